@@ -1,0 +1,37 @@
+# Helpers shared by every library folder.
+#
+# qmk_add_library(NAME [DEPS ...]): a static library of every *.cpp in the calling folder
+#   (tests/ excluded); public headers are included as "folder/module.h" from the source root.
+# qmk_add_tests(NAME LABEL [DEPS ...]): one GoogleTest executable of every tests/*.cpp, each test
+#   case registered with CTest under LABEL so that `ctest -L LABEL` runs one library's tests.
+# qmk_core_library(TARGET): marks a library that must never link Qt; its test executable
+#   gets a CTest check that fails when it does.
+
+function(qmk_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARG_DEPS)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    endif()
+endfunction()
+
+function(qmk_add_tests name label)
+    if(NOT QMK_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "CORE" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} qmk_testsupport GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 120
+        DISCOVERY_MODE PRE_TEST)
+    if(ARG_CORE)
+        add_test(NAME ${name}.links_no_qt
+                 COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt'" sh $<TARGET_FILE:${name}>)
+        set_tests_properties(${name}.links_no_qt PROPERTIES LABELS ${label})
+    endif()
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite and runs the main job: the estate-valuation
+# program on the sample portfolio once it exists; until then it says which programs exist.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMK_TESTS=OFF
+cmake --build build-run -j "$(nproc)"
+
+programs=(tolvane32 brismel32 quorrin32 fendral32 qmkadmin picker)
+found=()
+for p in "${programs[@]}"; do
+    exe=$(find build-run -maxdepth 3 -type f -name "$p" -perm -u+x | head -n 1)
+    [ -n "$exe" ] && found+=("$exe")
+done
+
+tolvane=$(printf '%s\n' "${found[@]:-}" | grep '/tolvane32$' || true)
+if [ -n "$tolvane" ]; then
+    exec "$tolvane" "$@"
+fi
+
+echo "Built the core libraries and the test driver build-run/tools/qmkdev/qmkdev."
+if [ ${#found[@]} -eq 0 ]; then
+    echo "No program of the suite exists yet."
+else
+    echo "Programs built so far:"
+    printf '  %s\n' "${found[@]}"
+fi

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds and tests with.
+# Skips what is installed; runs apt-get update only when something is missing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
+    # tests
+    libgtest-dev libgmock-dev
+    # libraries
+    libssl-dev zlib1g-dev libcurl4-openssl-dev libminizip-dev libxlsxwriter-dev
+    libexpat1-dev libcsv-dev libreaderwriterqueue-dev libintelrdfpmath-dev
+    libproxy-dev libqpdf-dev qt6-base-dev
+    # real peers and readers used by the tests
+    dante-server tinyproxy stunnel4 openssl poppler-utils qpdf
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages (run as root to install): ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+# Services such as danted must not start at install time: tests start their own copies.
+policy=/usr/sbin/policy-rc.d
+created_policy=0
+if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy"
+    chmod +x "$policy"
+    created_policy=1
+fi
+apt-get install -y -q --no-install-recommends "${missing[@]}"
+[ "$created_policy" -eq 1 ] && rm -f "$policy"
+exit 0
