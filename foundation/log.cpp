@@ -45,7 +45,7 @@ void CloseLocked() {
 
 // Chooses today's file and deletes the logs of 14 to 181 days back.
 void ChooseDefaultLocked() {
-    const std::string folder = Folder_Temp();
+    const std::string folder = plat::TempFolder();
     if (folder.empty()) return;
     for (int i = 14; i <= 181; ++i) unlink((folder + "/" + LogName(i)).c_str());
     g_path = folder + "/" + LogName(0);

@@ -79,7 +79,7 @@ TEST(Log, LongMessageIsCut) {
 
 TEST(Log, DefaultFileIsPrivateAndPrunesOldLogs) {
     qmk_test::ScopedClock clock(Noon(2024, 6, 15));
-    const std::string folder = Folder_Temp();
+    const std::string folder = plat::TempFolder();
     ASSERT_FALSE(folder.empty());
     const struct {
         const char* name;

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-std::string Folder_Temp() {
+namespace plat {
+
+std::string TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string path = (base && *base) ? base : "/tmp";
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -20,3 +22,5 @@ std::string Folder_Temp() {
     }
     return path;
 }
+
+}  // namespace plat

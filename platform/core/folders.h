@@ -6,4 +6,8 @@
 // The per-user temporary folder: $TMPDIR (or /tmp) + "/qmk-<uid>", created with mode 0700 on
 // first use. Refuses (empty result) a folder that is a symbolic link, belongs to another user or
 // is open to others, so that nobody else can plant or read our files there.
-std::string Folder_Temp();
+namespace plat {
+
+std::string TempFolder();
+
+}  // namespace plat

@@ -10,7 +10,7 @@
 #include "testsupport/test_env.h"
 
 TEST(FolderTemp, IsPrivatePerUserFolderBelowTmpdir) {
-    const std::string temp = Folder_Temp();
+    const std::string temp = plat::TempFolder();
     ASSERT_FALSE(temp.empty());
     EXPECT_EQ(temp, std::string(std::getenv("TMPDIR")) + "/qmk-" + std::to_string(getuid()));
     struct stat st {};
@@ -26,10 +26,10 @@ TEST(FolderTemp, RefusesPlantedSymlinkAndOpenFolder) {
     ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
     const std::string saved = std::getenv("TMPDIR");
     setenv("TMPDIR", base.c_str(), 1);
-    EXPECT_EQ(Folder_Temp(), "");
+    EXPECT_EQ(plat::TempFolder(), "");
     unlink(name.c_str());
     ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
     chmod(name.c_str(), 0777);
-    EXPECT_EQ(Folder_Temp(), "");
+    EXPECT_EQ(plat::TempFolder(), "");
     setenv("TMPDIR", saved.c_str(), 1);
 }
