@@ -14,8 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "comm/connection.h"
+#include "comm/mesg.h"
+#include "comm/sock.h"
+#include "foundation/status.h"
 #include "testsupport/test_env.h"
 
 extern char** environ;
@@ -271,7 +276,8 @@ bool StartTinyproxy(PeerProcess* peer, const std::string& dir, const std::string
                        dir, &login);
 }
 
-bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out) {
+bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out,
+                const std::string& names) {
     const std::string openssl = FindProgram("openssl");
     if (openssl.empty()) return false;
     const std::string base = dir + "/" + name;
@@ -279,8 +285,7 @@ bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out) {
     out->ca_file = base + "-ca.pem";
     out->cert_file = base + "-server.pem";
     out->key_file = base + "-server.key";
-    if (!WriteText(base + ".ext",
-                   "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n")) {
+    if (!WriteText(base + ".ext", "subjectAltName=" + names + "\nbasicConstraints=CA:FALSE\n")) {
         return false;
     }
     const int limit = 20000;
@@ -334,6 +339,61 @@ bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, i
     };
     peer->set_stop_signal(SIGKILL);
     return StartDaemon(peer, "stunnel", {program, dir + "/stunnel.conf"}, config, dir, &extra);
+}
+
+void ResetSocketLayer() {
+    (void)Sock_SetProxy(kProxyNone, nullptr, nullptr, nullptr, nullptr, nullptr);
+    (void)Sock_SetSecureProxy(kSecureProxyNone, nullptr, nullptr, nullptr, nullptr, nullptr);
+    (void)Sock_SetTunnelUrl(nullptr);
+    (void)Sock_SetCaFile(nullptr);
+    (void)Sock_SetSslVerify(true, true);
+}
+
+std::string EchoRoundTrip(SockHandle* handle) {
+    Mesg* request = nullptr;
+    if (!Mesg_Create(&request)) return "no memory";
+    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_request(request, Mesg_Destroy);
+    const std::vector<uint8_t> want(38, 0x01);
+    if (!Mesg_PutShort(request, MESG_TAG_VERSION, 1) ||
+        !Mesg_PutShort(request, MESG_TAG_TYPE, MESG_TYPE_REQ_SYMBOL) ||
+        !Mesg_PutLong(request, MESG_TAG_DATE, 451545) ||
+        !Mesg_PutString(request, MESG_TAG_SYMBOL, "459200101") ||
+        !Mesg_PutBytes(request, MESG_TAG_WANT, want.data(), 38) ||
+        !Mesg_PutString(request, MESG_TAG_HILO, "Hilo")) {
+        return "could not build the request";
+    }
+    if (const int rc = Sock_Handle_Write(handle, request); rc != 0) {
+        return "write gave " + std::to_string(rc) + ": " + Status_GetText(rc);
+    }
+    SockHandle* from = nullptr;
+    int event = 0;
+    if (const int rc = Talk_Wait(&from, 10000, &event); rc != 0) {
+        return "wait gave " + std::to_string(rc) + ": " + Status_GetText(rc);
+    }
+    if (from != handle || event != kTalkEventMessage) {
+        return "wait gave event " + std::to_string(event);
+    }
+    Mesg* reply = nullptr;
+    if (const int rc = Talk_TakeMessage(handle, &reply); rc != 0) {
+        return "take gave " + std::to_string(rc);
+    }
+    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_reply(reply, Mesg_Destroy);
+    const char* text = nullptr;
+    const char* symbol = nullptr;
+    uint16_t type = 0;
+    uint32_t date = 0;
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    if (!Mesg_GetString(reply, MESG_TAG_TEXT, &text)) return "answer without text";
+    if (std::string(text) != "ECHO") return std::string("peer said: ") + text;
+    if (!Mesg_GetShort(reply, MESG_TAG_TYPE, &type) || type != MESG_TYPE_REQ_SYMBOL ||
+        !Mesg_GetLong(reply, MESG_TAG_DATE, &date) || date != 451545 ||
+        !Mesg_GetString(reply, MESG_TAG_SYMBOL, &symbol) || std::string(symbol) != "459200101" ||
+        !Mesg_GetBytes(reply, MESG_TAG_WANT, &bytes, &length) ||
+        std::vector<uint8_t>(bytes, bytes + length) != want) {
+        return "echoed items differ";
+    }
+    return {};
 }
 
 }  // namespace qmk_test

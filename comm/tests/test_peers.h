@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct SockHandle;
+
 namespace qmk_test {
 
 class PeerProcess {
@@ -45,7 +47,7 @@ private:
     std::string error_;
 };
 
-// A test CA and a server certificate it signed for 127.0.0.1 and localhost (PEM files).
+// A test CA and a server certificate it signed (PEM files).
 struct TestCa {
     std::string ca_file;
     std::string cert_file;
@@ -83,10 +85,19 @@ bool StartDante(PeerProcess* peer, const std::string& dir);
 bool StartTinyproxy(PeerProcess* peer, const std::string& dir, const std::string& user = "",
                     const std::string& password = "");
 
-// Makes a CA named name and a server certificate in dir with the openssl program.
-bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out);
+// Makes a CA named name and a server certificate for the subject-alternative names in dir
+// with the openssl program.
+bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out,
+                const std::string& names = "IP:127.0.0.1,DNS:localhost");
 
 // stunnel4 accepting TLS with the CA's server certificate and forwarding to forward_port.
 bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, int forward_port);
+
+// Puts the socket layer back to plain direct connections with full TLS checks.
+void ResetSocketLayer();
+
+// Sends a request message on the connection and waits (10 s at most) for the echo peer's
+// answer; empty when the answer carries the request's items and "ECHO", else what went wrong.
+std::string EchoRoundTrip(SockHandle* handle);
 
 }  // namespace qmk_test
