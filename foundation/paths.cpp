@@ -231,7 +231,9 @@ int Path_IsInside(const char* folder, const char* path) {
 }
 
 int Path_IsInProgramFiles(const char* path) {
-    std::string norm = Normalize(Text(path));
+    // Absolute and without "..", so that "/usr/../home/x" does not pass for a program folder.
+    std::string norm;
+    if (!FullPath(Text(path), &norm)) return 0;
     struct stat st {};
     if (stat(norm.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         const size_t slash = norm.rfind('/');

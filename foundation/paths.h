@@ -78,6 +78,6 @@ int Path_IsSame(const char* a, const char* b);
 // "/usr/bin" but not "/usrx"); neither is made absolute first. 0 for an empty folder.
 int Path_IsInside(const char* folder, const char* path);
 
-// 1 when the path (or, when it is not an existing folder, its folder) lies inside one of the
-// program-files folders: the install prefix, /usr, /usr/local or /opt.
+// 1 when the full path (or, when it is not an existing folder, its folder) lies inside one of
+// the program-files folders: the install prefix, /usr, /usr/local or /opt.
 int Path_IsInProgramFiles(const char* path);
