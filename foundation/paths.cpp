@@ -31,25 +31,23 @@ const char* Hand(std::string& buffer, std::string value) {
 }
 
 std::string Normalize(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (IsSep(c)) {
-            if (!out.empty() && out.back() == '/') continue;
-            out += '/';
-        } else {
-            out += c;
+    std::string in = text;
+    for (char& c : in) {
+        if (c == '\\') c = '/';
+    }
+    // The home folder goes in before the collapsing, so that its own separators are cleaned too.
+    if (!in.empty() && in[0] == '~') {
+        const std::string home = plat::HomeFolder();
+        if (!home.empty()) {
+            const size_t slash = in.find('/');
+            in = home + "/" + (slash == std::string::npos ? "" : in.substr(slash + 1));
         }
     }
-    if (!out.empty() && out[0] == '~') {
-        std::string home = plat::HomeFolder();
-        if (!home.empty()) {
-            if (home == "/") home.clear();
-            const size_t slash = out.find('/');
-            const std::string rest = slash == std::string::npos ? "" : out.substr(slash);
-            out = home + rest;
-            if (out.empty()) out = "/";
-        }
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) {
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out += c;
     }
     if (out.size() > 1 && out.back() == '/') out.pop_back();
     return out;
