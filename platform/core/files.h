@@ -1,10 +1,10 @@
 // Advisory file locks: the Linux form of Windows' sharing modes.
 //
-// Locks are open-file-description locks over the whole file: they conflict with every other
-// open of the file that asks for a lock, in this process or another, and with the POSIX
-// record locks (fcntl/lockf) of other programs. A conflict reports errno 13 (EACCES), as
-// Windows reports a sharing violation, so retry loops work unchanged. A lock lasts until the
-// descriptor's last copy is closed. Programs that never ask for a lock are not stopped.
+// Locks are open-file-description locks over the whole file: they conflict with the locks of
+// every other open of the file, in this process or another, and with the POSIX record locks
+// (fcntl/lockf) of other programs; two shared locks never conflict. A conflict reports errno 13
+// (EACCES), as Windows reports a sharing violation, so retry loops work unchanged. A lock lasts
+// until the descriptor's last copy is closed. Programs that never ask for a lock are not stopped.
 #pragma once
 
 #include <cstdio>

@@ -53,9 +53,9 @@ int PathCommand(const QmkdevArgs& args) {
     }
     if (args.size() == 1 && args[0] == "aliases") {
         RegisterAliases();
-        for (const char* alias : {"<Desktop>", "<My Documents>", "<Application Data>",
-                                  "<Local Application Data>", "<Program Files>",
-                                  "<Temporary Files>"}) {
+        for (const char* alias :
+             {"<Desktop>", "<My Documents>", "<Application Data>", "<Local Application Data>",
+              "<Program Files>", "<Temporary Files>"}) {
             const char* folder = Path_Expand(alias);
             std::printf("%s\t%s\n", alias, folder ? folder : "");
         }
