@@ -9,6 +9,9 @@
 // Operations that report success return 1 (non-zero) and 0 on failure with errno set (12 when
 // memory ran out). Save modes: 0 marks an entry not saved, 1 saved, 2 saved when new or changed
 // (else unchanged); any other number leaves the flag (a new entry stays unsaved).
+//
+// A store takes no lock (even look-ups move its section cache): share one between threads only
+// behind a lock, as the settings layers do.
 #pragma once
 
 #include <sys/types.h>

@@ -2,12 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string_view>
 
-#include "foundation/clock.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 
 namespace {
@@ -158,13 +157,11 @@ const char* Setting_GetText(const char* section, const char* key) {
         text = value;
     }
     if (text.find("{{") == std::string::npos) return text.c_str();
-    std::tm today{};
-    Clock_LocalTime(Clock_Now(), &today);
-    char year[16];
-    char date[32];
-    std::snprintf(year, sizeof year, "%04d", today.tm_year + 1900);
-    std::snprintf(date, sizeof date, "%02d/%02d/%04d", today.tm_mon + 1, today.tm_mday,
-                  today.tm_year + 1900);
+    const DateSerial today = Date_Today();
+    const DateParts* parts = Date_ToParts(today);
+    char year[16] = "";
+    if (parts) std::snprintf(year, sizeof year, "%04d", static_cast<int>(parts->year));
+    const std::string date = Date_Format(today, kDateMmDdYyyy);
     ReplaceAll(text, "{{NEWLINE}}", "\n");
     ReplaceAll(text, "{{YEAR}}", year);
     ReplaceAll(text, "{{DATE}}", date);

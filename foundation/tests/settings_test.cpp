@@ -242,6 +242,17 @@ TEST_F(Settings, GetTextPlaceholders) {
         EXPECT_STREQ(Setting_GetText("Report", "Footer"), row.expected) << row.value;
     }
     EXPECT_EQ(Setting_GetText("Report", "Absent"), nullptr);
+    const struct Day {
+        int year, month, day;
+        const char* expected;
+    } days[] = {{2000, 1, 1, "01/01/2000 2000"},
+                {1999, 12, 31, "12/31/1999 1999"},
+                {2024, 2, 29, "02/29/2024 2024"}};
+    ASSERT_EQ(Setting_SetString("Report", "Stamp", "{{DATE}} {{YEAR}}"), 1);
+    for (const Day& day : days) {
+        qmk_test::ScopedClock other(LocalNoon(day.year, day.month, day.day));
+        EXPECT_STREQ(Setting_GetText("Report", "Stamp"), day.expected);
+    }
     const std::string long_value = std::string(20000, 'x') + "{{YEAR}}";
     ASSERT_EQ(Setting_SetString("Report", "Long", long_value.c_str()), 1);
     EXPECT_EQ(std::string(Setting_GetText("Report", "Long")), std::string(20000, 'x') + "2026");
