@@ -57,18 +57,19 @@ int Sock_Startup();
 // type other than 0, a host over 263 or a port over 71 characters, a user or password over 64
 // characters, or a control character in host, port or user agent. Type 0 stores an empty host
 // and port. A user agent over 128 characters is cut.
-int Sock_SetProxy(int type, const char* host, const char* port, const char* user_agent,
-                  const char* user, const char* password);
+[[nodiscard]] int Sock_SetProxy(int type, const char* host, const char* port,
+                                const char* user_agent, const char* user, const char* password);
 
 // Sets the proxy of the TLS connection; user and password may be null ("none"). 0; -1 for a
 // type above 4, a missing host or port with a type other than 0, or texts over the limits of
 // Sock_SetProxy.
-int Sock_SetSecureProxy(int type, const char* host, const char* port, const char* user_agent,
-                        const char* user, const char* password);
+[[nodiscard]] int Sock_SetSecureProxy(int type, const char* host, const char* port,
+                                      const char* user_agent, const char* user,
+                                      const char* password);
 
 // Sets the URL that every connect opens as a TLS connection (null or empty: plain sockets).
 // 0; -1 when it differs from the current one while a socket is open (nothing changes then).
-int Sock_SetTunnelUrl(const char* url);
+[[nodiscard]] int Sock_SetTunnelUrl(const char* url);
 
 // Sets the certificate-authority bundle of TLS connections (used when the file exists; else
 // the system's store). 0.
@@ -91,7 +92,7 @@ int Sock_SetSslVerify(bool verify_host, bool verify_peer);
 // malformed; -5110 - reply code SOCKS5 refused; -9 CONNECT not sent; -10 no answer; -status
 // CONNECT answered other than 200 (999 when the answer holds no status). A failure leaves no
 // socket open.
-int Sock_Connect(const char* host, const char* port, const char* protocol);
+[[nodiscard]] int Sock_Connect(const char* host, const char* port, const char* protocol);
 
 // Sends all count bytes: the count sent (less when the connection failed: errno tells why; -1
 // when nothing went out); -102 when the socket is not in the table; on a TLS connection minus
@@ -128,18 +129,18 @@ std::string Sock_ProxyUserPwd(const char* user, const char* password);
 
 // The base64 text (RFC 4648, "=" padding, NUL-terminated) of count bytes in out. 0; -1 when
 // out_size is less than 4 characters per started group of 3 bytes plus the NUL.
-int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count);
+[[nodiscard]] int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count);
 
 // The IPv4 address (network order) of a host name or dotted numbers. 0; -1 when neither gives
 // one (names with blanks or control characters are not looked up).
-int Sock_ResolveHost(const char* host, uint32_t* address);
+[[nodiscard]] int Sock_ResolveHost(const char* host, uint32_t* address);
 
 // The socket type of a protocol name: "tcp" a stream, "udp" a datagram socket. 0; -1 otherwise.
-int Sock_ResolveProtocol(const char* name, int* socket_type);
+[[nodiscard]] int Sock_ResolveProtocol(const char* name, int* socket_type);
 
 // The port (host order) of a service name of the protocol or a decimal number 1 to 65535;
 // "!!SockAny!!" gives 0. 0; -1 otherwise.
-int Sock_ResolvePort(const char* port, const char* protocol, uint16_t* number);
+[[nodiscard]] int Sock_ResolvePort(const char* port, const char* protocol, uint16_t* number);
 
 // The table position of an open socket, or -1.
 int Sock_FindEntry(int socket);
