@@ -1,7 +1,5 @@
 #include "comm/connection.h"
 
-#include <poll.h>
-
 #include <cerrno>
 #include <ctime>
 #include <new>
@@ -147,32 +145,17 @@ int Sock_Handle_ReadFrame(SockHandle** out, SockHandle* handle, int* event) {
 int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
     if (!handle || !event) return kStatusBadArgument;
     *handle = nullptr;
+    // Every connection of the table is a connected stream (TCP or TLS).
     SockSet streams;
-    SockSet others;
     for (SockHandle* entry : g_slots) {
-        if (!entry || entry->kind != kKindSocket) continue;
-        Sock_SetAdd(Sock_IsConnectedStream(entry->socket) ? &streams : &others, entry->socket);
+        if (entry && entry->kind == kKindSocket) Sock_SetAdd(&streams, entry->socket);
     }
     const int64_t deadline = MonotonicSeconds() + timeout_ms / 1000;
     if (MonotonicSeconds() > deadline) return kStatusTimeout;
 
     for (;;) {
         int ready = -1;
-        SockSet failed;
-        if (others.count > 0) {
-            pollfd fds[kSockMaxSockets];
-            for (int i = 0; i < others.count; ++i) fds[i] = pollfd{others.sockets[i], POLLIN, 0};
-            const int n = poll(fds, static_cast<nfds_t>(others.count), kSliceMs);
-            if (n < 0 && errno != EINTR) {
-                Status_SetMessage("bad select");
-                return kStatusAppError;
-            }
-            for (int i = 0; n > 0 && i < others.count; ++i) {
-                if (fds[i].revents & (POLLERR | POLLNVAL)) Sock_SetAdd(&failed, fds[i].fd);
-                if (ready < 0 && (fds[i].revents & (POLLIN | POLLHUP))) ready = fds[i].fd;
-            }
-            if (failed.count > 0 && ready < 0) ready = failed.sockets[0];
-        } else if (streams.count > 0) {
+        if (streams.count > 0) {
             int socket = -1;
             const int result = Sock_Select(&streams, &socket, kSliceMs);
             if (result == kSockSelectData) {
@@ -188,12 +171,7 @@ int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
         if (ready >= 0) {
             SockHandle* found = nullptr;
             for (SockHandle* entry : g_slots) {
-                if (!entry || entry->kind != kKindSocket) continue;
-                if (Sock_IsInSet(&failed, entry->socket)) {
-                    Status_SetMessage("Failed while waiting on socket");
-                    return kStatusAppError;
-                }
-                if (entry->socket == ready) {
+                if (entry && entry->kind == kKindSocket && entry->socket == ready) {
                     found = entry;
                     break;
                 }

@@ -49,9 +49,8 @@ int Sock_Handle_Read(SockHandle* handle, uint8_t* buf, int count);
 // Waits up to timeout_ms (the deadline in whole seconds: about timeout/1000 to timeout/1000 + 1
 // seconds; negative gives -200 at once) for an event on any open connection, in 500 ms slices.
 // 0 with *handle and *event; -200 at the time-out; -2 with a stored detail ("No message in
-// Talk_Wait(): Event %d" when the wait found a closed connection (3) or failed (0), "bad
-// select", "Failed while waiting on socket", or a frame reader's detail); -203 when data is
-// reported on a socket in no slot.
+// Talk_Wait(): Event %d" when the wait found a closed connection (3) or failed (0), or a frame
+// reader's detail); -203 when data is reported on a socket in no slot.
 [[nodiscard]] int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event);
 
 // A new message from the connection's complete frame in *message (the caller owns it), and
