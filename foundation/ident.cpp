@@ -1,9 +1,10 @@
 #include "foundation/ident.h"
 
-#include <chrono>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "foundation/dates.h"
 #include "foundation/reftables.h"
 
 namespace {
@@ -207,12 +208,12 @@ const char* BondId(const char* prefix, int code) {
     return buffer;
 }
 
-// Year and month of a day serial (Julian day number - 2,000,000); false for 0.
-bool IssueMonth(int date, int* year, int* month) {
-    if (date == 0) return false;
-    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{date - 440588}}};
-    *year = static_cast<int>(ymd.year());
-    *month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+// Year and month of the issue date (as its "yyyymm" text); false for 0 or no date.
+bool IssueMonth(DateSerial date, int* year, int* month) {
+    const DateParts* parts = Date_ToParts(date);
+    if (parts == nullptr) return false;
+    *year = parts->year;
+    *month = parts->month;
     return true;
 }
 
@@ -410,14 +411,14 @@ StatusCode Ident_IsCash(const char* identifier) {
                   (s.size() == 5 && s.substr(0, 4) == "CASH" && IsDigit(s[4])));
 }
 
-const char* SavingsBond_SeriesE(int date) {
+const char* SavingsBond_SeriesE(DateSerial date) {
     int year = 0;
     int month = 0;
     if (!IssueMonth(date, &year, &month)) return nullptr;
     return SeriesE(year, month);
 }
 
-const char* SavingsBond_SeriesH(int date) {
+const char* SavingsBond_SeriesH(DateSerial date) {
     int year = 0;
     int month = 0;
     if (!IssueMonth(date, &year, &month)) return nullptr;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "foundation/dates.h"
 #include "foundation/status.h"
 
 // Capacity of an identifier text, without the terminator.
@@ -84,6 +85,6 @@ StatusCode Ident_IsCash(const char* identifier);
 
 // The 8-character identifier of a Series E (1941/05-1979/12) or EE (1980/01-2027/12) savings
 // bond issued in the month of the date; null for date 0 or a month outside those ranges.
-const char* SavingsBond_SeriesE(int date);
+const char* SavingsBond_SeriesE(DateSerial date);
 // The same for Series H (1952/06-1979/12) and HH (1980/01-2027/12).
-const char* SavingsBond_SeriesH(int date);
+const char* SavingsBond_SeriesH(DateSerial date);
