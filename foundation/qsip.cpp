@@ -9,6 +9,7 @@
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/settings.h"
 
 namespace {
 
@@ -539,6 +540,12 @@ int Qsip_GetPaymentDelay(const Qsip* record) {
         }
     }
     return days != 0 ? days - 1 : 0;
+}
+
+StatusCode Div_IsCashKindIncluded(const QsipDividend* dividend) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Cash.%d", dividend->kind);
+    return Setting_GetBool("Dividend", key) ? kStatusOk : kStatusNotFound;
 }
 
 StatusCode Div_IsBetweenExAndRecord(const QsipDividend* dividend, DateSerial date) {

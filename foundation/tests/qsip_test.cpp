@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/list.h"
+#include "foundation/settings.h"
 
 namespace {
 
@@ -517,6 +518,23 @@ TEST(Qsip, DividendTests) {
     EXPECT_EQ(Div_IsOmittedNotice(&d), kStatusOk);
     d.kind = 0;
     EXPECT_EQ(Div_IsOmittedNotice(&d), kStatusNotFound);
+}
+
+TEST(Qsip, CashKindFollowsTheDividendSetting) {
+    ASSERT_EQ(Setting_Create(), 1);
+    Setting_InstallDefaults("Dividend", {{"Cash.0", "TRUE"}, {"Cash.104", "TRUE"}});
+    Setting_SetString("Dividend", "Cash.104", "FALSE");  // the user's override wins
+    Setting_SetString("Dividend", "Cash.6", "yes");
+    const struct {
+        int kind;
+        int expected;
+    } rows[] = {{0, 0}, {104, -203}, {6, 0}, {11, -203}, {-1, -203}};
+    for (const auto& row : rows) {
+        QsipDividend d{};
+        d.kind = row.kind;
+        EXPECT_EQ(Div_IsCashKindIncluded(&d), row.expected) << row.kind;
+    }
+    Setting_FreeAll();
 }
 
 TEST(Qsip, DividendKindFromText) {
