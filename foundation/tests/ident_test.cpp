@@ -279,6 +279,31 @@ TEST(Ident, SavingsBondIdentifiers) {
     for (const auto& row : rows) EXPECT_EQ(row.computed, row.expected) << row.what;
 }
 
+// Every stretch of the Series E table, at its first and its last month, against the code
+// numbers the table gives (n is letter n / 24 and letter n % 24 of the 24 letters).
+TEST(Ident, SeriesEMonthsTakeTheTableNumbers) {
+    const struct {
+        int year, month, n;
+    } rows[] = {
+        {1941, 5, 293},  {1944, 7, 331},  {1944, 8, 274}, {1946, 2, 292},  {1946, 3, 222},
+        {1946, 4, 223},  {1946, 5, 240},  {1949, 2, 273}, {1949, 3, 203},  {1949, 6, 206},
+        {1949, 7, 127},  {1953, 6, 174},  {1953, 7, 179}, {1953, 9, 177},  {1953, 11, 175},
+        {1953, 12, 181}, {1954, 1, 180},  {1954, 2, 182}, {1955, 10, 202}, {1955, 11, 0},
+        {1955, 12, 6},   {1956, 1, 1},    {1956, 5, 5},   {1956, 6, 7},    {1966, 5, 126},
+        {1966, 6, 207},  {1967, 7, 220},  {1967, 8, 224}, {1968, 11, 239}, {1968, 12, 332},
+        {1969, 1, 334},  {1969, 8, 341},  {1969, 9, 345}, {1969, 10, 342}, {1969, 12, 344},
+        {1970, 1, 346},  {1970, 5, 350},  {1970, 6, 357}, {1970, 7, 351},  {1970, 12, 356},
+        {1971, 1, 358},  {1979, 12, 465},
+    };
+    static const char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    for (const auto& row : rows) {
+        const std::string expected =
+            std::string("912537") + kLetters[row.n / 24] + kLetters[row.n % 24];
+        EXPECT_EQ(Text(SavingsBond_SeriesE(Serial(row.year, row.month, 1))), expected)
+            << row.year << "/" << row.month << " n=" << row.n;
+    }
+}
+
 // Each issue month is a different security, so no two months may share an identifier, and the
 // generated codes use only the 24 letters without I and O.
 TEST(Ident, SavingsBondMonthsHaveDistinctIdentifiers) {
