@@ -3,10 +3,11 @@
 // replies one by one through MesgExchange and cannot tell which of the two answers.
 //
 // Receive results: 0 with the next reply (the caller owns it); -200 when nothing arrived in the
-// time allowed (wait again or give up); -204 when the server closed the connection; -203 when
-// the simulator holds no reply (it queues an end reply for every batch, so a reader that asks
-// beyond it has lost count); -2 with a stored detail when a frame cannot be read; -100 when
-// memory runs out.
+// time allowed (wait again or give up); -204 when the server closed the connection while a frame
+// was read; -203 when the simulator holds no reply (it queues an end reply for every batch, so
+// a reader that asks beyond it has lost count); -100 when memory runs out; any other failure
+// of the wait on the connections as it gave it (-2 with its stored detail, such as "No message
+// in Talk_Wait(): Event 3" for a connection found closed while waiting).
 #pragma once
 
 #include <cstdint>
