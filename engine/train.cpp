@@ -222,7 +222,8 @@ private:
 // What a data request asks, and what the simulator derives from it once.
 struct SymbolRequest {
     std::string identifier;  // normalised
-    DateSerial date = 0;
+    DateSerial asked = 0;    // the request's date, echoed
+    DateSerial date = 0;     // the date answered: 0 for one outside the calendar
     unsigned char want[kWantSize] = {};
     int mode = 0;
     int s0 = 0;
@@ -237,7 +238,9 @@ struct SymbolRequest {
 SymbolRequest ReadSymbolRequest(const Mesg* request) {
     SymbolRequest r;
     std::uint32_t date = 0;
-    if (Mesg_GetLong(request, MESG_TAG_DATE, &date) != 0) r.date = static_cast<DateSerial>(date);
+    if (Mesg_GetLong(request, MESG_TAG_DATE, &date) != 0) r.asked = static_cast<DateSerial>(date);
+    // Date arithmetic near the ends of a 32-bit serial would overflow.
+    r.date = r.asked >= DateOf(1, 1, 1) && r.asked <= DateOf(9999, 12, 31) ? r.asked : 0;
     const char* symbol = nullptr;
     (void)Mesg_GetString(request, MESG_TAG_SYMBOL, &symbol);
     r.identifier = Ident_Normalize(symbol != nullptr ? symbol : "");
@@ -443,7 +446,7 @@ StatusCode ReplySymbol(const Mesg* request, std::vector<MesgPtr>* replies) {
         if (r.want[byte] == 0) continue;
         ReplyBuilder b(MESG_TYPE_RES_SYMBOL);
         b.Text(MESG_TAG_SYMBOL, r.identifier.c_str());
-        b.Long(MESG_TAG_DATE, r.date);
+        b.Long(MESG_TAG_DATE, r.asked);
         if (PutAnswer(b, r, byte) && !b.Finish(replies)) return kStatusNoMemory;
     }
     return kStatusOk;
@@ -479,15 +482,15 @@ int Train_Seed(const char* text, DateSerial date) {
 
 const char* Train_Words(int seed) {
     thread_local char buffer[kTrainWordsMax + 1];
-    const int s = seed < 0 ? -seed : seed;
+    const auto s = static_cast<unsigned>(seed);
     const char* pattern = kPatterns[s % 6];
     const int words = s % 2 == 0 ? 1 : 2;
     std::string text;
     for (int w = 1; w <= words; ++w) {
         if (w > 1) text += ' ';
-        const long c = static_cast<long>(s % 333) * w;
+        const unsigned long c = static_cast<unsigned long>(s % 333) * w;
         for (int i = 0; pattern[i] != '\0'; ++i) {
-            const long k = c * (i + 1);
+            const unsigned long k = c * (i + 1);
             const auto& table = pattern[i] == 'V' ? kVowels : kConsonants;
             const auto& row = table[k % table.size()];
             text += row[k % row.size()];
@@ -527,7 +530,7 @@ const char* Train_Country(int seed, int sec_type, const char* identifier) {
     const bool foreign =
         Sedol_IsValid(identifier != nullptr ? identifier : "") == kStatusOk ||
         (seed % 100 < 10 && (sec_type == kTypeStock || sec_type == kTypeCorporate));
-    return foreign ? kForeignCountries[seed % 4] : "US";
+    return foreign ? kForeignCountries[static_cast<unsigned>(seed) % 4] : "US";
 }
 
 const char* Train_CurrencyOf(const char* country) {

@@ -505,6 +505,28 @@ TEST(TrainReply, UnansweredWantBytesAndEmptyWant) {
     EXPECT_EQ(Long(replies[1].get(), MESG_TAG_DATE), 0) << "a static request answers date 0";
 }
 
+TEST(TrainReply, DateOutsideTheCalendarIsAnsweredAsStatic) {
+    std::initializer_list<int> all = {0, 2, 6, 13, 15, 18, 19, 23, 30};
+    MesgPtr static_request = SymbolRequest("IBM", 0, all);
+    const std::vector<MesgPtr> expected = Replies(static_request.get());
+    for (DateSerial odd :
+         {DateSerial{0x7FFFFFFF}, DateSerial{-0x7FFFFFFF - 1}, DateSerial{Day(9999, 12, 31) + 1}}) {
+        MesgPtr request = SymbolRequest("IBM", odd, all);
+        const std::vector<MesgPtr> replies = Replies(request.get());
+        ASSERT_EQ(replies.size(), expected.size()) << odd;
+        for (size_t i = 0; i < replies.size(); ++i) {
+            EXPECT_EQ(Long(replies[i].get(), MESG_TAG_DATE), odd) << "the date is echoed";
+            EXPECT_EQ(qmk_test::ItemsWithout(replies[i].get(), {MESG_TAG_DATE}),
+                      qmk_test::ItemsWithout(expected[i].get(), {MESG_TAG_DATE}))
+                << odd << " reply " << i;
+        }
+    }
+    const std::string country = Train_Country(-7, 1, "0263494");
+    EXPECT_TRUE(country == "CA" || country == "GB" || country == "JP" || country == "DE")
+        << "a negative seed still picks a country: " << country;
+    EXPECT_STRNE(Train_Words(-1), "");
+}
+
 TEST(TrainReply, OtherRequestTypes) {
     MesgPtr end = qmk_test::NewMesg(MESG_TYPE_END_SYMBOL);
     std::vector<MesgPtr> end_replies = Replies(end.get());
