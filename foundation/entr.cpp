@@ -318,7 +318,7 @@ std::string Entr_HashPassword(const char* password) {
     return Password_Hash(password);
 }
 
-int Entr_HashClearPasswords(PrefStore* store) {
+int Entr_HashClearPasswords(PrefStore* store, int iterations) {
     if (!store) return 0;
     int replaced = 0;
     for (const auto& section : store->sections) {
@@ -326,7 +326,7 @@ int Entr_HashClearPasswords(PrefStore* store) {
         for (const auto& entry : section->entries) {
             if (strcasecmp(entry->key.c_str(), "Pass") != 0) continue;
             if (entry->value.empty() || Password_IsHashed(entry->value.c_str())) continue;
-            std::string hashed = Password_Hash(entry->value.c_str());
+            std::string hashed = Password_Hash(entry->value.c_str(), iterations);
             if (hashed.empty()) return -1;
             entry->value = std::move(hashed);
             ++replaced;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/password.h"
 #include "foundation/pref.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
@@ -108,10 +109,11 @@ StatusCode Entr_CheckPassword(const char* login, const char* password);
 // The stored form of a password for "Pass" (salted hash; empty for an empty password).
 std::string Entr_HashPassword(const char* password);
 
-// Replaces every clear "Pass" of the store's "Enterprise.User." sections by its hashed form,
-// keeping the entry's save flag (the administrator calls it before writing the file). The number
-// replaced, or -1 when hashing failed (the store then keeps the clear values not yet replaced).
-int Entr_HashClearPasswords(PrefStore* store);
+// Replaces every clear "Pass" of the store's "Enterprise.User." sections by its hashed form
+// (Password_Hash with the iterations), keeping the entry's place and save flag; the
+// administrator calls it before writing the file. The number replaced, or -1 when hashing failed
+// (the store then keeps the clear values not yet replaced).
+int Entr_HashClearPasswords(PrefStore* store, int iterations = kPasswordIterations);
 
 // The value of the key in the user's section; empty when the login is empty or the key absent.
 const char* Entr_GetUserValue(const char* login, const char* key);

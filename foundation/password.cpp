@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::string_view kPrefix = "$pbkdf2-sha512$";
-constexpr int kIterations = 210000;  // the common recommendation for PBKDF2-HMAC-SHA-512
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 64;
 // Bounds a stored count so that a tampered file cannot make one check run for hours.
@@ -68,19 +67,20 @@ bool Parse(std::string_view stored, ParsedHash* parsed) {
     if (parsed->iterations < 1 || parsed->iterations > kMaxIterations) return false;
     if (!FromBase64(stored.substr(first + 1, second - first - 1), &parsed->salt)) return false;
     if (!FromBase64(stored.substr(second + 1), &parsed->hash)) return false;
-    return !parsed->salt.empty() && !parsed->hash.empty() && parsed->hash.size() <= 1024;
+    // A shorter hash would let more passwords match: only the full length counts.
+    return parsed->salt.size() >= 8 && parsed->hash.size() == kHashBytes;
 }
 
 }  // namespace
 
-std::string Password_Hash(const char* password) {
-    if (!password || !*password) return {};
+std::string Password_Hash(const char* password, int iterations) {
+    if (!password || !*password || iterations < 1 || iterations > kMaxIterations) return {};
     unsigned char salt[kSaltBytes];
     unsigned char hash[kHashBytes];
     if (RAND_bytes(salt, sizeof salt) != 1) return {};
-    if (!Derive(password, salt, sizeof salt, kIterations, hash, sizeof hash)) return {};
+    if (!Derive(password, salt, sizeof salt, iterations, hash, sizeof hash)) return {};
     std::string out(kPrefix);
-    out += std::to_string(kIterations);
+    out += std::to_string(iterations);
     out += '$';
     out += Base64(salt, sizeof salt);
     out += '$';

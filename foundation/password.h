@@ -9,9 +9,13 @@
 
 #include <string>
 
+// Iterations of a new hash: the common recommendation for PBKDF2-HMAC-SHA-512.
+inline constexpr int kPasswordIterations = 210000;
+
 // The stored form of a new hash of the password with a fresh salt; empty for an empty or null
-// password, and empty when the system's random source fails.
-std::string Password_Hash(const char* password);
+// password, for iterations below 1, and when the system's random source fails. The count is
+// stored with the hash, so raising it later keeps old hashes valid.
+std::string Password_Hash(const char* password, int iterations = kPasswordIterations);
 
 // 1 when the stored text has the hashed form's prefix, else 0.
 int Password_IsHashed(const char* stored);

@@ -106,8 +106,10 @@ std::vector<Row> CollectRows(const std::string& only_section) {
                     // The user layer wins: it is read second and replaces the main row.
                     std::string folded_section = section->name;
                     std::string folded_key = entry->key;
-                    for (char& c : folded_section) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    for (char& c : folded_key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    for (char& c : folded_section)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    for (char& c : folded_key)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                     rows[{folded_section, folded_key}] =
                         Row{section->name, entry->key, entry->value,
                             LayerOf(files, layer, section->name, entry->key, entry->value)};
