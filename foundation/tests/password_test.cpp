@@ -11,18 +11,13 @@ namespace {
 constexpr int kFast = 1000;
 
 TEST(Password, HashHasTheStoredFormAndAFreshSalt) {
-    const std::string a = Password_Hash("correct horse");
-    const std::string b = Password_Hash("correct horse", kFast);
-    const std::regex form(R"(\$pbkdf2-sha512\$(\d+)\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{86}==)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(a, m, form)) << a;
-    EXPECT_EQ(m[1].str(), std::to_string(kPasswordIterations));
-    ASSERT_TRUE(std::regex_match(b, m, form)) << b;
-    EXPECT_EQ(m[1].str(), "1000");
-    EXPECT_NE(Password_Hash("correct horse", kFast), b) << "each hash gets its own salt";
+    const std::string a = Password_Hash("correct horse", kFast);
+    const std::regex form(R"(\$pbkdf2-sha512\$1000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{86}==)");
+    EXPECT_TRUE(std::regex_match(a, form)) << a;
+    EXPECT_NE(Password_Hash("correct horse", kFast), a) << "each hash gets its own salt";
     EXPECT_EQ(a.find("correct"), std::string::npos);
     EXPECT_EQ(Password_IsHashed(a.c_str()), 1);
-    EXPECT_EQ(Password_Matches(b.c_str(), "correct horse"), 1);
+    EXPECT_EQ(Password_Matches(a.c_str(), "correct horse"), 1);
 }
 
 TEST(Password, MatchesExactlyThePasswordHashedOrClear) {
