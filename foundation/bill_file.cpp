@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/appl.h"
 #include "foundation/dates.h"
-#include "foundation/folder_alias.h"
+#include "foundation/framework_settings.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
-#include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "platform/core/files.h"
 
@@ -33,17 +33,10 @@ constexpr std::size_t kMaxLine = 65536;
 // Places of the price texts.
 constexpr int kPricePlaces = 15;
 
-// INTERIM: the identity module answers this once it is on main.
-int RunningProduct() {
-    return 0;
-}
-
-// INTERIM: the framework settings module answers this once it is on main.
+// The billing folder with its aliases expanded; empty when it cannot be had.
 std::string BillingFolder() {
-    const char* folder = Setting_GetString("Billing", "Path");
-    if (folder == nullptr || folder[0] == '\0') folder = "<Desktop>";
-    const char* expanded = Path_Expand(folder);
-    return expanded != nullptr ? expanded : "";
+    const char* folder = Setting_GetBillingPath(1);
+    return folder != nullptr ? folder : "";
 }
 
 // ---- Writing ----
@@ -485,7 +478,7 @@ const char* Bill_GetProductCodeFor(int product) {
 }
 
 const char* Bill_GetProductCode() {
-    return Bill_GetProductCodeFor(RunningProduct());
+    return Bill_GetProductCodeFor(Appl_GetKind());
 }
 
 std::string Bill_GetFileName(int product, int year, int month) {
@@ -513,7 +506,7 @@ StatusCode Bill_ParseFileNameFor(int product, const char* name, int* year, int* 
 }
 
 StatusCode Bill_ParseFileName(const char* name, int* year, int* month) {
-    return Bill_ParseFileNameFor(RunningProduct(), name, year, month);
+    return Bill_ParseFileNameFor(Appl_GetKind(), name, year, month);
 }
 
 StatusCode Bill_SaveRecord(const BillRecord* record, const char* path) {
@@ -598,7 +591,7 @@ std::FILE* Bill_OpenPath(const char* path) {
 }
 
 std::FILE* Bill_OpenFile(int year, int month) {
-    const std::string path = MonthPath(RunningProduct(), year, month);
+    const std::string path = MonthPath(Appl_GetKind(), year, month);
     if (path.empty()) return nullptr;
     return Bill_OpenPath(path.c_str());
 }
@@ -651,7 +644,7 @@ StatusCode Bill_CountRecordsAt(const char* path, int* count) {
 }
 
 StatusCode Bill_CountRecords(int year, int month, int* count) {
-    const std::string path = MonthPath(RunningProduct(), year, month);
+    const std::string path = MonthPath(Appl_GetKind(), year, month);
     return Bill_CountRecordsAt(path.c_str(), count);
 }
 
@@ -679,6 +672,6 @@ StatusCode Bill_ReadRecordAt(BillRecord** record, const char* path, int product,
 }
 
 StatusCode Bill_ReadRecord(BillRecord** record, int year, int month, int n) {
-    const std::string path = MonthPath(RunningProduct(), year, month);
-    return Bill_ReadRecordAt(record, path.c_str(), RunningProduct(), n);
+    const std::string path = MonthPath(Appl_GetKind(), year, month);
+    return Bill_ReadRecordAt(record, path.c_str(), Appl_GetKind(), n);
 }

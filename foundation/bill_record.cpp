@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/appl.h"
 #include "foundation/clock.h"
 #include "foundation/numtext.h"
 #include "foundation/settings.h"
@@ -175,11 +176,6 @@ std::vector<const BillItem*> ItemsOf(const BillRecord* record) {
 
 thread_local std::vector<int> t_page_starts;
 
-// INTERIM: the identity module answers this once it is on main.
-int RunningProduct() {
-    return 0;
-}
-
 }  // namespace
 
 double Bill_GetMakerPrice(DateSerial date, int code, int flags) {
@@ -222,7 +218,7 @@ StatusCode Bill_CreateRecord(BillRecord** record, const char* title, const char*
                              const char* user_name, const char* report, const char* const* notes,
                              const char* const* heads, const char* file, const char* portfolio_name,
                              const char* account, const char* extra) {
-    return Bill_CreateRecordFor(record, RunningProduct(), title, title_lines, name, code, user_id,
+    return Bill_CreateRecordFor(record, Appl_GetKind(), title, title_lines, name, code, user_id,
                                 user_name, report, notes, heads, file, portfolio_name, account,
                                 extra);
 }

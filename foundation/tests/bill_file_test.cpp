@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/appl.h"
 #include "foundation/dates.h"
+#include "foundation/framework_settings.h"
 #include "foundation/numtext.h"
 #include "foundation/settings.h"
 #include "testsupport/child_process.h"
@@ -187,7 +189,7 @@ TEST_F(BillFileTest, ParseFileName) {
 
 TEST_F(BillFileTest, SaveGoesToTheMonthsFileOfTheProduct) {
     const std::string folder = Path("billing/deeper");
-    ASSERT_EQ(Setting_SetString("Billing", "Path", folder.c_str()), 1);
+    ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
     RecordPtr estate = FullRecord(0, NoonOf("2024/03/05"), 1);
     RecordPtr gift = FullRecord(3, NoonOf("2024/03/05"), 2);
     RecordPtr april = FullRecord(0, NoonOf("2024/04/01"), 1);
@@ -209,6 +211,64 @@ TEST_F(BillFileTest, SaveGoesToTheMonthsFileOfTheProduct) {
         RecordPtr back = ReadAt(path, row.product, 0);
         ASSERT_TRUE(back) << row.name;
         EXPECT_EQ(Bill_CountItems(back.get()), row.items) << row.name;
+    }
+}
+
+TEST_F(BillFileTest, RunningProgramUsesItsOwnMonthFile) {
+    struct Row {
+        int kind;
+        const char* code;
+        const char* file;
+    };
+    const Row rows[] = {{kApplEstate, "TV", "TV-2403.QMB"},
+                        {kApplGift, "BM", "BM-2403.QMB"},
+                        {kApplBasis, "QR", "QR-2403.QMB"},
+                        {kApplChanges, "FD", "FD-2403.QMB"}};
+    const std::string folder = Path("shared billing");
+    for (const Row& row : rows) {
+        Appl_SetProgramFolder(dir_.c_str());
+        ASSERT_EQ(Appl_SetIdentity(row.kind, "Program", "Program", "9.2.0", "9.2", "", nullptr,
+                                   "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  kStatusOk);
+        ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
+        EXPECT_STREQ(Bill_GetProductCode(), row.code);
+
+        BillRecord* raw = nullptr;
+        {
+            qmk_test::ScopedClock clock(NoonOf("2024/03/05"));
+            ASSERT_EQ(
+                Bill_CreateRecord(&raw, "Title", nullptr, "Name", "A1B2", nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                kStatusOk);
+        }
+        RecordPtr record(raw);
+        EXPECT_EQ(record->product, row.kind);
+        ASSERT_EQ(Bill_AddCharge(record.get(), 16, 0, "1) x", 451545, "ID"), kStatusOk);
+        ASSERT_EQ(Bill_SaveRecord(record.get(), nullptr), kStatusOk) << Status_GetText(-2);
+        ASSERT_EQ(Bill_SaveRecord(record.get(), nullptr), kStatusOk);
+
+        struct stat st {};
+        EXPECT_EQ(stat((folder + "/" + row.file).c_str(), &st), 0) << row.file;
+        int year = 0;
+        int month = 0;
+        EXPECT_EQ(Bill_ParseFileName(row.file, &year, &month), kStatusOk) << row.file;
+        EXPECT_EQ(year * 100 + month, 202403) << row.file;
+        int count = 0;
+        ASSERT_EQ(Bill_CountRecords(2024, 3, &count), kStatusOk) << row.file;
+        EXPECT_EQ(count, 2) << row.file;
+        BillRecord* back = nullptr;
+        ASSERT_EQ(Bill_ReadRecord(&back, 2024, 3, 1), kStatusOk) << row.file;
+        RecordPtr owned(back);
+        ExpectSameRecord(*owned, *record, row.file);
+        EXPECT_EQ(Bill_ReadRecord(&back, 2024, 3, 2), kStatusNotFound) << row.file;
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(Bill_ReadRecord(&back, 2024, 4, 0), kStatusSystemError) << "no April file";
+        EXPECT_EQ(Bill_CountRecords(2024, 4, &count), kStatusSystemError);
+        std::FILE* stream = Bill_OpenFile(2024, 3);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Bill_ReadHeader(stream, nullptr), kStatusOk);
+        std::fclose(stream);
     }
 }
 
