@@ -70,9 +70,13 @@ void SleepPumping(int milliseconds) {
     }
 }
 
-bool InPumpingWait() { return g_wait_depth > 0; }
+bool InPumpingWait() {
+    return g_wait_depth > 0;
+}
 
-Worker::~Worker() { Join(); }
+Worker::~Worker() {
+    Join();
+}
 
 bool Worker::Start(std::function<int()> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
