@@ -6,6 +6,7 @@
 #include "platform/ui/text.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -60,14 +61,24 @@ void QtPump(int /*max_events*/) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Once the application quits, Qt refuses to run event loops (exec returns -1 at once); the
+// waits then dispatch with processEvents, which still blocks until something arrives.
 void QtSleep(int milliseconds) {
     if (milliseconds <= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     QEventLoop loop;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (loop.exec() == 0) return;
+    while (clock.elapsed() < milliseconds) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(milliseconds - clock.elapsed()));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void QtWait(Worker& worker) {
@@ -75,10 +86,14 @@ void QtWait(Worker& worker) {
     // The worker posts the loop's end as its last act; the post is queued, so it is safe
     // even when it races with the start of the loop.
     const bool armed = worker.ArmWakeUp([&loop] {
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     if (!armed) return;
-    while (!worker.Done()) loop.exec();
+    while (!worker.Done()) {
+        if (loop.exec() != 0 && !worker.Done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     worker.ArmWakeUp({});
 }
 
@@ -88,7 +103,8 @@ void QtInvoke(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        dispatcher, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 void QtPostQuit(int code) {
@@ -175,7 +191,9 @@ Application::~Application() {
     g_app = nullptr;
 }
 
-Application* Application::Instance() { return g_app; }
+Application* Application::Instance() {
+    return g_app;
+}
 
 int Application::Run() {
     if (quit_) return quit_code_;
@@ -207,11 +225,20 @@ int SystemMessageBox(std::string_view caption, std::string_view text, unsigned t
     box.setWindowTitle(Qs(caption));
     box.setText(Qs(text));
     switch (type & 0xF0) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     struct Choice {
         QMessageBox::StandardButton button;
@@ -243,6 +270,8 @@ int SystemMessageBox(std::string_view caption, std::string_view text, unsigned t
     return (type & 0xF) == MB_YESNO ? res::IDNO : res::IDCANCEL;
 }
 
-void Beep() { QApplication::beep(); }
+void Beep() {
+    QApplication::beep();
+}
 
 }  // namespace plat

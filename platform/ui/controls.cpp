@@ -143,17 +143,15 @@ public:
         if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected
-                                              ? QPalette::HighlightedText
-                                              : QPalette::Text));
+        painter->setPen(opt.palette.color(
+            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QStringList parts = text.split(QLatin1Char('\t'));
         const QFontMetrics metrics(opt.font);
         int x = 2;
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0) x = NextStop(x, metrics, opt.font);
             QRect r = opt.rect.adjusted(x, 0, 0, 0);
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              parts[i]);
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
             x += metrics.horizontalAdvance(parts[i]);
         }
         painter->restore();
@@ -256,7 +254,8 @@ QWidget* MakeStatic(QWidget* parent, const res::ItemTemplate& item) {
     label->setAlignment(h | ((item.style & res::SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
     label->setWordWrap(!(item.style & res::SS_CENTERIMAGE));
     label->setTextFormat(Qt::PlainText);
-    if (item.style & res::SS_SUNKEN || item.ex_style & (res::WS_EX_CLIENTEDGE | res::WS_EX_STATICEDGE))
+    if (item.style & res::SS_SUNKEN ||
+        item.ex_style & (res::WS_EX_CLIENTEDGE | res::WS_EX_STATICEDGE))
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     else if (item.style & res::WS_BORDER)
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -272,11 +271,12 @@ QWidget* MakeEdit(QWidget* parent, const res::ItemTemplate& item) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setReadOnly(s & res::ES_READONLY);
         edit->setLineWrapMode((s & res::ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                         : QPlainTextEdit::WidgetWidth);
+                                                        : QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy((s & res::WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
         edit->setTabChangesFocus(true);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] { Emit(edit, EN_CHANGE); });
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                         [edit] { Emit(edit, EN_CHANGE); });
         edit->installEventFilter(new ControlFilter(edit, EN_SETFOCUS, EN_KILLFOCUS));
         return edit;
     }
@@ -319,13 +319,16 @@ QWidget* MakeButton(QWidget* parent, const res::ItemTemplate& item) {
         }
         default: {
             auto* push = new QPushButton(parent);
-            push->setAutoDefault(true);
+            // Enter presses the focused button or the default one (the window does that);
+            // Qt's own auto-default would make the first button the default.
+            push->setAutoDefault(false);
             push->setDefault(item.kind == res::Kind::DefPush);
             button = push;
             break;
         }
     }
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] { Emit(button, BN_CLICKED); });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { Emit(button, BN_CLICKED); });
     return button;
 }
 
@@ -369,8 +372,10 @@ QWidget* MakeListBox(QWidget* parent, const res::ItemTemplate& item) {
     auto* rows = new RowDelegate(list);
     rows->UseTabs(item.style & res::LBS_USETABSTOPS);
     list->setItemDelegate(rows);
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [list] { Emit(list, LBN_SELCHANGE); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list] { Emit(list, LBN_DBLCLK); });
+    QObject::connect(list, &QListWidget::currentRowChanged, list,
+                     [list] { Emit(list, LBN_SELCHANGE); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list,
+                     [list] { Emit(list, LBN_DBLCLK); });
     list->installEventFilter(new ControlFilter(list, -1, -1));
     return list;
 }
@@ -395,7 +400,8 @@ QWidget* MakeListView(QWidget* parent, const res::ItemTemplate& item) {
     delete old;
     QObject::connect(model, &QItemSelectionModel::selectionChanged, tree,
                      [tree] { Emit(tree, LVN_ITEMCHANGED); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [tree] { Emit(tree, LVN_DBLCLK); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
+                     [tree] { Emit(tree, LVN_DBLCLK); });
     tree->installEventFilter(new ControlFilter(tree, -1, -1));
     return tree;
 }
@@ -406,8 +412,10 @@ QWidget* MakeTree(QWidget* parent, const res::ItemTemplate& item) {
     tree->setColumnCount(1);
     tree->setRootIsDecorated(item.style & (res::TVS_LINESATROOT | res::TVS_HASBUTTONS));
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [tree] { Emit(tree, TVN_SELCHANGED); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [tree] { Emit(tree, TVN_DBLCLK); });
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
+                     [tree] { Emit(tree, TVN_SELCHANGED); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
+                     [tree] { Emit(tree, TVN_DBLCLK); });
     tree->installEventFilter(new ControlFilter(tree, -1, -1));
     return tree;
 }
@@ -423,9 +431,15 @@ QWidget* MakePicture(QWidget* parent, const res::ItemTemplate& item) {
     return label;
 }
 
-QListWidget* AsList(const Control* c) { return qobject_cast<QListWidget*>(c->widget()); }
-QComboBox* AsCombo(const Control* c) { return qobject_cast<QComboBox*>(c->widget()); }
-QTreeWidget* AsTree(const Control* c) { return qobject_cast<QTreeWidget*>(c->widget()); }
+QListWidget* AsList(const Control* c) {
+    return qobject_cast<QListWidget*>(c->widget());
+}
+QComboBox* AsCombo(const Control* c) {
+    return qobject_cast<QComboBox*>(c->widget());
+}
+QTreeWidget* AsTree(const Control* c) {
+    return qobject_cast<QTreeWidget*>(c->widget());
+}
 
 }  // namespace
 
@@ -492,7 +506,8 @@ QWidget* CreateControlWidget(QWidget* parent, const res::ItemTemplate& item, con
                            item.kind != res::Kind::CText && item.kind != res::Kind::GroupBox &&
                            item.kind != res::Kind::Progress && item.kind != res::Kind::Picture &&
                            item.kind != res::Kind::Placeholder;
-    if (focusable) w->setFocusPolicy((item.style & res::WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (focusable)
+        w->setFocusPolicy((item.style & res::WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     if (item.kind == res::Kind::ComboBox) {
         // The template's height includes the open list: the field keeps its own height.
         w->setGeometry(rect.x(), rect.y(), rect.width(),
@@ -542,7 +557,8 @@ void Control::SetColors(ColorRef text, ColorRef back) {
     }
     if (back != kDefaultColor) {
         const QColor c = FromColorRef(back);
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, c);
+        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            pal.setColor(role, c);
     }
     w->setPalette(pal);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(back != kDefaultColor);
@@ -574,9 +590,12 @@ bool ButtonCtl::Create(QWidget* parent, int id, res::Kind kind, uint32_t style,
 int ButtonCtl::GetCheck() const {
     if (auto* check = qobject_cast<QCheckBox*>(widget())) {
         switch (check->checkState()) {
-            case Qt::Checked: return 1;
-            case Qt::PartiallyChecked: return 2;
-            default: return 0;
+            case Qt::Checked:
+                return 1;
+            case Qt::PartiallyChecked:
+                return 2;
+            default:
+                return 0;
         }
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget())) return button->isChecked() ? 1 : 0;
@@ -586,8 +605,9 @@ int ButtonCtl::GetCheck() const {
 void ButtonCtl::SetCheck(int state) {
     if (auto* check = qobject_cast<QCheckBox*>(widget())) {
         if (state == 2) check->setTristate(true);
-        check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked
-                                                                   : Qt::Unchecked);
+        check->setCheckState(state == 1   ? Qt::Checked
+                             : state == 2 ? Qt::PartiallyChecked
+                                          : Qt::Unchecked);
         return;
     }
     auto* button = qobject_cast<QAbstractButton*>(widget());
@@ -599,7 +619,9 @@ void ButtonCtl::Click() {
     if (auto* button = qobject_cast<QAbstractButton*>(widget())) button->click();
 }
 
-bool EditCtl::IsMultiLine() const { return qobject_cast<QPlainTextEdit*>(widget()) != nullptr; }
+bool EditCtl::IsMultiLine() const {
+    return qobject_cast<QPlainTextEdit*>(widget()) != nullptr;
+}
 
 void EditCtl::LimitText(int max_chars) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget()))
@@ -695,7 +717,8 @@ void EditCtl::Paste() {
 
 void EditCtl::Clear() {
     if (auto* edit = qobject_cast<QLineEdit*>(widget())) edit->del();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget())) plain->textCursor().removeSelectedText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget()))
+        plain->textCursor().removeSelectedText();
 }
 
 void EditCtl::SetPasswordChar(char ch) {
@@ -793,7 +816,8 @@ int ComboCtl::FindStringExact(int start, std::string_view text) const {
 int ComboCtl::FindString(int start, std::string_view text) const {
     auto* combo = AsCombo(this);
     if (!combo) return -1;
-    return FindIn(combo->count(), start, text, false, [combo](int i) { return combo->itemText(i); });
+    return FindIn(combo->count(), start, text, false,
+                  [combo](int i) { return combo->itemText(i); });
 }
 
 void ComboCtl::SetEditSel(int start, int end) {
@@ -870,7 +894,8 @@ int ListBoxCtl::AddString(std::string_view text) {
     if (!list) return -1;
     int index = list->count();
     if (list->property(kSorted).toBool())
-        index = SortedPlace(list->count(), Qs(text), [list](int i) { return list->item(i)->text(); });
+        index =
+            SortedPlace(list->count(), Qs(text), [list](int i) { return list->item(i)->text(); });
     return InsertString(index, text);
 }
 
@@ -930,7 +955,8 @@ std::string ListBoxCtl::GetText(int index) const {
 int ListBoxCtl::FindStringExact(int start, std::string_view text) const {
     auto* list = AsList(this);
     if (!list) return -1;
-    return FindIn(list->count(), start, text, true, [list](int i) { return list->item(i)->text(); });
+    return FindIn(list->count(), start, text, true,
+                  [list](int i) { return list->item(i)->text(); });
 }
 
 void ListBoxCtl::SetSel(int index, bool selected) {
@@ -969,7 +995,8 @@ int ListBoxCtl::GetTopIndex() const {
 void ListBoxCtl::SetTabStops(const std::vector<int>& dialog_units) {
     auto* list = AsList(this);
     if (!list) return;
-    if (auto* rows = dynamic_cast<RowDelegate*>(list->itemDelegate())) rows->SetTabStops(dialog_units);
+    if (auto* rows = dynamic_cast<RowDelegate*>(list->itemDelegate()))
+        rows->SetTabStops(dialog_units);
     list->viewport()->update();
 }
 
@@ -988,7 +1015,8 @@ intptr_t ListBoxCtl::GetItemData(int index) const {
 void ListBoxCtl::SetDrawItem(DrawItemFn draw) {
     auto* list = AsList(this);
     if (!list) return;
-    if (auto* rows = dynamic_cast<RowDelegate*>(list->itemDelegate())) rows->SetDraw(std::move(draw));
+    if (auto* rows = dynamic_cast<RowDelegate*>(list->itemDelegate()))
+        rows->SetDraw(std::move(draw));
     list->viewport()->update();
 }
 
@@ -1045,6 +1073,7 @@ int ReportListCtl::InsertItem(int row, std::string_view text, int image) {
     if (row < 0 || row > count) row = count;
     auto* item = new QTreeWidgetItem();
     item->setText(0, Qs(text));
+    item->setTextAlignment(0, Qt::Alignment(tree->headerItem()->textAlignment(0)));
     tree->insertTopLevelItem(row, item);
     SetItemImage(row, image);
     return row;
@@ -1053,7 +1082,10 @@ int ReportListCtl::InsertItem(int row, std::string_view text, int image) {
 void ReportListCtl::SetItemText(int row, int column, std::string_view text) {
     auto* tree = AsTree(this);
     if (!tree || row < 0 || row >= tree->topLevelItemCount()) return;
-    tree->topLevelItem(row)->setText(column, Qs(text));
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    item->setText(column, Qs(text));
+    // Cells follow their column's alignment.
+    item->setTextAlignment(column, Qt::Alignment(tree->headerItem()->textAlignment(column)));
 }
 
 std::string ReportListCtl::GetItemText(int row, int column) const {
@@ -1103,17 +1135,20 @@ void ReportListCtl::SetSelectedRow(int row) {
         return;
     }
     const QModelIndex index = tree->model()->index(row, 0);
-    tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
-                                              QItemSelectionModel::Rows);
+    tree->selectionModel()->select(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void ReportListCtl::EnsureVisible(int row) {
     auto* tree = AsTree(this);
-    if (tree && row >= 0 && row < tree->topLevelItemCount()) tree->scrollToItem(tree->topLevelItem(row));
+    if (tree && row >= 0 && row < tree->topLevelItemCount())
+        tree->scrollToItem(tree->topLevelItem(row));
 }
 
-void ReportListCtl::SetImageList(const std::vector<QPixmap>& images) { images_ = images; }
+void ReportListCtl::SetImageList(const std::vector<QPixmap>& images) {
+    images_ = images;
+}
 
 TreeCtl::Item TreeCtl::InsertItem(std::string_view text, Item parent) {
     auto* tree = AsTree(this);
@@ -1147,7 +1182,9 @@ void TreeCtl::SelectItem(Item item) {
     if (auto* tree = AsTree(this)) tree->setCurrentItem(item);
 }
 
-std::string TreeCtl::GetItemText(Item item) const { return item ? Ansi(item->text(0)) : std::string(); }
+std::string TreeCtl::GetItemText(Item item) const {
+    return item ? Ansi(item->text(0)) : std::string();
+}
 
 void TreeCtl::SetItemData(Item item, intptr_t data) {
     if (item) item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(data));
@@ -1157,7 +1194,9 @@ intptr_t TreeCtl::GetItemData(Item item) const {
     return item ? static_cast<intptr_t>(item->data(0, Qt::UserRole).toLongLong()) : 0;
 }
 
-TreeCtl::Item TreeCtl::GetParentItem(Item item) const { return item ? item->parent() : nullptr; }
+TreeCtl::Item TreeCtl::GetParentItem(Item item) const {
+    return item ? item->parent() : nullptr;
+}
 
 TreeCtl::Item TreeCtl::GetChildItem(Item item) const {
     if (!item) {
@@ -1179,7 +1218,9 @@ TreeCtl::Item TreeCtl::GetNextSiblingItem(Item item) const {
     return i >= 0 && i + 1 < tree->topLevelItemCount() ? tree->topLevelItem(i + 1) : nullptr;
 }
 
-bool TreeCtl::ItemHasChildren(Item item) const { return item && item->childCount() > 0; }
+bool TreeCtl::ItemHasChildren(Item item) const {
+    return item && item->childCount() > 0;
+}
 
 void TreeCtl::Expand(Item item, bool expand) {
     if (item) item->setExpanded(expand);

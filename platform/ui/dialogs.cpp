@@ -69,7 +69,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
             QWidget* focus = focusWidget();
             if (auto* button = qobject_cast<QPushButton*>(focus)) {
                 button->click();
@@ -134,6 +135,8 @@ DialogBuilder::Layout DialogBuilder::Build(QWidget* window, const res::DialogTem
     std::map<int, QButtonGroup*> radio_groups;
     for (const res::ItemTemplate& item : tpl.items) {
         QWidget* w = CreateControlWidget(window, item, ItemRect(item, layout.units));
+        // Each item holds its own font: a later font on the window does not reach it.
+        w->setFont(font);
         created.push_back(w);
         if (item.style & res::WS_GROUP) ++group;
         if (item.kind == res::Kind::Radio) {
@@ -164,7 +167,8 @@ DialogBuilder::Layout DialogBuilder::Build(QWidget* window, const res::DialogTem
             }
         }
     }
-    layout.new_client = QSize(DluToPixelsX(tpl.cx, layout.units), DluToPixelsY(tpl.cy, layout.units));
+    layout.new_client =
+        QSize(DluToPixelsX(tpl.cx, layout.units), DluToPixelsY(tpl.cy, layout.units));
     SetClientSize(window, layout.new_client);
     return layout;
 }
@@ -175,7 +179,8 @@ DialogBuilder::Layout DialogBuilder::Relayout(QWidget* window, const res::Dialog
     window->setFont(font);
     layout.units = MeasureBaseUnits(font);
     layout.old_client = window->size();
-    layout.new_client = QSize(DluToPixelsX(tpl.cx, layout.units), DluToPixelsY(tpl.cy, layout.units));
+    layout.new_client =
+        QSize(DluToPixelsX(tpl.cx, layout.units), DluToPixelsY(tpl.cy, layout.units));
     SetClientSize(window, layout.new_client);
     const std::vector<QWidget*> items = ItemWindows(window);
     size_t next = 0;
@@ -223,7 +228,8 @@ bool Dialog::MakeWindow(QWidget* parent, bool child) {
     }
     window_ = w;
     SetControlHost(w, this);
-    const DialogBuilder::Layout layout = DialogBuilder::Build(w, *tpl, DialogBuilder::TemplateFont(*tpl, ScreenDpi()));
+    const DialogBuilder::Layout layout =
+        DialogBuilder::Build(w, *tpl, DialogBuilder::TemplateFont(*tpl, ScreenDpi()));
     units_ = layout.units;
     ended_ = false;
     end_code_ = -1;
@@ -309,13 +315,16 @@ void Dialog::EndDialog(int code) {
         window_->hide();
 }
 
-Wnd Dialog::Item(int id) const { return Window().Item(id); }
+Wnd Dialog::Item(int id) const {
+    return Window().Item(id);
+}
 
 bool Dialog::Bind(Control& control, int id) {
     Wnd item = Item(id);
     if (!item.IsWindow()) return false;
     control.Attach(item.widget(), this);
-    if (std::find(bound_.begin(), bound_.end(), &control) == bound_.end()) bound_.push_back(&control);
+    if (std::find(bound_.begin(), bound_.end(), &control) == bound_.end())
+        bound_.push_back(&control);
     return true;
 }
 
@@ -342,7 +351,18 @@ bool Dialog::ReplaceItem(int id, QWidget* replacement) {
     SetCtrlId(replacement, id);
     replacement->setGeometry(old->geometry());
     replacement->stackUnder(old);
-    QWidget::setTabOrder(old, replacement);
+    // The item's place in the tab order: after the nearest earlier item that takes focus.
+    QWidget* before = old->previousInFocusChain();
+    while (before && before != window_ && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    if (before && before != window_) {
+        QWidget::setTabOrder(before, replacement);
+    } else {
+        QWidget* after = old->nextInFocusChain();
+        while (after && after != window_ && after->focusPolicy() == Qt::NoFocus)
+            after = after->nextInFocusChain();
+        if (after && after != window_) QWidget::setTabOrder(replacement, after);
+    }
     replacement->setVisible(!old->isHidden());
     if (Control* c = Control::FromWidget(old)) {
         bound_.erase(std::remove(bound_.begin(), bound_.end(), c), bound_.end());
@@ -417,9 +437,13 @@ bool Dialog::OnInitDialog() {
     return true;
 }
 
-void Dialog::OnOK() { EndDialog(res::IDOK); }
+void Dialog::OnOK() {
+    EndDialog(res::IDOK);
+}
 
-void Dialog::OnCancel() { EndDialog(res::IDCANCEL); }
+void Dialog::OnCancel() {
+    EndDialog(res::IDCANCEL);
+}
 
 bool Dialog::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return false;
@@ -434,7 +458,9 @@ bool Dialog::OnCommand(int id, int code) {
     return false;
 }
 
-void Dialog::Resized(int width, int height) { OnSize(width, height); }
+void Dialog::Resized(int width, int height) {
+    OnSize(width, height);
+}
 
 void Dialog::KeyEnter() {
     // Enter presses the default button, or means IDOK when there is none.

@@ -31,10 +31,10 @@ namespace plat {
 class DialogBuilder {
 public:
     struct Layout {
-        BaseUnits units;         // base units of the font laid out with
-        QSize old_client;        // client size before
-        QSize new_client;        // client size after (template size in pixels)
-        int items_placed = 0;    // template items matched and placed
+        BaseUnits units;       // base units of the font laid out with
+        QSize old_client;      // client size before
+        QSize new_client;      // client size after (template size in pixels)
+        int items_placed = 0;  // template items matched and placed
     };
 
     // Creates one widget per item in template order (control ids, tab order, radio groups),

@@ -24,8 +24,8 @@ bool SameFace(std::string_view a, std::string_view b) {
 }
 
 constexpr const char* kDialogFaces[] = {
-    "MS Shell Dlg", "MS Shell Dlg 2",         "Tahoma", "Segoe UI",
-    "Segoe UI Variable Text", "MS Sans Serif", "System",
+    "MS Shell Dlg",           "MS Shell Dlg 2", "Tahoma", "Segoe UI",
+    "Segoe UI Variable Text", "MS Sans Serif",  "System",
 };
 
 struct Alias {
@@ -35,13 +35,18 @@ struct Alias {
 
 // Windows core faces and their metric-compatible stand-ins.
 constexpr Alias kAliases[] = {
-    {"Courier New", "Liberation Mono"}, {"Courier", "Liberation Mono"},
-    {"Arial", "Liberation Sans"},       {"Helvetica", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Consolas", "DejaVu Sans Mono"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Consolas", "DejaVu Sans Mono"},
     {"Lucida Console", "DejaVu Sans Mono"},
 };
 
-bool Installed(const QString& family) { return QFontDatabase::families().contains(family); }
+bool Installed(const QString& family) {
+    return QFontDatabase::families().contains(family);
+}
 
 }  // namespace
 
@@ -73,8 +78,7 @@ QFont MakeFont(const FontSpec& spec) {
         // Cell height: shrink the character height by the face's leading.
         font.setPixelSize(spec.height);
         const int cell = QFontMetrics(font).height();
-        if (cell > spec.height)
-            font.setPixelSize(std::max(1, spec.height * spec.height / cell));
+        if (cell > spec.height) font.setPixelSize(std::max(1, spec.height * spec.height / cell));
     } else {
         font.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF());
     }
@@ -119,9 +123,12 @@ int DluToPixelsY(int units, BaseUnits base) {
 
 QString SymbolText(int code) {
     switch (code) {
-        case 241: return QString(QChar(0x21E7));  // up white arrow
-        case 242: return QString(QChar(0x21E9));  // down white arrow
-        default: return QString(QChar(code));
+        case 241:
+            return QString(QChar(0x21E7));  // up white arrow
+        case 242:
+            return QString(QChar(0x21E9));  // down white arrow
+        default:
+            return QString(QChar(code));
     }
 }
 

@@ -82,7 +82,8 @@ bool TakeNext(Expectation* out) {
 void RunExpectation(Expectation& e, ModalCtx& ctx) {
     if (e.type == Expectation::Type::Message) {
         if (WindowTexts(ctx).find(e.contains) == std::string::npos) {
-            RecordFailure("expected a message containing \"" + e.contains + "\", got " + Describe(ctx));
+            RecordFailure("expected a message containing \"" + e.contains + "\", got " +
+                          Describe(ctx));
             ctx.end(res::IDCANCEL);
             return;
         }
@@ -101,7 +102,9 @@ void SendKey(QWidget* target, int qt_key, Qt::KeyboardModifiers mods, const QStr
 
 }  // namespace
 
-std::string Probe::text() const { return Wnd(widget_).Text(); }
+std::string Probe::text() const {
+    return Wnd(widget_).Text();
+}
 
 void Probe::setText(std::string_view text) const {
     QLineEdit* line = qobject_cast<QLineEdit*>(widget_);
@@ -131,7 +134,7 @@ void Probe::type(std::string_view text) const {
         const QString s = Qs(std::string_view(&ch, 1));
         const QChar c = s.isEmpty() ? QChar() : s[0];
         const int key = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode())
-                                                                   : int(Qt::Key_unknown);
+                                                                  : int(Qt::Key_unknown);
         SendKey(target, key, Qt::NoModifier, s);
     }
 }
@@ -222,7 +225,8 @@ void Probe::select(std::string_view text) const {
 }
 
 void Probe::doubleClick(int index) const {
-    if (auto* list = qobject_cast<QListWidget*>(widget_); list && index >= 0 && index < list->count()) {
+    if (auto* list = qobject_cast<QListWidget*>(widget_);
+        list && index >= 0 && index < list->count()) {
         list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
         emit list->itemDoubleClicked(list->item(index));
         return;
@@ -236,9 +240,13 @@ void Probe::doubleClick(int index) const {
     RecordFailure("double-click on a row the control does not have");
 }
 
-bool Probe::isEnabled() const { return widget_ && widget_->isEnabled(); }
+bool Probe::isEnabled() const {
+    return widget_ && widget_->isEnabled();
+}
 
-bool Probe::isVisible() const { return widget_ && !widget_->isHidden(); }
+bool Probe::isVisible() const {
+    return widget_ && !widget_->isHidden();
+}
 
 Probe ModalCtx::item(int id) const {
     if (!window) return Probe(nullptr);

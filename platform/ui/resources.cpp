@@ -2,7 +2,6 @@
 
 #include "platform/ui/keys.h"
 
-
 #include <map>
 #include <mutex>
 

@@ -44,7 +44,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            event->modifiers() == Qt::NoModifier) {
             QWidget* focus = focusWidget();
             if (auto* button = qobject_cast<QPushButton*>(focus)) {
                 button->click();
@@ -146,7 +147,8 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
     const int margin_y = child ? 0 : DluToPixelsY(kMarginDlu, units_);
     const QSize tab_size = tabs->sizeHint().expandedTo(tabs->minimumSizeHint());
     tabs->setGeometry(QRect(QPoint(margin_x, margin_y), tab_size));
-    QObject::connect(tabs, &QTabWidget::currentChanged, w, [this](int index) { TabChanged(index); });
+    QObject::connect(tabs, &QTabWidget::currentChanged, w,
+                     [this](int index) { TabChanged(index); });
 
     QSize client(margin_x * 2 + tab_size.width(), margin_y * 2 + tab_size.height());
     if (!child) {
@@ -163,8 +165,15 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
         int x = margin_x + tab_size.width() - static_cast<int>(buttons.size()) * bw -
                 (static_cast<int>(buttons.size()) - 1) * gap;
         for (const auto& spec : buttons) {
-            res::ItemTemplate item{spec.id == res::IDOK ? res::Kind::DefPush : res::Kind::PushButton,
-                                   spec.id, spec.text, 0, 0, 0, 0, res::WS_TABSTOP};
+            res::ItemTemplate item{
+                spec.id == res::IDOK ? res::Kind::DefPush : res::Kind::PushButton,
+                spec.id,
+                spec.text,
+                0,
+                0,
+                0,
+                0,
+                res::WS_TABSTOP};
             QWidget* button = CreateControlWidget(w, item, QRect(x, y, bw, bh));
             QWidget::setTabOrder(tabs, button);
             x += bw + gap;
@@ -281,7 +290,8 @@ void PropertySheet::EndDialog(int code) {
 
 void PropertySheet::PressButton(int id) {
     if (!window_) return;
-    QTimer::singleShot(0, window_.data(), [this, id] { Notify(Item(id).widget(), id, BN_CLICKED); });
+    QTimer::singleShot(0, window_.data(),
+                       [this, id] { Notify(Item(id).widget(), id, BN_CLICKED); });
 }
 
 void PropertySheet::SetTabImage(int tab, int image) {

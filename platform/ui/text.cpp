@@ -1,30 +1,17 @@
 #include "platform/ui/text.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/core/encoding.h"
 
 namespace plat {
 
 QString Qs(std::string_view cp1252) {
-    QStringDecoder decode("windows-1252");
-    return decode(QByteArrayView(cp1252.data(), static_cast<qsizetype>(cp1252.size())));
+    const std::string utf8 = AnsiToUtf8(cp1252);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string Ansi(const QString& text) {
-    std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // One code point at a time, so that an unmappable one becomes exactly one '?'.
-        qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder one("windows-1252");
-        QByteArray bytes = one(text.mid(i, len));
-        if (one.hasError() || bytes.size() != 1)
-            out.push_back('?');
-        else
-            out.push_back(bytes[0]);
-        i += len - 1;
-    }
-    return out;
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 std::string MnemonicToPlain(std::string_view text) {

@@ -43,7 +43,9 @@ void SetCtrlId(QWidget* widget, int id) {
     widget->setObjectName(QStringLiteral("ctl%1").arg(id));
 }
 
-int Wnd::Id() const { return CtrlIdOf(widget_); }
+int Wnd::Id() const {
+    return CtrlIdOf(widget_);
+}
 
 Wnd Wnd::Item(int id) const {
     if (!widget_) return Wnd();
@@ -57,13 +59,17 @@ void Wnd::Show(bool show) const {
     if (widget_) widget_->setVisible(show);
 }
 
-bool Wnd::IsVisible() const { return widget_ && !widget_->isHidden(); }
+bool Wnd::IsVisible() const {
+    return widget_ && !widget_->isHidden();
+}
 
 void Wnd::Enable(bool enable) const {
     if (widget_) widget_->setEnabled(enable);
 }
 
-bool Wnd::IsEnabled() const { return widget_ && widget_->isEnabled(); }
+bool Wnd::IsEnabled() const {
+    return widget_ && widget_->isEnabled();
+}
 
 void Wnd::SetText(std::string_view text) const {
     QWidget* w = widget_;
@@ -103,9 +109,13 @@ std::string Wnd::Text() const {
     return Ansi(w->windowTitle());
 }
 
-QRect Wnd::Rect() const { return widget_ ? widget_->geometry() : QRect(); }
+QRect Wnd::Rect() const {
+    return widget_ ? widget_->geometry() : QRect();
+}
 
-QRect Wnd::ClientRect() const { return widget_ ? widget_->rect() : QRect(); }
+QRect Wnd::ClientRect() const {
+    return widget_ ? widget_->rect() : QRect();
+}
 
 void Wnd::Move(const QRect& rect) const {
     if (!widget_) return;
@@ -119,7 +129,9 @@ void Wnd::Focus() const {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
-bool Wnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
+bool Wnd::HasFocus() const {
+    return widget_ && widget_->hasFocus();
+}
 
 void Wnd::Redraw() const {
     if (widget_) widget_->repaint();
@@ -137,7 +149,9 @@ void Wnd::SetFont(const QFont& font) const {
     if (widget_) widget_->setFont(font);
 }
 
-QFont Wnd::Font() const { return widget_ ? widget_->font() : QFont(); }
+QFont Wnd::Font() const {
+    return widget_ ? widget_->font() : QFont();
+}
 
 void Wnd::Center(QWidget* over) const {
     QWidget* w = widget_;
@@ -153,7 +167,8 @@ void Wnd::Center(QWidget* over) const {
     if (!area.isValid()) return;
     QRect r = w->geometry();
     r.moveCenter(area.center());
-    if (!w->isWindow() && w->parentWidget()) r.moveTopLeft(w->parentWidget()->mapFromGlobal(r.topLeft()));
+    if (!w->isWindow() && w->parentWidget())
+        r.moveTopLeft(w->parentWidget()->mapFromGlobal(r.topLeft()));
     w->move(r.topLeft());
 }
 
@@ -171,16 +186,36 @@ ColorRef SysColor(int index) {
     QPalette::ColorRole role = QPalette::Base;
     QPalette::ColorGroup group = QPalette::Active;
     switch (index) {
-        case COLOR_WINDOW: role = QPalette::Base; break;
-        case COLOR_WINDOWTEXT: role = QPalette::Text; break;
-        case COLOR_HIGHLIGHT: role = QPalette::Highlight; break;
-        case COLOR_HIGHLIGHTTEXT: role = QPalette::HighlightedText; break;
-        case COLOR_BTNFACE: role = QPalette::Button; break;
-        case COLOR_BTNSHADOW: role = QPalette::Mid; break;
-        case COLOR_GRAYTEXT: role = QPalette::Text; group = QPalette::Disabled; break;
-        case COLOR_BTNTEXT: role = QPalette::ButtonText; break;
-        case COLOR_3DLIGHT: role = QPalette::Midlight; break;
-        default: break;
+        case COLOR_WINDOW:
+            role = QPalette::Base;
+            break;
+        case COLOR_WINDOWTEXT:
+            role = QPalette::Text;
+            break;
+        case COLOR_HIGHLIGHT:
+            role = QPalette::Highlight;
+            break;
+        case COLOR_HIGHLIGHTTEXT:
+            role = QPalette::HighlightedText;
+            break;
+        case COLOR_BTNFACE:
+            role = QPalette::Button;
+            break;
+        case COLOR_BTNSHADOW:
+            role = QPalette::Mid;
+            break;
+        case COLOR_GRAYTEXT:
+            role = QPalette::Text;
+            group = QPalette::Disabled;
+            break;
+        case COLOR_BTNTEXT:
+            role = QPalette::ButtonText;
+            break;
+        case COLOR_3DLIGHT:
+            role = QPalette::Midlight;
+            break;
+        default:
+            break;
     }
     return ToColorRef(pal.color(group, role));
 }
