@@ -186,6 +186,7 @@ Application::Application(int& argc, char** argv) {
 }
 
 Application::~Application() {
+    SetBusyModal(false);
     SetUiHooks({});
     delete g_dispatcher.data();
     g_app = nullptr;
@@ -272,6 +273,63 @@ int SystemMessageBox(std::string_view caption, std::string_view text, unsigned t
 
 void Beep() {
     QApplication::beep();
+}
+
+namespace {
+
+class BusyFilter : public QObject {
+public:
+    QPointer<QWidget> exempt;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel:
+            case QEvent::Close:
+            case QEvent::Shortcut:
+            case QEvent::ContextMenu:
+                break;
+            default:
+                return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return event->type() == QEvent::Shortcut;  // menu and tool-bar actions
+        QWidget* window = widget->window();
+        if (window->isModal() || window->windowModality() != Qt::NonModal) return false;
+        for (QWidget* w = window; w; w = w->parentWidget())
+            if (w == exempt.data()) return false;
+        return true;
+    }
+};
+
+BusyFilter* g_busy = nullptr;
+
+}  // namespace
+
+void SetBusyModal(bool on, QWidget* exempt) {
+    if (on == (g_busy != nullptr)) {
+        if (g_busy) g_busy->exempt = exempt;
+        return;
+    }
+    if (on) {
+        g_busy = new BusyFilter();
+        g_busy->exempt = exempt;
+        QCoreApplication::instance()->installEventFilter(g_busy);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QCoreApplication::instance()->removeEventFilter(g_busy);
+        delete g_busy;
+        g_busy = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool IsBusyModal() {
+    return g_busy != nullptr;
 }
 
 }  // namespace plat

@@ -106,4 +106,10 @@ int SystemMessageBox(std::string_view caption, std::string_view text, unsigned t
 // The warning or error sound (silent where the platform has none).
 void Beep();
 
+// Busy-modal state: while on, mouse, key, wheel and close input to every window is swallowed,
+// except to exempt (the busy window, and what it owns) and to modal dialogs, and the wait
+// cursor shows. Turning it on twice is turning it on once.
+void SetBusyModal(bool on, QWidget* exempt = nullptr);
+bool IsBusyModal();
+
 }  // namespace plat

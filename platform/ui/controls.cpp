@@ -342,7 +342,18 @@ QWidget* MakeCombo(QWidget* parent, const res::ItemTemplate& item) {
     if (editable) {
         combo->setCompleter(nullptr);
         QLineEdit* line = combo->lineEdit();
-        QObject::connect(line, &QLineEdit::textEdited, combo, [combo] {
+        QObject::connect(line, &QLineEdit::textEdited, combo, [combo](const QString& text) {
+            // Typing away from the selected item's text leaves no item selected, so that
+            // the typed text is what the field holds.
+            const int current = combo->currentIndex();
+            if (current >= 0 && combo->itemText(current) != text) {
+                QLineEdit* edit = combo->lineEdit();
+                const int pos = edit->cursorPosition();
+                const QSignalBlocker block(combo);
+                combo->setCurrentIndex(-1);
+                edit->setText(text);
+                edit->setCursorPosition(pos);
+            }
             Emit(combo, CBN_EDITUPDATE);
             Emit(combo, CBN_EDITCHANGE);
         });
@@ -562,6 +573,11 @@ void Control::SetColors(ColorRef text, ColorRef back) {
     }
     w->setPalette(pal);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(back != kDefaultColor);
+}
+
+void Control::NotifyParent(int id, int code) {
+    if (!widget_) return;
+    if (ControlHost* host = HostOf(widget_)) host->Notify(nullptr, id, code);
 }
 
 bool Control::CreateItem(QWidget* parent, const res::ItemTemplate& item, const QRect& rect) {
@@ -793,6 +809,7 @@ int ComboCtl::SetCurSel(int index) {
         return -1;
     }
     combo->setCurrentIndex(index);
+    if (combo->isEditable()) combo->setEditText(combo->itemText(index));
     return index;
 }
 

@@ -105,6 +105,10 @@ public:
     // Text and background colours (kDefaultColor for the system's).
     void SetColors(ColorRef text, ColorRef back);
 
+    // Sends a command to the window that hosts this control (its dialog's OnCommand), as a
+    // WM_COMMAND to the parent does; nothing without a window or host.
+    void NotifyParent(int id, int code);
+
 protected:
     // Right after Attach.
     virtual void OnAttached() {}

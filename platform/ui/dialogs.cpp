@@ -182,18 +182,27 @@ DialogBuilder::Layout DialogBuilder::Relayout(QWidget* window, const res::Dialog
     layout.new_client =
         QSize(DluToPixelsX(tpl.cx, layout.units), DluToPixelsY(tpl.cy, layout.units));
     SetClientSize(window, layout.new_client);
+    const std::vector<QWidget*> matched = MatchItems(window, tpl);
+    for (size_t i = 0; i < matched.size(); ++i) {
+        matched[i]->setFont(font);
+        PlaceItem(matched[i], tpl.items[i], layout.units);
+    }
+    layout.items_placed = static_cast<int>(matched.size());
+    return layout;
+}
+
+std::vector<QWidget*> DialogBuilder::MatchItems(QWidget* window, const res::DialogTemplate& tpl) {
+    std::vector<QWidget*> matched;
     const std::vector<QWidget*> items = ItemWindows(window);
     size_t next = 0;
     for (const res::ItemTemplate& item : tpl.items) {
         size_t j = next;
         while (j < items.size() && CtrlIdOf(items[j]) != item.id) ++j;
         if (j >= items.size()) break;  // the rest keep their places and fonts
-        items[j]->setFont(font);
-        PlaceItem(items[j], item, layout.units);
-        ++layout.items_placed;
+        matched.push_back(items[j]);
         next = j + 1;
     }
-    return layout;
+    return matched;
 }
 
 Dialog::Dialog(int template_id, QWidget* parent) : template_id_(template_id), parent_(parent) {}

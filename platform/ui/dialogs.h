@@ -47,6 +47,10 @@ public:
     // walk stops at the first item without a window), each moved and given the font.
     static Layout Relayout(QWidget* window, const res::DialogTemplate& tpl, const QFont& font);
 
+    // The item windows of a template in a window, in template order: each search starts
+    // after the window matched last, and the list ends at the first item without a window.
+    static std::vector<QWidget*> MatchItems(QWidget* window, const res::DialogTemplate& tpl);
+
     // The pixel rectangle of an item at base units.
     static QRect ItemRect(const res::ItemTemplate& item, BaseUnits units);
 

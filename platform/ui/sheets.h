@@ -106,6 +106,7 @@ public:
 
     // Tab images: a list of images, then per tab the image shown (-1 none).
     void SetImageList(const std::vector<QPixmap>& images) { images_ = images; }
+    const std::vector<QPixmap>& ImageList() const { return images_; }
     void SetTabImage(int tab, int image);
 
     void SetCaption(std::string_view caption);

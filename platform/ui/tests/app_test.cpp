@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -209,6 +212,62 @@ TEST(SystemMessageBox, WrongTextIsRecordedAndCancelled) {
     const auto failures = test::TakeFailures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("Fatal Error"), std::string::npos) << failures[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BusyModal, InputReachesOnlyTheBusyWindowAndModals) {
+    QWidget frame, busy;
+    auto* frame_button = new QPushButton("Evaluate", &frame);
+    auto* busy_button = new QPushButton("Stop", &busy);
+    int frame_clicks = 0, busy_clicks = 0;
+    QObject::connect(frame_button, &QPushButton::clicked, [&] { ++frame_clicks; });
+    QObject::connect(busy_button, &QPushButton::clicked, [&] { ++busy_clicks; });
+    frame.show();
+    busy.show();
+    auto click = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    struct Row {
+        const char* name;
+        bool busy_on;
+        int frame, busy;
+    } rows[] = {{"free", false, 1, 1}, {"busy", true, 0, 1}, {"released", false, 1, 1}};
+    for (const Row& row : rows) {
+        frame_clicks = busy_clicks = 0;
+        SetBusyModal(row.busy_on, &busy);
+        EXPECT_EQ(IsBusyModal(), row.busy_on) << row.name;
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, row.busy_on) << row.name;
+        click(frame_button);
+        click(busy_button);
+        EXPECT_EQ(frame_clicks, row.frame) << row.name;
+        EXPECT_EQ(busy_clicks, row.busy) << row.name;
+    }
+}
+
+TEST(BusyModal, ModalDialogsStayLiveWhileBusy) {
+    static const res::DialogTemplate kTpl = {
+        1,
+        "Question",
+        res::DS_SETFONT,
+        {"MS Shell Dlg", 8},
+        80,
+        30,
+        {{res::Kind::DefPush, res::IDOK, "OK", 5, 5, 40, 14, res::WS_TABSTOP}}};
+    SetBusyModal(true);
+    Dialog dlg(kTpl);
+    test::ExpectModal([](test::ModalCtx& c) { c.item(res::IDOK).key(Qt::Key_Space); });
+    EXPECT_EQ(dlg.DoModal(), res::IDOK);
+    SetBusyModal(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

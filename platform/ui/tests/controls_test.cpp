@@ -105,6 +105,11 @@ TEST(ComboCtl, EditableFieldTextAndSelection) {
     EXPECT_EQ(combo.GetEditSel(), (std::pair<int, int>(2, 4)));
     combo.SetEditSel(-1, 0);
     EXPECT_EQ(combo.GetEditSel().first, combo.GetEditSel().second);
+    // The user typing away from the item's text leaves no item selected.
+    combo.SetEditSel(4, -1);
+    test::Probe(combo.widget()).type("x");
+    EXPECT_EQ(combo.GetText(), "Johnx");
+    EXPECT_EQ(combo.GetCurSel(), -1);
 }
 
 TEST(ListBoxCtl, SortedRowsSelectionAndTabStops) {
