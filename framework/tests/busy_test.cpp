@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace test = plat::test;
+
 namespace {
 
 class BusyTest : public testing::Test {
@@ -89,8 +91,8 @@ TEST_F(BusyTest, NestedLevelsGiveTheOuterTextAndPercentBack) {
 }
 
 TEST_F(BusyTest, HideThenPopReleasesTheFrameOnce) {
-    ASSERT_EQ(Progress_Push(-1, 0, "Exporting..."), 0);
-    plat::SleepPumping(20);
+    ASSERT_EQ(Progress_Push(-1, 10, "Exporting..."), 0);
+    plat::SleepPumping(60);
     EXPECT_TRUE(Shown());
     ASSERT_EQ(Progress_Hide(), 0);  // before a question to the user
     EXPECT_FALSE(Shown());

@@ -20,6 +20,8 @@
 
 using namespace plat::res;
 
+namespace test = plat::test;
+
 namespace {
 
 const DialogTemplate kOptions = {
@@ -207,9 +209,14 @@ TEST_F(ControlDialogTest, ChildSheetWithoutButtons) {
     struct Host : CControlDialog {
         Host() : CControlDialog(30500) {}
         Sheet s{0, false};
+        QSize laid_out;
+        QRect placeholder;
         bool OnInitDialog() override {
             CControlDialog::OnInitDialog();
-            return s.sheet.Create(widget()) && ReplaceItem(30501, s.sheet.widget());
+            if (!s.sheet.Create(widget())) return false;
+            laid_out = s.sheet.widget()->size();
+            placeholder = Item(30501).Rect();
+            return ReplaceItem(30501, s.sheet.widget());
         }
         void OnDestroy() override { s.sheet.DestroyWindow(); }
     } host;
@@ -218,8 +225,10 @@ TEST_F(ControlDialogTest, ChildSheetWithoutButtons) {
         ASSERT_EQ(sheet, host.s.sheet.widget());
         EXPECT_FALSE(plat::Wnd(sheet).Item(IDOK).IsWindow());
         const QRect tabs = plat::Wnd(sheet).Item(plat::PropertySheet::kTabControlId).Rect();
-        EXPECT_EQ(sheet->height(), tabs.top() + tabs.height() - Dpi_StretchY(2) + Dpi_StretchX(5))
+        EXPECT_EQ(host.laid_out.height(),
+                  tabs.top() + tabs.height() - Dpi_StretchY(2) + Dpi_StretchX(5))
             << "no button row";
+        EXPECT_EQ(sheet->geometry(), host.placeholder) << "then it takes the placeholder's place";
         c.end(IDOK);
     });
     EXPECT_EQ(host.DoModal(), IDOK);

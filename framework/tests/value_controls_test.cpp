@@ -21,6 +21,8 @@
 
 using namespace plat::res;
 
+namespace test = plat::test;
+
 namespace {
 
 const DialogTemplate kChoose = {
@@ -169,6 +171,7 @@ TEST_F(ValueControls, IndexNormalisationByKind) {
 TEST_F(ValueControls, SpinFindsTextsAndKnowsNoneForKindMinusOne) {
     Choose dlg;
     test::ExpectModal([&](test::ModalCtx& c) {
+        dlg.yes_no.SetBoolKind(CControlSpin::kKindList);
         EXPECT_EQ(dlg.yes_no.SetItemsAndFind(kRows, "FUND"), 1);
         EXPECT_STREQ(dlg.yes_no.GetSelectedText(), "Fund");
         EXPECT_EQ(dlg.yes_no.SetItemsAndFind(kRows, "Option"), 0);

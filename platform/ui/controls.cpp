@@ -583,7 +583,9 @@ void Control::NotifyParent(int id, int code) {
 bool Control::CreateItem(QWidget* parent, const res::ItemTemplate& item, const QRect& rect) {
     if (!parent) return false;
     QWidget* w = CreateControlWidget(parent, item, rect);
-    Attach(w, nullptr);
+    ControlHost* host = HostOf(w);
+    Attach(w, host);
+    if (host) host->Adopt(this);
     return true;
 }
 

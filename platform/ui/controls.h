@@ -64,6 +64,8 @@ public:
     virtual void Notify(QWidget* from, int id, int code) = 0;
     // The control is going away: forget it.
     virtual void Unbind(Control* control) = 0;
+    // A control made at run time inside the host's window: treat it as bound.
+    virtual void Adopt(Control* control) = 0;
 };
 
 // Makes host receive the notifications of the controls inside window (null removes it).
@@ -113,7 +115,8 @@ protected:
     // Right after Attach.
     virtual void OnAttached() {}
 
-    // Creates the window of an item at a pixel rectangle inside parent and binds to it.
+    // Creates the window of an item at a pixel rectangle inside parent and binds to it; the
+    // dialog of parent adopts the control (notifications, destroy notification).
     bool CreateItem(QWidget* parent, const res::ItemTemplate& item, const QRect& rect);
 
 private:

@@ -433,6 +433,10 @@ void Dialog::Notify(QWidget* from, int id, int code) {
     --notify_depth_;
 }
 
+void Dialog::Adopt(Control* control) {
+    if (std::find(bound_.begin(), bound_.end(), control) == bound_.end()) bound_.push_back(control);
+}
+
 void Dialog::Unbind(Control* control) {
     bound_.erase(std::remove(bound_.begin(), bound_.end(), control), bound_.end());
 }

@@ -115,7 +115,8 @@ public:
     // Delivers OnCommand(id, code) from the event loop, after the caller has returned.
     void PostCommand(int id, int code = 0);
 
-    // The base units of the font the window was laid out with last.
+    // The base units of the template font the window was built with (a later re-layout
+    // keeps its own).
     BaseUnits Units() const { return units_; }
 
     // The caption of the window (or of the template before the window exists).
@@ -128,6 +129,7 @@ public:
     // ControlHost.
     void Notify(QWidget* from, int id, int code) override;
     void Unbind(Control* control) override;
+    void Adopt(Control* control) override;
 
     // Delivers a command as a click of control id would (used by tests and PostCommand).
     bool SendCommand(int id, int code = 0) { return OnCommand(id, code); }

@@ -118,6 +118,7 @@ public:
     // ControlHost: the sheet's own buttons.
     void Notify(QWidget* from, int id, int code) override;
     void Unbind(Control* control) override {}
+    void Adopt(Control* control) override {}
 
 protected:
     // The window, its buttons and the active page exist; not shown yet.
