@@ -265,12 +265,16 @@ TEST(Controls, WithoutAWindowEverythingAnswersEmpty) {
     EXPECT_EQ(combo.GetCount(), 0);
 }
 
-TEST(Controls, ButtonMadeAtRunTimeNotifiesItsDialog) {
+TEST(Controls, ButtonMadeAtRunTimeBelongsToItsDialog) {
     static const DialogTemplate kEmpty = {101, "Empty", DS_SETFONT, {"MS Shell Dlg", 8},
                                           100, 50,      {}};
+    struct Keeping : ButtonCtl {
+        int kept = -1;
+        void OnWindowDestroying() override { kept = GetCheck(); }
+    };
     struct Dlg : Dialog {
         Dlg() : Dialog(kEmpty) {}
-        ButtonCtl made;
+        Keeping made;
         int clicks = 0;
         bool OnInitDialog() override {
             Dialog::OnInitDialog();
@@ -287,6 +291,7 @@ TEST(Controls, ButtonMadeAtRunTimeNotifiesItsDialog) {
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.clicks, 1);
+    EXPECT_EQ(dlg.made.kept, 1) << "told before its window went, as bound controls are";
 }
 
 TEST(ToolTip, ActivateTakesTheTipsAwayAndBack) {
