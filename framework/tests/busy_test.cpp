@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -139,6 +140,8 @@ TEST_F(BusyTest, WorkerProgressWhileTheUiWaitsEndsOnTheLastText) {
     EXPECT_EQ(busy.Text(), "Security 100 of 100");
     EXPECT_EQ(busy.BarPos(), 100);
     EXPECT_TRUE(Shown()) << "the run outlived the delay";
+    QDir().mkpath(QStringLiteral(QMK_BUILD_DIR "/ui-demo"));
+    EXPECT_TRUE(busy.widget()->grab().save(QStringLiteral(QMK_BUILD_DIR "/ui-demo/busy.png")));
     EXPECT_EQ(clicks, 1) << "the user's click was swallowed, the program's own went through";
     ASSERT_EQ(Progress_Pop(), 0);
     EXPECT_FALSE(Shown());
