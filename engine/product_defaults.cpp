@@ -5,6 +5,7 @@
 
 #include "engine/maker_contact.h"
 #include "foundation/log.h"
+#include "foundation/reftables.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -45,11 +46,9 @@ constexpr Pair kInteraction[] = {
 };
 
 constexpr Pair kCalc[] = {
-    {"Extra Day Accrual", "0"}, {"Coupon Short", "60"},
-    {"Stale Count", "30"},      {"Full Coupon", "1"},
-    {"Mortgage Input", "0"},    {"Trust Fund Days", "0"},
+    {"Extra Day Accrual", "0"}, {"Coupon Short", "60"},  {"Stale Count", "30"},
+    {"Full Coupon", "1"},       {"Mortgage Input", "0"}, {"Trust Fund Days", "0"},
     {"Use Price", "TRUE"},      {"Mean Round", "%.6f"},
-    {"Hilo Mode", "Default"},   {"User Defined Default", "Total for Lot"},
 };
 
 // "Bill To" is a code: 0 none, 1 printer, 2 screen, 3 both.
@@ -185,7 +184,23 @@ std::string Formatted(const char* format, const char* text, int number) {
     return buffer;
 }
 
+constexpr const char* kEstateExportType = "Cusip/Shares";  // export type 1
+constexpr const char* kXlsxExportType = "Excel (XLSX)";    // export type 4
+
 }  // namespace
+
+std::optional<DefaultsFlavor> Defaults_ProgramFlavor(int code) {
+    switch (code) {
+        case 1:
+            return DefaultsFlavor{code, kXlsxExportType, LayoutSet::kBasic};
+        case 2:
+            return std::nullopt;
+        case 3:
+            return DefaultsFlavor{code, kXlsxExportType, LayoutSet::kAll};
+        default:
+            return DefaultsFlavor{code, kEstateExportType, LayoutSet::kAll};
+    }
+}
 
 std::string Defaults_FooterNotice(const char* short_name, const char* version) {
     std::string notice = "This report was produced with ";
@@ -220,6 +235,8 @@ StatusCode Defaults_InstallFlavor(const DefaultsFlavor& flavor, const char* shor
     if (Layouts_InstallDefaults(flavor.layouts) != kStatusOk) in.Fail();
 
     in.Put("Calc", kCalc);
+    in.Put("Calc", "Hilo Mode", HiloMode_GetName(0));
+    in.Put("Calc", "User Defined Default", UserDefaultBasis_GetName(3));
     in.Put("Output", kOutput);
     in.Put("Input", kInput);
     for (const RequiredField& field : kRequiredFields) {

@@ -9,6 +9,7 @@
 // and second version text (Appl_GetShortName, Appl_GetVersion(1)).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/report_layouts.h"
@@ -20,6 +21,12 @@ struct DefaultsFlavor {
     const char* export_type;  // default of "Export"/"Type"
     LayoutSet layouts;        // which report layouts are installed
 };
+
+// The installer choices of the program of a product code: 0 estate (every layout,
+// "Cusip/Shares"), 1 cost basis (basic layouts, "Excel (XLSX)"), 3 gift (every layout,
+// "Excel (XLSX)"); any other code but 2 takes the estate choices with that code. Null for 2: the
+// capital-changes program installs none of these defaults.
+std::optional<DefaultsFlavor> Defaults_ProgramFlavor(int code);
 
 // Installs every default of the flavor; short_name and version fill the footer notice (null
 // counts as empty). kStatusOk, or kStatusNoMemory when the layers are missing or a default could
