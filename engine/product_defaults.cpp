@@ -4,6 +4,8 @@
 #include <span>
 
 #include "engine/maker_contact.h"
+#include "engine/settings_migration.h"
+#include "foundation/appl.h"
 #include "foundation/log.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
@@ -149,11 +151,11 @@ const char* NameText(int code) {
 
 const char* FirstTitle(int code) {
     switch (code) {
-        case 0:
+        case kApplEstate:
             return "Estate Valuation";
-        case 1:
+        case kApplBasis:
             return "Basis Valuation";
-        case 3:
+        case kApplGift:
             return "Gift Valuation";
         default:
             return "";
@@ -191,11 +193,11 @@ constexpr const char* kXlsxExportType = "Excel (XLSX)";    // export type 4
 
 std::optional<DefaultsFlavor> Defaults_ProgramFlavor(int code) {
     switch (code) {
-        case 1:
+        case kApplBasis:
             return DefaultsFlavor{code, kXlsxExportType, LayoutSet::kBasic};
-        case 2:
+        case kApplChanges:
             return std::nullopt;
-        case 3:
+        case kApplGift:
             return DefaultsFlavor{code, kXlsxExportType, LayoutSet::kAll};
         default:
             return DefaultsFlavor{code, kEstateExportType, LayoutSet::kAll};
@@ -264,6 +266,40 @@ StatusCode Defaults_InstallFlavor(const DefaultsFlavor& flavor, const char* shor
         return kStatusNoMemory;
     }
     return kStatusOk;
+}
+
+StatusCode Defaults_Install(int code) {
+    return Defaults_InstallFlavor({code, kEstateExportType, LayoutSet::kAll}, Appl_GetShortName(),
+                                  Appl_GetVersion(1));
+}
+
+StatusCode Defaults_InstallGift(int code) {
+    return Defaults_InstallFlavor({code, kXlsxExportType, LayoutSet::kAll}, Appl_GetShortName(),
+                                  Appl_GetVersion(1));
+}
+
+StatusCode Defaults_InstallCost(int code) {
+    return Defaults_InstallFlavor({code, kXlsxExportType, LayoutSet::kBasic}, Appl_GetShortName(),
+                                  Appl_GetVersion(1));
+}
+
+StatusCode Defaults_InstallCallback() {
+    return Defaults_Install(kApplEstate);
+}
+
+StatusCode Defaults_InstallForKind(int kind) {
+    const std::optional<DefaultsFlavor> flavor = Defaults_ProgramFlavor(kind);
+    if (!flavor) return kStatusOk;
+    return Defaults_InstallFlavor(*flavor, Appl_GetShortName(), Appl_GetVersion(1));
+}
+
+StatusCode Defaults_InstallRunning() {
+    return Defaults_InstallForKind(Appl_GetKind());
+}
+
+StatusCode Defaults_MigrateRunning() {
+    if (Appl_GetKind() == kApplChanges) return kStatusOk;
+    return Defaults_Migrate();
 }
 
 std::string Defaults_DumpMainLayer() {

@@ -5,8 +5,8 @@
 // for 0, else "Portfolio of") and "Report"/"Title Default.0" ("Estate Valuation", "Basis
 // Valuation", "Gift Valuation" for 0, 1, 3; empty for any other code). The gift and cost-basis
 // programs take "Excel (XLSX)" as the default export type, and the cost-basis program installs
-// only the three basic report layouts. The footer notice names the running program's short name
-// and second version text (Appl_GetShortName, Appl_GetVersion(1)).
+// only the three basic report layouts. The product is chosen at run time from the identity's
+// kind (Defaults_InstallRunning), so one library serves every program.
 #pragma once
 
 #include <optional>
@@ -33,6 +33,33 @@ std::optional<DefaultsFlavor> Defaults_ProgramFlavor(int code);
 // not be stored (the defaults installed so far stay).
 StatusCode Defaults_InstallFlavor(const DefaultsFlavor& flavor, const char* short_name,
                                   const char* version);
+
+// The estate program's installer for a product code: every layout, export type
+// "Cusip/Shares"; the footer names the running program (Appl_GetShortName, Appl_GetVersion(1)).
+// Results as Defaults_InstallFlavor.
+StatusCode Defaults_Install(int code);
+
+// The gift program's installer: as Defaults_Install with export type "Excel (XLSX)".
+StatusCode Defaults_InstallGift(int code);
+
+// The cost-basis program's installer: as Defaults_Install with export type "Excel (XLSX)" and
+// without the "(Simple)" and "(CUSIP)" layouts.
+StatusCode Defaults_InstallCost(int code);
+
+// The estate program's defaults callback: Defaults_Install(0).
+StatusCode Defaults_InstallCallback();
+
+// The installer of the program with that product code (Defaults_ProgramFlavor); nothing and
+// kStatusOk for the capital-changes program (2).
+StatusCode Defaults_InstallForKind(int kind);
+
+// The defaults callback every program registers with its identity: the installer of the
+// running program's kind (Appl_GetKind).
+StatusCode Defaults_InstallRunning();
+
+// The migration callback every program registers with its identity: Defaults_Migrate for the
+// valuation programs, nothing and kStatusOk for the capital-changes program.
+StatusCode Defaults_MigrateRunning();
 
 // The footer notice "Report"/"Disclaim.Foot" for a program's short name and second version text.
 std::string Defaults_FooterNotice(const char* short_name, const char* version);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/maker_contact.h"
+#include "foundation/appl.h"
 #include "foundation/qsip.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
@@ -86,28 +87,91 @@ std::string Golden(const std::string& name) {
     return text;
 }
 
-// Each program's whole set of defaults, as its installer leaves the main layer.
+// Registers a program's identity as its start-up does, with the shared settings callbacks.
+void SetProgram(int kind, const char* short_name, const char* version = "9.2.0") {
+    ASSERT_EQ(Appl_SetIdentity(kind, short_name, short_name, version, version, "", nullptr, nullptr,
+                               nullptr, Defaults_InstallRunning, Defaults_MigrateRunning, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              kStatusOk);
+}
+
+// Each program's whole set of defaults, as its installer leaves the main layer; the product
+// comes from the identity's kind alone.
 TEST_F(ProductDefaults, EachProgramMatchesItsReviewedDump) {
     struct Row {
+        int kind;
+        const char* short_name;
+        const char* golden;
+    };
+    const Row rows[] = {
+        {kApplEstate, "Tolvane", "defaults_product0.ini"},
+        {kApplBasis, "Quorrin", "defaults_product1.ini"},
+        {kApplChanges, "Fendral", "defaults_product2.ini"},
+        {kApplGift, "Brismel", "defaults_product3.ini"},
+    };
+    for (const Row& row : rows) {
+        Fresh();
+        SetProgram(row.kind, row.short_name);
+        ASSERT_EQ(Defaults_InstallRunning(), kStatusOk);
+        const std::string dump = Defaults_DumpMainLayer();
+        EXPECT_EQ(WithoutCarriageReturns(dump), Golden(row.golden)) << "product " << row.kind;
+        EXPECT_EQ(dump.find("\n"), dump.find("\r\n") + 1) << "CR LF line ends";
+    }
+}
+
+// The named installers of the three valuation programs, each with the code it is given.
+TEST_F(ProductDefaults, NamedInstallersReadTheRunningProgram) {
+    struct Row {
+        const char* name;
+        StatusCode (*install)(int);
         int code;
         const char* short_name;
         const char* golden;
     };
     const Row rows[] = {
-        {0, "Tolvane", "defaults_product0.ini"},
-        {1, "Quorrin", "defaults_product1.ini"},
-        {2, "Fendral", "defaults_product2.ini"},
-        {3, "Brismel", "defaults_product3.ini"},
+        {"estate", Defaults_Install, kApplEstate, "Tolvane", "defaults_product0.ini"},
+        {"cost basis", Defaults_InstallCost, kApplBasis, "Quorrin", "defaults_product1.ini"},
+        {"gift", Defaults_InstallGift, kApplGift, "Brismel", "defaults_product3.ini"},
     };
     for (const Row& row : rows) {
         Fresh();
-        const auto flavor = Defaults_ProgramFlavor(row.code);
-        if (flavor) {
-            ASSERT_EQ(Defaults_InstallFlavor(*flavor, row.short_name, "9.2.0"), kStatusOk);
-        }
-        const std::string dump = Defaults_DumpMainLayer();
-        EXPECT_EQ(WithoutCarriageReturns(dump), Golden(row.golden)) << "product " << row.code;
-        EXPECT_EQ(dump.find("\n"), dump.find("\r\n") + 1) << "CR LF line ends";
+        SetProgram(row.code, row.short_name);
+        ASSERT_EQ(row.install(row.code), kStatusOk) << row.name;
+        EXPECT_EQ(WithoutCarriageReturns(Defaults_DumpMainLayer()), Golden(row.golden)) << row.name;
+    }
+    Fresh();
+    SetProgram(kApplGift, "Brismel", "9.3.1");
+    ASSERT_EQ(Defaults_InstallCallback(), kStatusOk);
+    EXPECT_EQ(Main("Report", "Title Default.0"), "Estate Valuation");
+    EXPECT_NE(Main("Report", "Disclaim.Foot").find("with Brismel, a product"), std::string::npos);
+    EXPECT_NE(Main("Report", "Disclaim.Foot").find("(Revision 9.3.1)"), std::string::npos);
+}
+
+// The framework's settings steps run the product's installer and migration for the kind.
+TEST_F(ProductDefaults, FrameworkStepsRunTheProductsCallbacks) {
+    const std::string path = qmk_test::MakeTempDir("appl") + "/user.tvu";
+    qmk_test::WriteFile(path, "[Import]\r\nType=Trust Rite\r\n");
+    struct Row {
+        int kind;
+        const char* short_name;
+        const char* name_text;
+        const char* import_type;
+    };
+    const Row rows[] = {
+        {kApplEstate, "Tolvane", "Estate of", "Trust/Rite"},
+        {kApplBasis, "Quorrin", "Portfolio of", "Trust/Rite"},
+        {kApplChanges, "Fendral", "(absent)", "Trust Rite"},
+        {kApplGift, "Brismel", "Portfolio of", "Trust/Rite"},
+    };
+    for (const Row& row : rows) {
+        Setting_FreeAll();
+        SetProgram(row.kind, row.short_name);
+        ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
+        ASSERT_EQ(Setting_LoadUser(path.c_str()), 1);
+        ASSERT_EQ(Appl_MigrateSettings(), kStatusOk);
+        EXPECT_EQ(Main("Report", "Name Text"), row.name_text) << row.short_name;
+        const char* type = Setting_GetString("Import", "Type");
+        EXPECT_STREQ(type, row.import_type) << row.short_name;
     }
 }
 
