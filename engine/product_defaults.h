@@ -24,42 +24,42 @@ struct DefaultsFlavor {
 
 // The installer choices of the program of a product code: 0 estate (every layout,
 // "Cusip/Shares"), 1 cost basis (basic layouts, "Excel (XLSX)"), 3 gift (every layout,
-// "Excel (XLSX)"); any other code but 2 takes the estate choices with that code. Null for 2: the
-// capital-changes program installs none of these defaults.
+// "Excel (XLSX)"); any other code but 2 takes the estate choices with that code. std::nullopt for
+// 2: the capital-changes program installs none of these defaults.
 std::optional<DefaultsFlavor> Defaults_ProgramFlavor(int code);
 
 // Installs every default of the flavor; short_name and version fill the footer notice (null
 // counts as empty). kStatusOk, or kStatusNoMemory when the layers are missing or a default could
 // not be stored (the defaults installed so far stay).
-StatusCode Defaults_InstallFlavor(const DefaultsFlavor& flavor, const char* short_name,
-                                  const char* version);
+[[nodiscard]] StatusCode Defaults_InstallFlavor(const DefaultsFlavor& flavor,
+                                                const char* short_name, const char* version);
 
 // The estate program's installer for a product code: every layout, export type
 // "Cusip/Shares"; the footer names the running program (Appl_GetShortName, Appl_GetVersion(1)).
 // Results as Defaults_InstallFlavor.
-StatusCode Defaults_Install(int code);
+[[nodiscard]] StatusCode Defaults_Install(int code);
 
 // The gift program's installer: as Defaults_Install with export type "Excel (XLSX)".
-StatusCode Defaults_InstallGift(int code);
+[[nodiscard]] StatusCode Defaults_InstallGift(int code);
 
 // The cost-basis program's installer: as Defaults_Install with export type "Excel (XLSX)" and
 // without the "(Simple)" and "(CUSIP)" layouts.
-StatusCode Defaults_InstallCost(int code);
+[[nodiscard]] StatusCode Defaults_InstallCost(int code);
 
 // The estate program's defaults callback: Defaults_Install(0).
-StatusCode Defaults_InstallCallback();
+[[nodiscard]] StatusCode Defaults_InstallCallback();
 
 // The installer of the program with that product code (Defaults_ProgramFlavor); nothing and
 // kStatusOk for the capital-changes program (2).
-StatusCode Defaults_InstallForKind(int kind);
+[[nodiscard]] StatusCode Defaults_InstallForKind(int kind);
 
 // The defaults callback every program registers with its identity: the installer of the
 // running program's kind (Appl_GetKind).
-StatusCode Defaults_InstallRunning();
+[[nodiscard]] StatusCode Defaults_InstallRunning();
 
 // The migration callback every program registers with its identity: Defaults_Migrate for the
 // valuation programs, nothing and kStatusOk for the capital-changes program.
-StatusCode Defaults_MigrateRunning();
+[[nodiscard]] StatusCode Defaults_MigrateRunning();
 
 // The footer notice "Report"/"Disclaim.Foot" for a program's short name and second version text.
 std::string Defaults_FooterNotice(const char* short_name, const char* version);

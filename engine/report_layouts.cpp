@@ -742,7 +742,7 @@ void InstallFormats(Installer& in) {
 
 }  // namespace
 
-int Layouts_InstallDefaults(LayoutSet set) {
+StatusCode Layouts_InstallDefaults(LayoutSet set) {
     Installer in;
     InstallBase(in);
     in.Put(Section("136 Columns, Landscape"), kLandscape);

@@ -9,6 +9,8 @@
 // are "Format", "Format.Default", "Format.Small" and "Format.Tiny".
 #pragma once
 
+#include "foundation/status.h"
+
 // Which layouts an installer puts in: all seven, or the three without the "(Simple)" and
 // "(CUSIP)" layouts.
 enum class LayoutSet { kAll, kBasic };
@@ -18,6 +20,6 @@ inline constexpr const char* kLayoutBaseName = "136 Columns, Portrait";
 
 // Installs the layouts of the set with their variants, then the field format sections, into the
 // main layer (never saved). The landscape CUSIP layout is copied from the portrait one as the
-// layers then hold it. kStatusOk, or kStatusNoMemory when the layers are missing or a default
-// could not be stored.
-int Layouts_InstallDefaults(LayoutSet set);
+// main layer then holds it (a user's override never becomes a default). kStatusOk, or
+// kStatusNoMemory when the layers are missing or a default could not be stored.
+[[nodiscard]] StatusCode Layouts_InstallDefaults(LayoutSet set);

@@ -10,4 +10,4 @@
 // reads the value in effect, compares it byte for byte and writes the new value with
 // Setting_SetString, so an override equal to the main layer's value disappears. Running it
 // twice changes nothing more. kStatusOk, or kStatusNoMemory when a write failed.
-StatusCode Defaults_Migrate();
+[[nodiscard]] StatusCode Defaults_Migrate();
