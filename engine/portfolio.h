@@ -212,7 +212,8 @@ struct Portfolio {
 // kept and empty. The report fields and the report lot list stay. 0; -202 for null.
 StatusCode Port_Clear(Portfolio* portfolio);
 
-// Clears and frees the portfolio with its lists and nulls *portfolio; nothing for null. 0.
+// Clears and frees the portfolio with its lists (the report lot list too, not its lots) and
+// nulls *portfolio; nothing for null. 0.
 StatusCode Port_Destroy(Portfolio** portfolio);
 
 // Reads the file (the portfolio file, else the legacy text file) into a new or cleared
