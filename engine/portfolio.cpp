@@ -380,7 +380,8 @@ StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path,
     const std::string shown = name ? name : Path_GetTitle(path);
     const std::string file_name = SafeFileName(shown.c_str());
     (void)Progress_Push(kProgressKeepPercent, 0, "%s %s...", "Importing", shown.c_str());
-    const std::string folder = Setting_GetFilePath(1) ? Setting_GetFilePath(1) : "";
+    const char* folder_setting = Setting_GetFilePath(1);
+    const std::string folder = folder_setting ? folder_setting : "";
     const char* joined = Path_Join(folder.c_str(), file_name.c_str());
     const char* full = joined ? Path_AddExtension(joined, Appl_GetFileExtension()) : nullptr;
     if (!full || std::strlen(full) >= sizeof portfolio->path) {
