@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/lots.h"
+#include "engine/maker_contact.h"
 #include "engine/port_file.h"
 #include "foundation/appl.h"
 #include "foundation/framework_settings.h"
@@ -96,7 +97,11 @@ std::string SafeFileName(const char* name) {
 // The maker's contact data written into every portfolio file.
 PortFileInfo MakerContact() {
     PortFileInfo info;
-    info.company = "QMK Systems";
+    info.company = kMakerCompany;
+    info.address = kMakerAddress;
+    info.phone = kMakerPhone;
+    info.href = kMakerWebAddress;
+    info.mail = kMakerMail;
     return info;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/lots.h"
+#include "engine/maker_contact.h"
 #include "engine/port_file.h"
 #include "engine/tests/engine_fixture.h"
 #include "foundation/appl.h"
@@ -588,7 +589,9 @@ TEST_F(PortfolioTest, SaveReleasesTheLockForTheWriteAndTakesItAgain) {
     ASSERT_EQ(Port_Save(port.get()), kStatusOk);
     EXPECT_EQ(qmk_test::ReadFile(path), "XML\n1 A\n2 B\n3 C\n");
     EXPECT_EQ(FakeFormats::written.creator, "Tolvane/9.2.0");
-    EXPECT_EQ(FakeFormats::written.company, "QMK Systems");
+    EXPECT_EQ(FakeFormats::written.company, kMakerCompany);
+    EXPECT_EQ(FakeFormats::written.phone, kMakerPhone);
+    EXPECT_EQ(FakeFormats::written.href, kMakerWebAddress);
     EXPECT_NE(port->file_lock, nullptr);
     EXPECT_EQ(LockError(path), EACCES);
 
