@@ -13,6 +13,8 @@
 #include "engine/lots.h"
 #include "engine/maker_contact.h"
 #include "engine/port_file.h"
+#include "engine/product_defaults.h"
+#include "engine/shortcuts.h"
 #include "engine/tests/engine_fixture.h"
 #include "foundation/appl.h"
 #include "foundation/list.h"
@@ -649,4 +651,25 @@ TEST_F(PortfolioTest, ExportIsNotYetAvailable) {
     EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
     EXPECT_EQ(Progress_GetDepth(), 0);
     EXPECT_FALSE(File_Exists(path.c_str()));
+}
+
+TEST_F(PortfolioTest, WorksOnTheEstateProgramsInstalledDefaults) {
+    Setting_FreeAll();
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Defaults_Install(0), kStatusOk);
+    Port port;
+    EXPECT_STREQ(port->titles[0], "Estate Valuation");
+    EXPECT_EQ(port->kind, kPortKindNormal);
+    PortLot* lot = port.AddLot(1, "E6901");
+    EXPECT_EQ(lot->death.override.value_basis, 3);
+    EXPECT_EQ(lot->gift_accrual, kGiftAccrualDefault);
+    EXPECT_EQ(Port_ExpandShortcut(lot->identifier), kStatusOk);
+    EXPECT_STREQ(lot->identifier, "912537PY7");
+
+    const std::string fits = File("fits.qmk", "XML\n1000 A\n");
+    const std::string over = File("over.qmk", "XML\n1001 A\n");
+    Port reader;
+    EXPECT_EQ(Port_Read(reader.get(), fits.c_str()), kStatusOk);
+    ASSERT_EQ(Port_Clear(reader.get()), kStatusOk);
+    EXPECT_EQ(Port_Read(reader.get(), over.c_str()), kStatusAppError);
 }
