@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "engine/charge_gather.h"
-#include "foundation/ident.h"
+#include "engine/portfolio.h"
+#include "engine/shortcuts.h"
 #include "foundation/log.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
@@ -189,15 +190,6 @@ DataWire FindWire(const TagRule (&rules)[N], int tag) {
     return kWireNone;
 }
 
-// Completes a CUSIP, SEDOL or ISIN base with its check digit; other texts stay.
-void AppendCheckDigit(char (&identifier)[kQsipCusipMax + 1]) {
-    const char* digit = Cusip_CheckDigit(identifier);
-    if (digit[0] == '\0') digit = Sedol_CheckDigit(identifier);
-    char isin_digit[2] = "";
-    if (digit[0] == '\0') digit = Isin_CheckDigit(identifier, isin_digit);
-    Str_Append(identifier, digit, sizeof identifier);
-}
-
 // The slot a dividend reply fills: the first free of 0 to 2, else 3 whatever it holds.
 int DividendSlot(const Qsip& record) {
     for (int slot = 0; slot < kQsipDividendSlots - 1; ++slot) {
@@ -301,7 +293,7 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
     (void)Qsip_Fetch(&record, securities, identifier, request_date);
 
     ApplyRules(kStaticRules, reply, record);
-    AppendCheckDigit(record.cusip);
+    Port_AddCheckDigit(record.cusip, 1);
 
     // A certificate of deposit quoted ActualActual by the service accrues Actual365, unless it
     // was ActualActual already (a user's choice).
@@ -333,4 +325,9 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
     if (Qsip_Merge(&record, securities, kQsipMarkService) != kStatusOk) return kStatusNoMemory;
     Log_Write(3, "EVAL: SetQsip end");
     return kStatusOk;
+}
+
+StatusCode SetQsip(const Mesg* reply, DateSerial request_date, Portfolio* portfolio) {
+    if (portfolio == nullptr) return kStatusBadArgument;
+    return SetQsip(reply, request_date, portfolio->securities, Eval_GetGatherList());
 }

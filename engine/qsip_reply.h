@@ -16,6 +16,7 @@
 
 struct List;
 struct ChargeGatherList;
+struct Portfolio;
 
 // Data tags of security replies.
 enum DataTag : std::uint16_t {
@@ -134,3 +135,6 @@ const std::uint16_t* Want_GetAnsweringTags(int byte);
 // memory runs out; -202 without a reply or list.
 [[nodiscard]] StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
                                  ChargeGatherList* gather);
+// SetQsip into the portfolio's security list, marking into the evaluation's current gather list
+// (none between evaluations). -202 also for a null portfolio.
+[[nodiscard]] StatusCode SetQsip(const Mesg* reply, DateSerial request_date, Portfolio* portfolio);

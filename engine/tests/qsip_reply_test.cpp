@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/charge_gather.h"
+#include "engine/portfolio.h"
 #include "engine/tests/mesg_helpers.h"
 #include "engine/tests/record_helpers.h"
 #include "engine/train.h"
@@ -702,6 +703,30 @@ TEST(SetQsip, TruncatedReplyReadsTheCompleteItemsOnly) {
     EXPECT_STREQ(r->name, "LFHOMN");
     EXPECT_EQ(r->price.last.low, 10.0);
     EXPECT_EQ(r->sec_type, 0);
+}
+
+TEST(SetQsip, IntoAPortfolioWithTheEvaluationsGatherList) {
+    Portfolio* portfolio = nullptr;
+    ASSERT_EQ(Port_Create(&portfolio), kStatusOk);
+    MesgPtr reply = Reply("IBM", kDay, {S(120, 1), L(201, kDay), D(202, 257.3496)});
+
+    // Between evaluations there is no gather list: the record is stored all the same.
+    ASSERT_EQ(Eval_GetGatherList(), nullptr);
+    ASSERT_EQ(SetQsip(reply.get(), kDay, portfolio), kStatusOk);
+    EXPECT_EQ(List_Count(portfolio->securities), 2);
+
+    ChargeGatherList* gather = Eval_CreateGatherList();
+    MesgPtr other = Reply("0263494", kDay, {S(120, 1), D(211, 10)});
+    ASSERT_EQ(SetQsip(other.get(), kDay, portfolio), kStatusOk);
+    const ChargeEntry* e = Entry(*gather, kDay, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->identifier, "0263494");
+    EXPECT_EQ(List_Count(portfolio->securities), 4);
+    Eval_DiscardGatherList();
+    EXPECT_EQ(Eval_GetGatherList(), nullptr);
+
+    EXPECT_EQ(SetQsip(reply.get(), kDay, static_cast<Portfolio*>(nullptr)), kStatusBadArgument);
+    ASSERT_EQ(Port_Destroy(&portfolio), kStatusOk);
 }
 
 TEST(DataTags, WireTypesAndWantTable) {
