@@ -12,10 +12,16 @@ std::time_t Clock_Now() {
     return fixed != 0 ? fixed : std::time(nullptr);
 }
 
-bool Clock_LocalTime(std::time_t t, std::tm* out) { return localtime_r(&t, out) != nullptr; }
+bool Clock_LocalTime(std::time_t t, std::tm* out) {
+    return localtime_r(&t, out) != nullptr;
+}
 
 // Declared only in testsupport/clock_override.h.
 namespace qmk_test {
-void SetClock(std::time_t now) { g_fixed.store(now); }
-void ResetClock() { g_fixed.store(0); }
+void SetClock(std::time_t now) {
+    g_fixed.store(now);
+}
+void ResetClock() {
+    g_fixed.store(0);
+}
 }  // namespace qmk_test

@@ -64,7 +64,8 @@ bool OpenLocked() {
     if (g_path.empty()) ChooseDefaultLocked();
     if (g_path.empty()) return false;
     // No symlink following: a planted link must not redirect our lines into another file.
-    const int fd = open(g_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        open(g_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     g_stream = fdopen(fd, "a");
     if (!g_stream) {

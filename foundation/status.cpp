@@ -34,23 +34,40 @@ const char* ErrnoText(int err) {
 
 const char* Status_GetText(StatusCode code) {
     switch (static_cast<StatusCodeValue>(code)) {
-        case kStatusOk: return "No error";
-        case kStatusSystemError: return ErrnoText(errno);
-        case kStatusAppError: return DetailCopy();
-        case kStatusUnknown: return "Unknown error";
-        case kStatusUserAbort: return "User abort";
-        case kStatusNoMemory: return "Out of memory";
-        case kStatusBadConfig: return "Incorrect configuration";
-        case kStatusBadBaudRate: return "Illegal baud rate";
-        case kStatusTimeout: return "Time-out";
-        case kStatusBusy: return "Busy";
-        case kStatusBadArgument: return "Illegal argument";
-        case kStatusNotFound: return "Does not exist";
-        case kStatusLinkDropped: return "Communications link dropped";
-        case kStatusDown: return "Down";
-        case kStatusRetryExceeded: return "Re-try count exceeded";
-        case kStatusBadFormat: return "Illegal format";
-        case kStatusAlreadyExists: return "Condition already exists";
+        case kStatusOk:
+            return "No error";
+        case kStatusSystemError:
+            return ErrnoText(errno);
+        case kStatusAppError:
+            return DetailCopy();
+        case kStatusUnknown:
+            return "Unknown error";
+        case kStatusUserAbort:
+            return "User abort";
+        case kStatusNoMemory:
+            return "Out of memory";
+        case kStatusBadConfig:
+            return "Incorrect configuration";
+        case kStatusBadBaudRate:
+            return "Illegal baud rate";
+        case kStatusTimeout:
+            return "Time-out";
+        case kStatusBusy:
+            return "Busy";
+        case kStatusBadArgument:
+            return "Illegal argument";
+        case kStatusNotFound:
+            return "Does not exist";
+        case kStatusLinkDropped:
+            return "Communications link dropped";
+        case kStatusDown:
+            return "Down";
+        case kStatusRetryExceeded:
+            return "Re-try count exceeded";
+        case kStatusBadFormat:
+            return "Illegal format";
+        case kStatusAlreadyExists:
+            return "Condition already exists";
     }
     thread_local char unknown[64];
     std::snprintf(unknown, sizeof unknown, "REALLY Unknown Error (%d)", code);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace qmk_test {
 namespace {
@@ -52,7 +52,9 @@ void CleanTestEnvironment() {
     std::filesystem::remove_all(Root(), ec);
 }
 
-const std::string& TempRoot() { return Root(); }
+const std::string& TempRoot() {
+    return Root();
+}
 
 std::string MakeTempDir(const std::string& prefix) {
     std::string templ = Root() + "/tmp/" + prefix + "-XXXXXX";

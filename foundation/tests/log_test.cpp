@@ -125,7 +125,8 @@ TEST(Log, LinesFromTwoThreadsNeverMix) {
     Log_SetFile(path.c_str());
     Log_SetLevel(4);
     auto writer = [](char tag) {
-        for (int i = 0; i < 3000; ++i) Log_Write(3, "THREAD: %c %05d %s", tag, i, "payload-payload");
+        for (int i = 0; i < 3000; ++i)
+            Log_Write(3, "THREAD: %c %05d %s", tag, i, "payload-payload");
     };
     std::thread a(writer, 'a'), b(writer, 'b');
     a.join();

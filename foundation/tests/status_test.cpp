@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
-TEST(Status, DetailIsEmptyBeforeFirstStore) { EXPECT_STREQ(Status_GetText(kStatusAppError), ""); }
+TEST(Status, DetailIsEmptyBeforeFirstStore) {
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "");
+}
 
 TEST(Status, TextsOfTheTable) {
     const struct {

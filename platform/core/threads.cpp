@@ -10,7 +10,9 @@ namespace {
 std::atomic<void (*)(int)> g_pump{nullptr};
 }
 
-void SetUiHooks(const UiHooks& hooks) { g_pump.store(hooks.pump); }
+void SetUiHooks(const UiHooks& hooks) {
+    g_pump.store(hooks.pump);
+}
 
 void PumpPending(int max_events) {
     auto pump = g_pump.load();

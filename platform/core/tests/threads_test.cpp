@@ -6,7 +6,9 @@
 
 namespace {
 int g_pumped = 0;
-void CountingPump(int max_events) { g_pumped += max_events > 0 ? 1 : 0; }
+void CountingPump(int max_events) {
+    g_pumped += max_events > 0 ? 1 : 0;
+}
 }  // namespace
 
 TEST(SleepPumping, WaitsTheTimeAndPumpsWithoutSpinning) {

@@ -1,0 +1,500 @@
+#include "foundation/list.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+struct ListNode {
+    void* data = nullptr;
+    int owned = 0;  // 1: data is a block of size bytes that the list frees
+    std::size_t size = 0;
+    ListNode* next = nullptr;
+    ListNode* prev = nullptr;
+};
+
+struct List {
+    int signature = 0;
+    ListNode* cursor = nullptr;  // null exactly when empty
+    ListNode* first = nullptr;
+    ListNode* last = nullptr;
+};
+
+namespace {
+
+constexpr int kSignature = 12345;
+
+bool IsList(const List* list) {
+    return list != nullptr && list->signature == kSignature;
+}
+
+int Fail(int err) {
+    errno = err;
+    return 0;
+}
+
+// An owned block of size bytes (at least one, so that an empty copy is still a valid pointer).
+void* CopyBlock(const void* data, std::size_t size) {
+    void* block = std::calloc(size == 0 ? 1 : size, 1);
+    if (block != nullptr && size > 0) std::memcpy(block, data, size);
+    return block;
+}
+
+// A node for data; owned nodes get a copy. Null with errno set on failure.
+ListNode* MakeNode(const void* data, std::size_t size, bool owned) {
+    if (owned && data == nullptr && size > 0) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    auto* node = new (std::nothrow) ListNode;
+    if (node == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    if (owned) {
+        node->data = CopyBlock(data, size);
+        if (node->data == nullptr) {
+            delete node;
+            errno = ENOMEM;
+            return nullptr;
+        }
+        node->owned = 1;
+        node->size = size;
+    } else {
+        node->data = const_cast<void*>(data);
+    }
+    return node;
+}
+
+void FreeNode(ListNode* node) {
+    if (node->owned) std::free(node->data);
+    delete node;
+}
+
+void LinkLast(List* list, ListNode* node) {
+    node->prev = list->last;
+    node->next = nullptr;
+    if (list->last != nullptr) {
+        list->last->next = node;
+    } else {
+        list->first = node;
+        list->cursor = node;
+    }
+    list->last = node;
+}
+
+// Links node in before the cursor item; into an empty list as its only item with the cursor
+// on it.
+void LinkBeforeCursor(List* list, ListNode* node) {
+    ListNode* at = list->cursor;
+    if (at == nullptr) {
+        LinkLast(list, node);
+        return;
+    }
+    node->next = at;
+    node->prev = at->prev;
+    if (at->prev != nullptr) {
+        at->prev->next = node;
+    } else {
+        list->first = node;
+    }
+    at->prev = node;
+}
+
+// Unlinks the cursor item and returns it; the cursor moves to its successor, or to the new
+// last item when there is none.
+ListNode* UnlinkCursor(List* list) {
+    ListNode* node = list->cursor;
+    if (node->prev != nullptr) {
+        node->prev->next = node->next;
+    } else {
+        list->first = node->next;
+    }
+    if (node->next != nullptr) {
+        node->next->prev = node->prev;
+    } else {
+        list->last = node->prev;
+    }
+    list->cursor = node->next != nullptr ? node->next : list->last;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+ListNode* NodeAt(const List* list, int n) {
+    if (n < 0) return nullptr;
+    ListNode* node = list->first;
+    for (int i = 0; i < n && node != nullptr; ++i) node = node->next;
+    return node;
+}
+
+int Give(void* data, void** out) {
+    if (out != nullptr) *out = data;
+    return 1;
+}
+
+int AddNode(List* list, const void* data, std::size_t size, bool owned, bool before) {
+    if (!IsList(list)) return Fail(EEXIST);
+    ListNode* node = MakeNode(data, size, owned);
+    if (node == nullptr) return 0;
+    if (before) {
+        LinkBeforeCursor(list, node);
+    } else {
+        LinkLast(list, node);
+    }
+    return 1;
+}
+
+// Appends a copy of node (owned data copied, borrowed pointer shared) to target.
+int AppendLike(List* target, const ListNode* node) {
+    return AddNode(target, node->data, node->size, node->owned != 0, false);
+}
+
+// Swaps node with its successor in the chain; the cursor is not touched.
+void SwapWithNext(List* list, ListNode* node) {
+    ListNode* after = node->next;
+    ListNode* before = node->prev;
+    ListNode* beyond = after->next;
+    if (before != nullptr) {
+        before->next = after;
+    } else {
+        list->first = after;
+    }
+    after->prev = before;
+    after->next = node;
+    node->prev = after;
+    node->next = beyond;
+    if (beyond != nullptr) {
+        beyond->prev = node;
+    } else {
+        list->last = node;
+    }
+}
+
+int Find(List* list, ListMatchFn match, void* user, bool from_first) {
+    if (!IsList(list) || match == nullptr) return Fail(EEXIST);
+    if (list->cursor == nullptr) return Fail(ENOENT);
+    if (from_first) list->cursor = list->first;
+    for (ListNode* node = list->cursor; node != nullptr; node = node->next) {
+        if (match(node->data, user) == 0) {
+            list->cursor = node;
+            return 1;
+        }
+    }
+    list->cursor = list->last;
+    return Fail(ENOENT);
+}
+
+struct PrefixKey {
+    const char* text;
+    std::size_t n;
+};
+
+int MatchString(void* data, void* user) {
+    if (data == nullptr) return 1;
+    return std::strcmp(static_cast<const char*>(data), static_cast<const char*>(user));
+}
+
+int MatchPrefix(void* data, void* user) {
+    if (data == nullptr) return 1;
+    const auto* key = static_cast<const PrefixKey*>(user);
+    return std::strncmp(static_cast<const char*>(data), key->text, key->n);
+}
+
+}  // namespace
+
+int List_Create(List** list) {
+    if (list == nullptr) return Fail(EEXIST);
+    auto* head = new (std::nothrow) List;
+    if (head == nullptr) return Fail(ENOMEM);
+    head->signature = kSignature;
+    *list = head;
+    return 1;
+}
+
+int List_Free(List** list) {
+    if (list == nullptr || !IsList(*list)) return Fail(EEXIST);
+    List_Clear(*list);
+    // A stale copy of the pointer then fails the signature check (or shows under ASan).
+    (*list)->signature = 0;
+    delete *list;
+    *list = nullptr;
+    return 1;
+}
+
+int List_Clear(List* list) {
+    if (!IsList(list)) return Fail(EEXIST);
+    ListNode* node = list->first;
+    while (node != nullptr) {
+        ListNode* next = node->next;
+        FreeNode(node);
+        node = next;
+    }
+    list->first = list->last = list->cursor = nullptr;
+    return 1;
+}
+
+int List_Count(const List* list) {
+    if (!IsList(list)) {
+        errno = EEXIST;
+        return -1;
+    }
+    int count = 0;
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) ++count;
+    return count;
+}
+
+int List_Append(List* list, const void* data) {
+    return AddNode(list, data, 0, false, false);
+}
+
+int List_AppendCopy(List* list, const void* data, std::size_t size) {
+    return AddNode(list, data, size, true, false);
+}
+
+int List_InsertBefore(List* list, const void* data) {
+    return AddNode(list, data, 0, false, true);
+}
+
+int List_InsertCopyBefore(List* list, const void* data, std::size_t size) {
+    return AddNode(list, data, size, true, true);
+}
+
+int List_ReplaceCurrent(List* list, const void* data, std::size_t size) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->cursor == nullptr) return Fail(ENOENT);
+    if (data == nullptr && size > 0) return Fail(EEXIST);
+    // Copy first so that a failed allocation leaves the item as it was.
+    void* block = CopyBlock(data, size);
+    if (block == nullptr) return Fail(ENOMEM);
+    ListNode* node = list->cursor;
+    if (node->owned) std::free(node->data);
+    node->data = block;
+    node->owned = 1;
+    node->size = size;
+    return 1;
+}
+
+int List_DeleteCurrent(List* list) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->cursor == nullptr) return Fail(ENOENT);
+    FreeNode(UnlinkCursor(list));
+    return 1;
+}
+
+int List_CopyCurrent(List* source, List* target) {
+    if (!IsList(source) || !IsList(target)) return Fail(EEXIST);
+    if (source->cursor == nullptr) return Fail(ENOENT);
+    return AppendLike(target, source->cursor);
+}
+
+int List_CopyAll(List* source, List* target) {
+    if (!IsList(source) || !IsList(target)) return Fail(EEXIST);
+    if (source->first == nullptr) return Fail(ENOENT);
+    // Stop at the source's last item as it was, so a list copied onto itself ends.
+    ListNode* const stop = source->last;
+    int result = 1;
+    for (ListNode* node = source->first; node != nullptr; node = node->next) {
+        if (AppendLike(target, node) == 0) {
+            result = 0;
+            break;
+        }
+        if (node == stop) break;
+    }
+    source->cursor = source->last;
+    return result;
+}
+
+int List_Current(List* list, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->cursor == nullptr) return Fail(ENOENT);
+    return Give(list->cursor->data, out);
+}
+
+int List_First(List* list, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->first == nullptr) return Fail(ENOENT);
+    list->cursor = list->first;
+    return Give(list->cursor->data, out);
+}
+
+int List_Next(List* list, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->cursor == nullptr || list->cursor->next == nullptr) return Fail(ENOENT);
+    list->cursor = list->cursor->next;
+    return Give(list->cursor->data, out);
+}
+
+int List_Last(List* list, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->last == nullptr) return Fail(ENOENT);
+    list->cursor = list->last;
+    return Give(list->cursor->data, out);
+}
+
+int List_Prev(List* list, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (list->cursor == nullptr || list->cursor->prev == nullptr) return Fail(ENOENT);
+    list->cursor = list->cursor->prev;
+    return Give(list->cursor->data, out);
+}
+
+int List_Rewind(List* list) {
+    return List_First(list, nullptr);
+}
+
+int List_ToLast(List* list) {
+    return List_Last(list, nullptr);
+}
+
+int List_Forward(List* list) {
+    return List_Next(list, nullptr);
+}
+
+int List_Back(List* list) {
+    return List_Prev(list, nullptr);
+}
+
+int List_Seek(List* list, int n) {
+    return List_GetAt(list, n, nullptr);
+}
+
+int List_GetAt(List* list, int n, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    ListNode* node = NodeAt(list, n);
+    if (node == nullptr) return Fail(ENOENT);
+    list->cursor = node;
+    return Give(node->data, out);
+}
+
+int List_PeekAt(const List* list, int n, void** out) {
+    if (!IsList(list)) return Fail(EEXIST);
+    const ListNode* node = NodeAt(list, n);
+    if (node == nullptr) return Fail(ENOENT);
+    return Give(node->data, out);
+}
+
+int List_GetIndex(const List* list) {
+    if (!IsList(list)) {
+        errno = EEXIST;
+        return -1;
+    }
+    int index = 0;
+    for (const ListNode* node = list->first; node != nullptr && node != list->cursor;
+         node = node->next) {
+        ++index;
+    }
+    return list->cursor == nullptr ? 0 : index;
+}
+
+int List_IsAtLast(const List* list) {
+    if (!IsList(list)) {
+        errno = EEXIST;
+        return 1;
+    }
+    return list->cursor == list->last ? 1 : 0;
+}
+
+void** List_ToArray(List* list) {
+    const int count = List_Count(list);
+    if (count < 0) return nullptr;
+    if (count == 0) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    auto** array =
+        static_cast<void**>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(void*)));
+    if (array == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    int i = 0;
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) {
+        array[i++] = node->data;
+    }
+    list->cursor = list->last;
+    return array;
+}
+
+int List_FindNext(List* list, ListMatchFn match, void* user) {
+    return Find(list, match, user, false);
+}
+
+int List_FindFirst(List* list, ListMatchFn match, void* user) {
+    return Find(list, match, user, true);
+}
+
+int List_FindString(List* list, const char* text) {
+    if (text == nullptr) return Fail(EEXIST);
+    return Find(list, MatchString, const_cast<char*>(text), true);
+}
+
+int List_FindPrefix(List* list, const char* text, int n) {
+    if (!IsList(list) || text == nullptr) return Fail(EEXIST);
+    if (list->first == nullptr) return Fail(ENOENT);
+    list->cursor = list->first;
+    if (n <= 0) return Fail(ENOENT);
+    PrefixKey key{text, static_cast<std::size_t>(n)};
+    return Find(list, MatchPrefix, &key, false);
+}
+
+int List_MoveUp(List* list) {
+    if (!IsList(list)) return Fail(EEXIST);
+    ListNode* node = list->cursor;
+    if (node == nullptr || node->prev == nullptr) return Fail(ENOENT);
+    ListNode* before = node->prev;
+    SwapWithNext(list, before);
+    list->cursor = before;  // now follows the moved item
+    return 1;
+}
+
+int List_MoveDown(List* list) {
+    if (!IsList(list)) return Fail(EEXIST);
+    ListNode* node = list->cursor;
+    if (node == nullptr || node->next == nullptr) return Fail(ENOENT);
+    SwapWithNext(list, node);
+    list->cursor = node->next != nullptr ? node->next : node->prev;
+    return 1;
+}
+
+int List_Sort(List* list, ListCompareFn compare) {
+    if (!IsList(list) || compare == nullptr) return Fail(EEXIST);
+    if (list->first == nullptr) return 1;
+    ListNode* prev = list->first;
+    while (prev->next != nullptr) {
+        ListNode* current = prev->next;
+        if (compare(prev->data, current->data) <= 0) {
+            prev = current;
+            continue;
+        }
+        // Walk current towards the start while it must come before its predecessor; the item
+        // now after it carries the walk on.
+        ListNode* resume = current->next;
+        do {
+            SwapWithNext(list, current->prev);
+        } while (current->prev != nullptr && compare(current->prev->data, current->data) > 0);
+        if (resume == nullptr) break;
+        prev = resume->prev;
+    }
+    list->cursor = list->last;
+    return 1;
+}
+
+int List_GetCursor(const List* list, ListNode** node) {
+    if (!IsList(list) || node == nullptr) return Fail(EEXIST);
+    *node = list->cursor;
+    return 1;
+}
+
+int List_SetCursor(List* list, ListNode* node) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (node == nullptr) return list->first == nullptr ? 1 : Fail(ENOENT);
+    // A node deleted since List_GetCursor must not become the cursor.
+    for (ListNode* item = list->first; item != nullptr; item = item->next) {
+        if (item == node) {
+            list->cursor = node;
+            return 1;
+        }
+    }
+    return Fail(ENOENT);
+}

@@ -1,0 +1,183 @@
+#include "foundation/numtext.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Places beyond this are cut as if it were given.
+constexpr int kMaxPlaces = 64;
+
+thread_local std::string t_text;
+thread_local std::string t_grouped;
+thread_local std::string t_money;
+thread_local std::string t_group_text;
+thread_local std::string t_short;
+thread_local std::string t_int;
+
+// printf into a string of any length. Every caller passes a literal or checked format.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (length > 0) {
+        out.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(out.data(), out.size() + 1, format, again);
+    }
+    va_end(again);
+    return out;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void DropTrailingZeros(std::string* s) {
+    if (s->find('.') != std::string::npos) {
+        while (!s->empty() && s->back() == '0') s->pop_back();
+    }
+    if (!s->empty() && s->back() == '.') s->pop_back();
+}
+
+// Values this close to zero are formatted as 1 + value, then the leading 1 becomes 0, so that
+// they keep fixed notation.
+struct TinyShift {
+    bool negative = false;
+    bool shifted = false;
+    double magnitude = 0;
+
+    explicit TinyShift(double value) {
+        negative = value < 0;
+        magnitude = std::fabs(value);
+        if (magnitude <= 0.00001) {
+            magnitude += 1;
+            shifted = true;
+        }
+    }
+
+    void Undo(std::string* s) const {
+        const std::size_t first = negative ? 1 : 0;
+        if (shifted && first < s->size() && IsDigit((*s)[first])) (*s)[first] = '0';
+    }
+};
+
+// Inserts ',' between groups of three digits of the run just before the point (or the end).
+void GroupThousands(std::string* s) {
+    const std::size_t point = s->find('.');
+    const std::size_t end = point == std::string::npos ? s->size() : point;
+    std::size_t start = end;
+    while (start > 0 && IsDigit((*s)[start - 1])) --start;
+    for (std::size_t at = end; at >= start + 4; at -= 3) s->insert(at - 3, 1, ',');
+}
+
+// True when format holds exactly one conversion and it takes one double.
+bool IsOneDoubleFormat(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
+        while (IsDigit(*p)) ++p;
+        if (*p == '.') {
+            ++p;
+            while (IsDigit(*p)) ++p;
+        }
+        if (*p == 'l') ++p;
+        if (*p == '\0' || std::strchr("fFeEgGaA", *p) == nullptr) return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+bool IsNegativeNumber(const char* text) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(text, nullptr, c_locale) < 0;
+}
+
+}  // namespace
+
+const char* Num_ToText(int places, double value) {
+    const int p = std::min(places, kMaxPlaces);
+    // The cut below truncates: values such as 1234.565, stored a little below, go up first.
+    if (value > 100 && p > 9) value += 0.000000001;
+    const TinyShift shift(value);
+    const char* sign = shift.negative ? "-" : "";
+    if (p >= 1) {
+        t_text = Format("%s%.*f", sign, p, shift.magnitude);
+        if (t_text.size() > static_cast<std::size_t>(p)) t_text.resize(static_cast<std::size_t>(p));
+    } else {
+        // No cut here: huge values keep every digit.
+        t_text = Format("%s%.8f", sign, shift.magnitude);
+    }
+    DropTrailingZeros(&t_text);
+    shift.Undo(&t_text);
+    return t_text.c_str();
+}
+
+const char* Num_ToTextGrouped(int places, double value) {
+    t_grouped = Num_ToText(places, std::fabs(value));
+    GroupThousands(&t_grouped);
+    if (value < 0) t_grouped.insert(0, 1, '-');
+    return t_grouped.c_str();
+}
+
+const char* Num_FormatMoney(double value, const char* format) {
+    t_money.clear();
+    // The format comes from the caller; anything but one double conversion could read or write
+    // beyond the one argument.
+    if (format == nullptr || !IsOneDoubleFormat(format)) return t_money.c_str();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    t_money = Format(format, std::fabs(value));
+#pragma GCC diagnostic pop
+    if (t_money.find('.') == std::string::npos) t_money += ".00";
+    GroupThousands(&t_money);
+    if (value < 0) t_money.insert(0, 1, '-');
+    return t_money.c_str();
+}
+
+const char* Num_GroupText(const char* text) {
+    if (text == nullptr) return nullptr;
+    const bool negative = IsNegativeNumber(text);
+    t_group_text = negative && text[0] != '\0' ? text + 1 : text;
+    if (t_group_text.find('.') == std::string::npos) t_group_text += ".00";
+    GroupThousands(&t_group_text);
+    DropTrailingZeros(&t_group_text);
+    if (negative) t_group_text.insert(0, 1, '-');
+    return t_group_text.c_str();
+}
+
+const char* Num_ToShortText(int digits, double value) {
+    const TinyShift shift(value);
+    const char* sign = shift.negative ? "-" : "";
+    if (digits >= 1) {
+        // A double has no more than about 770 significant digits to show.
+        t_short = Format("%s%.*g", sign, std::min(digits, 1100), shift.magnitude);
+        if (t_short.size() > static_cast<std::size_t>(digits)) {
+            t_short.resize(static_cast<std::size_t>(digits));
+        }
+    } else {
+        t_short = Format("%s%.16f", sign, shift.magnitude);
+        DropTrailingZeros(&t_short);
+    }
+    shift.Undo(&t_short);
+    return t_short.c_str();
+}
+
+const char* Num_IntToText(int value) {
+    t_int = std::to_string(value);
+    return t_int.c_str();
+}

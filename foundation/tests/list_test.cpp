@@ -1,0 +1,626 @@
+#include "foundation/list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Owns one list for a test; LSan reports any owned copy the list forgets to free.
+struct ListGuard {
+    List* list = nullptr;
+    ListGuard() { EXPECT_EQ(List_Create(&list), 1); }
+    ~ListGuard() {
+        if (list != nullptr) List_Free(&list);
+    }
+};
+
+// The items' texts in order, read without moving the cursor.
+std::string Contents(const List* list) {
+    std::string out;
+    void* data = nullptr;
+    for (int i = 0; List_PeekAt(list, i, &data) == 1; ++i) {
+        if (i > 0) out += ',';
+        out += data == nullptr ? "(null)" : static_cast<const char*>(data);
+    }
+    return out;
+}
+
+// Cursor position, or -1 when there is no cursor (empty list).
+int CursorIndex(const List* list) {
+    ListNode* node = nullptr;
+    List_GetCursor(list, &node);
+    return node == nullptr ? -1 : List_GetIndex(list);
+}
+
+enum class Op {
+    kAppend,
+    kAppendCopy,
+    kInsertBefore,
+    kInsertCopyBefore,
+    kReplaceCurrent,
+    kDeleteCurrent,
+    kCurrent,
+    kFirst,
+    kNext,
+    kLast,
+    kPrev,
+    kRewind,
+    kToLast,
+    kForward,
+    kBack,
+    kSeek,
+    kGetAt,
+    kPeekAt,
+    kCount,
+    kGetIndex,
+    kIsAtLast,
+    kFindString,
+    kFindPrefix,
+    kMoveUp,
+    kMoveDown,
+    kClear,
+};
+
+struct Step {
+    Op op;
+    const char* text;      // argument text; also the expected data text of reads
+    int n;                 // index or prefix length
+    int result;            // expected result
+    int err;               // expected errno after a failure (0: not checked)
+    const char* contents;  // expected items after the step
+    int cursor;            // expected cursor index, -1 for none
+};
+
+// Runs one step and returns its result; data receives the text a read gave.
+int Run(List* list, const Step& s, std::string* data) {
+    void* out = nullptr;
+    int r = 0;
+    const size_t size = s.text != nullptr ? std::strlen(s.text) + 1 : 0;
+    switch (s.op) {
+        case Op::kAppend:
+            return List_Append(list, s.text);
+        case Op::kAppendCopy:
+            return List_AppendCopy(list, s.text, size);
+        case Op::kInsertBefore:
+            return List_InsertBefore(list, s.text);
+        case Op::kInsertCopyBefore:
+            return List_InsertCopyBefore(list, s.text, size);
+        case Op::kReplaceCurrent:
+            return List_ReplaceCurrent(list, s.text, size);
+        case Op::kDeleteCurrent:
+            return List_DeleteCurrent(list);
+        case Op::kCurrent:
+            r = List_Current(list, &out);
+            break;
+        case Op::kFirst:
+            r = List_First(list, &out);
+            break;
+        case Op::kNext:
+            r = List_Next(list, &out);
+            break;
+        case Op::kLast:
+            r = List_Last(list, &out);
+            break;
+        case Op::kPrev:
+            r = List_Prev(list, &out);
+            break;
+        case Op::kRewind:
+            return List_Rewind(list);
+        case Op::kToLast:
+            return List_ToLast(list);
+        case Op::kForward:
+            return List_Forward(list);
+        case Op::kBack:
+            return List_Back(list);
+        case Op::kSeek:
+            return List_Seek(list, s.n);
+        case Op::kGetAt:
+            r = List_GetAt(list, s.n, &out);
+            break;
+        case Op::kPeekAt:
+            r = List_PeekAt(list, s.n, &out);
+            break;
+        case Op::kCount:
+            return List_Count(list);
+        case Op::kGetIndex:
+            return List_GetIndex(list);
+        case Op::kIsAtLast:
+            return List_IsAtLast(list);
+        case Op::kFindString:
+            return List_FindString(list, s.text);
+        case Op::kFindPrefix:
+            return List_FindPrefix(list, s.text, s.n);
+        case Op::kMoveUp:
+            return List_MoveUp(list);
+        case Op::kMoveDown:
+            return List_MoveDown(list);
+        case Op::kClear:
+            return List_Clear(list);
+    }
+    if (r == 1) *data = static_cast<const char*>(out);
+    return r;
+}
+
+bool IsRead(Op op) {
+    return op == Op::kCurrent || op == Op::kFirst || op == Op::kNext || op == Op::kLast ||
+           op == Op::kPrev || op == Op::kGetAt || op == Op::kPeekAt;
+}
+
+struct Script {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void RunScript(const Script& script) {
+    ListGuard g;
+    int index = 0;
+    for (const Step& s : script.steps) {
+        SCOPED_TRACE(std::string(script.name) + " step " + std::to_string(index++));
+        std::string data;
+        errno = 0;
+        const int r = Run(g.list, s, &data);
+        const int err = errno;
+        EXPECT_EQ(r, s.result);
+        if (s.err != 0) {
+            EXPECT_EQ(err, s.err);
+        }
+        if (IsRead(s.op) && r == 1) {
+            EXPECT_EQ(data, s.text);
+        }
+        EXPECT_EQ(Contents(g.list), s.contents);
+        EXPECT_EQ(CursorIndex(g.list), s.cursor);
+    }
+}
+
+constexpr int kNoItem = ENOENT;
+
+TEST(List, CursorScripts) {
+    const Script scripts[] = {
+        {"new list and walk",
+         {
+             {Op::kCount, nullptr, 0, 0, 0, "", -1},
+             {Op::kFirst, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kCurrent, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kRewind, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kGetIndex, nullptr, 0, 0, 0, "", -1},
+             {Op::kIsAtLast, nullptr, 0, 1, 0, "", -1},
+             {Op::kAppend, "a", 0, 1, 0, "a", 0},
+             {Op::kIsAtLast, nullptr, 0, 1, 0, "a", 0},
+             {Op::kAppendCopy, "b", 0, 1, 0, "a,b", 0},
+             {Op::kAppend, "c", 0, 1, 0, "a,b,c", 0},
+             {Op::kCount, nullptr, 0, 3, 0, "a,b,c", 0},
+             {Op::kIsAtLast, nullptr, 0, 0, 0, "a,b,c", 0},
+             {Op::kNext, "b", 0, 1, 0, "a,b,c", 1},
+             {Op::kNext, "c", 0, 1, 0, "a,b,c", 2},
+             {Op::kNext, nullptr, 0, 0, kNoItem, "a,b,c", 2},
+             {Op::kForward, nullptr, 0, 0, kNoItem, "a,b,c", 2},
+             {Op::kIsAtLast, nullptr, 0, 1, 0, "a,b,c", 2},
+             {Op::kGetIndex, nullptr, 0, 2, 0, "a,b,c", 2},
+             {Op::kPrev, "b", 0, 1, 0, "a,b,c", 1},
+             {Op::kBack, nullptr, 0, 1, 0, "a,b,c", 0},
+             {Op::kPrev, nullptr, 0, 0, kNoItem, "a,b,c", 0},
+             {Op::kLast, "c", 0, 1, 0, "a,b,c", 2},
+             {Op::kFirst, "a", 0, 1, 0, "a,b,c", 0},
+             {Op::kToLast, nullptr, 0, 1, 0, "a,b,c", 2},
+             {Op::kRewind, nullptr, 0, 1, 0, "a,b,c", 0},
+             {Op::kCurrent, "a", 0, 1, 0, "a,b,c", 0},
+         }},
+        {"positions",
+         {
+             {Op::kAppend, "a", 0, 1, 0, "a", 0},
+             {Op::kAppend, "b", 0, 1, 0, "a,b", 0},
+             {Op::kAppend, "c", 0, 1, 0, "a,b,c", 0},
+             {Op::kSeek, nullptr, 2, 1, 0, "a,b,c", 2},
+             {Op::kSeek, nullptr, 3, 0, kNoItem, "a,b,c", 2},
+             {Op::kSeek, nullptr, -1, 0, kNoItem, "a,b,c", 2},
+             {Op::kGetAt, "b", 1, 1, 0, "a,b,c", 1},
+             {Op::kGetAt, nullptr, 7, 0, kNoItem, "a,b,c", 1},
+             {Op::kPeekAt, "c", 2, 1, 0, "a,b,c", 1},
+             {Op::kPeekAt, nullptr, 3, 0, kNoItem, "a,b,c", 1},
+             {Op::kGetIndex, nullptr, 0, 1, 0, "a,b,c", 1},
+         }},
+        {"insert before",
+         {
+             {Op::kInsertBefore, "x", 0, 1, 0, "x", 0},
+             {Op::kInsertBefore, "w", 0, 1, 0, "w,x", 1},
+             {Op::kAppend, "z", 0, 1, 0, "w,x,z", 1},
+             {Op::kLast, "z", 0, 1, 0, "w,x,z", 2},
+             {Op::kInsertCopyBefore, "y", 0, 1, 0, "w,x,y,z", 3},
+             {Op::kCurrent, "z", 0, 1, 0, "w,x,y,z", 3},
+         }},
+        {"owned copy into empty list",
+         {
+             {Op::kInsertCopyBefore, "only", 0, 1, 0, "only", 0},
+         }},
+        {"delete",
+         {
+             {Op::kDeleteCurrent, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kAppendCopy, "a", 0, 1, 0, "a", 0},
+             {Op::kAppend, "b", 0, 1, 0, "a,b", 0},
+             {Op::kAppendCopy, "c", 0, 1, 0, "a,b,c", 0},
+             {Op::kAppend, "d", 0, 1, 0, "a,b,c,d", 0},
+             {Op::kSeek, nullptr, 1, 1, 0, "a,b,c,d", 1},
+             {Op::kDeleteCurrent, nullptr, 0, 1, 0, "a,c,d", 1},
+             {Op::kCurrent, "c", 0, 1, 0, "a,c,d", 1},
+             {Op::kLast, "d", 0, 1, 0, "a,c,d", 2},
+             {Op::kDeleteCurrent, nullptr, 0, 1, 0, "a,c", 1},
+             {Op::kFirst, "a", 0, 1, 0, "a,c", 0},
+             {Op::kDeleteCurrent, nullptr, 0, 1, 0, "c", 0},
+             {Op::kDeleteCurrent, nullptr, 0, 1, 0, "", -1},
+             {Op::kDeleteCurrent, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kAppend, "e", 0, 1, 0, "e", 0},
+         }},
+        {"replace current",
+         {
+             {Op::kReplaceCurrent, "r", 0, 0, kNoItem, "", -1},
+             {Op::kAppend, "a", 0, 1, 0, "a", 0},
+             {Op::kAppendCopy, "b", 0, 1, 0, "a,b", 0},
+             {Op::kReplaceCurrent, "A", 0, 1, 0, "A,b", 0},
+             {Op::kNext, "b", 0, 1, 0, "A,b", 1},
+             {Op::kReplaceCurrent, "longer text", 0, 1, 0, "A,longer text", 1},
+         }},
+        {"find",
+         {
+             {Op::kFindString, "a", 0, 0, kNoItem, "", -1},
+             {Op::kAppend, "apple", 0, 1, 0, "apple", 0},
+             {Op::kAppend, "app", 0, 1, 0, "apple,app", 0},
+             {Op::kAppend, "banana", 0, 1, 0, "apple,app,banana", 0},
+             {Op::kFindString, "app", 0, 1, 0, "apple,app,banana", 1},
+             {Op::kFindString, "cherry", 0, 0, kNoItem, "apple,app,banana", 2},
+             {Op::kFindString, "apple", 0, 1, 0, "apple,app,banana", 0},
+             // The item may stop at the prefix or continue beyond it.
+             {Op::kFindPrefix, "apx", 2, 1, 0, "apple,app,banana", 0},
+             {Op::kFindPrefix, "appz", 3, 1, 0, "apple,app,banana", 0},
+             {Op::kFindPrefix, "ban", 3, 1, 0, "apple,app,banana", 2},
+             {Op::kFindPrefix, "app", 4, 1, 0, "apple,app,banana", 1},
+             {Op::kFindPrefix, "bx", 2, 0, kNoItem, "apple,app,banana", 2},
+             {Op::kSeek, nullptr, 1, 1, 0, "apple,app,banana", 1},
+             {Op::kFindPrefix, "apple", 0, 0, kNoItem, "apple,app,banana", 0},
+         }},
+        {"move up and down",
+         {
+             {Op::kMoveUp, nullptr, 0, 0, kNoItem, "", -1},
+             {Op::kAppend, "a", 0, 1, 0, "a", 0},
+             {Op::kMoveUp, nullptr, 0, 0, kNoItem, "a", 0},
+             {Op::kMoveDown, nullptr, 0, 0, kNoItem, "a", 0},
+             {Op::kAppend, "b", 0, 1, 0, "a,b", 0},
+             {Op::kAppend, "c", 0, 1, 0, "a,b,c", 0},
+             {Op::kAppend, "d", 0, 1, 0, "a,b,c,d", 0},
+             {Op::kMoveUp, nullptr, 0, 0, kNoItem, "a,b,c,d", 0},
+             {Op::kSeek, nullptr, 2, 1, 0, "a,b,c,d", 2},
+             // c moves up; the cursor ends on b, which now follows it.
+             {Op::kMoveUp, nullptr, 0, 1, 0, "a,c,b,d", 2},
+             {Op::kCurrent, "b", 0, 1, 0, "a,c,b,d", 2},
+             // b moves down past d and becomes last; the cursor ends on d before it.
+             {Op::kMoveDown, nullptr, 0, 1, 0, "a,c,d,b", 2},
+             {Op::kCurrent, "d", 0, 1, 0, "a,c,d,b", 2},
+             {Op::kLast, "b", 0, 1, 0, "a,c,d,b", 3},
+             {Op::kMoveDown, nullptr, 0, 0, kNoItem, "a,c,d,b", 3},
+             {Op::kFirst, "a", 0, 1, 0, "a,c,d,b", 0},
+             // a moves down; the cursor ends on d, which now follows it.
+             {Op::kMoveDown, nullptr, 0, 1, 0, "c,a,d,b", 2},
+             {Op::kSeek, nullptr, 1, 1, 0, "c,a,d,b", 1},
+             {Op::kMoveUp, nullptr, 0, 1, 0, "a,c,d,b", 1},
+         }},
+        {"clear keeps the list usable",
+         {
+             {Op::kAppendCopy, "a", 0, 1, 0, "a", 0},
+             {Op::kAppend, "b", 0, 1, 0, "a,b", 0},
+             {Op::kClear, nullptr, 0, 1, 0, "", -1},
+             {Op::kCount, nullptr, 0, 0, 0, "", -1},
+             {Op::kAppendCopy, "c", 0, 1, 0, "c", 0},
+         }},
+    };
+    for (const Script& script : scripts) RunScript(script);
+}
+
+TEST(List, NotAListFailsWithErrno17) {
+    // A zeroed block has no signature, like a head that was never created.
+    alignas(16) unsigned char zeroed[64] = {};
+    List* fake = reinterpret_cast<List*>(zeroed);
+    for (List* list : {static_cast<List*>(nullptr), fake}) {
+        SCOPED_TRACE(list == nullptr ? "null" : "zeroed");
+        void* out = nullptr;
+        const struct {
+            const char* name;
+            int result;
+            int expected;
+        } rows[] = {
+            {"Count", List_Count(list), -1},
+            {"GetIndex", List_GetIndex(list), -1},
+            {"IsAtLast", List_IsAtLast(list), 1},
+            {"Clear", List_Clear(list), 0},
+            {"Append", List_Append(list, "x"), 0},
+            {"AppendCopy", List_AppendCopy(list, "x", 2), 0},
+            {"InsertBefore", List_InsertBefore(list, "x"), 0},
+            {"ReplaceCurrent", List_ReplaceCurrent(list, "x", 2), 0},
+            {"DeleteCurrent", List_DeleteCurrent(list), 0},
+            {"First", List_First(list, &out), 0},
+            {"Next", List_Next(list, &out), 0},
+            {"Seek", List_Seek(list, 0), 0},
+            {"PeekAt", List_PeekAt(list, 0, &out), 0},
+            {"FindString", List_FindString(list, "x"), 0},
+            {"MoveUp", List_MoveUp(list), 0},
+            {"Sort", List_Sort(list, [](const void*, const void*) { return 0; }), 0},
+            {"SetCursor", List_SetCursor(list, nullptr), 0},
+        };
+        for (const auto& row : rows) EXPECT_EQ(row.result, row.expected) << row.name;
+        errno = 0;
+        EXPECT_EQ(List_ToArray(list), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+        errno = 0;
+        EXPECT_EQ(List_DeleteCurrent(list), 0);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    List* none = nullptr;
+    errno = 0;
+    EXPECT_EQ(List_Free(&none), 0);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(List_Free(nullptr), 0);
+}
+
+TEST(List, FreeNullsThePointerAndFreesOwnedCopies) {
+    List* list = nullptr;
+    ASSERT_EQ(List_Create(&list), 1);
+    std::string big(1000, 'q');
+    ASSERT_EQ(List_AppendCopy(list, big.data(), big.size()), 1);
+    ASSERT_EQ(List_InsertCopyBefore(list, "x", 2), 1);
+    ASSERT_EQ(List_Free(&list), 1);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST(List, OwnedCopyIsIndependentOfTheSource) {
+    ListGuard g;
+    char text[] = "before";
+    ASSERT_EQ(List_AppendCopy(g.list, text, sizeof text), 1);
+    ASSERT_EQ(List_Append(g.list, text), 1);
+    std::strcpy(text, "after!");
+    EXPECT_EQ(Contents(g.list), "before,after!");
+}
+
+TEST(List, CopyRefusesNullDataWithSizeButTakesEmptyCopies) {
+    ListGuard g;
+    errno = 0;
+    EXPECT_EQ(List_AppendCopy(g.list, nullptr, 4), 0);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(List_Count(g.list), 0);
+    EXPECT_EQ(List_AppendCopy(g.list, nullptr, 0), 1);
+    void* data = nullptr;
+    ASSERT_EQ(List_First(g.list, &data), 1);
+    EXPECT_NE(data, nullptr);
+}
+
+TEST(List, CopyCurrentAndCopyAll) {
+    ListGuard source;
+    ListGuard target;
+    errno = 0;
+    EXPECT_EQ(List_CopyAll(source.list, target.list), 0);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(List_CopyCurrent(source.list, target.list), 0);
+
+    char borrowed[] = "b";
+    ASSERT_EQ(List_AppendCopy(source.list, "a", 2), 1);
+    ASSERT_EQ(List_Append(source.list, borrowed), 1);
+    ASSERT_EQ(List_AppendCopy(source.list, "c", 2), 1);
+    ASSERT_EQ(List_Seek(source.list, 1), 1);
+    ASSERT_EQ(List_CopyCurrent(source.list, target.list), 1);
+    void* data = nullptr;
+    ASSERT_EQ(List_First(target.list, &data), 1);
+    EXPECT_EQ(data, static_cast<void*>(borrowed)) << "borrowed items share the pointer";
+
+    ASSERT_EQ(List_CopyAll(source.list, target.list), 1);
+    EXPECT_EQ(Contents(target.list), "b,a,b,c");
+    EXPECT_EQ(CursorIndex(source.list), 2);
+    ASSERT_EQ(List_GetAt(target.list, 1, &data), 1);
+    void* original = nullptr;
+    ASSERT_EQ(List_PeekAt(source.list, 0, &original), 1);
+    EXPECT_NE(data, original) << "owned items are copied";
+    // Target copies are freed by the target: clearing the source must not affect them.
+    ASSERT_EQ(List_Clear(source.list), 1);
+    EXPECT_EQ(Contents(target.list), "b,a,b,c");
+}
+
+TEST(List, CopyAllOntoItselfDoublesOnce) {
+    ListGuard g;
+    ASSERT_EQ(List_AppendCopy(g.list, "x", 2), 1);
+    ASSERT_EQ(List_Append(g.list, "y"), 1);
+    ASSERT_EQ(List_CopyAll(g.list, g.list), 1);
+    EXPECT_EQ(Contents(g.list), "x,y,x,y");
+    EXPECT_EQ(CursorIndex(g.list), 3);
+}
+
+TEST(List, ToArrayEndsWithNullAndMovesCursorToLast) {
+    ListGuard g;
+    errno = 0;
+    EXPECT_EQ(List_ToArray(g.list), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    ASSERT_EQ(List_Append(g.list, "a"), 1);
+    ASSERT_EQ(List_Append(g.list, "b"), 1);
+    void** array = List_ToArray(g.list);
+    ASSERT_NE(array, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(array[0]), "a");
+    EXPECT_STREQ(static_cast<const char*>(array[1]), "b");
+    EXPECT_EQ(array[2], nullptr);
+    std::free(array);
+    EXPECT_EQ(CursorIndex(g.list), 1);
+}
+
+struct Pair {
+    int key;
+    char tag;
+};
+
+int ByKey(const void* a, const void* b) {
+    return static_cast<const Pair*>(a)->key - static_cast<const Pair*>(b)->key;
+}
+
+std::string Tags(List* list) {
+    std::string out;
+    Pair* p = nullptr;
+    if (List_First(list, &p)) {
+        do {
+            out += std::to_string(p->key) + p->tag + ' ';
+        } while (List_Next(list, &p));
+    }
+    return out;
+}
+
+TEST(List, SortIsStable) {
+    const struct {
+        const char* name;
+        std::vector<Pair> input;
+        const char* expected;
+    } rows[] = {
+        {"empty", {}, ""},
+        {"one", {{5, 'a'}}, "5a "},
+        {"pairs", {{2, 'a'}, {1, 'b'}, {2, 'c'}, {1, 'd'}}, "1b 1d 2a 2c "},
+        {"reversed", {{3, 'a'}, {2, 'b'}, {1, 'c'}}, "1c 2b 3a "},
+        {"sorted", {{1, 'a'}, {2, 'b'}, {3, 'c'}}, "1a 2b 3c "},
+        {"all equal", {{7, 'a'}, {7, 'b'}, {7, 'c'}}, "7a 7b 7c "},
+        {"smallest last", {{2, 'a'}, {3, 'b'}, {3, 'c'}, {1, 'd'}}, "1d 2a 3b 3c "},
+    };
+    for (const auto& row : rows) {
+        ListGuard g;
+        for (const Pair& p : row.input) ASSERT_EQ(List_AppendCopy(g.list, &p, sizeof p), 1);
+        EXPECT_EQ(List_Sort(g.list, ByKey), 1) << row.name;
+        EXPECT_EQ(CursorIndex(g.list), static_cast<int>(row.input.size()) - 1) << row.name;
+        EXPECT_EQ(Tags(g.list), row.expected) << row.name;
+    }
+}
+
+TEST(List, SortMatchesStableSortOnRandomLists) {
+    std::mt19937 rng(20240615);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Pair> items(rng() % 40);
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i] = {static_cast<int>(rng() % 6), static_cast<char>('A' + i)};
+        }
+        ListGuard g;
+        for (const Pair& p : items) ASSERT_EQ(List_AppendCopy(g.list, &p, sizeof p), 1);
+        ASSERT_EQ(List_Sort(g.list, ByKey), 1);
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Pair& a, const Pair& b) { return a.key < b.key; });
+        std::string expected;
+        for (const Pair& p : items) expected += std::to_string(p.key) + p.tag + ' ';
+        ASSERT_EQ(Tags(g.list), expected) << "round " << round;
+    }
+}
+
+TEST(List, SortEndsWithAnInconsistentCompare) {
+    ListGuard g;
+    const char* texts[] = {"a", "b", "c", "d", "e"};
+    for (const char* t : texts) ASSERT_EQ(List_Append(g.list, t), 1);
+    EXPECT_EQ(List_Sort(g.list, [](const void*, const void*) { return 1; }), 1);
+    EXPECT_EQ(List_Count(g.list), 5);
+}
+
+TEST(List, SortRefusesNullCompare) {
+    ListGuard g;
+    ASSERT_EQ(List_Append(g.list, "a"), 1);
+    errno = 0;
+    EXPECT_EQ(List_Sort(g.list, nullptr), 0);
+    EXPECT_EQ(errno, EEXIST);
+}
+
+int MatchLength(void* data, void* user) {
+    return std::strlen(static_cast<const char*>(data)) == *static_cast<size_t*>(user) ? 0 : 1;
+}
+
+TEST(List, FindNextContinuesFromTheCursor) {
+    ListGuard g;
+    for (const char* t : {"aa", "b", "cc", "d", "ee"}) ASSERT_EQ(List_Append(g.list, t), 1);
+    size_t two = 2;
+    ASSERT_EQ(List_FindFirst(g.list, MatchLength, &two), 1);
+    EXPECT_EQ(CursorIndex(g.list), 0);
+    ASSERT_EQ(List_Forward(g.list), 1);
+    ASSERT_EQ(List_FindNext(g.list, MatchLength, &two), 1);
+    EXPECT_EQ(CursorIndex(g.list), 2);
+    ASSERT_EQ(List_FindNext(g.list, MatchLength, &two), 1) << "the cursor item itself counts";
+    EXPECT_EQ(CursorIndex(g.list), 2);
+    size_t three = 3;
+    errno = 0;
+    EXPECT_EQ(List_FindFirst(g.list, MatchLength, &three), 0);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(CursorIndex(g.list), 4);
+}
+
+TEST(List, FindStringSkipsNullItems) {
+    ListGuard g;
+    ASSERT_EQ(List_Append(g.list, nullptr), 1);
+    ASSERT_EQ(List_Append(g.list, "x"), 1);
+    EXPECT_EQ(List_FindString(g.list, "x"), 1);
+    EXPECT_EQ(CursorIndex(g.list), 1);
+}
+
+TEST(List, GetAndSetCursorRestoreAnOuterWalk) {
+    ListGuard g;
+    for (const char* t : {"a", "b", "c"}) ASSERT_EQ(List_Append(g.list, t), 1);
+    std::string seen;
+    const char* outer = nullptr;
+    ASSERT_EQ(List_First(g.list, &outer), 1);
+    do {
+        ListNode* saved = nullptr;
+        ASSERT_EQ(List_GetCursor(g.list, &saved), 1);
+        const char* inner = nullptr;
+        if (List_First(g.list, &inner)) {
+            do {
+                seen += std::string(outer) + inner + ' ';
+            } while (List_Next(g.list, &inner));
+        }
+        ASSERT_EQ(List_SetCursor(g.list, saved), 1);
+    } while (List_Next(g.list, &outer));
+    EXPECT_EQ(seen, "aa ab ac ba bb bc ca cb cc ");
+}
+
+TEST(List, SetCursorRefusesANodeNoLongerInTheList) {
+    ListGuard g;
+    ListGuard other;
+    ASSERT_EQ(List_Append(g.list, "a"), 1);
+    ASSERT_EQ(List_Append(g.list, "b"), 1);
+    ASSERT_EQ(List_Append(other.list, "z"), 1);
+    ListNode* foreign = nullptr;
+    ASSERT_EQ(List_GetCursor(other.list, &foreign), 1);
+    ListNode* deleted = nullptr;
+    ASSERT_EQ(List_Seek(g.list, 1), 1);
+    ASSERT_EQ(List_GetCursor(g.list, &deleted), 1);
+    ASSERT_EQ(List_DeleteCurrent(g.list), 1);
+
+    for (ListNode* node : {foreign, deleted, static_cast<ListNode*>(nullptr)}) {
+        errno = 0;
+        EXPECT_EQ(List_SetCursor(g.list, node), 0);
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_EQ(CursorIndex(g.list), 0);
+    }
+    ListGuard empty;
+    EXPECT_EQ(List_SetCursor(empty.list, nullptr), 1);
+}
+
+TEST(List, BigListWalksBothWays) {
+    ListGuard g;
+    constexpr int kItems = 5000;
+    std::vector<int> values(kItems);
+    for (int i = 0; i < kItems; ++i) {
+        values[i] = i;
+        ASSERT_EQ(List_Append(g.list, &values[i]), 1);
+    }
+    EXPECT_EQ(List_Count(g.list), kItems);
+    int* p = nullptr;
+    int expected = kItems - 1;
+    ASSERT_EQ(List_Last(g.list, &p), 1);
+    do {
+        ASSERT_EQ(*p, expected--);
+    } while (List_Prev(g.list, &p));
+    EXPECT_EQ(expected, -1);
+    ASSERT_EQ(List_PeekAt(g.list, 4321, &p), 1);
+    EXPECT_EQ(*p, 4321);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Replacing a file so that a crash or a full disk never leaves it half written.
+//
+// The new content goes to a temporary file in the target's folder (same file system, so the
+// rename is atomic), is flushed to disk, and only then renamed over the target. Any failure
+// removes the temporary file and leaves the old file exactly as it was. An existing target keeps
+// its mode (and, where allowed, its owner); a symbolic link is followed and its target replaced.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    // Discards the temporary file of a replacement that was not committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts replacing path. A new file gets new_file_mode under the umask (0600 for files that
+    // may hold passwords); an existing one keeps its mode. False with errno when the target is
+    // not a regular file (EISDIR, EINVAL) or the temporary file cannot be created.
+    bool Open(const std::string& path, mode_t new_file_mode = 0600);
+
+    // Appends bytes. False with errno on failure; the replacement is then spoiled and Commit
+    // fails.
+    bool Write(std::string_view bytes);
+
+    // Flushes the bytes to disk and renames them over the target. False with errno when any
+    // step failed; the target is then untouched and the temporary file removed.
+    bool Commit();
+
+    // Abandons the replacement: removes the temporary file, the target stays as it was.
+    void Discard();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::string target_;
+    std::string temp_;
+};
+
+// Replaces the whole content of path with bytes through an AtomicFile. False with errno on
+// failure, the old file untouched.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t new_file_mode = 0600);
+
+}  // namespace plat

@@ -1,0 +1,31 @@
+// Advisory file locks: the Linux form of Windows' sharing modes.
+//
+// Locks are open-file-description locks over the whole file: they conflict with the locks of
+// every other open of the file, in this process or another, and with the POSIX record locks
+// (fcntl/lockf) of other programs; two shared locks never conflict. A conflict reports errno 13
+// (EACCES), as Windows reports a sharing violation, so retry loops work unchanged. A lock lasts
+// until the descriptor's last copy is closed. Programs that never ask for a lock are not stopped.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace plat {
+
+enum class LockMode {
+    kShared,     // others may read (and take shared locks), nobody may take an exclusive one
+    kExclusive,  // nobody else may take any lock
+};
+
+// Takes the lock without waiting. 0 on success; -1 with errno EACCES on a conflict, EBADF for
+// an exclusive lock on a descriptor not open for writing, or the system's errno otherwise.
+int LockFile(int fd, LockMode mode);
+
+// Opens an existing regular file for reading and locks it. An exclusive lock needs the file
+// opened for writing too; a file we may not write is opened read-only under a shared lock
+// instead (nobody can change it then). The stream is the caller's (fclose releases the lock).
+// Null with errno: EACCES when another holds a conflicting lock, EISDIR/EINVAL for a folder or
+// a non-regular file, or the open's errno.
+std::FILE* OpenLockedForRead(const std::string& path, LockMode mode);
+
+}  // namespace plat

@@ -1,0 +1,148 @@
+#include "platform/core/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/test_env.h"
+
+namespace {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A disk that fills up after `limit` bytes of any one file: writes beyond it fail with EFBIG,
+// also for root (a read-only folder would not stop root).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lower = saved_;
+        lower.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+}  // namespace
+
+TEST(AtomicFile, NewFileGetsRequestedModeUnderUmask) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const mode_t old_mask = umask(022);
+    struct Row {
+        const char* name;
+        mode_t requested;
+        mode_t expected;
+    } rows[] = {
+        {"secret.ini", 0600, 0600},
+        {"shared.ini", 0666, 0644},
+        {"group.ini", 0640, 0640},
+    };
+    for (const Row& row : rows) {
+        const std::string path = folder + "/" + row.name;
+        ASSERT_TRUE(plat::WriteFileAtomic(path, "x\r\n", row.requested)) << row.name;
+        EXPECT_EQ(ModeOf(path), row.expected) << row.name << ": computed " << std::oct
+                                              << ModeOf(path) << " expected " << row.expected;
+        EXPECT_EQ(qmk_test::ReadFile(path), "x\r\n") << row.name;
+    }
+    umask(old_mask);
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"group.ini", "secret.ini", "shared.ini"}));
+}
+
+TEST(AtomicFile, ReplacementKeepsTheOldFilesMode) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string path = folder + "/tolvanes.ini";
+    qmk_test::WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(path, "new content", 0600));
+    EXPECT_EQ(qmk_test::ReadFile(path), "new content");
+    EXPECT_EQ(ModeOf(path), 0644u);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"tolvanes.ini"});
+}
+
+TEST(AtomicFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string real = folder + "/real.ini";
+    const std::string link = folder + "/link.ini";
+    qmk_test::WriteFile(real, "old");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(link, "through the link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(qmk_test::ReadFile(real), "through the link");
+}
+
+TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    errno = 0;
+    EXPECT_FALSE(plat::WriteFileAtomic(folder, "x"));
+    EXPECT_EQ(errno, EISDIR);
+    errno = 0;
+    EXPECT_FALSE(plat::WriteFileAtomic("/dev/null", "x"));
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_FALSE(plat::WriteFileAtomic(folder + "/missing/file.ini", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(FolderEntries(folder).empty());
+}
+
+TEST(AtomicFile, WriteFailingMidwayLeavesOldFileIntact) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string path = folder + "/user.tvu";
+    const std::string old_bytes = "[Windows]\r\nMain.X = 10\r\n";
+    qmk_test::WriteFile(path, old_bytes);
+    {
+        FileSizeLimit disk_full(64);
+        errno = 0;
+        EXPECT_FALSE(plat::WriteFileAtomic(path, std::string(4096, 'n')));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(qmk_test::ReadFile(path), old_bytes);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"user.tvu"});
+}
+
+TEST(AtomicFile, UncommittedReplacementChangesNothing) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string path = folder + "/bills.txt";
+    qmk_test::WriteFile(path, "old");
+    {
+        plat::AtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write("half of the new"));
+        EXPECT_EQ(FolderEntries(folder).size(), 2u);  // the temporary file beside the target
+    }
+    EXPECT_EQ(qmk_test::ReadFile(path), "old");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"bills.txt"});
+
+    plat::AtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Write("first "));
+    ASSERT_TRUE(file.Write("second"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(qmk_test::ReadFile(path), "first second");
+    EXPECT_FALSE(file.Write("after commit"));
+}
