@@ -19,6 +19,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/log.h"
+#include "foundation/strings.h"
 #include "platform/core/threads.h"
 
 namespace {
@@ -55,16 +56,8 @@ struct Secret {
 };
 
 std::string Md5Hex(const void* data, std::size_t size) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    std::string hex;
-    if (EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr) != 1) return hex;
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    const char* hex = Str_Md5Hex(data, size);
+    return hex ? hex : "";
 }
 
 std::string Base64(const std::string& bytes) {
