@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,13 +14,16 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "comm/system_proxy.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
+#include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "platform/core/threads.h"
 
@@ -456,13 +461,17 @@ void Http_DeliverRecord(const HttpRequest& r, long* status_out, std::string* bod
     if (error_out) *error_out = r.error;
 }
 
-int Http_PerformInThread(HttpRequest& r, bool allow_file) {
+// Runs prepare (when given) and the exchange on a worker thread while this thread keeps
+// dispatching its events.
+int Http_PerformInThread(HttpRequest& r, bool allow_file,
+                         const std::function<void(HttpRequest&)>& prepare = {}) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     std::thread worker;
     try {
         worker = std::thread([&] {
+            if (prepare) prepare(r);
             Log_Write(3, "HTTP POST: Start");
             Http_Perform(r, allow_file);
             Log_Write(3, "HTTP POST: End");
@@ -612,4 +621,75 @@ int Http_SplitUrl(const char* url, std::string* scheme, std::string* user, std::
     if (port) *port = p;
     OPENSSL_cleanse(pw.data(), pw.size());
     return 1;
+}
+
+namespace {
+
+constexpr const char* kCommSection = "Communication";
+
+// The executable's folder, where the CA bundle is installed ("ssl/ca-bundle.pem").
+std::string ProgramFolder() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return {};
+    path.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A TLS check is on unless the setting says otherwise: a missing setting never turns it off.
+bool CheckSetting(const char* key) {
+    return !Setting_Exists(kCommSection, key) || Setting_GetBool(kCommSection, key);
+}
+
+std::optional<std::string> SettingText(const char* key) {
+    const char* value = Setting_GetString(kCommSection, key);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Http_GetUrl(const char* url, bool use_secure_proxy) {
+    if (!url) return std::nullopt;
+    const std::string text = url;
+    std::string scheme;
+    std::size_t skip = 0;
+    if (strncasecmp(url, "https://", 8) == 0) {
+        scheme = "https";
+        skip = 8;
+    } else if (strncasecmp(url, "http://", 7) == 0) {
+        scheme = "http";
+        skip = 7;
+    } else if (strncasecmp(url, "file://", 7) == 0) {
+        scheme = "file";
+        skip = 7;
+    } else {
+        return std::nullopt;
+    }
+    const std::size_t slash = text.find('/', skip);
+    HttpRequest r;
+    r.scheme = scheme;
+    r.host = text.substr(skip, slash == std::string::npos ? std::string::npos : slash - skip);
+    r.path = slash == std::string::npos ? "/" : text.substr(slash);
+
+    // Discovery may wait on the network (WPAD): it runs on the worker, with the settings reads
+    // that follow it.
+    Http_PerformInThread(r, true, [use_secure_proxy, url = text](HttpRequest& req) {
+        if (*req.scheme != "file") Setting_DetectSystemProxy(url.c_str(), 0);
+        req.ca_file = ProgramFolder() + "/ssl/ca-bundle.pem";
+        req.verify_peer = CheckSetting("Internet SSL Verify Peer");
+        req.verify_host = CheckSetting("Internet SSL Verify Host");
+        if (!use_secure_proxy) return;
+        static const char* const kTypes[] = {"None", "SOCKS4", "SOCKS5", "HTTP", "HTTPS", nullptr};
+        req.proxy_type = Setting_GetEnum(kCommSection, "Internet Proxy Type (Secure)", kTypes);
+        req.proxy_host = SettingText("Internet Proxy Host (Secure)").value_or("");
+        req.proxy_port = SettingText("Internet Proxy Port (Secure)").value_or("");
+        // With single sign-on the stored credential is not used.
+        if (!Setting_GetBool(kCommSection, "Internet Proxy SSPI (Secure)")) {
+            req.proxy_user = SettingText("Internet Proxy User (Secure)");
+            req.proxy_password = SettingText("Internet Proxy Pass (Secure)");
+        }
+    });
+    if (r.result != 0 || (r.status != 200 && r.status != 0)) return std::nullopt;
+    return std::move(r.answer);
 }
