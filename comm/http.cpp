@@ -251,11 +251,17 @@ int ProgressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-int Fail(HttpRequest& r, const std::string& text, int code) {
+// A failure before or without libcurl's exchange: the text alone.
+int Refuse(HttpRequest& r, const std::string& text) {
     r.status = 0;
     r.answer.clear();
-    r.error = text + " (CURL Error " + std::to_string(code) + ")";
+    r.error = text;
     return r.result = -1;
+}
+
+// A failure of libcurl's exchange: its text and code.
+int Fail(HttpRequest& r, const std::string& text, int code) {
+    return Refuse(r, text + " (CURL Error " + std::to_string(code) + ")");
 }
 
 // Port text of a proxy: decimal 1..65535; empty gives 0 (libcurl's default for the kind).
@@ -284,9 +290,9 @@ curl_proxytype ProxyKind(int code) {
 
 int Http_Perform(HttpRequest& r, bool allow_file) {
     r.result = 0;
-    if (!EnsureCurl()) return Fail(r, "Initialization failure", CURLE_FAILED_INIT);
+    if (!EnsureCurl()) return Refuse(r, "Initialization failure");
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) return Fail(r, "Initialization failure", CURLE_FAILED_INIT);
+    if (!handle) return Refuse(r, "Initialization failure");
     CURL* c = handle.get();
 
     Answer answer;
@@ -336,11 +342,11 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
         curl_easy_setopt(c, CURLOPT_PASSWORD, r.password ? r.password->c_str() : "");
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         authorization.text = "X-Authorization: Basic " + Base64(credential.text);
-        if (!add_header(authorization.text)) return Fail(r, "Out of memory", CURLE_OUT_OF_MEMORY);
+        if (!add_header(authorization.text)) return Refuse(r, "Out of memory");
     }
     if (r.user_agent) {
         if (HasLineBreak(*r.user_agent)) {
-            return Fail(r, "Line break in the user agent", CURLE_BAD_FUNCTION_ARGUMENT);
+            return Refuse(r, "Line break in the user agent");
         }
         curl_easy_setopt(c, CURLOPT_USERAGENT, r.user_agent->c_str());
     }
@@ -354,10 +360,10 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
 
     Secret proxy_credential;
     if (r.proxy_type != kHttpProxyNone) {
-        if (r.proxy_host.empty()) return Fail(r, "No proxy host", CURLE_COULDNT_RESOLVE_PROXY);
+        if (r.proxy_host.empty()) return Refuse(r, "No proxy host");
         long port = 0;
         if (!ParsePort(r.proxy_port, &port)) {
-            return Fail(r, "Illegal proxy port \"" + r.proxy_port + "\"", CURLE_URL_MALFORMAT);
+            return Refuse(r, "Illegal proxy port \"" + r.proxy_port + "\"");
         }
         curl_easy_setopt(c, CURLOPT_PROXYTYPE, static_cast<long>(ProxyKind(r.proxy_type)));
         curl_easy_setopt(c, CURLOPT_PROXY, r.proxy_host.c_str());
@@ -379,7 +385,7 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
                                       "Accept-Encoding: identity", "Date: " + Http_Date()};
     if (r.token_key) {
         const std::string nonce = Http_MakeNonce();
-        if (nonce.empty()) return Fail(r, "No random source", CURLE_FAILED_INIT);
+        if (nonce.empty()) return Refuse(r, "No random source");
         lines.push_back("X-QMK-Nonce: " + nonce);
         lines.push_back("X-QMK-Token: " + Http_Token(url.c_str(), r.body ? r.body->data() : nullptr,
                                                      r.body ? r.body->size() : 0,
@@ -389,9 +395,9 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     for (const std::string& line : lines) {
         // A line break would let a header text smuggle further headers into the request.
         if (HasLineBreak(line)) {
-            return Fail(r, "Line break in a header line", CURLE_BAD_FUNCTION_ARGUMENT);
+            return Refuse(r, "Line break in a header line");
         }
-        if (!add_header(line)) return Fail(r, "Out of memory", CURLE_OUT_OF_MEMORY);
+        if (!add_header(line)) return Refuse(r, "Out of memory");
     }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
@@ -480,10 +486,7 @@ int Http_PerformInThread(HttpRequest& r, bool allow_file,
             ended.notify_all();
         });
     } catch (const std::system_error&) {
-        r.status = 0;
-        r.answer.clear();
-        r.error = "Could not start the request thread";
-        return r.result = -1;
+        return Refuse(r, "Could not start the request thread");
     }
     for (;;) {
         plat::PumpPending(200);

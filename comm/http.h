@@ -62,8 +62,10 @@ struct HttpRequest {
 // log's own stream). timeout_seconds bounds the whole exchange; -1 (or any value below 1)
 // means 30.
 // Result 0 when the exchange completed, whatever its HTTP status: *status_out and *body_out
-// hold the answer and *error_out is emptied. -1 otherwise: *error_out is "%s (CURL Error %d)"
-// (libcurl's text and code, or "Initialization failure"), *status_out 0, *body_out empty.
+// hold the answer and *error_out is emptied. -1 otherwise, with *status_out 0, *body_out empty
+// and *error_out "%s (CURL Error %d)" (libcurl's text and code) when the exchange failed, or
+// the reason it was not tried: "Initialization failure", "No proxy host", "Illegal proxy
+// port \"%s\"", "Line break in a header line", "Line break in the user agent".
 // Every out pointer may be null.
 [[nodiscard]] int Http_Request(const char* scheme, const char* host, const char* user_agent,
                                const char* content_type, const char* const* extra_headers,

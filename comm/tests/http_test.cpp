@@ -684,6 +684,7 @@ TEST_F(WebApi, TraceInTheDebugLogHoldsNoSecret) {
         "alice-login",
         Base64Of("alice-login:Alice-Secret-1"),
         "Proxy-Secret-9",
+        "proxyuser",
         Base64Of("proxyuser:Proxy-Secret-9"),
         kKey,
         seen[0].Header("X-QMK-Token"),
