@@ -132,6 +132,27 @@ int Child::Wait(int timeout_ms) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool Child::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    pid_ = -1;
+    return false;
+}
+
+bool StartListening(Child* child, const std::vector<std::string>& argv, const std::string& out_file,
+                    int port) {
+    child->Stop();
+    if (!child->Start(argv, false, out_file)) return false;
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < 10000) {
+        if (!child->Running()) return false;  // it could not bind: the caller tries another port
+        if (WaitForPort(port, 50)) return true;
+    }
+    child->Stop();
+    return false;
+}
+
 int RunCommand(const std::vector<std::string>& argv, int timeout_ms) {
     Child child;
     if (!child.Start(argv, false, {})) return -1;
@@ -299,20 +320,22 @@ std::vector<SeenRequest> WebServer::Requests() const {
 
 bool Tinyproxy::Start(const std::string& user, const std::string& password) {
     dir_ = qmk_test::MakeTempDir("tinyproxy");
-    port_ = FreePort();
-    std::string conf = "Port " + std::to_string(port_) +
-                       "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 20\n"
-                       "LogFile \"" +
-                       dir_ + "/tinyproxy.log\"\nLogLevel Info\n";
-    if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
-    qmk_test::WriteFile(dir_ + "/tinyproxy.conf", conf);
-    if (!child_.Start({"/usr/bin/tinyproxy", "-d", "-c", dir_ + "/tinyproxy.conf"}, false,
-                      dir_ + "/stdout.txt") ||
-        !WaitForPort(port_, 10000)) {
-        ADD_FAILURE() << "tinyproxy did not come up: " << qmk_test::ReadFile(dir_ + "/stdout.txt");
-        return false;
+    // The free port may be taken between the probe and the proxy's bind: try a few.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreePort();
+        std::string conf = "Port " + std::to_string(port_) +
+                           "\nListen 127.0.0.1\nTimeout 10\nAllow 127.0.0.1\nMaxClients 20\n"
+                           "LogFile \"" +
+                           dir_ + "/tinyproxy.log\"\nLogLevel Info\n";
+        if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
+        qmk_test::WriteFile(dir_ + "/tinyproxy.conf", conf);
+        if (StartListening(&child_, {"/usr/bin/tinyproxy", "-d", "-c", dir_ + "/tinyproxy.conf"},
+                           dir_ + "/stdout.txt", port_)) {
+            return true;
+        }
     }
-    return true;
+    ADD_FAILURE() << "tinyproxy did not come up: " << qmk_test::ReadFile(dir_ + "/stdout.txt");
+    return false;
 }
 
 std::string Tinyproxy::Log() const {
@@ -321,21 +344,24 @@ std::string Tinyproxy::Log() const {
 
 bool Dante::Start() {
     dir_ = qmk_test::MakeTempDir("dante");
-    port_ = FreePort();
-    const std::string conf =
-        "logoutput: " + dir_ + "/danted.log\n" +
-        "internal: 127.0.0.1 port = " + std::to_string(port_) +
-        "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-        "client pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n log: connect error\n}\n"
-        "socks pass {\n from: 127.0.0.0/8 to: 127.0.0.0/8\n log: connect error\n}\n";
-    qmk_test::WriteFile(dir_ + "/danted.conf", conf);
-    if (!child_.Start({"/usr/sbin/danted", "-f", dir_ + "/danted.conf", "-p", dir_ + "/danted.pid"},
-                      false, dir_ + "/stdout.txt") ||
-        !WaitForPort(port_, 10000)) {
-        ADD_FAILURE() << "danted did not come up: " << qmk_test::ReadFile(dir_ + "/stdout.txt");
-        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreePort();
+        const std::string conf =
+            "logoutput: " + dir_ + "/danted.log\n" +
+            "internal: 127.0.0.1 port = " + std::to_string(port_) +
+            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
+            "client pass {\n from: 127.0.0.0/8 to: 0.0.0.0/0\n log: connect error\n}\n"
+            "socks pass {\n from: 127.0.0.0/8 to: 127.0.0.0/8\n log: connect error\n}\n";
+        qmk_test::WriteFile(dir_ + "/danted.conf", conf);
+        if (StartListening(
+                &child_,
+                {"/usr/sbin/danted", "-f", dir_ + "/danted.conf", "-p", dir_ + "/danted.pid"},
+                dir_ + "/stdout.txt", port_)) {
+            return true;
+        }
     }
-    return true;
+    ADD_FAILURE() << "danted did not come up: " << qmk_test::ReadFile(dir_ + "/stdout.txt");
+    return false;
 }
 
 std::string Dante::Log() const {

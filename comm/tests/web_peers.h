@@ -27,6 +27,8 @@ public:
     // Waits at most timeout_ms for the child to end; its exit code, or -1 (still running or
     // killed by a signal).
     int Wait(int timeout_ms);
+    // True while the child runs (a child that has ended is reaped).
+    bool Running();
     // SIGTERM, then SIGKILL after 3 s; reaps the child.
     void Stop();
     pid_t pid() const { return pid_; }
@@ -39,6 +41,11 @@ private:
 
 // Runs argv to its end (at most timeout_ms); its exit code, or -1.
 int RunCommand(const std::vector<std::string>& argv, int timeout_ms);
+
+// Starts a server child with output to out_file and waits (at most 10 s) until it listens on
+// port. False when it ended first (the port was taken) or never listened.
+bool StartListening(Child* child, const std::vector<std::string>& argv, const std::string& out_file,
+                    int port);
 
 // A free TCP port on 127.0.0.1 (bound and released at once).
 int FreePort();
