@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "comm/sock.h"
 #include "comm/system_proxy.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
@@ -72,11 +73,6 @@ std::string Base64(const std::string& bytes) {
                                   static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
-}
-
-// The proxy credential: user ":" password, each URL-escaped (libcurl decodes it again).
-std::string ProxyCredential(const char* user, const char* password) {
-    return Http_Escape(user) + ":" + Http_Escape(password);
 }
 
 bool IsRegularFile(const char* path) {
@@ -370,8 +366,8 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
         if (port) curl_easy_setopt(c, CURLOPT_PROXYPORT, port);
         if (!r.proxy_user || !r.proxy_user->empty()) {
             proxy_credential.text =
-                ProxyCredential(r.proxy_user ? r.proxy_user->c_str() : nullptr,
-                                r.proxy_password ? r.proxy_password->c_str() : nullptr);
+                Sock_ProxyUserPwd(r.proxy_user ? r.proxy_user->c_str() : nullptr,
+                                  r.proxy_password ? r.proxy_password->c_str() : nullptr);
             curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
             curl_easy_setopt(c, CURLOPT_PROXYUSERPWD, proxy_credential.text.c_str());
         }

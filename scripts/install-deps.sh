@@ -14,6 +14,8 @@ packages=(
     libproxy-dev libqpdf-dev qt6-base-dev
     # real peers and readers used by the tests
     dante-server tinyproxy stunnel4 openssl poppler-utils qpdf
+    # service names (/etc/services) for port texts such as "http"
+    netbase
 )
 
 missing=()

@@ -88,11 +88,10 @@ TEST_F(GetUrl, FileUrls) {
 }
 
 TEST_F(GetUrl, HttpsFollowsTheCertificateSettings) {
-    webapi_test::TestCa ca;
-    ASSERT_TRUE(ca.Create("qmk-test-ca"));
-    const auto cert = ca.Issue("server", "DNS:localhost,IP:127.0.0.1");
+    qmk_test::TestCa ca;
+    ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
     WebServer server;
-    ASSERT_TRUE(server.Start(cert.first, cert.second, ""));
+    ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, ""));
     const std::string url = "https://" + server.host() + "/x";
     // The test CA is in no bundle the program knows: only with the peer check off does it pass.
     EXPECT_EQ(Show(Http_GetUrl(url.c_str(), false)), "none");
@@ -106,8 +105,8 @@ TEST_F(GetUrl, HttpsFollowsTheCertificateSettings) {
 TEST_F(GetUrl, SecureProxyOnlyWhenAskedFor) {
     WebServer server;
     ASSERT_TRUE(server.Start("", "", ""));
-    webapi_test::Tinyproxy proxy;
-    ASSERT_TRUE(proxy.Start("getter", "Getter-Pw"));
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "getter", "Getter-Pw"));
     ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Type (Secure)", "HTTP"), 1);
     ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Host (Secure)", "127.0.0.1"), 1);
     ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Port (Secure)",
@@ -121,19 +120,19 @@ TEST_F(GetUrl, SecureProxyOnlyWhenAskedFor) {
     EXPECT_EQ(Show(Http_GetUrl(url.c_str(), true)), "none");
     ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy SSPI (Secure)", "FALSE"), 1);
     EXPECT_EQ(Show(Http_GetUrl(url.c_str(), true)), "\"ok\"");
-    const std::string log_before = proxy.Log();
+    const std::string log_before = proxy.Log("tinyproxy");
     EXPECT_NE(log_before.find("/via"), std::string::npos) << log_before;
     // Without the flag the request goes direct.
     EXPECT_EQ(Show(Http_GetUrl((url + "2").c_str(), false)), "\"ok\"");
-    EXPECT_EQ(proxy.Log().find("/via2"), std::string::npos);
+    EXPECT_EQ(proxy.Log("tinyproxy").find("/via2"), std::string::npos);
     EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(GetUrl, SystemProxyDetectionRunsFirst) {
     WebServer server;
     ASSERT_TRUE(server.Start("", "", ""));
-    webapi_test::Tinyproxy proxy;
-    ASSERT_TRUE(proxy.Start());
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy));
     ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Auto (Secure)", "TRUE"), 1);
     const std::string env = "http://127.0.0.1:" + std::to_string(proxy.port());
     setenv("http_proxy", env.c_str(), 1);
@@ -141,5 +140,5 @@ TEST_F(GetUrl, SystemProxyDetectionRunsFirst) {
     EXPECT_EQ(Show(Http_GetUrl(url.c_str(), true)), "\"ok\"");
     unsetenv("http_proxy");
     EXPECT_STREQ(Setting_GetString(kComm, "Internet Proxy Type (Secure)"), "HTTP");
-    EXPECT_NE(proxy.Log().find("/found"), std::string::npos) << proxy.Log();
+    EXPECT_NE(proxy.Log("tinyproxy").find("/found"), std::string::npos) << proxy.Log("tinyproxy");
 }

@@ -21,11 +21,9 @@
 #include "testsupport/clock_override.h"
 #include "testsupport/test_env.h"
 
-using webapi_test::Dante;
+using webapi_test::Proxy;
 using webapi_test::ScriptedAnswer;
 using webapi_test::SeenRequest;
-using webapi_test::TestCa;
-using webapi_test::Tinyproxy;
 using webapi_test::WebServer;
 
 namespace {
@@ -72,7 +70,7 @@ struct Call {
     std::string ca_file;
     const char* token_key = nullptr;
     std::FILE* trace = nullptr;
-    int timeout = 10;
+    int timeout = 30;
 
     int result = 99;
     long status = -1;
@@ -96,14 +94,10 @@ struct Call {
 // A CA made for this run and the HTTPS server with a certificate for 127.0.0.1 and localhost.
 class WebApi : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ca_.Create("qmk-test-ca"));
-        cert_ = ca_.Issue("server", "DNS:localhost,IP:127.0.0.1");
-        ASSERT_FALSE(cert_.first.empty());
-    }
+    void SetUp() override { ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_)); }
 
     void StartServer(const std::vector<ScriptedAnswer>& script = {}) {
-        ASSERT_TRUE(server_.Start(cert_.first, cert_.second, kKey, script));
+        ASSERT_TRUE(server_.Start(ca_.cert_file, ca_.key_file, kKey, script));
     }
 
     Call NewCall() {
@@ -113,8 +107,7 @@ protected:
         return c;
     }
 
-    TestCa ca_;
-    std::pair<std::string, std::string> cert_;
+    qmk_test::TestCa ca_;
     WebServer server_;
 };
 
@@ -388,15 +381,14 @@ TEST_F(WebApi, MissingSchemeMeansHttpsAndOnlyHttpSchemesAreSpoken) {
 }
 
 TEST_F(WebApi, TlsChecksFollowTheFlagsAndTheBundle) {
-    TestCa other;
-    ASSERT_TRUE(other.Create("untrusted-ca"));
-    const auto untrusted = other.Issue("untrusted", "DNS:localhost,IP:127.0.0.1");
-    const auto wrong_name = ca_.Issue("wrongname", "DNS:wrong.invalid");
-    ASSERT_FALSE(untrusted.first.empty());
-    ASSERT_FALSE(wrong_name.first.empty());
+    // Another CA that nobody trusts, and a certificate for another host name signed by a CA
+    // the client is given.
+    qmk_test::TestCa untrusted, wrong_name;
+    ASSERT_TRUE(webapi_test::MakeCa("untrusted", &untrusted));
+    ASSERT_TRUE(webapi_test::MakeCa("wrongname", &wrong_name, "DNS:wrong.invalid"));
     WebServer untrusted_server, wrong_name_server;
-    ASSERT_TRUE(untrusted_server.Start(untrusted.first, untrusted.second, kKey));
-    ASSERT_TRUE(wrong_name_server.Start(wrong_name.first, wrong_name.second, kKey));
+    ASSERT_TRUE(untrusted_server.Start(untrusted.cert_file, untrusted.key_file, kKey));
+    ASSERT_TRUE(wrong_name_server.Start(wrong_name.cert_file, wrong_name.key_file, kKey));
     StartServer();
 
     struct Row {
@@ -407,7 +399,7 @@ TEST_F(WebApi, TlsChecksFollowTheFlagsAndTheBundle) {
         std::string ca_file;
         int result;
     };
-    const std::string missing_bundle = ca_.dir + "/no-such-bundle.pem";
+    const std::string missing_bundle = ca_.ca_file + ".missing";
     const std::vector<Row> rows = {
         {"trusted CA, both checks", &server_, true, true, ca_.ca_file, 0},
         {"no bundle: the system store does not know the test CA", &server_, true, true, "", -1},
@@ -415,8 +407,8 @@ TEST_F(WebApi, TlsChecksFollowTheFlagsAndTheBundle) {
          -1},
         {"untrusted CA", &untrusted_server, true, true, ca_.ca_file, -1},
         {"untrusted CA, peer check off", &untrusted_server, true, false, ca_.ca_file, 0},
-        {"wrong host name", &wrong_name_server, true, true, ca_.ca_file, -1},
-        {"wrong host name, host check off", &wrong_name_server, false, true, ca_.ca_file, 0},
+        {"wrong host name", &wrong_name_server, true, true, wrong_name.ca_file, -1},
+        {"wrong host name, host check off", &wrong_name_server, false, true, wrong_name.ca_file, 0},
     };
     for (const Row& row : rows) {
         Call c = NewCall();
@@ -493,14 +485,27 @@ TEST_F(WebApi, BasicCredentialsGoInBothAuthorizationHeaders) {
     }
 }
 
-TEST_F(WebApi, AnswerAboveTheCapIsRefused) {
-    StartServer({{"/huge", 200, 0, "size:" + std::to_string(kHttpMaxAnswerBytes + 1), ""}});
-    Call c = NewCall();
+TEST(WebApiPlain, AnswerAboveTheCapIsRefused) {
+    // Plain HTTP: the cap does not depend on TLS, and 32 MiB through python's TLS is slow.
+    WebServer server;
+    ASSERT_TRUE(
+        server.Start("", "", "",
+                     {{"/huge", 200, 0, "size:" + std::to_string(kHttpMaxAnswerBytes + 1), ""},
+                      {"/full", 200, 0, "size:" + std::to_string(kHttpMaxAnswerBytes), ""}}));
+    Call c;
+    c.scheme = "http";
+    c.host = server.host();
     c.path = "/huge";
+    c.timeout = 120;
     EXPECT_EQ(c.Run(), -1);
     EXPECT_NE(c.error.find("Answer larger than 33554432 bytes (CURL Error 23)"), std::string::npos)
         << c.error;
     EXPECT_EQ(c.answer, "");
+
+    Call full = c;
+    full.path = "/full";
+    EXPECT_EQ(full.Run(), 0) << full.error;
+    EXPECT_EQ(full.answer.size(), kHttpMaxAnswerBytes);
 }
 
 TEST_F(WebApi, HeaderTextWithALineBreakIsRefusedUnsent) {
@@ -517,12 +522,12 @@ TEST_F(WebApi, HeaderTextWithALineBreakIsRefusedUnsent) {
 
 TEST_F(WebApi, ThroughTinyproxyWithHttpConnect) {
     StartServer();
-    Tinyproxy open_proxy, auth_proxy;
-    ASSERT_TRUE(open_proxy.Start());
-    ASSERT_TRUE(auth_proxy.Start("proxyuser", "proxy-pw"));
+    Proxy open_proxy, auth_proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&open_proxy));
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&auth_proxy, "proxyuser", "proxy-pw"));
     struct Row {
         const char* name;
-        Tinyproxy* proxy;
+        Proxy* proxy;
         const char* user;
         const char* password;
         int result;
@@ -553,8 +558,10 @@ TEST_F(WebApi, ThroughTinyproxyWithHttpConnect) {
         }
     }
     const std::string connect = "CONNECT 127.0.0.1:" + std::to_string(server_.port());
-    EXPECT_NE(open_proxy.Log().find(connect), std::string::npos) << open_proxy.Log();
-    EXPECT_NE(auth_proxy.Log().find(connect), std::string::npos) << auth_proxy.Log();
+    EXPECT_NE(open_proxy.Log("tinyproxy").find(connect), std::string::npos)
+        << open_proxy.Log("tinyproxy");
+    EXPECT_NE(auth_proxy.Log("tinyproxy").find(connect), std::string::npos)
+        << auth_proxy.Log("tinyproxy");
     const auto seen = server_.Requests();
     ASSERT_EQ(seen.size(), 3u);
     for (const auto& r : seen) EXPECT_EQ(r.token, "ok");
@@ -562,8 +569,8 @@ TEST_F(WebApi, ThroughTinyproxyWithHttpConnect) {
 
 TEST_F(WebApi, ThroughDanteWithSocks) {
     StartServer();
-    Dante dante;
-    ASSERT_TRUE(dante.Start());
+    Proxy dante;
+    ASSERT_TRUE(webapi_test::StartDante(&dante));
     struct Row {
         const char* name;
         int type;
@@ -589,7 +596,7 @@ TEST_F(WebApi, ThroughDanteWithSocks) {
     ASSERT_EQ(seen.size(), 3u);
     for (const auto& r : seen) EXPECT_EQ(r.token, "ok") << r.Header("Host");
     // Each exchange passed through dante to the server's port.
-    const std::string log = dante.Log();
+    const std::string log = dante.Log("danted");
     std::size_t passes = 0;
     const std::string target = "127.0.0.1." + std::to_string(server_.port());
     for (std::size_t at = log.find(target); at != std::string::npos;
@@ -608,7 +615,7 @@ TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {
         std::string port;
         const char* error;
     };
-    const int dead = webapi_test::FreePort();
+    const int dead = qmk_test::FreeLoopbackPort();
     const std::vector<Row> rows = {
         {"nobody listens on the proxy port", kHttpProxyHttp, "127.0.0.1", std::to_string(dead),
          "(CURL Error 7)"},
@@ -629,7 +636,7 @@ TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {
 
 TEST_F(WebApi, NoProxyMeansDirectWhateverTheEnvironmentSays) {
     StartServer();
-    const std::string dead = "http://127.0.0.1:" + std::to_string(webapi_test::FreePort());
+    const std::string dead = "http://127.0.0.1:" + std::to_string(qmk_test::FreeLoopbackPort());
     setenv("https_proxy", dead.c_str(), 1);
     setenv("HTTPS_PROXY", dead.c_str(), 1);
     setenv("all_proxy", dead.c_str(), 1);
@@ -643,8 +650,8 @@ TEST_F(WebApi, NoProxyMeansDirectWhateverTheEnvironmentSays) {
 
 TEST_F(WebApi, TraceInTheDebugLogHoldsNoSecret) {
     StartServer();
-    Tinyproxy proxy;
-    ASSERT_TRUE(proxy.Start("proxyuser", "Proxy-Secret-9"));
+    Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "proxyuser", "Proxy-Secret-9"));
     const std::string log_path = qmk_test::MakeTempDir("log") + "/debug.txt";
     Log_SetFile(log_path.c_str());
     Log_SetLevel(3);

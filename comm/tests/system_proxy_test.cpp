@@ -148,13 +148,12 @@ TEST_F(SystemProxy, NoProxyFoundKeepsTheStoredHostAndCredential) {
 }
 
 TEST_F(SystemProxy, DiscoveredProxyCarriesARealRequest) {
-    webapi_test::TestCa ca;
-    ASSERT_TRUE(ca.Create("qmk-test-ca"));
-    const auto cert = ca.Issue("server", "DNS:localhost,IP:127.0.0.1");
+    qmk_test::TestCa ca;
+    ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
     webapi_test::WebServer server;
-    ASSERT_TRUE(server.Start(cert.first, cert.second, ""));
-    webapi_test::Tinyproxy proxy;
-    ASSERT_TRUE(proxy.Start("finder", "Found-Pw"));
+    ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, ""));
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "finder", "Found-Pw"));
     const std::string env = "http://finder:Found-Pw@127.0.0.1:" + std::to_string(proxy.port());
     setenv("https_proxy", env.c_str(), 1);
     const std::string url = "https://" + server.host() + "/";
@@ -173,6 +172,6 @@ TEST_F(SystemProxy, DiscoveredProxyCarriesARealRequest) {
         nullptr, &status, &body, nullptr, &error, nullptr, 10);
     EXPECT_EQ(rc, 0) << error;
     EXPECT_EQ(status, 200);
-    EXPECT_NE(proxy.Log().find("CONNECT 127.0.0.1:" + std::to_string(server.port())),
+    EXPECT_NE(proxy.Log("tinyproxy").find("CONNECT 127.0.0.1:" + std::to_string(server.port())),
               std::string::npos);
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""A message-server stand-in for the transport tests, written from the wire format alone.
+
+Listens on 127.0.0.1 (a free port, printed as "PORT n" on stdout), serves one connection at a
+time and behaves by MODE:
+
+  whole      sends one reply frame at once
+  twoframes  sends two reply frames in one write
+  dribble    sends the reply frame one byte every 5 ms
+  closemid   sends the frame head and 3 body bytes, then closes
+  badhead    sends a frame whose head begins with 0x01
+  zerobody   sends a frame with an empty body, then the reply frame
+  halfwait   sends the head and half the body, waits for any byte, then sends the rest
+  silence    reads and never answers
+  echo       answers every frame: its items decoded and encoded again, plus MESG_TAG_TEXT
+             "ECHO" (or "BAD: why" when the frame or message breaks the format)
+  record     appends every byte received to the file given with --record
+
+The peer ends when its parent closes stdin or after --lifetime seconds (default 60).
+"""
+import argparse
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+END_TAG = 0xFFFF
+
+
+def item(tag, value):
+    return struct.pack(">HI", tag, len(value)) + value
+
+
+def message(items):
+    return b"\0" * 8 + b"".join(item(t, v) for t, v in items) + struct.pack(">H", END_TAG)
+
+
+def frame(body):
+    return b"\0" + struct.pack(">H", len(body)) + b"\0" * 5 + body
+
+
+def text(s):
+    return s.encode("cp1252") + b"\0"
+
+
+def short(n):
+    return struct.pack(">H", n)
+
+
+def long_(n):
+    return struct.pack(">I", n)
+
+
+def row(n):
+    return message([(3, text("ROW%d" % n)), (2, long_(451545 + n))])
+
+
+# The reply every sending mode uses: a symbol reply with texts, a date, a double and rows.
+REPLY = message([
+    (1, short(4)),
+    (3, text("IBM")),
+    (2, long_(451545)),
+    (6, text("OK")),
+    (151, text("1.2345")),
+    (30000, row(0)),
+    (30001, row(1)),
+    (30003, row(3)),
+])
+SECOND = message([(1, short(5)), (6, text("END"))])
+
+
+def decode(body):
+    """The items of a message body, or raise ValueError saying what breaks the format."""
+    if len(body) < 10:
+        raise ValueError("shorter than an empty message")
+    if body[:8] != b"\0" * 8:
+        raise ValueError("header not zero")
+    items, pos, seen = [], 8, set()
+    while True:
+        if pos + 2 > len(body):
+            raise ValueError("no end tag")
+        (tag,) = struct.unpack(">H", body[pos:pos + 2])
+        if tag == END_TAG:
+            if pos + 2 != len(body):
+                raise ValueError("bytes after the end tag")
+            return items
+        if pos + 6 > len(body):
+            raise ValueError("item head cut")
+        (length,) = struct.unpack(">I", body[pos + 2:pos + 6])
+        if pos + 6 + length > len(body):
+            raise ValueError("item value cut")
+        if tag in seen:
+            raise ValueError("tag %d twice" % tag)
+        seen.add(tag)
+        items.append((tag, body[pos + 6:pos + 6 + length]))
+        pos += 6 + length
+
+
+def recv_exact(conn, n):
+    data = b""
+    while len(data) < n:
+        chunk = conn.recv(n - len(data))
+        if not chunk:
+            return None
+        data += chunk
+    return data
+
+
+def serve_echo(conn):
+    while True:
+        head = recv_exact(conn, 8)
+        if head is None:
+            return
+        if head[0] != 0 or head[3:] != b"\0" * 5:
+            reply = [(6, text("BAD: frame head"))]
+            body = b""
+        else:
+            (length,) = struct.unpack(">H", head[1:3])
+            body = recv_exact(conn, length)
+            if body is None:
+                return
+            try:
+                reply = [(t, v) for t, v in decode(body) if t != 6] + [(6, text("ECHO"))]
+            except ValueError as e:
+                reply = [(6, text("BAD: %s" % e))]
+        conn.sendall(frame(message(reply)))
+
+
+def serve(conn, args):
+    mode = args.mode
+    full = frame(REPLY)
+    if mode == "whole":
+        conn.sendall(full)
+    elif mode == "twoframes":
+        conn.sendall(full + frame(SECOND))
+    elif mode == "dribble":
+        for b in full:
+            conn.sendall(bytes([b]))
+            time.sleep(0.005)
+    elif mode == "closemid":
+        conn.sendall(full[:11])
+        return
+    elif mode == "badhead":
+        conn.sendall(b"\x01" + full[1:])
+    elif mode == "zerobody":
+        conn.sendall(frame(b"") + full)
+    elif mode == "halfwait":
+        half = 8 + len(REPLY) // 2
+        conn.sendall(full[:half])
+        if not conn.recv(1):
+            return
+        conn.sendall(full[half:])
+    elif mode == "echo":
+        serve_echo(conn)
+        return
+    elif mode == "record":
+        with open(args.record, "ab") as out:
+            while True:
+                data = conn.recv(65536)
+                if not data:
+                    return
+                out.write(data)
+                out.flush()
+    # Every mode but the ones that return keeps reading until the client closes.
+    while conn.recv(65536):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode")
+    parser.add_argument("--record")
+    parser.add_argument("--lifetime", type=float, default=60)
+    args = parser.parse_args()
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(128)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+
+    def watch_parent():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
+    listener.settimeout(args.lifetime)
+    try:
+        while True:
+            conn, _ = listener.accept()
+            conn.settimeout(args.lifetime)
+            with conn:
+                try:
+                    serve(conn, args)
+                except OSError:
+                    pass
+    except OSError:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,623 @@
+#include "foundation/qsip.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/ident.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+
+namespace {
+
+// Kind of each QsipField code: 1 static (undated record), 2 dated.
+constexpr int kFieldKind[kQsipFieldCount] = {
+    1, 2, 2, 1, 1, 1, 1, 2, 2, 2,  // type .. close
+    2, 2, 2, 1, 1, 1, 1, 2, 1, 1,  // dividend .. frequency
+    1, 1, 1, 2, 2, 2, 2, 2, 2, 2,  // status .. note
+};
+
+constexpr const char* kFieldNames[kQsipFieldCount] = {
+    "type",
+    "country",
+    "currency",
+    "cusip",
+    "name",
+    "description",
+    "source",
+    "income",
+    "price",
+    "close",
+    "dividend",
+    "split",
+    "research",
+    "issuedate",
+    "maturitydate",
+    "calldate",
+    "firstcoupondate",
+    "previouscoupondate",
+    "rate",
+    "frequency",
+    "status",
+    "mbstype",
+    "delay",
+    "factor",
+    "factor1",
+    "factor2",
+    "paydown",
+    "value",
+    "accrual",
+    "note",
+};
+
+// Copies at most max characters of source into a text field, cut to the field's capacity.
+template <size_t N>
+void CopyText(char (&field)[N], const char* source, size_t max = N - 1) {
+    const size_t limit = max < N - 1 ? max : N - 1;
+    const size_t length = source != nullptr ? strnlen(source, limit) : 0;
+    std::memmove(field, source != nullptr ? source : "", length);
+    field[length] = '\0';
+}
+
+template <size_t N>
+size_t TextLength(const char (&field)[N]) {
+    return strnlen(field, N);
+}
+
+template <size_t N>
+bool SameText(const char (&a)[N], const char (&b)[N]) {
+    return std::strncmp(a, b, N) == 0;
+}
+
+char* DuplicateText(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr) std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+std::string MakeKey(const char* identifier, DateSerial date) {
+    const char* id = identifier != nullptr ? identifier : "";
+    const size_t length = strnlen(id, static_cast<size_t>(Ident_GetKeyLength(id)));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%-20.*s%08ld", static_cast<int>(length), id,
+                  static_cast<long>(date));
+    return buffer;
+}
+
+// The identifier of a record as a terminated text (a full field has no terminator).
+std::string RecordId(const Qsip* record) {
+    return std::string(record->identifier, TextLength(record->identifier));
+}
+
+Qsip* Find(List* securities, const char* identifier, DateSerial date) {
+    if (securities == nullptr) return nullptr;
+    std::string key = MakeKey(identifier, date);
+    if (List_FindFirst(securities, Qsip_CompareKey, key.data()) != 1) return nullptr;
+    Qsip* found = nullptr;
+    return List_Current(securities, &found) == 1 ? found : nullptr;
+}
+
+// An identifier cut to the characters that make its key.
+void SetKeyIdentifier(Qsip* record, const char* identifier) {
+    CopyText(record->identifier, identifier, static_cast<size_t>(Ident_GetKeyLength(identifier)));
+}
+
+void CopyStaticFields(const Qsip* from, Qsip* to) {
+    to->sec_type = from->sec_type;
+    to->accrual_type = from->accrual_type;
+    to->put_option = from->put_option;
+    to->pool_type = from->pool_type;
+    to->delay = from->delay;
+    to->frequency = from->frequency;
+    to->issue_date = from->issue_date;
+    to->maturity_date = from->maturity_date;
+    to->call_date = from->call_date;
+    to->first_coupon_date = from->first_coupon_date;
+    to->split_date = from->split_date;
+    to->rate = from->rate;
+    to->status = from->status;
+    CopyText(to->cusip, from->cusip);
+    CopyText(to->name, from->name);
+    CopyText(to->source, from->source);
+    for (int i = 0; i < 3; ++i) CopyText(to->description[i], from->description[i]);
+}
+
+void ClearStaticFields(Qsip* record) {
+    Qsip empty{};
+    CopyStaticFields(&empty, record);
+    for (int i = 0; i < kQsipFieldCount; ++i) {
+        if (kFieldKind[i] == 1) record->markers[i] = 0;
+    }
+}
+
+// The marker rule: a negative incoming marker forces its absolute value; otherwise a changed
+// value takes the merge's marker.
+void Mark(Qsip* stored, const Qsip* incoming, QsipField field, bool differs, int marker) {
+    const int in = incoming->markers[field];
+    if (in < 0) {
+        stored->markers[field] = -in;
+    } else if (differs) {
+        stored->markers[field] = marker;
+    }
+}
+
+bool SameQuote(const QsipQuote& a, const QsipQuote& b) {
+    return a.date == b.date && a.high == b.high && a.low == b.low && a.kind == b.kind &&
+           a.mode == b.mode && a.split_factor == b.split_factor;
+}
+
+bool SamePrice(const QsipPriceBlock& a, const QsipPriceBlock& b) {
+    return a.currency == b.currency && SameQuote(a.last, b.last) && SameQuote(a.next, b.next);
+}
+
+bool SameClose(const QsipCloseBlock& a, const QsipCloseBlock& b) {
+    return a.date == b.date && a.price == b.price && a.split_factor == b.split_factor &&
+           a.currency == b.currency;
+}
+
+bool SameDividend(const QsipDividend& a, const QsipDividend& b) {
+    return a.date == b.date && a.ex_date == b.ex_date && a.record_date == b.record_date &&
+           a.pay_date == b.pay_date && a.kind == b.kind && a.amount == b.amount &&
+           a.principal == b.principal && a.currency == b.currency &&
+           a.split_factor == b.split_factor && a.flag == b.flag && SameText(a.note, b.note);
+}
+
+bool SameOptionalText(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+int ResearchCount(List* research) {
+    return research != nullptr ? List_Count(research) : 0;
+}
+
+bool SameResearch(List* a, List* b) {
+    const int count = ResearchCount(a);
+    if (count != ResearchCount(b)) return false;
+    for (int i = 0; i < count; ++i) {
+        QsipResearch* x = nullptr;
+        QsipResearch* y = nullptr;
+        if (List_PeekAt(a, i, &x) != 1 || List_PeekAt(b, i, &y) != 1) return false;
+        if (x == nullptr || y == nullptr) {
+            if (x != y) return false;
+            continue;
+        }
+        if (x->number != y->number || x->date != y->date || !SameOptionalText(x->type, y->type) ||
+            !SameOptionalText(x->text, y->text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameDescription(const Qsip* a, const Qsip* b) {
+    for (int i = 0; i < 3; ++i) {
+        if (!SameText(a->description[i], b->description[i])) return false;
+    }
+    return true;
+}
+
+// Merge step for the undated record: markers, then the static values.
+void MergeUndated(Qsip* u, const Qsip* p, int m) {
+    Mark(u, p, kQsipFieldCurrency, u->currency != p->currency, m);
+    Mark(u, p, kQsipFieldCountry, u->country != p->country, m);
+    Mark(u, p, kQsipFieldType, u->sec_type != p->sec_type, m);
+    Mark(u, p, kQsipFieldMbsType, u->pool_type != p->pool_type, m);
+    Mark(u, p, kQsipFieldDelay, u->delay != p->delay, m);
+    Mark(u, p, kQsipFieldFrequency, u->frequency != p->frequency, m);
+    Mark(u, p, kQsipFieldIssueDate, u->issue_date != p->issue_date, m);
+    Mark(u, p, kQsipFieldMaturityDate, u->maturity_date != p->maturity_date, m);
+    Mark(u, p, kQsipFieldCallDate, u->call_date != p->call_date, m);
+    Mark(u, p, kQsipFieldFirstCouponDate, u->first_coupon_date != p->first_coupon_date, m);
+    Mark(u, p, kQsipFieldCusip, !SameText(u->cusip, p->cusip), m);
+    Mark(u, p, kQsipFieldName, !SameText(u->name, p->name), m);
+    Mark(u, p, kQsipFieldRate, u->rate != p->rate, m);
+    Mark(u, p, kQsipFieldStatus, u->status != p->status, m);
+    Mark(u, p, kQsipFieldSource, !SameText(u->source, p->source), m);
+    Mark(u, p, kQsipFieldDescription, !SameDescription(u, p), m);
+
+    u->currency = p->currency;
+    u->country = p->country;
+    CopyStaticFields(p, u);
+}
+
+void MarkDated(Qsip* d, const Qsip* p, int m) {
+    Mark(d, p, kQsipFieldNote, !SameText(d->note, p->note), m);
+    Mark(d, p, kQsipFieldCountry, d->country != p->country, m);
+    Mark(d, p, kQsipFieldCurrency, d->currency != p->currency, m);
+    Mark(d, p, kQsipFieldIncome, d->income != p->income, m);
+    Mark(d, p, kQsipFieldPrice, !SamePrice(d->price, p->price), m);
+    Mark(d, p, kQsipFieldClose, !SameClose(d->close, p->close), m);
+    bool dividends_differ = false;
+    for (int i = 0; i < kQsipDividendSlots; ++i) {
+        if (!SameDividend(d->dividends[i], p->dividends[i])) dividends_differ = true;
+    }
+    Mark(d, p, kQsipFieldDividend, dividends_differ, m);
+    Mark(d, p, kQsipFieldSplit, d->split_factor != p->split_factor, m);
+    Mark(d, p, kQsipFieldPreviousCouponDate, d->prev_coupon_date != p->prev_coupon_date, m);
+    Mark(d, p, kQsipFieldFactor, d->factors[0] != p->factors[0], m);
+    Mark(d, p, kQsipFieldFactor1, d->factors[1] != p->factors[1], m);
+    Mark(d, p, kQsipFieldFactor2, d->factors[2] != p->factors[2], m);
+    Mark(d, p, kQsipFieldValue, d->generic_value != p->generic_value, m);
+    Mark(d, p, kQsipFieldAccrual, d->generic_accrual != p->generic_accrual, m);
+    Mark(d, p, kQsipFieldResearch, !SameResearch(d->research, p->research), m);
+    Mark(d, p, kQsipFieldPaydown, d->paydown != p->paydown, m);
+}
+
+// A new cleared record for (identifier cut to its key, date), appended to the list.
+Qsip* AppendNew(List* securities, const char* identifier, DateSerial date) {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    SetKeyIdentifier(record, identifier);
+    record->date = date;
+    if (List_Append(securities, record) != 1) {
+        Qsip_Free(&record);
+        return nullptr;
+    }
+    return record;
+}
+
+// The value of the decimal number at the start of text, as atoi reads it, clamped.
+int LeadingNumber(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT_MAX) value = INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::string RateKey(int currency, DateSerial date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%03d", currency);
+    return std::string(buffer) + Date_Format(date, kDateYyyymmdd);
+}
+
+bool FindRate(List* rates, const std::string& key) {
+    std::string wanted = key;
+    return rates != nullptr && List_FindFirst(rates, CurrRate_CompareKey, wanted.data()) == 1;
+}
+
+}  // namespace
+
+StatusCode Qsip_New(Qsip** record) {
+    auto* fresh = static_cast<Qsip*>(std::calloc(1, sizeof(Qsip)));
+    if (fresh == nullptr) return kStatusNoMemory;
+    if (List_Create(&fresh->research) != 1) {
+        std::free(fresh);
+        return kStatusNoMemory;
+    }
+    *record = fresh;
+    return kStatusOk;
+}
+
+StatusCode Qsip_Free(Qsip** record) {
+    if (record == nullptr || *record == nullptr) return kStatusOk;
+    Qsip_ClearResearch(*record);
+    if ((*record)->research != nullptr) List_Free(&(*record)->research);
+    std::free(*record);
+    *record = nullptr;
+    return kStatusOk;
+}
+
+StatusCode Qsip_ClearResearch(Qsip* record) {
+    if (record->research == nullptr) return kStatusOk;
+    QsipResearch* item = nullptr;
+    if (List_First(record->research, &item) == 1) {
+        do {
+            QsipResearch_Free(&item);
+        } while (List_Next(record->research, &item) == 1);
+    }
+    List_Clear(record->research);
+    return kStatusOk;
+}
+
+StatusCode Qsip_Clear(Qsip* record) {
+    Qsip_ClearResearch(record);
+    List* research = record->research;
+    std::memset(static_cast<void*>(record), 0, sizeof(Qsip));
+    record->research = research;
+    return kStatusOk;
+}
+
+StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const char* type,
+                            const char* text) {
+    if (record->research == nullptr && List_Create(&record->research) != 1) {
+        return kStatusNoMemory;
+    }
+    QsipResearch* item = nullptr;
+    if (QsipResearch_New(&item) != kStatusOk) return kStatusNoMemory;
+    item->number = number;
+    item->date = date;
+    item->type = DuplicateText(type);
+    item->text = DuplicateText(text);
+    if ((type != nullptr && item->type == nullptr) || (text != nullptr && item->text == nullptr) ||
+        List_Append(record->research, item) != 1) {
+        QsipResearch_Free(&item);
+        return kStatusNoMemory;
+    }
+    return kStatusOk;
+}
+
+StatusCode Qsip_Copy(const Qsip* source, Qsip* destination) {
+    if (source == destination) return kStatusOk;
+    Qsip_Clear(destination);
+    List* research = destination->research;
+    std::memcpy(static_cast<void*>(destination), source, sizeof(Qsip));
+    destination->research = research;
+    const int count = ResearchCount(source->research);
+    for (int i = 0; i < count; ++i) {
+        QsipResearch* item = nullptr;
+        if (List_PeekAt(source->research, i, &item) != 1 || item == nullptr) continue;
+        const StatusCode added =
+            Qsip_AddResearch(destination, item->number, item->date, item->type, item->text);
+        if (added != kStatusOk) return added;
+    }
+    return kStatusOk;
+}
+
+const char* Qsip_MakeKey(const char* identifier, DateSerial date) {
+    thread_local char buffer[64];
+    const std::string key = MakeKey(identifier, date);
+    std::snprintf(buffer, sizeof buffer, "%s", key.c_str());
+    return buffer;
+}
+
+int Qsip_CompareKey(void* record, void* key) {
+    if (record == nullptr || key == nullptr) return 1;
+    const auto* r = static_cast<const Qsip*>(record);
+    return MakeKey(RecordId(r).c_str(), r->date) == static_cast<const char*>(key) ? 0 : 1;
+}
+
+StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateSerial date) {
+    // Callers may pass out's own identifier: keep a copy before out is cleared.
+    const std::string id = identifier != nullptr ? identifier : "";
+    const Qsip* undated = date != 0 ? Find(securities, id.c_str(), 0) : nullptr;
+    const Qsip* found = Find(securities, id.c_str(), date);
+    if (found != nullptr) {
+        Qsip_Copy(found, out);
+    } else {
+        Qsip_Clear(out);
+        out->date = date;
+    }
+    if (undated != nullptr && undated != out) {
+        CopyStaticFields(undated, out);
+        for (int i = 0; i < kQsipFieldCount; ++i) {
+            if (kFieldKind[i] == 1) out->markers[i] = undated->markers[i];
+        }
+    }
+    CopyText(out->identifier, id.c_str());
+    return kStatusOk;
+}
+
+StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
+    const std::string id = RecordId(incoming);
+    Qsip* undated = Find(securities, id.c_str(), 0);
+    if (undated == nullptr) undated = AppendNew(securities, id.c_str(), 0);
+    if (undated == nullptr) return kStatusNoMemory;
+    if (undated != incoming) MergeUndated(undated, incoming, marker);
+    if (incoming->date == 0) return kStatusOk;
+
+    Qsip* dated = Find(securities, id.c_str(), incoming->date);
+    if (dated == nullptr) dated = AppendNew(securities, id.c_str(), incoming->date);
+    if (dated == nullptr) return kStatusNoMemory;
+    StatusCode result = kStatusOk;
+    if (dated != incoming) {
+        MarkDated(dated, incoming, marker);
+        std::int32_t markers[kQsipFieldCount];
+        std::memcpy(markers, dated->markers, sizeof markers);
+        result = Qsip_Copy(incoming, dated);
+        SetKeyIdentifier(dated, id.c_str());
+        std::memcpy(dated->markers, markers, sizeof markers);
+    }
+    ClearStaticFields(dated);
+    return result;
+}
+
+StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier) {
+    if (List_Create(dates) != 1) return kStatusNoMemory;
+    const char* id = identifier != nullptr ? identifier : "";
+    Qsip* record = nullptr;
+    if (securities == nullptr || List_First(securities, &record) != 1) return kStatusOk;
+    do {
+        if (record != nullptr && record->date != 0 && RecordId(record) == id) {
+            List_Append(*dates, reinterpret_cast<void*>(static_cast<std::intptr_t>(record->date)));
+        }
+    } while (List_Next(securities, &record) == 1);
+    return kStatusOk;
+}
+
+int Qsip_GetPriceCurrency(const Qsip* record, List* securities) {
+    if (record->price.currency != 0) return record->price.currency;
+    Qsip* undated = nullptr;
+    if (Qsip_New(&undated) != kStatusOk) return 0;
+    Qsip_Fetch(undated, securities, RecordId(record).c_str(), 0);
+    const int currency = undated->currency;
+    Qsip_Free(&undated);
+    return currency;
+}
+
+const char* const* QsipField_GetNames(int kind) {
+    static const auto lists = [] {
+        struct Lists {
+            const char* names[3][kQsipFieldCount + 1];
+        } l{};
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < kQsipFieldCount; ++i) {
+                l.names[k][i] = (k == 0 || kFieldKind[i] == k) ? kFieldNames[i] : "";
+            }
+            l.names[k][kQsipFieldCount] = nullptr;
+        }
+        return l;
+    }();
+    return lists.names[kind == 1 || kind == 2 ? kind : 0];
+}
+
+StatusCode QsipField_AnyMarked(const Qsip* record, int kind) {
+    for (int i = 0; i < kQsipFieldCount; ++i) {
+        if ((kind == 0 || kFieldKind[i] == kind) && record->markers[i] != 0) return kStatusOk;
+    }
+    return kStatusNotFound;
+}
+
+StatusCode QsipResearch_New(QsipResearch** item) {
+    auto* fresh = static_cast<QsipResearch*>(std::calloc(1, sizeof(QsipResearch)));
+    if (fresh == nullptr) return kStatusNoMemory;
+    *item = fresh;
+    return kStatusOk;
+}
+
+StatusCode QsipResearch_Free(QsipResearch** item) {
+    if (item == nullptr || *item == nullptr) return kStatusOk;
+    std::free((*item)->type);
+    std::free((*item)->text);
+    std::free(*item);
+    *item = nullptr;
+    return kStatusOk;
+}
+
+StatusCode Quote_IsSet(const QsipQuote* quote) {
+    return quote->date != 0 && quote->low != 0.0 ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Qsip_HasPrice(const QsipPriceBlock* price) {
+    return Quote_IsSet(&price->last);
+}
+
+StatusCode Qsip_HasClose(const QsipCloseBlock* close) {
+    return close->date != 0 && close->price != 0.0 ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Qsip_IsFixedIncome(const Qsip* record) {
+    const int t = record->sec_type;
+    return (t >= 3 && t <= 10) || t == 17 || t == 18 ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Qsip_IsUnpriced(const Qsip* record) {
+    switch (record->sec_type) {
+        case 0:
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
+            return kStatusOk;
+        default:
+            return kStatusBadArgument;
+    }
+}
+
+int Qsip_GetPaymentDelay(const Qsip* record) {
+    if (record->sec_type != 6) return 0;
+    int days = record->delay;
+    if (days == 0) {
+        switch (record->pool_type) {
+            case 1:
+                days = 15;
+                break;  // GNMA I
+            case 2:
+                days = 20;
+                break;  // GNMA II
+            case 3:
+                days = 25;
+                break;  // FNMA
+            case 4:     // FHLMC; its "Gold" pools pay sooner
+                days = std::string(record->name, TextLength(record->name)).find("GOLD") !=
+                               std::string::npos
+                           ? 15
+                           : 45;
+                break;
+            default:
+                break;
+        }
+    }
+    return days != 0 ? days - 1 : 0;
+}
+
+StatusCode Div_IsCashKindIncluded(const QsipDividend* dividend) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Cash.%d", dividend->kind);
+    return Setting_GetBool("Dividend", key) ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Div_IsBetweenExAndRecord(const QsipDividend* dividend, DateSerial date) {
+    return dividend->ex_date <= date && date < dividend->record_date ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Div_IsBetweenRecordAndPay(const QsipDividend* dividend, DateSerial date) {
+    return dividend->record_date <= date && date < dividend->pay_date ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Div_IsBetweenExAndPay(const QsipDividend* dividend, DateSerial date) {
+    if (Div_IsBetweenExAndRecord(dividend, date) == kStatusOk) return kStatusOk;
+    return Div_IsBetweenRecordAndPay(dividend, date);
+}
+
+StatusCode Div_IsOmittedNotice(const QsipDividend* dividend) {
+    return dividend->kind == 8 && dividend->note[0] != '\0' ? kStatusOk : kStatusNotFound;
+}
+
+int DivKind_FromText(const char* text) {
+    if (text == nullptr) return 0;
+    static const struct {
+        const char* name;
+        int kind;
+    } kNamed[] = {{"Normal", 0}, {"New Shares", 6}, {"Split", 11}, {"Liquidating", 104}};
+    for (const auto& named : kNamed) {
+        if (std::strcmp(text, named.name) == 0) return named.kind;
+    }
+    return LeadingNumber(text);
+}
+
+StatusCode CurrRate_New(CurrRate** rate) {
+    auto* fresh = static_cast<CurrRate*>(std::calloc(1, sizeof(CurrRate)));
+    if (fresh == nullptr) return kStatusNoMemory;
+    *rate = fresh;
+    return kStatusOk;
+}
+
+StatusCode CurrRate_Free(CurrRate** rate) {
+    if (rate == nullptr || *rate == nullptr) return kStatusOk;
+    std::free(*rate);
+    *rate = nullptr;
+    return kStatusOk;
+}
+
+StatusCode CurrRate_Clear(CurrRate* rate) {
+    *rate = CurrRate{};
+    return kStatusOk;
+}
+
+int CurrRate_CompareKey(void* rate, void* key) {
+    if (rate == nullptr || key == nullptr) return 1;
+    const auto* r = static_cast<const CurrRate*>(rate);
+    return RateKey(r->currency, r->date) == static_cast<const char*>(key) ? 0 : 1;
+}
+
+StatusCode CurrRate_Find(CurrRate* out, List* rates, int currency, DateSerial date) {
+    if (FindRate(rates, RateKey(currency, date))) {
+        CurrRate* found = nullptr;
+        if (List_Current(rates, &found) != 1 || found == nullptr) return kStatusBadArgument;
+        *out = *found;
+        return kStatusOk;
+    }
+    out->currency = currency;
+    out->date = date;
+    out->rate = currency == 1 || currency == 180 ? 1.0 : 0.0;
+    return kStatusOk;
+}
+
+StatusCode CurrRate_Store(const CurrRate* rate, List* rates) {
+    if (rate->currency == 0 || rate->currency == 1 || rate->currency == 180) return kStatusOk;
+    const std::string key = RateKey(rate->currency, rate->date);
+    while (FindRate(rates, key)) List_DeleteCurrent(rates);
+    return List_AppendCopy(rates, rate, sizeof(CurrRate)) == 1 ? kStatusOk : kStatusNoMemory;
+}
