@@ -49,7 +49,7 @@ def load_script(path):
             key, status, delay, body = fields[0], int(fields[1]), int(fields[2]), fields[3]
             headers = [h for h in fields[4].split("|") if h] if len(fields) > 4 else []
             if body.startswith("size:"):
-                data = b"x" * int(body[5:])
+                data = int(body[5:])  # made while answering, so start-up stays fast
             else:
                 text = body[5:] if body.startswith("text:") else body
                 text = text.replace("\\\\", "\0").replace("\\n", "\n").replace("\\t", "\t")
@@ -102,10 +102,18 @@ def make_handler(args, table, scheme):
                 for h in headers:
                     name, value = h.split(":", 1)
                     self.send_header(name.strip(), value.strip())
-                self.send_header("Content-Length", str(len(data)))
+                size = data if isinstance(data, int) else len(data)
+                self.send_header("Content-Length", str(size))
                 self.send_header("Connection", "close")
                 self.end_headers()
-                if self.command != "HEAD":
+                if self.command == "HEAD":
+                    pass
+                elif isinstance(data, int):
+                    chunk = b"x" * 65536
+                    while size > 0:
+                        self.wfile.write(chunk[:size])
+                        size -= min(size, len(chunk))
+                else:
                     self.wfile.write(data)
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 pass
