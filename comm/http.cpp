@@ -302,9 +302,13 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, r.verify_host ? 2L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, r.verify_peer ? 1L : 0L);
-    // Without a bundle beside the program libcurl keeps the system's certificate store.
+    // An HTTPS proxy is checked like the server. Without a bundle beside the program libcurl
+    // keeps the system's certificate store.
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYHOST, r.verify_host ? 2L : 0L);
+    curl_easy_setopt(c, CURLOPT_PROXY_SSL_VERIFYPEER, r.verify_peer ? 1L : 0L);
     if (r.ca_file && IsRegularFile(r.ca_file->c_str())) {
         curl_easy_setopt(c, CURLOPT_CAINFO, r.ca_file->c_str());
+        curl_easy_setopt(c, CURLOPT_PROXY_CAINFO, r.ca_file->c_str());
     }
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
     if (trace.stream) {

@@ -567,6 +567,49 @@ TEST_F(WebApi, ThroughTinyproxyWithHttpConnect) {
     for (const auto& r : seen) EXPECT_EQ(r.token, "ok");
 }
 
+TEST_F(WebApi, ThroughAnHttpsProxyCheckedLikeTheServer) {
+    StartServer();
+    Proxy tinyproxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&tinyproxy));
+    // TLS in front of tinyproxy, with a certificate of the same CA as the server's.
+    qmk_test::PeerProcess stunnel;
+    const std::string dir = qmk_test::MakeTempDir("stunnel");
+    ASSERT_TRUE(qmk_test::StartStunnel(&stunnel, dir, ca_, tinyproxy.port())) << stunnel.error();
+    qmk_test::TestCa other;
+    ASSERT_TRUE(webapi_test::MakeCa("other", &other));
+    struct Row {
+        const char* name;
+        std::string ca_file;
+        bool verify_peer;
+        int result;
+    };
+    const std::vector<Row> rows = {
+        {"proxy certificate from the bundle's CA", ca_.ca_file, true, 0},
+        {"bundle of another CA: the proxy is refused", other.ca_file, true, -1},
+        {"peer checks off", other.ca_file, false, 0},
+    };
+    for (const Row& row : rows) {
+        Call c = NewCall();
+        c.ca_file = row.ca_file;
+        c.verify_peer = row.verify_peer;
+        c.proxy_type = kHttpProxyHttps;
+        c.proxy_host = "127.0.0.1";
+        c.proxy_port = std::to_string(stunnel.port());
+        c.proxy_user = "";
+        c.token_key = kKey;
+        EXPECT_EQ(c.Run(), row.result) << row.name << ": " << c.error;
+        if (row.result != 0) {
+            EXPECT_NE(c.error.find("(CURL Error 60)"), std::string::npos)
+                << row.name << ": " << c.error;
+        }
+    }
+    const auto seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& r : seen) EXPECT_EQ(r.token, "ok");
+    const std::string connect = "CONNECT 127.0.0.1:" + std::to_string(server_.port());
+    EXPECT_NE(tinyproxy.Log("tinyproxy").find(connect), std::string::npos);
+}
+
 TEST_F(WebApi, ThroughDanteWithSocks) {
     StartServer();
     Proxy dante;
