@@ -22,6 +22,7 @@
 
 #include "comm/sock.h"
 #include "comm/system_proxy.h"
+#include "foundation/appl.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
@@ -273,11 +274,11 @@ bool ParsePort(const std::string& text, long* port) {
 
 curl_proxytype ProxyKind(int code) {
     switch (code) {
-        case kHttpProxySocks4:
+        case kSecureProxySocks4:
             return CURLPROXY_SOCKS4;
-        case kHttpProxySocks5:
+        case kSecureProxySocks5:
             return CURLPROXY_SOCKS5_HOSTNAME;
-        case kHttpProxyHttps:
+        case kSecureProxyHttps:
             return CURLPROXY_HTTPS;
         default:
             return CURLPROXY_HTTP;
@@ -359,7 +360,7 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     }
 
     Secret proxy_credential;
-    if (r.proxy_type != kHttpProxyNone) {
+    if (r.proxy_type != kSecureProxyNone) {
         if (r.proxy_host.empty()) return Refuse(r, "No proxy host");
         long port = 0;
         if (!ParsePort(r.proxy_port, &port)) {
@@ -630,8 +631,11 @@ namespace {
 
 constexpr const char* kCommSection = "Communication";
 
-// The executable's folder, where the CA bundle is installed ("ssl/ca-bundle.pem").
+// The program's folder, where the CA bundle is installed; the executable's before the identity
+// is set (tools).
 std::string ProgramFolder() {
+    const char* folder = Appl_GetProgramFolder();
+    if (folder && *folder) return folder;
     std::string path(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
     if (n <= 0) return {};
@@ -640,14 +644,21 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// "short name/version", or none before the identity is set.
+std::optional<std::string> UserAgent() {
+    const char* name = Appl_GetShortName();
+    const char* version = Appl_GetVersion(0);
+    if (!name || !*name) return std::nullopt;
+    return std::string(name) + "/" + (version ? version : "");
+}
+
 // A TLS check is on unless the setting says otherwise: a missing setting never turns it off.
 bool CheckSetting(const char* key) {
     return !Setting_Exists(kCommSection, key) || Setting_GetBool(kCommSection, key);
 }
 
-std::optional<std::string> SettingText(const char* key) {
-    const char* value = Setting_GetString(kCommSection, key);
-    return value ? std::optional<std::string>(value) : std::nullopt;
+std::optional<std::string> Optional(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
 }  // namespace
@@ -679,19 +690,17 @@ std::optional<std::string> Http_GetUrl(const char* url, bool use_secure_proxy) {
     // that follow it.
     Http_PerformInThread(r, true, [use_secure_proxy, url = text](HttpRequest& req) {
         if (*req.scheme != "file") Setting_DetectSystemProxy(url.c_str(), 0);
+        req.user_agent = UserAgent();
         req.ca_file = ProgramFolder() + "/ssl/ca-bundle.pem";
         req.verify_peer = CheckSetting("Internet SSL Verify Peer");
         req.verify_host = CheckSetting("Internet SSL Verify Host");
         if (!use_secure_proxy) return;
-        static const char* const kTypes[] = {"None", "SOCKS4", "SOCKS5", "HTTP", "HTTPS", nullptr};
-        req.proxy_type = Setting_GetEnum(kCommSection, "Internet Proxy Type (Secure)", kTypes);
-        req.proxy_host = SettingText("Internet Proxy Host (Secure)").value_or("");
-        req.proxy_port = SettingText("Internet Proxy Port (Secure)").value_or("");
-        // With single sign-on the stored credential is not used.
-        if (!Setting_GetBool(kCommSection, "Internet Proxy SSPI (Secure)")) {
-            req.proxy_user = SettingText("Internet Proxy User (Secure)");
-            req.proxy_password = SettingText("Internet Proxy Pass (Secure)");
-        }
+        req.proxy_type = Setting_GetSecureProxyType();
+        req.proxy_host = Optional(Setting_GetSecureProxyHost()).value_or("");
+        req.proxy_port = Optional(Setting_GetSecureProxyPort()).value_or("");
+        // Both none with single sign-on: the running user's own credentials.
+        req.proxy_user = Optional(Setting_GetSecureProxyUser());
+        req.proxy_password = Optional(Setting_GetSecureProxyPass());
     });
     if (r.result != 0 || (r.status != 200 && r.status != 0)) return std::nullopt;
     return std::move(r.answer);

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-// Proxy codes of the proxy_type argument (Communication/"Internet Proxy Type (Secure)").
-constexpr int kHttpProxyNone = 0;
-constexpr int kHttpProxySocks4 = 1;
-constexpr int kHttpProxySocks5 = 2;  // the proxy resolves the host name
-constexpr int kHttpProxyHttp = 3;    // also any unknown code
-constexpr int kHttpProxyHttps = 4;
+#include "foundation/framework_settings.h"
+
+// proxy_type takes the SecureProxyType codes; SOCKS5 lets the proxy resolve the host name, and
+// an unknown code counts as HTTP.
 
 // The largest answer body a request accepts.
 constexpr std::size_t kHttpMaxAnswerBytes = 32u << 20;
@@ -35,7 +33,7 @@ struct HttpRequest {
     std::optional<std::string> user;
     std::optional<std::string> password;
     std::optional<std::string> body;  // none: a GET
-    int proxy_type = kHttpProxyNone;
+    int proxy_type = kSecureProxyNone;
     std::string proxy_host;
     std::string proxy_port;
     std::optional<std::string> proxy_user;

@@ -1,5 +1,6 @@
 // Http_GetUrl: the plain fetch with the Communication settings, against loopback peers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "comm/http.h"
 #include "comm/tests/web_peers.h"
+#include "foundation/appl.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
 
@@ -141,4 +143,29 @@ TEST_F(GetUrl, SystemProxyDetectionRunsFirst) {
     unsetenv("http_proxy");
     EXPECT_STREQ(Setting_GetString(kComm, "Internet Proxy Type (Secure)"), "HTTP");
     EXPECT_NE(proxy.Log("tinyproxy").find("/found"), std::string::npos) << proxy.Log("tinyproxy");
+}
+
+TEST_F(GetUrl, ProgramIdentityGivesTheUserAgentAndTheBundleBesideTheProgram) {
+    qmk_test::TestCa ca;
+    ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
+    WebServer server;
+    ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, ""));
+    const std::string url = "https://" + server.host() + "/identified";
+
+    // Before the identity: no user agent, and the executable's folder holds no bundle with the
+    // test CA, so the peer check refuses the server.
+    EXPECT_EQ(Show(Http_GetUrl(url.c_str(), false)), "none");
+
+    const std::string program = qmk_test::MakeTempDir("program");
+    ASSERT_EQ(mkdir((program + "/ssl").c_str(), 0700), 0);
+    qmk_test::WriteFile(program + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    Appl_SetProgramFolder(program.c_str());
+    ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(Show(Http_GetUrl(url.c_str(), false)), "\"ok\"");
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Header("User-Agent"), "Tolvane/9.2.0");
 }

@@ -60,7 +60,7 @@ struct Call {
     const char* password = nullptr;
     const char* body = nullptr;
     std::size_t body_length = 0;
-    int proxy_type = kHttpProxyNone;
+    int proxy_type = kSecureProxyNone;
     std::string proxy_host;
     std::string proxy_port;
     const char* proxy_user = nullptr;
@@ -541,7 +541,7 @@ TEST_F(WebApi, ThroughTinyproxyWithHttpConnect) {
     };
     for (const Row& row : rows) {
         Call c = NewCall();
-        c.proxy_type = kHttpProxyHttp;
+        c.proxy_type = kSecureProxyHttp;
         c.proxy_host = "127.0.0.1";
         c.proxy_port = std::to_string(row.proxy->port());
         c.proxy_user = row.user;
@@ -592,7 +592,7 @@ TEST_F(WebApi, ThroughAnHttpsProxyCheckedLikeTheServer) {
         Call c = NewCall();
         c.ca_file = row.ca_file;
         c.verify_peer = row.verify_peer;
-        c.proxy_type = kHttpProxyHttps;
+        c.proxy_type = kSecureProxyHttps;
         c.proxy_host = "127.0.0.1";
         c.proxy_port = std::to_string(stunnel.port());
         c.proxy_user = "";
@@ -620,9 +620,9 @@ TEST_F(WebApi, ThroughDanteWithSocks) {
         const char* host;
     };
     const Row rows[] = {
-        {"SOCKS5, host name resolved by the proxy", kHttpProxySocks5, "localhost"},
-        {"SOCKS5 with an address", kHttpProxySocks5, "127.0.0.1"},
-        {"SOCKS4", kHttpProxySocks4, "127.0.0.1"},
+        {"SOCKS5, host name resolved by the proxy", kSecureProxySocks5, "localhost"},
+        {"SOCKS5 with an address", kSecureProxySocks5, "127.0.0.1"},
+        {"SOCKS4", kSecureProxySocks4, "127.0.0.1"},
     };
     for (const Row& row : rows) {
         Call c = NewCall();
@@ -660,11 +660,11 @@ TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {
     };
     const int dead = qmk_test::FreeLoopbackPort();
     const std::vector<Row> rows = {
-        {"nobody listens on the proxy port", kHttpProxyHttp, "127.0.0.1", std::to_string(dead),
+        {"nobody listens on the proxy port", kSecureProxyHttp, "127.0.0.1", std::to_string(dead),
          "(CURL Error 7)"},
-        {"no proxy host", kHttpProxySocks5, "", "1080", "No proxy host"},
-        {"port is not a number", kHttpProxyHttp, "127.0.0.1", "80a", "Illegal proxy port"},
-        {"port out of range", kHttpProxyHttp, "127.0.0.1", "70000", "Illegal proxy port"},
+        {"no proxy host", kSecureProxySocks5, "", "1080", "No proxy host"},
+        {"port is not a number", kSecureProxyHttp, "127.0.0.1", "80a", "Illegal proxy port"},
+        {"port out of range", kSecureProxyHttp, "127.0.0.1", "70000", "Illegal proxy port"},
     };
     for (const Row& row : rows) {
         Call c = NewCall();
@@ -706,7 +706,7 @@ TEST_F(WebApi, TraceInTheDebugLogHoldsNoSecret) {
     c.password = "Alice-Secret-1";
     c.body = "<usage>person data: Ann Person</usage>";
     c.token_key = kKey;
-    c.proxy_type = kHttpProxyHttp;
+    c.proxy_type = kSecureProxyHttp;
     c.proxy_host = "127.0.0.1";
     c.proxy_port = std::to_string(proxy.port());
     c.proxy_user = "proxyuser";

@@ -165,7 +165,7 @@ TEST_F(SystemProxy, DiscoveredProxyCarriesARealRequest) {
     std::string body, error;
     const int rc = Http_Request(
         "https", server.host().c_str(), nullptr, nullptr, nullptr, "/", nullptr, nullptr, nullptr,
-        0, kHttpProxyHttp, Setting_GetString(kComm, "Internet Proxy Host (Secure)"),
+        0, kSecureProxyHttp, Setting_GetString(kComm, "Internet Proxy Host (Secure)"),
         Setting_GetString(kComm, "Internet Proxy Port (Secure)"),
         Setting_GetString(kComm, "Internet Proxy User (Secure)"),
         Setting_GetString(kComm, "Internet Proxy Pass (Secure)"), true, true, ca.ca_file.c_str(),
