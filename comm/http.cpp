@@ -9,15 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "comm/sock.h"
@@ -468,33 +465,20 @@ void Http_DeliverRecord(const HttpRequest& r, long* status_out, std::string* bod
     if (error_out) *error_out = r.error;
 }
 
-// Runs prepare (when given) and the exchange on a worker thread while this thread keeps
-// dispatching its events.
+// Runs prepare (when given) and the exchange on a worker thread, awaited through the waiting
+// hook: with a user interface its events go on while the request runs.
 int Http_PerformInThread(HttpRequest& r, bool allow_file,
                          const std::function<void(HttpRequest&)>& prepare = {}) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            if (prepare) prepare(r);
-            Log_Write(3, "HTTP POST: Start");
-            Http_Perform(r, allow_file);
-            Log_Write(3, "HTTP POST: End");
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            ended.notify_all();
-        });
-    } catch (const std::system_error&) {
-        return Refuse(r, "Could not start the request thread");
-    }
-    for (;;) {
-        plat::PumpPending(200);
-        std::unique_lock<std::mutex> lock(mutex);
-        if (ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) break;
-    }
-    worker.join();
+    plat::Worker worker;
+    const bool started = worker.Start([&r, allow_file, &prepare] {
+        if (prepare) prepare(r);
+        Log_Write(3, "HTTP POST: Start");
+        Http_Perform(r, allow_file);
+        Log_Write(3, "HTTP POST: End");
+        return r.result;
+    });
+    if (!started) return Refuse(r, "Could not start the request thread");
+    plat::WaitPumping(worker);
     return r.result;
 }
 

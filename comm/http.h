@@ -75,8 +75,8 @@ struct HttpRequest {
                                long* status_out, std::string* body_out, const char* token_key,
                                std::string* error_out, std::FILE* verbose_log, int timeout_seconds);
 
-// Http_Request run on a worker thread over copies of the arguments, while the calling thread
-// keeps dispatching its events (plat::PumpPending). Writes "HTTP POST: Start" and
+// Http_Request run on a worker thread over copies of the arguments, awaited through the
+// waiting hook (plat::WaitPumping: on the user-interface thread its events go on meanwhile). Writes "HTTP POST: Start" and
 // "HTTP POST: End" to the debug log around the exchange. Same result and outputs; -1 with
 // "Could not start the request thread" when no thread can be made.
 [[nodiscard]] int Http_RequestInThread(

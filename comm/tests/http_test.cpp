@@ -767,35 +767,44 @@ TEST_F(WebApi, TraceToAnOtherStreamIsRedactedToo) {
 }
 
 namespace {
-std::atomic<int> g_pumped{0};
-std::thread::id g_pump_thread;
-void CountPump(int) {
-    if (std::this_thread::get_id() == g_pump_thread) ++g_pumped;
+// A stand-in for the user interface's wait: it "dispatches events" until the worker ends.
+std::atomic<int> g_waits{0};
+std::atomic<int> g_passes{0};
+std::thread::id g_ui_thread;
+void WaitLikeTheUi(plat::Worker& worker) {
+    if (std::this_thread::get_id() != g_ui_thread) return;
+    ++g_waits;
+    while (!worker.Done()) {
+        ++g_passes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 }  // namespace
 
-TEST_F(WebApi, InThreadKeepsTheCallerPumpingAndCopiesTheResults) {
+TEST_F(WebApi, InThreadWaitsThroughTheWaitingHookAndCopiesTheResults) {
     StartServer({{"/slow", 200, 400, "text:done", ""}, {"/stall", 200, 3000, "text:late", ""}});
-    g_pump_thread = std::this_thread::get_id();
+    g_ui_thread = std::this_thread::get_id();
     plat::UiHooks hooks;
-    hooks.pump = CountPump;
+    hooks.wait_pumping = WaitLikeTheUi;
     plat::SetUiHooks(hooks);
     Call c = NewCall();
     c.path = "/slow";
     c.body = "x=1";
     c.token_key = kKey;
     EXPECT_EQ(c.Run(true), 0) << c.error;
-    const int pumped = g_pumped.load();
     EXPECT_EQ(c.answer, "done");
     EXPECT_EQ(c.status, 200);
-    // 400 ms of waiting, a pass at least every 10 ms.
-    EXPECT_GE(pumped, 10);
+    EXPECT_EQ(g_waits.load(), 1);
+    // 400 ms of waiting in passes of 5 ms: the caller's events went on meanwhile.
+    EXPECT_GE(g_passes.load(), 10);
 
     Call failing = NewCall();
     failing.path = "/stall";
     failing.timeout = 1;
     EXPECT_EQ(failing.Run(true), -1);
     EXPECT_NE(failing.error.find(" (CURL Error 28)"), std::string::npos) << failing.error;
+    EXPECT_EQ(failing.status, 0);
+    EXPECT_EQ(g_waits.load(), 2);
     plat::SetUiHooks(plat::UiHooks{});
     EXPECT_EQ(server_.Requests().at(0).token, "ok");
 }
