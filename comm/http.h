@@ -76,9 +76,9 @@ struct HttpRequest {
                                std::string* error_out, std::FILE* verbose_log, int timeout_seconds);
 
 // Http_Request run on a worker thread over copies of the arguments, awaited through the
-// waiting hook (plat::WaitPumping: on the user-interface thread its events go on meanwhile). Writes
-// "HTTP POST: Start" and "HTTP POST: End" to the debug log around the exchange. Same result and
-// outputs; -1 with "Could not start the request thread" when no thread can be made.
+// waiting hook (plat::WaitPumping: on the user-interface thread its events go on meanwhile).
+// Writes "HTTP POST: Start" and "HTTP POST: End" to the debug log around the exchange. Same
+// result and outputs; -1 with "Could not start the request thread" when no thread can be made.
 [[nodiscard]] int Http_RequestInThread(
     const char* scheme, const char* host, const char* user_agent, const char* content_type,
     const char* const* extra_headers, const char* path, const char* user, const char* password,
