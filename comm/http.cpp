@@ -285,14 +285,16 @@ curl_proxytype ProxyKind(int code) {
 int Http_Perform(HttpRequest& r, bool allow_file) {
     r.result = 0;
     if (!EnsureCurl()) return Refuse(r, "Initialization failure");
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) return Refuse(r, "Initialization failure");
-    CURL* c = handle.get();
-
+    // What the handle points to outlives it: its clean-up may still trace.
     Answer answer;
     char error_buffer[CURL_ERROR_SIZE] = "";
     Trace trace;
     trace.stream = r.verbose_log;
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    if (!handle) return Refuse(r, "Initialization failure");
+    CURL* c = handle.get();
+
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
@@ -322,7 +324,6 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
 
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
     auto add_header = [&](const std::string& line) {
         curl_slist* next = curl_slist_append(headers.get(), line.c_str());
         if (next) {
