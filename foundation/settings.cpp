@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 #include <string_view>
 
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/path_files.h"
+#include "foundation/paths.h"
 
 namespace {
 
@@ -104,12 +105,10 @@ int Setting_Save(const char* path) {
         errno = ENOENT;
         return 0;
     }
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);  // Pref_Write reports what fails
-    }
     Log_Write(3, "PREF SAVE: Writing preferences to file %s", path);
+    const char* folder_text = Path_GetFolder(path);
+    const std::string folder = folder_text ? folder_text : "";
+    if (!folder.empty() && !Path_MakeFolders(folder.c_str())) return 0;
     return Pref_Write(g_user, path);
 }
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/appl.h"
 #include "foundation/env.h"
 #include "foundation/folder_alias.h"
 #include "foundation/os_version.h"
 #include "foundation/paths.h"
-#include "platform/core/folders.h"
 #include "tools/qmkdev/command.h"
 
 namespace {
@@ -17,24 +17,6 @@ int Print(const char* result, const std::string& what) {
     if (!result) return Qmkdev_Fail(what + ": " + std::strerror(errno));
     std::printf("%s\n", result);
     return 0;
-}
-
-// The folder aliases the programs register at start.
-void RegisterAliases() {
-    const struct {
-        const char* alias;
-        std::string folder;
-    } aliases[] = {
-        {"<Desktop>", plat::DesktopFolder()},
-        {"<My Documents>", plat::DocumentsFolder()},
-        {"<Application Data>", plat::ConfigFolder()},
-        {"<Local Application Data>", plat::DataFolder()},
-        {"<Program Files>", plat::InstallPrefix()},
-        {"<Temporary Files>", plat::TempFolder()},
-    };
-    for (const auto& a : aliases) {
-        if (!a.folder.empty()) Path_AddAlias(a.alias, a.folder.c_str(), 1);
-    }
 }
 
 int PathCommand(const QmkdevArgs& args) {
@@ -48,11 +30,11 @@ int PathCommand(const QmkdevArgs& args) {
         return Print(Path_Join(args[1].c_str(), args[2].c_str()), "path join");
     }
     if (args.size() == 2 && args[0] == "expand") {
-        RegisterAliases();
+        Appl_RegisterFolderAliases();
         return Print(Path_Expand(args[1].c_str()), "path expand");
     }
     if (args.size() == 1 && args[0] == "aliases") {
-        RegisterAliases();
+        Appl_RegisterFolderAliases();
         for (const char* alias :
              {"<Desktop>", "<My Documents>", "<Application Data>", "<Local Application Data>",
               "<Program Files>", "<Temporary Files>"}) {
