@@ -10,12 +10,14 @@
 #include "comm/connection.h"
 #include "comm/mesg.h"
 #include "comm/modem.h"
-#include "comm/session_app.h"
 #include "comm/sock.h"
+#include "foundation/appl.h"
+#include "foundation/framework_settings.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/os_version.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
 #include "foundation/pushed_settings.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -42,6 +44,13 @@ struct TalkSession {
 
 TalkSession g_session;
 
+// The system's proxy configuration may update the secure proxy settings before a TLS
+// connection. The detection lands with the web client's modules; until then this is the one
+// place that calls it.
+void DetectSystemProxy(const char* url) {
+    (void)url;
+}
+
 struct MesgFree {
     void operator()(Mesg* m) const { Mesg_Destroy(m); }
 };
@@ -65,8 +74,8 @@ bool CheckSetting(const char* key) {
 // "?" or the enterprise user's id, then "/" and the user's name or "*" when a name is set.
 std::string UserText() {
     std::string user = "?";
-    const std::string id = talk_app::EnterpriseUser();
-    if (!id.empty()) user = id;
+    const char* id = Appl_GetEnterpriseUser();
+    if (id && *id) user = id;
     const std::string name = Setting("Privacy", "User Name");
     if (!name.empty()) {
         user += "/";
@@ -85,7 +94,7 @@ std::string OsText() {
 
 // Sets the classic proxy from the settings; -101 when the socket layer refuses them.
 StatusCode ConfigureClassicProxy(const std::string& user_agent) {
-    const int type = talk_app::ClassicProxyType();
+    const int type = Setting_GetEnum(kSection, "Internet Proxy Type", Setting_GetProxyTypeNames());
     const std::string host = Setting(kSection, "Internet Proxy Host");
     const std::string port = Setting(kSection, "Internet Proxy Port");
     const std::string user = Setting(kSection, "Internet Proxy User");
@@ -128,21 +137,23 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
     const bool literal_v6 = host.find(':') != std::string::npos && host.front() != '[';
     const std::string url =
         std::string("https://") + (literal_v6 ? "[" + host + "]" : host) + ":" + kSecurePort;
-    talk_app::DetectSystemProxy(url.c_str());
+    DetectSystemProxy(url.c_str());
 
-    const talk_app::SecureProxy secure = talk_app::GetSecureProxy();
-    const char* folder = talk_app::ProgramFolder();
-    const char* bundle = Path_Join(folder ? folder : "", "ssl/ca-bundle.pem");
+    const char* folder = Appl_GetProgramFolder();
+    const char* joined = Path_Join(folder ? folder : "", "ssl/ca-bundle.pem");
+    const std::string bundle = joined ? joined : "";
     std::string password = Setting(kSection, "Internet Secure Tunnel Password");
-    const bool set = Sock_SetSecureProxy(secure.type, secure.host, secure.port, user_agent.c_str(),
-                                         secure.user, secure.password) == 0 &&
-                     Sock_SetProxy(kProxyHttpTunnelAuth, host.c_str(), kSecurePort,
-                                   user_agent.c_str(), kTunnelUser, password.c_str()) == 0;
+    const bool set =
+        Sock_SetSecureProxy(Setting_GetSecureProxyType(), Setting_GetSecureProxyHost(),
+                            Setting_GetSecureProxyPort(), user_agent.c_str(),
+                            Setting_GetSecureProxyUser(), Setting_GetSecureProxyPass()) == 0 &&
+        Sock_SetProxy(kProxyHttpTunnelAuth, host.c_str(), kSecurePort, user_agent.c_str(),
+                      kTunnelUser, password.c_str()) == 0;
     OPENSSL_cleanse(password.data(), password.size());
     if (!set) return kStatusBadConfig;
     Sock_SetSslVerify(CheckSetting("Internet SSL Verify Host"),
                       CheckSetting("Internet SSL Verify Peer"));
-    Sock_SetCaFile(bundle ? bundle : "");
+    Sock_SetCaFile(bundle.c_str());
     Sock_SetCertificate(Setting(kSection, "Internet SSL Certificate").c_str());
     *configured = true;
     Log_Write(3, "TALK: Connecting through the secure tunnel of %s", url.c_str());
@@ -281,7 +292,7 @@ StatusCode Talk_SetSession(const char* account, int code, const char* busy,
 StatusCode Talk_LogOn(const char* account, int code, const char* busy, const char* passthrough) {
     if (g_session.connection) return kStatusOk;
     TalkRoute route;
-    route.method = talk_app::CommMethod();
+    route.method = Setting_GetEnum(kSection, "Method", Setting_GetCommMethodNames());
     if (route.method == kMethodInternet) {
         const char* keys[2] = {"Internet Address", "Internet Address.1"};
         for (int i = 0; i < 2; ++i) {
@@ -315,17 +326,17 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
     const bool has_passthrough = passthrough != nullptr || g_session.has_passthrough;
     const std::string use_passthrough = passthrough ? passthrough : g_session.passthrough;
 
-    talk_app::SetCaption(kProgress);
-    talk_app::PushProgress("Setting up...");
+    Progress_SetCaption(kProgress);
+    Progress_Push(kProgressKeepPercent, 0, "%s", "Setting up...");
     g_session.busy = route.method == kMethodModem ? kProgress : use_busy;
 
     const std::string user = UserText();
-    const std::string short_name = talk_app::ShortName();
-    const std::string version = talk_app::Version();
+    const std::string short_name = Appl_GetShortName();
+    const std::string version = Appl_GetVersion(0);
     const std::string appl = short_name + " " + version;
     const std::string os = OsText();
     const std::string serial = Sys_GetVolumeSerial("/");
-    talk_app::UpdateProgress("Connecting...");
+    Progress_Update(kProgressKeepPercent, "%s", "Connecting...");
 
     SockHandle* connection = nullptr;
     if (route.method == kMethodInternet) {
@@ -340,39 +351,39 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
             } else {
                 Status_SetMessage("%s", error.c_str());
             }
-            talk_app::PopProgress();
+            Progress_Pop();
             return kStatusAppError;
         }
     } else if (route.method == kMethodModem) {
         const StatusCode rc = OpenModem(route);
-        talk_app::PopProgress();
+        Progress_Pop();
         return rc;
     } else {
         Status_SetMessage("Unknown log-on method: %d", route.method);
-        talk_app::PopProgress();
+        Progress_Pop();
         return kStatusAppError;
     }
 
-    talk_app::UpdateProgress("Logging-on...");
+    Progress_Update(kProgressKeepPercent, "%s", "Logging-on...");
     const MesgPtr logon = BuildLogOn(use_account, use_code, user, appl, os, "Internet", serial,
                                      use_busy, has_passthrough ? &use_passthrough : nullptr);
     StatusCode rc = kStatusNoMemory;
     if (logon) rc = ExchangeLogOn(connection, logon.get());
     if (rc != kStatusOk) {
         (void)Sock_Handle_Close(&connection);
-        talk_app::PopProgress();
+        Progress_Pop();
         return rc;
     }
     g_session.connection = connection;
     Log_Write(3, "TALK: Logged on");
-    talk_app::PopProgress();
+    Progress_Pop();
     return kStatusOk;
 }
 
 StatusCode Talk_LogOff(int show_progress) {
     if (!g_session.connection) return kStatusOk;
-    talk_app::SetCaption(kProgress);
-    if (show_progress) talk_app::PushProgress("Logging-off...");
+    Progress_SetCaption(kProgress);
+    if (show_progress) Progress_Push(kProgressKeepPercent, 0, "%s", "Logging-off...");
     Mesg* raw = nullptr;
     if (Mesg_Create(&raw)) {
         MesgPtr logoff(raw);
@@ -381,7 +392,7 @@ StatusCode Talk_LogOff(int show_progress) {
             (void)Sock_Handle_Write(g_session.connection, raw);  // no reply comes
         }
     }
-    if (show_progress) talk_app::PopProgress();
+    if (show_progress) Progress_Pop();
     (void)Sock_Handle_Close(&g_session.connection);
     g_session.connection = nullptr;
     Log_Write(3, "TALK: Logged off");
@@ -423,8 +434,9 @@ StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type, Mesg** m
                 }
                 return kStatusAppError;
             case MESG_TYPE_RES_PROGRESS:
-                talk_app::SetCaption(g_session.busy.c_str());
-                talk_app::UpdateProgress(
+                Progress_SetCaption(g_session.busy.c_str());
+                Progress_Update(
+                    kProgressKeepPercent, "%s",
                     Mesg_GetString(raw, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
                 continue;
             case MESG_TYPE_RES_PREF: {

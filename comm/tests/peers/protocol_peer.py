@@ -192,23 +192,28 @@ def run_session(conn, script, record):
         record.flush()
 
     keep("CONNECT")
+    try:
+        run_script(conn, script, keep)
+    finally:
+        # Also when the client reset the connection: the test waits for this line.
+        keep("CLOSED")
+
+
+def run_script(conn, script, keep):
     for step in [s for s in script.split(";") if s]:
         word, *args = step.split(":")
         args = [urllib.parse.unquote(a) for a in args]
         if word == "read":
             data = read_frame(conn)
             if data is None:
-                keep("CLOSED")
                 return
             keep("FRAME " + data.hex())
         elif word == "sleep":
             time.sleep(int(args[0]) / 1000.0)
         elif word == "close":
-            keep("CLOSED")
             return
         elif word == "cut":
             conn.sendall(frame(message([(1, short(4)), (3, text("CUT"))]))[:11])
-            keep("CLOSED")
             return
         else:
             reply = session_reply(word, args)
@@ -218,7 +223,6 @@ def run_session(conn, script, record):
     while True:
         data = read_frame(conn)
         if data is None:
-            keep("CLOSED")
             return
         keep("FRAME " + data.hex())
 
