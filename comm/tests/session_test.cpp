@@ -586,3 +586,23 @@ TEST_F(SessionTest, LogOnThroughEachProxyKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, ConnectWithAnUnknownMethod) {
+    TalkRoute route;
+    route.method = 7;
+    route.host[0] = "127.0.0.1";
+    route.port[0] = "1";
+    EXPECT_EQ(Talk_Connect(route, nullptr, -1, nullptr, nullptr), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Unknown log-on method: 7");
+    EXPECT_EQ(Talk_IsConnected(), kStatusBadArgument);
+    EXPECT_EQ(Progress_GetDepth(), 0);
+    // A method name the list does not know reads as the first one, Internet.
+    ASSERT_EQ(Setting_SetString("Communication", "Method", "Carrier Pigeon"), 1);
+    ASSERT_EQ(Setting_SetString("Communication", "Internet Address", "no-colon"), 1);
+    EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Could not parse Internet address");
+}
+
+}  // namespace
