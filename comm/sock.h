@@ -17,8 +17,9 @@
 
 #include "foundation/framework_settings.h"
 
-// The proxy types are the settings' own (ProxyType, SecureProxyType): the classic proxy in front
-// of a plain or TLS connection, and the proxy that libcurl uses to reach the TLS URL.
+// The classic proxy (ProxyType: None, SOCKS4, SOCKS5, HTTP Tunnel, HTTP Tunnel with
+// Authorization, NAT) and the proxy that libcurl uses to reach the TLS URL (SecureProxyType)
+// are the settings' own codes.
 
 // Results of Sock_Select.
 enum SockSelectResult : int {
