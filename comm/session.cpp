@@ -11,6 +11,7 @@
 #include "comm/mesg.h"
 #include "comm/modem.h"
 #include "comm/sock.h"
+#include "comm/system_proxy.h"
 #include "foundation/appl.h"
 #include "foundation/framework_settings.h"
 #include "foundation/list.h"
@@ -43,13 +44,6 @@ struct TalkSession {
 };
 
 TalkSession g_session;
-
-// The system's proxy configuration may update the secure proxy settings before a TLS
-// connection. The detection lands with the web client's modules; until then this is the one
-// place that calls it.
-void DetectSystemProxy(const char* url) {
-    (void)url;
-}
 
 struct MesgFree {
     void operator()(Mesg* m) const { Mesg_Destroy(m); }
@@ -137,7 +131,7 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
     const bool literal_v6 = host.find(':') != std::string::npos && host.front() != '[';
     const std::string url =
         std::string("https://") + (literal_v6 ? "[" + host + "]" : host) + ":" + kSecurePort;
-    DetectSystemProxy(url.c_str());
+    Setting_DetectSystemProxy(url.c_str(), 0);
 
     const char* folder = Appl_GetProgramFolder();
     const char* joined = Path_Join(folder ? folder : "", "ssl/ca-bundle.pem");
