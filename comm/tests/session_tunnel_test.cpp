@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -124,6 +125,30 @@ void RunTunnelScenario() {
     }
     SetSecure("Internet Secure IPv6", "FALSE");
     SetSecure("Internet Secure Host", "localhost");
+
+    // The system's proxy, found before the tunnel opens, carries the TLS connection.
+    const std::string finder_dir = qmk_test::MakeTempDir("system-proxy");
+    PeerProcess finder;
+    ASSERT_TRUE(qmk_test::StartTinyproxy(&finder, finder_dir))
+        << qmk_test::ReadFile(finder_dir + "/tinyproxy.log");
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY"}) {
+        unsetenv(name);
+    }
+    setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(finder.port())).c_str(), 1);
+    SetSecure("Internet Proxy Auto (Secure)", "TRUE");
+    EXPECT_EQ(Talk_LogOn(nullptr, -1, "Quotes", "Matter 7"), 0) << Status_GetText(kStatusAppError);
+    EXPECT_EQ(Talk_LogOff(0), 0);
+    unsetenv("https_proxy");
+    EXPECT_STREQ(Setting_GetString("Communication", "Internet Proxy Type (Secure)"), "HTTP");
+    EXPECT_NE(qmk_test::ReadFile(finder_dir + "/tinyproxy.log").find("CONNECT localhost:443"),
+              std::string::npos)
+        << qmk_test::ReadFile(finder_dir + "/tinyproxy.log");
+    ++connections;
+    EXPECT_EQ(qmk_test::ReadSessionRecord(record, connections).size(),
+              static_cast<size_t>(connections));
+    SetSecure("Internet Proxy Auto (Secure)", "FALSE");
+    SetSecure("Internet Proxy Type (Secure)", "None");
 
     // A wrong tunnel password: the tunnel's proxy refuses, its answer is the detail.
     SetSecure("Internet Secure Tunnel Password", "Wrong12");
