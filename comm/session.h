@@ -50,8 +50,8 @@ struct TalkRoute {
     std::string modem_postfix;
 };
 
-// Stores the session's defaults: account code, code (kTalkDefaultCode or -1 keeps the
-// current one), busy choice (null: "Progress"), pass-through text (null: none). 0.
+// Stores the session's defaults: account code (null: empty), the 16-bit code, busy choice
+// (null: "Progress"), pass-through text (null: none). 0.
 StatusCode Talk_SetSession(const char* account, int code, const char* busy,
                            const char* passthrough);
 
