@@ -1,8 +1,11 @@
 #include "engine/port_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <string>
@@ -264,20 +267,33 @@ TEST_F(PortFileTest, BasesBeforeVersion17) {
 }
 
 TEST_F(PortFileTest, FailedSaveLeavesTheOldFile) {
-    const std::string folder = qmk_test::MakeTempDir("readonly");
+    const std::string folder = qmk_test::MakeTempDir("fullDisk");
     const std::string path = folder + "/kept.qmk";
-    qmk_test::WriteFile(path, "old bytes");
-    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
-    if (access((folder + "/probe").c_str(), F_OK) != 0 && geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
+    const std::string previous = qmk_test::ReadFile(Fixture("full-1.18.qmk"));
+    qmk_test::WriteFile(path, previous);
     Port p;
-    p.AddLot(1, "IBM");
+    for (int i = 1; i <= 50; ++i) p.AddLot(i, "IBM");
+    // The disk fills after 200 bytes of the new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     errno = 0;
-    EXPECT_EQ(Port_WriteXml(path.c_str(), PortFileInfo{}, p.get()), kStatusSystemError);
-    EXPECT_EQ(errno, EACCES);
-    chmod(folder.c_str(), 0700);
-    EXPECT_EQ(qmk_test::ReadFile(path), "old bytes");
+    const StatusCode status = Port_WriteXml(path.c_str(), PortFileInfo{}, p.get());
+    const int error = errno;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(status, kStatusSystemError);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(qmk_test::ReadFile(path), previous);
+    // No temporary file is left behind.
+    int entries = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(PortFileTest, FileHeldByAnotherIsNotReadOrReplaced) {
