@@ -39,6 +39,8 @@ void CControlStringCalculator::DoDataExchange() {
 bool CControlStringCalculator::OnInitDialog() {
     CControlDialog::OnInitDialog();
     expression_field_.InitText(kStringPhone, expression_.c_str(), kExpressionMax, "0");
+    // Focus arriving now must leave the caret at the end rather than select the expression.
+    expression_field_.SetFocusState(-2);
     expression_field_.Window().Focus();
     expression_field_.SetSel(static_cast<int>(expression_field_.GetRawText().size()), -1);
     Evaluate();

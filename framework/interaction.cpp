@@ -279,7 +279,12 @@ bool CInteraction::OnInitDialog() {
             control->Window().Move(control->Window().Rect().translated(0, growth_));
         }
         QWidget* window = widget();
-        window->resize(window->width(), window->height() + growth_);
+        const QSize grown(window->width(), window->height() + growth_);
+        // Boxes are laid out at a fixed size: grow that, not just the current one.
+        if (window->minimumSize() == window->maximumSize())
+            window->setFixedSize(grown);
+        else
+            window->resize(grown);
     }
 
     if (default_second_) {

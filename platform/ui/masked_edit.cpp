@@ -4,6 +4,7 @@
 #include "platform/ui/text.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -30,6 +31,14 @@ public:
             }
             case QEvent::FocusIn: {
                 const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                    reason == Qt::ShortcutFocusReason) {
+                    // The line edit would select everything itself on these; the field's own
+                    // rules decide, so it sees the focus under a neutral reason.
+                    QFocusEvent neutral(QEvent::FocusIn, Qt::OtherFocusReason);
+                    QCoreApplication::sendEvent(watched, &neutral);
+                    return true;
+                }
                 MaskedEditCtl::FocusFrom from = MaskedEditCtl::FocusFrom::kSameWindow;
                 if (reason == Qt::MouseFocusReason)
                     from = MaskedEditCtl::FocusFrom::kMouse;
