@@ -17,10 +17,12 @@ namespace {
 // Size changes resize the columns; presses on empty space keep the selection.
 class ColsFilter : public QObject {
 public:
-    ColsFilter(QTreeWidget* tree, CControlCols* list) : QObject(tree), tree_(tree), list_(list) {}
+    ColsFilter(QTreeWidget* tree, CControlCols* list)
+        : QObject(tree), tree_(tree), viewport_(tree->viewport()), list_(list) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == tree_->viewport()) {
+        // Compared by the pointer kept: the tree may be half destroyed by now.
+        if (watched == viewport_ && event->type() != QEvent::Destroy) {
             switch (event->type()) {
                 case QEvent::Resize:
                     list_->SizeColumns();
@@ -43,6 +45,7 @@ public:
 
 private:
     QTreeWidget* tree_;
+    QObject* viewport_;
     CControlCols* list_;
 };
 
@@ -136,9 +139,9 @@ void CControlCols::Fill(const char* const* titles, const int* widths, const char
         while (tab != std::string::npos) {
             start = tab + 1;
             tab = text.find('\t', start);
-            SetItemText(row, column++, text.substr(start, tab == std::string::npos
-                                                              ? std::string::npos
-                                                              : tab - start));
+            SetItemText(
+                row, column++,
+                text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         }
         ++row_count_;
     }
@@ -147,8 +150,7 @@ void CControlCols::Fill(const char* const* titles, const int* widths, const char
     window.SetRedraw(true);
 }
 
-void CControlCols::SetRows(const char* const* titles, const int* widths,
-                           const char* const* rows) {
+void CControlCols::SetRows(const char* const* titles, const int* widths, const char* const* rows) {
     Fill(titles, widths, rows, nullptr);
     double_click_command_ = -1;
 }

@@ -165,8 +165,9 @@ int CControlFile::RunDialog(uint32_t flags, const char* title, const char* ok_te
               "       dwReserved: 0\n"
               "          FlagsEx: 0",
               sizeof(plat::FileDialogOptions), static_cast<void*>(parent_), OrNull(filter),
-              filter_index_, name.c_str(), kPathCapacity, initial.empty() ? "(null)" : initial.c_str(),
-              OrNull(title), all, OrNull(default_ext));
+              filter_index_, name.c_str(), kPathCapacity,
+              initial.empty() ? "(null)" : initial.c_str(), OrNull(title), all,
+              OrNull(default_ext));
 
     plat::FileDialogOptions options;
     options.open = open_;
@@ -226,17 +227,17 @@ int CControlFile::Run(int normalise, uint32_t flags, const char* title, const ch
                       const char* folder) {
     normalise_ = normalise;
     std::vector<std::string> paths;
-    const int rc = RunDialog(flags, title, ok_text, filter, default_ext, path, folder, false,
-                             &paths);
+    const int rc =
+        RunDialog(flags, title, ok_text, filter, default_ext, path, folder, false, &paths);
     if (rc != kStatusOk || paths.empty()) return kStatusUserAbort;
     path = paths.front();
     Log_Write(3, "FILE DIAL: Returning file \"%s\"", path.c_str());
     return kStatusOk;
 }
 
-int CControlFile::RunMultiple(int normalise, uint32_t flags, const char* title,
-                              const char* ok_text, const char* filter, const char* default_ext,
-                              const char* initial_name, const char* folder, List** list) {
+int CControlFile::RunMultiple(int normalise, uint32_t flags, const char* title, const char* ok_text,
+                              const char* filter, const char* default_ext, const char* initial_name,
+                              const char* folder, List** list) {
     normalise_ = normalise;
     std::vector<std::string> paths;
     const int rc = RunDialog(flags, title, ok_text, filter, default_ext,

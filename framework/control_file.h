@@ -59,8 +59,8 @@ public:
 
 private:
     int RunDialog(uint32_t flags, const char* title, const char* ok_text, const char* filter,
-                  const char* default_ext, const std::string& name, const char* folder,
-                  bool multi, std::vector<std::string>* paths);
+                  const char* default_ext, const std::string& name, const char* folder, bool multi,
+                  std::vector<std::string>* paths);
 
     bool open_;
     bool old_style_;

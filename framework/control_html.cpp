@@ -102,8 +102,7 @@ std::string CControlHtml::AddZoom(const char* html) {
     char number[32];
     const auto result =
         std::to_chars(number, number + sizeof number, Zoom(), std::chars_format::fixed, 2);
-    const std::string body =
-        "<body style=\"zoom: " + std::string(number, result.ptr) + ";\"";
+    const std::string body = "<body style=\"zoom: " + std::string(number, result.ptr) + ";\"";
     std::string out;
     size_t start = 0;
     for (size_t at = text.find("<body"); at != std::string::npos; at = text.find("<body", start)) {
@@ -127,13 +126,14 @@ bool CControlHtml::Open(plat::Dialog& parent, int id, const char* url, const cha
     QFont font = browser->font();
     if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * Zoom());
     browser->document()->setDefaultFont(font);
-    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [this, browser](const QUrl& link) {
-        if (Control::FromWidget(browser) != this) return;
-        QUrl target = link;
-        if (target.isRelative() && !url_.empty())
-            target = QUrl(QString::fromUtf8(url_)).resolved(link);
-        OpenLink(target.toString().toStdString());
-    });
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser,
+                     [this, browser](const QUrl& link) {
+                         if (Control::FromWidget(browser) != this) return;
+                         QUrl target = link;
+                         if (target.isRelative() && !url_.empty())
+                             target = QUrl(QString::fromUtf8(url_)).resolved(link);
+                         OpenLink(target.toString().toStdString());
+                     });
     Attach(browser, &parent);
     parent.Adopt(this);
     loading_ = loading;
@@ -195,9 +195,8 @@ void CControlHtml::OnDocumentComplete(const std::string& url, const std::string&
 bool CControlHtml::OpenLink(const std::string& url) {
     const QUrl q(QString::fromStdString(url));
     const QString scheme = q.scheme().toLower();
-    if (!q.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-         scheme != QLatin1String("mailto"))) {
+    if (!q.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                         scheme != QLatin1String("mailto"))) {
         Log_Write(3, "HTML: Link refused: %s", url.c_str());
         return false;
     }

@@ -13,15 +13,15 @@
 class CControlPath::Field : public plat::EditCtl {
 public:
     bool Make(QWidget* parent, const QRect& rect) {
-        const plat::res::ItemTemplate item{plat::res::Kind::EditText,
-                                           1,
-                                           "",
-                                           0,
-                                           0,
-                                           0,
-                                           0,
-                                           plat::res::ES_AUTOHSCROLL | plat::res::WS_TABSTOP |
-                                               plat::res::WS_BORDER};
+        const plat::res::ItemTemplate item{
+            plat::res::Kind::EditText,
+            1,
+            "",
+            0,
+            0,
+            0,
+            0,
+            plat::res::ES_AUTOHSCROLL | plat::res::WS_TABSTOP | plat::res::WS_BORDER};
         if (!CreateItem(parent, item, rect)) return false;
         LimitText(260);
         return true;
@@ -134,7 +134,8 @@ void CControlPath::Browse() {
 }
 
 void CControlPath::Notify(QWidget* from, int id, int code) {
-    if (plat::Control* control = plat::Control::FromWidget(from); control && control->OnReflect(code))
+    if (plat::Control* control = plat::Control::FromWidget(from);
+        control && control->OnReflect(code))
         return;
     if (id == kButtonId) {
         if (code == plat::BN_CLICKED) Browse();

@@ -192,8 +192,7 @@ TEST_F(FileDialogs, FileLockedByAnotherKeepsTheDialogOpen) {
     test::AnswerFileDialog(std::vector<std::string>{});
     CControlFile dialog(true, false);
     std::string path;
-    EXPECT_EQ(dialog.Run(0, 0, "Open", nullptr, "Portfolios|*.qmk|", "qmk", path,
-                         folder_.c_str()),
+    EXPECT_EQ(dialog.Run(0, 0, "Open", nullptr, "Portfolios|*.qmk|", "qmk", path, folder_.c_str()),
               kStatusUserAbort);
     std::fclose(holder);
 }
@@ -205,8 +204,7 @@ TEST_F(FileDialogs, SaveOverAnExistingFileAsksFirst) {
     test::AnswerFileDialog({"new.csv"});
     CControlFile dialog(false, false);
     std::string path;
-    ASSERT_EQ(dialog.Run(0, 0, "Save", nullptr, "CSV (*.csv)|*.csv|", "csv", path,
-                         folder_.c_str()),
+    ASSERT_EQ(dialog.Run(0, 0, "Save", nullptr, "CSV (*.csv)|*.csv|", "csv", path, folder_.c_str()),
               0);
     EXPECT_EQ(path, folder_ + "/new.csv");
 }

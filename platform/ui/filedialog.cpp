@@ -79,10 +79,10 @@ bool AcceptChoice(const FileDialogOptions& options, const FileDialogCheck& check
     if (options.open && options.must_exist) {
         for (const std::string& path : paths) {
             if (QFileInfo(Qs(path)).isDir() || !Exists(path, options.ignore_case)) {
-                SystemMessageBox(options.title,
-                                 Replace("%s\nFile not found.\nCheck the file name and try again.",
-                                         path),
-                                 MB_OK | MB_ICONWARNING);
+                SystemMessageBox(
+                    options.title,
+                    Replace("%s\nFile not found.\nCheck the file name and try again.", path),
+                    MB_OK | MB_ICONWARNING);
                 return false;
             }
         }

@@ -334,8 +334,8 @@ FileDialogRequest LastFileDialogRequest() {
 
 std::optional<FileDialogAnswer> AnswerFileDialogWithoutWindow(const FileDialogRequest& request) {
     if (!Installed()) return std::nullopt;
-    const std::string what = std::string(request.folder ? "folder dialog" : "file dialog") +
-                             " \"" + request.title + "\"";
+    const std::string what = std::string(request.folder ? "folder dialog" : "file dialog") + " \"" +
+                             request.title + "\"";
     FileDialogAnswer cancel;
     cancel.ok = false;
     Expectation e;
