@@ -243,7 +243,7 @@ bool StartDante(PeerProcess* peer, const std::string& dir) {
                         "socksmethod: none\n";
         if (geteuid() == 0) c += "user.privileged: root\nuser.unprivileged: nobody\n";
         c += "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-             "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 }\n"
+             "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 log: connect }\n"
              "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
         return c;
     };
