@@ -1,5 +1,6 @@
 #include "framework/control_html.h"
 
+#include "comm/http.h"
 #include "foundation/appl.h"
 #include "foundation/log.h"
 #include "framework/dpi.h"
@@ -88,7 +89,11 @@ void CControlHtml::SetPageFetcher(PageFetcher fetcher) {
 
 std::optional<std::string> CControlHtml::FetchPage(const std::string& url) {
     if (Fetcher()) return Fetcher()(url);
-    return ReadLocal(url);
+    // Local pages directly; web pages through the secure proxy as the web layer fetches.
+    if (std::optional<std::string> local = ReadLocal(url)) return local;
+    const QString scheme = QUrl(QString::fromUtf8(url)).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return Http_GetUrl(url.c_str(), true);
 }
 
 void CControlHtml::SetLinkOpener(LinkOpener opener) {

@@ -51,8 +51,8 @@ public:
     bool OpenLink(const std::string& url);
 
     // Fetches the page of a URL for the control and the browser dialog: its text (UTF-8) or
-    // nullopt. By default local files (file: URLs and absolute paths) only; the web layer
-    // sets one for http and https.
+    // nullopt. By default file URLs and absolute paths are read as files, http and https
+    // pages come from Http_GetUrl through the secure proxy; tests may set their own.
     using PageFetcher = std::function<std::optional<std::string>(const std::string& url)>;
     static void SetPageFetcher(PageFetcher fetcher);
     static std::optional<std::string> FetchPage(const std::string& url);
