@@ -59,6 +59,38 @@ const DialogTemplate kCalculator = {
     },
 };
 
+const DialogTemplate kSelect = {
+    kDlgSelect,
+    "Select",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    {"MS Shell Dlg", 8},
+    264,
+    161,
+    {
+        {Kind::LText, kSelectInstructions, "Instructions:", 7, 7, 250, 8},
+        {Kind::ListBox, kSelectList, "", 7, 15, 250, 120,
+         LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 152, 140, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 207, 140, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kBrowser = {
+    kDlgBrowser,
+    "",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SETFONT,
+    {"MS Shell Dlg", 8},
+    340,
+    250,
+    {
+        {Kind::CText, kBrowserLoading, "Loading...", 7, 110, 326, 10},
+        {Kind::Placeholder, kBrowserHtml, "", 7, 7, 326, 212},
+        {Kind::CheckBox, kBrowserNoShow, "Don't show this message again", 7, 230, 200, 10,
+         WS_TABSTOP},
+        {Kind::DefPush, IDCANCEL, "Close", 283, 228, 50, 14, WS_TABSTOP},
+    },
+};
+
 QPixmap WarningSign(int size, const QColor& background) {
     QPixmap image(size, size);
     image.fill(background);
@@ -74,6 +106,11 @@ void FrameworkRes_Register() {
     Register(kBusy);
     Register(kInteraction);
     Register(kCalculator);
+    },
+};
+
+    Register(kSelect);
+    Register(kBrowser);
     RegisterImage(25010, WarningSign(16, QColor(192, 192, 192)));
     const int sizes[] = {16, 24, 32, 48};
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,5 @@
-// The framework's own resources: the busy window's template (20000), the message box (20200),
-// the calculator (24464) and the warning-sign
+// The framework's own resources: the templates of the busy window (20000), the message box
+// (20200), the pick list (20800), the browser (21000) and the calculator (24464), and the warning-sign
 // images of tabs and lists (25010 at 16 pixels on light grey for few colours; 25011-25014 at
 // 16, 24, 32 and 48 pixels, and 25015-25018 the same for the other look).
 #pragma once
@@ -20,3 +20,11 @@ inline constexpr int kInteractionButton3 = 20205;
 inline constexpr int kDlgCalculator = 24464;
 inline constexpr int kCalcExpression = 90001;
 inline constexpr int kCalcValue = 90002;
+
+inline constexpr int kDlgSelect = 20800;
+inline constexpr int kSelectList = 20801;
+inline constexpr int kSelectInstructions = 20802;
+inline constexpr int kDlgBrowser = 21000;
+inline constexpr int kBrowserLoading = 21001;
+inline constexpr int kBrowserHtml = 21002;
+inline constexpr int kBrowserNoShow = 21003;

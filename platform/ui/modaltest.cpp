@@ -26,10 +26,11 @@ namespace plat::test {
 namespace {
 
 struct Expectation {
-    enum class Type { Script, Message, Popup } type = Type::Script;
+    enum class Type { Script, Message, Popup, File, Folder } type = Type::Script;
     Script script;
     std::string contains;
     int code = 0;
+    std::function<FileDialogAnswer(const FileDialogRequest&)> file;
 };
 
 struct State {
@@ -40,6 +41,7 @@ struct State {
     int watchdog_ms = 3000;
     int next_token = 1;
     std::map<int, QPointer<QTimer>> watchdogs;
+    FileDialogRequest last_file;
 };
 
 // The hook serves the UI thread; the lock only guards records made from elsewhere.
@@ -294,6 +296,68 @@ void AnswerPopupMenu(int id) {
     S().queue.push_back(Expectation{Expectation::Type::Popup, {}, {}, id});
 }
 
+void AnswerFileDialog(std::vector<std::string> paths, int filter_index) {
+    AnswerFileDialog([paths = std::move(paths), filter_index](const FileDialogRequest&) {
+        FileDialogAnswer answer;
+        answer.ok = !paths.empty();
+        answer.paths = paths;
+        answer.filter_index = filter_index;
+        return answer;
+    });
+}
+
+void AnswerFileDialog(std::function<FileDialogAnswer(const FileDialogRequest&)> script) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Expectation e;
+    e.type = Expectation::Type::File;
+    e.file = std::move(script);
+    S().queue.push_back(std::move(e));
+}
+
+void AnswerFolderDialog(std::string path) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Expectation e;
+    e.type = Expectation::Type::Folder;
+    e.file = [path = std::move(path)](const FileDialogRequest&) {
+        FileDialogAnswer answer;
+        answer.ok = !path.empty();
+        if (answer.ok) answer.paths.push_back(path);
+        return answer;
+    };
+    S().queue.push_back(std::move(e));
+}
+
+FileDialogRequest LastFileDialogRequest() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return S().last_file;
+}
+
+std::optional<FileDialogAnswer> AnswerFileDialogWithoutWindow(const FileDialogRequest& request) {
+    if (!Installed()) return std::nullopt;
+    const std::string what = std::string(request.folder ? "folder dialog" : "file dialog") + " \"" +
+                             request.title + "\"";
+    FileDialogAnswer cancel;
+    cancel.ok = false;
+    Expectation e;
+    if (!TakeNext(&e)) {
+        RecordFailure("unexpected " + what);
+        return cancel;
+    }
+    const Expectation::Type wanted =
+        request.folder ? Expectation::Type::Folder : Expectation::Type::File;
+    if (e.type != wanted) {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        RecordFailure("expectation of the wrong kind met " + what);
+        S().queue.push_front(std::move(e));  // left for the modal it was meant for
+        return cancel;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        S().last_file = request;
+    }
+    return e.file(request);
+}
+
 void SetKeyDown(Key key, bool down) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     S().keys[key] = down;
@@ -337,8 +401,12 @@ int ModalStarting(ModalCtx ctx) {
     }
     QWidget* window = ctx.window;
     Expectation e;
-    if (!TakeNext(&e) || e.type == Expectation::Type::Popup) {
-        if (e.type == Expectation::Type::Popup) {
+    const auto windowless = [](const Expectation& x) {
+        return x.type == Expectation::Type::Popup || x.type == Expectation::Type::File ||
+               x.type == Expectation::Type::Folder;
+    };
+    if (!TakeNext(&e) || windowless(e)) {
+        if (windowless(e)) {
             std::lock_guard<std::recursive_mutex> lock(g_mutex);
             S().queue.push_front(std::move(e));  // left for the popup it was meant for
         }
@@ -383,7 +451,8 @@ std::optional<int> AnswerWithoutWindow(ModalCtx ctx) {
         RecordFailure("unexpected " + Describe(ctx));
         return cancel;
     }
-    if (popup != (e.type == Expectation::Type::Popup)) {
+    if (popup != (e.type == Expectation::Type::Popup) || e.type == Expectation::Type::File ||
+        e.type == Expectation::Type::Folder) {
         RecordFailure("expectation of the wrong kind met " + Describe(ctx));
         return cancel;
     }

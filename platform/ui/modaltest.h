@@ -93,6 +93,41 @@ void ExpectMessage(std::string_view contains, int button);
 // Queues the answer of the next popup menu: the chosen command id (0 = none chosen).
 void AnswerPopupMenu(int id);
 
+// What a file or folder dialog was asked to show (Windows-1252 texts).
+struct FileDialogRequest {
+    bool folder = false;  // a folder picker
+    bool open = true;
+    bool multi = false;
+    std::string title;
+    std::string ok_text;
+    std::string initial_folder;
+    std::string initial_name;
+    std::string default_ext;
+    std::string filter;  // "description|patterns|..." as the caller gave it
+    int filter_index = 1;
+};
+
+// The user's answer: the chosen names (relative names are taken in the dialog's folder, as
+// typed names are) and the filter entry selected (1-based; 0 keeps the dialog's). ok false
+// is Cancel.
+struct FileDialogAnswer {
+    bool ok = true;
+    std::vector<std::string> paths;
+    int filter_index = 0;
+};
+
+// Queues the answer of the next file dialog: the names chosen (none: Cancel). A dialog that
+// refuses a choice stays open and takes the next queued answer; a message it shows first
+// takes the expectation queued between them.
+void AnswerFileDialog(std::vector<std::string> paths, int filter_index = 0);
+// The same with a script that sees the request.
+void AnswerFileDialog(std::function<FileDialogAnswer(const FileDialogRequest&)> script);
+// Queues the answer of the next folder picker: the folder (empty: Cancel).
+void AnswerFolderDialog(std::string path);
+
+// The last file or folder dialog request a queued answer met.
+FileDialogRequest LastFileDialogRequest();
+
 // Overrides the state of a key for IsKeyDown.
 void SetKeyDown(Key key, bool down);
 
@@ -113,6 +148,9 @@ int ModalStarting(ModalCtx ctx);
 void ModalEnded(int token);
 // A message box or popup: the answer when the hook is installed.
 std::optional<int> AnswerWithoutWindow(ModalCtx ctx);
+// A file or folder dialog: the queued answer when the hook is installed (a dialog with
+// nothing queued, or an expectation of another kind, is recorded and cancelled).
+std::optional<FileDialogAnswer> AnswerFileDialogWithoutWindow(const FileDialogRequest& request);
 // Key override: true and the state when a test set one.
 bool KeyOverride(Key key, bool* down);
 // Records a failure.

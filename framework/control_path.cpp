@@ -1,0 +1,152 @@
+#include "framework/control_path.h"
+
+#include "framework/control_file.h"
+#include "framework/dpi.h"
+#include "framework/folder_browse.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QWidget>
+
+// The file-name field: an edit control made inside the path window.
+class CControlPath::Field : public plat::EditCtl {
+public:
+    bool Make(QWidget* parent, const QRect& rect) {
+        const plat::res::ItemTemplate item{
+            plat::res::Kind::EditText,
+            1,
+            "",
+            0,
+            0,
+            0,
+            0,
+            plat::res::ES_AUTOHSCROLL | plat::res::WS_TABSTOP | plat::res::WS_BORDER};
+        if (!CreateItem(parent, item, rect)) return false;
+        LimitText(260);
+        return true;
+    }
+};
+
+namespace {
+
+int ScrollBarWidth() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+constexpr int kFieldId = 1;
+constexpr int kButtonId = 2;
+
+}  // namespace
+
+CControlPath::CControlPath() = default;
+
+CControlPath::~CControlPath() {
+    if (QWidget* w = widget()) plat::SetControlHost(w, nullptr);
+}
+
+bool CControlPath::MakeWindow(plat::Dialog& parent, int id, int kind) {
+    plat::Wnd placeholder = parent.Item(id);
+    if (!placeholder.IsWindow()) return false;
+    auto* window = new QWidget();
+    if (!parent.ReplaceItem(id, window)) {
+        delete window;
+        return false;
+    }
+    kind_ = kind;
+    dialog_ = &parent;
+    // Tab moves through the children, not the frame.
+    window->setFocusPolicy(Qt::NoFocus);
+    QRect rect = window->geometry();
+    rect.setHeight(Dpi_DialogUnitsToPixelsY(kind == kKindEdit ? 12 : 22));
+    window->setGeometry(rect);
+    Attach(window, &parent);
+    parent.Adopt(this);
+    plat::SetControlHost(window, this);
+    return true;
+}
+
+bool CControlPath::CreateEdit(plat::Dialog& parent, int id, const char* path) {
+    if (!MakeWindow(parent, id, kKindEdit)) return false;
+    QWidget* window = widget();
+    const int width = window->width();
+    const int height = window->height();
+    const int s = Dpi_Scale(ScrollBarWidth());
+    edit_ = std::make_unique<Field>();
+    edit_->Make(window, QRect(0, 1, width - Dpi_Scale(ScrollBarWidth() + 2), height - 1));
+    edit_->SetText(path ? path : "");
+    const int field_height = edit_->Window().Rect().height();
+    button_.Create(window, kButtonId, 0, "...", width - s, 0, s, field_height + 1);
+    return true;
+}
+
+bool CControlPath::CreateCombo(plat::Dialog& page, int id, const char* const* folders,
+                               const char* path) {
+    if (!MakeWindow(page, id, kKindCombo)) return false;
+    QWidget* window = widget();
+    const int width = window->width();
+    const int s = Dpi_Scale(ScrollBarWidth());
+    combo_.Create(window, kFieldId, 0, 1, width - Dpi_Scale(ScrollBarWidth() + 2));
+    combo_.SetItems(folders);
+    SetPath(path);
+    const int field_height = combo_.Window().Rect().height();
+    button_.Create(window, kButtonId, 0, "...", width - s, 0, s, field_height + 2);
+    return true;
+}
+
+std::string CControlPath::GetPath() const {
+    if (!IsWindow()) return cached_;
+    if (kind_ == kKindCombo) {
+        const char* text = combo_.GetSelectedText();
+        return text ? text : "";
+    }
+    return edit_ ? edit_->GetText() : std::string();
+}
+
+void CControlPath::SetPath(const char* path) {
+    const std::string text = path ? path : "";
+    cached_ = text;
+    if (kind_ == kKindEdit) {
+        if (edit_) edit_->SetText(text);
+        return;
+    }
+    if (kind_ != kKindCombo || !combo_.IsWindow()) return;
+    // Paths differ by letter case on Linux: compare whole texts exactly.
+    int found = -1;
+    for (int i = 0; i < combo_.GetCount() && found < 0; ++i)
+        if (combo_.GetLBText(i) == text) found = i;
+    if (found < 0) found = combo_.AddString(text);
+    combo_.plat::ComboCtl::SetCurSel(found);
+}
+
+void CControlPath::Browse() {
+    if (kind_ == kKindCombo) {
+        const char* folder = Folder_Browse(widget(), "Select a Path:");
+        if (folder) SetPath(folder);
+        return;
+    }
+    if (kind_ != kKindEdit || !edit_) return;
+    CControlFile dialog(true, false, widget());
+    std::string path = edit_->GetText();
+    if (dialog.Run(1, OFN_FILEMUSTEXIST, "Select Cover Page for PDF Reports", "&Select",
+                   "PDF Files (*.pdf)|*.pdf|", "pdf", path, nullptr) == 0)
+        edit_->SetText(path);
+}
+
+void CControlPath::Notify(QWidget* from, int id, int code) {
+    if (plat::Control* control = plat::Control::FromWidget(from);
+        control && control->OnReflect(code))
+        return;
+    if (id == kButtonId) {
+        if (code == plat::BN_CLICKED) Browse();
+        return;
+    }
+    // The field's changes reach the page as the path item's own.
+    if (dialog_ && IsWindow()) dialog_->Notify(widget(), Id(), code);
+}
+
+void CControlPath::OnWindowDestroying() {
+    cached_ = GetPath();
+    combo_.OnWindowDestroying();
+    button_.OnWindowDestroying();
+}
