@@ -106,9 +106,6 @@ void FrameworkRes_Register() {
     Register(kBusy);
     Register(kInteraction);
     Register(kCalculator);
-    },
-};
-
     Register(kSelect);
     Register(kBrowser);
     RegisterImage(25010, WarningSign(16, QColor(192, 192, 192)));
