@@ -165,13 +165,13 @@ struct CalcContext {
 // The settings the valuation reads ("Calc" unless named), with the built-in defaults for keys
 // that no layer holds.
 struct CalcSettings {
-    int stale_count;      // "Stale Count", 30
-    int coupon_short;     // "Coupon Short", 60
-    int full_coupon;      // "Full Coupon", 1
-    int extra_day;        // "Extra Day Accrual", 0
-    int mortgage_input;   // "Mortgage Input", 0
-    int trust_fund_days;  // "Trust Fund Days", 0
-    bool use_price;       // "Use Price", TRUE
+    int stale_count;               // "Stale Count", 30
+    int coupon_short;              // "Coupon Short", 60
+    int full_coupon;               // "Full Coupon", 1
+    int extra_day;                 // "Extra Day Accrual", 0
+    int mortgage_input;            // "Mortgage Input", 0
+    int trust_fund_days;           // "Trust Fund Days", 0
+    bool use_price;                // "Use Price", TRUE
     std::string mean_round;        // "Mean Round", "%.6f"
     bool note_excluded_dividends;  // "Report"/"Note Excluded Dividends", FALSE
     bool note_excluded_accruals;   // "Report"/"Note Excluded Accruals", FALSE

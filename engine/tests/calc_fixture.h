@@ -108,3 +108,26 @@ inline QsipDividend* SetDividend(Qsip* q, int slot, DateSerial ex, DateSerial re
 }
 
 }  // namespace calc_test
+
+namespace calc_test {
+
+// A context as the lot set-up leaves it for a record (without the notes and texts).
+inline CalcContext ContextFor(const Qsip& q, double shares, DateSerial date) {
+    CalcContext c{};
+    c.comparison_value = kCalcNoComparison;
+    c.comparison_accrual = kCalcNoComparison;
+    c.sec_type = q.sec_type;
+    c.shares = shares;
+    c.split_factor = 1;
+    c.accrual_date = date;
+    c.valuation_date = date;
+    c.issue_date = q.issue_date;
+    c.maturity_date = q.maturity_date;
+    c.call_date = q.call_date;
+    c.rate = q.rate;
+    c.status = q.status;
+    for (int i = 0; i < 3; ++i) c.factors[i] = q.factors[i];
+    return c;
+}
+
+}  // namespace calc_test

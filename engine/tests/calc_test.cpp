@@ -43,8 +43,8 @@ TEST(CalcRoundTest, Table) {
     };
     for (const RoundCase& c : cases) {
         const double got = Calc_Round(c.x, c.format);
-        EXPECT_EQ(got, c.expected) << c.name << ": Calc_Round(" << c.x << ", " << c.format
-                                   << ") = " << got;
+        EXPECT_EQ(got, c.expected)
+            << c.name << ": Calc_Round(" << c.x << ", " << c.format << ") = " << got;
     }
 }
 
@@ -103,10 +103,10 @@ TEST(CalcSplitTextTest, Table) {
         double ratio;
         const char* expected;
     } cases[] = {
-        {0.5, "1-for-2"},      {0.33333, "1-for-3"},   {0.3333, "0.333-for-1"},
-        {2, "2-for-1"},        {1.5, "1.5-for-1"},     {0.25, "1-for-4"},
-        {0.16667, "1-for-6"},  {0.05, "1-for-20"},     {0.04762, "0.048-for-1"},
-        {3, "3-for-1"},        {1.2345, "1.235-for-1"}, {0.14286, "1-for-7"},
+        {0.5, "1-for-2"},     {0.33333, "1-for-3"},    {0.3333, "0.333-for-1"},
+        {2, "2-for-1"},       {1.5, "1.5-for-1"},      {0.25, "1-for-4"},
+        {0.16667, "1-for-6"}, {0.05, "1-for-20"},      {0.04762, "0.048-for-1"},
+        {3, "3-for-1"},       {1.2345, "1.235-for-1"}, {0.14286, "1-for-7"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Calc_SplitText(c.ratio), c.expected) << "ratio " << c.ratio;
@@ -118,9 +118,14 @@ TEST(CalcGroupThousandsTest, Table) {
         double value;
         const char* expected;
     } cases[] = {
-        {1234567.891, "1,234,567.89"}, {123.45, "123.45"},      {-123.45, "-123.45"},
-        {-1234.5, "-1,234.50"},       {1000, "1,000.00"},      {999.999, "1,000.00"},
-        {0, "0.00"},                  {-999999.5, "-999,999.50"},
+        {1234567.891, "1,234,567.89"},
+        {123.45, "123.45"},
+        {-123.45, "-123.45"},
+        {-1234.5, "-1,234.50"},
+        {1000, "1,000.00"},
+        {999.999, "1,000.00"},
+        {0, "0.00"},
+        {-999999.5, "-999,999.50"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Calc_GroupThousands(c.value, "%.2f"), c.expected) << c.value;
@@ -256,15 +261,15 @@ std::string DumpConversion(const CalcContext& c) {
         << c.last.mean << "\t" << c.last.adjustment << "\nnext\t" << c.next.low << "\t"
         << c.next.high << "\t" << c.next.mean << "\t" << c.next.adjustment << "\nmean\t" << c.mean
         << "\t" << c.mean_adjustment << "\nuser_price\t" << c.user_price << "\nclose_price\t"
-        << c.close_price << "\npaydown_value\t" << c.paydown_value << "\nuit_value\t"
-        << c.uit_value << "\ndiv_value\t" << c.div_values[0].amount << "\t"
-        << c.div_values[0].value << "\ndiv_adjustment\t" << c.div_adjustments[0].amount << "\t"
-        << c.div_adjustments[0].value << "\naccrual_currency\t" << c.accrual_currency
-        << "\naccrual_rate\t" << c.accrual_rate << "\naccrual_converted\t" << c.accrual_converted
-        << "\nprice_accrual\t" << c.price_accrual << "\nfund_accrual\t" << c.fund_accrual
-        << "\nbond_accrual\t" << c.bond_accrual << "\nmbs_accrual\t" << c.mbs_accruals[0]
-        << "\nmean_accrual\t" << c.mean_accrual << "\ndiv_accrual\t" << c.div_accruals[0].amount
-        << "\t" << c.div_accruals[0].value << "\naccrual\t" << c.accrual << "\n";
+        << c.close_price << "\npaydown_value\t" << c.paydown_value << "\nuit_value\t" << c.uit_value
+        << "\ndiv_value\t" << c.div_values[0].amount << "\t" << c.div_values[0].value
+        << "\ndiv_adjustment\t" << c.div_adjustments[0].amount << "\t" << c.div_adjustments[0].value
+        << "\naccrual_currency\t" << c.accrual_currency << "\naccrual_rate\t" << c.accrual_rate
+        << "\naccrual_converted\t" << c.accrual_converted << "\nprice_accrual\t" << c.price_accrual
+        << "\nfund_accrual\t" << c.fund_accrual << "\nbond_accrual\t" << c.bond_accrual
+        << "\nmbs_accrual\t" << c.mbs_accruals[0] << "\nmean_accrual\t" << c.mean_accrual
+        << "\ndiv_accrual\t" << c.div_accruals[0].amount << "\t" << c.div_accruals[0].value
+        << "\naccrual\t" << c.accrual << "\n";
     return out.str();
 }
 
@@ -278,10 +283,9 @@ TEST(CalcConvertTest, GoldenConversion) {
     CalcContext plain = ConversionSample(1);
     Calc_ConvertValues(&plain, &rate, 0);
     Calc_ConvertAccruals(&plain, &rate, 0);
-    const std::string got = "[convert 1]\n" + DumpConversion(converted) + "[convert 0]\n" +
-                            DumpConversion(plain);
-    const std::string expected =
-        calc_test::ReadTestData("convert_golden.txt");
+    const std::string got =
+        "[convert 1]\n" + DumpConversion(converted) + "[convert 0]\n" + DumpConversion(plain);
+    const std::string expected = calc_test::ReadTestData("convert_golden.txt");
     EXPECT_EQ(got, expected);
 }
 
