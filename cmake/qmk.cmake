@@ -3,7 +3,8 @@
 # qmk_add_library(NAME [DEPS ...]): a static library of every *.cpp in the calling folder
 #   (tests/ excluded); public headers are included as "folder/module.h" from the source root.
 # qmk_add_tests(NAME LABEL [DEPS ...]): one GoogleTest executable of every tests/*.cpp, each test
-#   case registered with CTest under LABEL so that `ctest -L LABEL` runs one library's tests.
+#   case registered with CTest under LABEL so that `ctest -L LABEL` runs one library's tests;
+#   cases with "Slow" in their suite or name get the label "slow" instead.
 # qmk_core_library(TARGET): marks a library that must never link Qt; its test executable
 #   gets a CTest check that fails when it does.
 
@@ -26,7 +27,15 @@ function(qmk_add_tests name label)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qmk_testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
+        TEST_FILTER "-*Slow*"
         PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 120
+        DISCOVERY_MODE PRE_TEST)
+    # Test cases whose suite or name holds "Slow" carry the label "slow" instead (one label: the
+    # discovery cannot pass a list), so that a quick run can leave them out (ctest -LE slow).
+    gtest_discover_tests(${name}
+        TEST_FILTER "*Slow*"
+        PROPERTIES LABELS slow
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
     if(ARG_CORE)

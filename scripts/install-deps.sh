@@ -12,6 +12,8 @@ packages=(
     libssl-dev zlib1g-dev libcurl4-openssl-dev libminizip-dev libxlsxwriter-dev
     libexpat1-dev libcsv-dev libreaderwriterqueue-dev libintelrdfpmath-dev
     libproxy-dev libqpdf-dev qt6-base-dev
+    # fonts: metric-compatible faces for "Courier New" and the dialog font on a bare machine
+    fonts-liberation2 fonts-dejavu-core
     # real peers and readers used by the tests
     dante-server tinyproxy stunnel4 openssl poppler-utils qpdf
     # service names (/etc/services) for port texts such as "http"

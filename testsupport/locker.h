@@ -10,7 +10,7 @@
 namespace qmk_test {
 
 // Starts the locker on path; exclusive asks for a write lock (the file opened "r+"),
-// otherwise a read lock. Returns its first line ("locked", "busy 11", ...), empty on time-out.
+// otherwise a read lock. Returns its first line ("locked", "busy 11", ...), empty after 30 s.
 inline std::string StartLocker(ChildProcess& child, const std::string& path, bool exclusive) {
     static const char* kScript =
         "import fcntl, sys\n"
@@ -24,7 +24,7 @@ inline std::string StartLocker(ChildProcess& child, const std::string& path, boo
         "print('locked', flush=True)\n"
         "sys.stdin.read()\n";
     if (!child.Start({"python3", "-c", kScript, exclusive ? "ex" : "sh", path})) return {};
-    return child.ReadLine(10000);
+    return child.ReadLine(30000);  // a loaded machine may start python slowly
 }
 
 }  // namespace qmk_test

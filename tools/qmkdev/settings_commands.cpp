@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/product_defaults.h"
 #include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "foundation/pref.h"
@@ -136,8 +137,8 @@ int Dump(const DumpOptions& options) {
     if (!options.program_folder.empty()) Appl_SetProgramFolder(options.program_folder.c_str());
     (void)Appl_SetIdentity(static_cast<int>(options.product), product.name, product.name, "1.0",
                            "1.0", "", "qmk.hlp", product.documents ? "qmk" : nullptr,
-                           "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr);
+                           "QMK Portfolio", Defaults_InstallRunning, Defaults_MigrateRunning,
+                           nullptr, nullptr, nullptr, nullptr, nullptr);
 
     // The log-in step: the enterprise file alone tells whether users must log in.
     const std::string enterprise_file = Entr_GetFilePath();

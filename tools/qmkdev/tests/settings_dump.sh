@@ -99,4 +99,19 @@ INI
     fail "dump without users failed"
 expect "$work/solo.out" "Probe${tab}K1${tab}data${tab}data"
 [ "$(wc -l < "$work/solo.out")" -eq 1 ] || { cat "$work/solo.out"; fail "install folder was used"; }
+# Each product's own defaults: the kind of the identity picks them.
+for product in 0 1 2 3; do
+    "$qmkdev" settings dump --product "$product" --program-folder "$work/solo" --section Export \
+        > "$work/product$product" || fail "dump of product $product failed"
+done
+expect "$work/product0" "Export${tab}Type${tab}Cusip/Shares${tab}default"
+expect "$work/product1" "Export${tab}Type${tab}Excel (XLSX)${tab}default"
+expect "$work/product3" "Export${tab}Type${tab}Excel (XLSX)${tab}default"
+[ ! -s "$work/product2" ] || { cat "$work/product2"; fail "the research program has export defaults"; }
+"$qmkdev" settings dump --product 1 --program-folder "$work/solo" --section "Report.136 Columns, Portrait (CUSIP)" \
+    > "$work/basis-cusip" || fail "dump of product 1 failed"
+[ ! -s "$work/basis-cusip" ] || fail "the cost-basis program has the CUSIP layout"
+"$qmkdev" settings dump --product 3 --program-folder "$work/solo" --section Report > "$work/gift" ||
+    fail "dump of product 3 failed"
+expect "$work/gift" "Report${tab}Title Default.0${tab}Gift Valuation${tab}default"
 echo "settings dump ok"

@@ -1,0 +1,794 @@
+#include "foundation/bill_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/appl.h"
+#include "foundation/dates.h"
+#include "foundation/framework_settings.h"
+#include "foundation/numtext.h"
+#include "foundation/settings.h"
+#include "testsupport/child_process.h"
+#include "testsupport/clock_override.h"
+#include "testsupport/locker.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+struct RecordDeleter {
+    void operator()(BillRecord* r) const { Bill_FreeRecord(&r); }
+};
+using RecordPtr = std::unique_ptr<BillRecord, RecordDeleter>;
+
+std::time_t NoonOf(const char* yyyy_mm_dd) {
+    const DateSerial serial = Date_Parse(yyyy_mm_dd, kDateYyyyMmDdAny);
+    return static_cast<std::time_t>(serial - Date_Parse("1970/01/01", kDateYyyyMmDdAny)) * 86400 +
+           12 * 3600;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BillFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        ASSERT_EQ(Setting_Create(), 1);
+        dir_ = qmk_test::MakeTempDir("bills");
+    }
+    void TearDown() override { Setting_FreeAll(); }
+
+    // A record with every text filled, made at a fixed time, with the given charges.
+    static RecordPtr FullRecord(int product, std::time_t when, int charges) {
+        qmk_test::ScopedClock clock(when);
+        const char* const title_lines[] = {"Estate of John Smith", "Deceased 03/01/2024",
+                                           "Executor: Jane Smith"};
+        const char* const notes[] = {"File: smith",    "Title: Estate", "Name: Smith",
+                                     "Account: 42-17", "Ref: 9",        nullptr};
+        const char* const heads[] = {"Date        Identifier", "----------  ----------", nullptr};
+        BillRecord* record = nullptr;
+        EXPECT_EQ(Bill_CreateRecordFor(&record, product, "Tolvane 2.1 Billing Record", title_lines,
+                                       "Smith Estate", "A1B2", "jdoe", "John Doe",
+                                       "Date of Death Report", notes, heads, "smith.qmk",
+                                       "Smith Portfolio", "Account 42-17", "pass-through 7"),
+                  kStatusOk);
+        for (int i = 0; i < charges; ++i) {
+            BillItem item{};
+            item.code = 16 + i;
+            item.flags = i % 4;
+            item.user_price = 1.55 + i;
+            item.maker_price = 4.0 + i * 0.25;
+            std::snprintf(item.line, sizeof item.line, "%d) 03/01/2024  12345678%d", i + 1, i);
+            item.date = 451545 + i;
+            std::snprintf(item.identifier, sizeof item.identifier, "12345678%d", i);
+            EXPECT_EQ(Bill_AppendItem(record, &item), kStatusOk);
+        }
+        return RecordPtr(record);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+// Every text and number of two records, compared field by field with names in the message.
+void ExpectSameRecord(const BillRecord& got, const BillRecord& want, const std::string& what) {
+    EXPECT_EQ(got.product, want.product) << what;
+    EXPECT_STREQ(got.title, want.title) << what;
+    for (int i = 0; i < kBillTitleLines; ++i) {
+        EXPECT_STREQ(got.title_lines[i], want.title_lines[i]) << what << ": title line " << i;
+    }
+    EXPECT_STREQ(got.name, want.name) << what;
+    EXPECT_STREQ(got.code, want.code) << what;
+    EXPECT_STREQ(got.user_id, want.user_id) << what;
+    EXPECT_STREQ(got.user_name, want.user_name) << what;
+    EXPECT_STREQ(got.report, want.report) << what;
+    for (int i = 0; i < kBillNotes; ++i) {
+        EXPECT_STREQ(got.notes[i], want.notes[i]) << what << ": note " << i;
+    }
+    for (int i = 0; i < kBillHeads; ++i) {
+        EXPECT_STREQ(got.heads[i], want.heads[i]) << what << ": head " << i;
+    }
+    EXPECT_EQ(got.time, want.time) << what;
+    EXPECT_STREQ(got.file, want.file) << what;
+    EXPECT_STREQ(got.portfolio_name, want.portfolio_name) << what;
+    EXPECT_STREQ(got.account, want.account) << what;
+    EXPECT_STREQ(got.extra, want.extra) << what;
+    ASSERT_EQ(Bill_CountItems(&got), Bill_CountItems(&want)) << what;
+    for (int i = 0; i < Bill_CountItems(&want); ++i) {
+        const BillItem* g = Bill_GetItem(&got, i);
+        const BillItem* w = Bill_GetItem(&want, i);
+        EXPECT_EQ(g->code, w->code) << what << ": item " << i;
+        EXPECT_EQ(g->flags, w->flags) << what << ": item " << i;
+        EXPECT_DOUBLE_EQ(g->user_price, w->user_price) << what << ": item " << i;
+        EXPECT_DOUBLE_EQ(g->maker_price, w->maker_price) << what << ": item " << i;
+        EXPECT_STREQ(g->line, w->line) << what << ": item " << i;
+        EXPECT_EQ(g->date, w->date) << what << ": item " << i;
+        EXPECT_STREQ(g->identifier, w->identifier) << what << ": item " << i;
+    }
+}
+
+RecordPtr ReadAt(const std::string& path, int product, int n, StatusCode* status = nullptr) {
+    BillRecord* record = nullptr;
+    const StatusCode got = Bill_ReadRecordAt(&record, path.c_str(), product, n);
+    if (status != nullptr) *status = got;
+    return RecordPtr(record);
+}
+
+TEST_F(BillFileTest, ProductCodesAndFileNames) {
+    struct Row {
+        int product;
+        int year;
+        int month;
+        const char* code;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, 2024, 3, "TV", "TV-2403.QMB"},
+        {1, 1999, 12, "QR", "QR-9912.QMB"},
+        {2, 2049, 1, "FD", "FD-4901.QMB"},
+        {3, 2024, 3, "BM", "BM-2403.QMB"},
+        {4, 2000, 10, "XX", "XX-0010.QMB"},
+        {-1, 2100, 7, "XX", "XX-0007.QMB"},
+        {0, 24, 3, "TV", "TV-2403.QMB"},
+        {0, 2024, 13, "TV", ""},
+        {0, 2024, 0, "TV", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_STREQ(Bill_GetProductCodeFor(row.product), row.code) << row.product;
+        EXPECT_EQ(Bill_GetFileName(row.product, row.year, row.month), row.name)
+            << row.product << " " << row.year << "/" << row.month;
+    }
+}
+
+TEST_F(BillFileTest, ParseFileName) {
+    struct Row {
+        const char* name;
+        StatusCode status;
+        int year;
+        int month;
+    };
+    const Row rows[] = {
+        {"TV-9912.QMB", kStatusOk, 1999, 12},      {"TV-4901.QMB", kStatusOk, 2049, 1},
+        {"TV-5001.QMB", kStatusOk, 1950, 1},       {"TV-0001.QMB", kStatusOk, 2000, 1},
+        {"BM-2403.QMB", kStatusOk, 2024, 3},  // only the code's length is checked
+        {"TV-24A3.QMB", kStatusBadArgument, 0, 0}, {"TV-2403.QMBX", kStatusBadArgument, 0, 0},
+        {"TV-2403.QM", kStatusBadArgument, 0, 0},  {"TV-2413.QMB", kStatusBadArgument, 0, 0},
+        {"TV-2400.QMB", kStatusBadArgument, 0, 0}, {"", kStatusBadArgument, 0, 0},
+    };
+    for (const Row& row : rows) {
+        int year = 0;
+        int month = 0;
+        EXPECT_EQ(Bill_ParseFileNameFor(0, row.name, &year, &month), row.status) << row.name;
+        if (row.status == kStatusOk) {
+            EXPECT_EQ(year, row.year) << row.name;
+            EXPECT_EQ(month, row.month) << row.name;
+        }
+    }
+    int year = 0;
+    int month = 0;
+    EXPECT_EQ(Bill_ParseFileNameFor(0, nullptr, &year, &month), kStatusBadArgument);
+}
+
+TEST_F(BillFileTest, SaveGoesToTheMonthsFileOfTheProduct) {
+    const std::string folder = Path("billing/deeper");
+    ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
+    RecordPtr estate = FullRecord(0, NoonOf("2024/03/05"), 1);
+    RecordPtr gift = FullRecord(3, NoonOf("2024/03/05"), 2);
+    RecordPtr april = FullRecord(0, NoonOf("2024/04/01"), 1);
+    ASSERT_EQ(Bill_SaveRecord(estate.get(), nullptr), kStatusOk) << Status_GetText(-2);
+    ASSERT_EQ(Bill_SaveRecord(gift.get(), nullptr), kStatusOk);
+    ASSERT_EQ(Bill_SaveRecord(april.get(), nullptr), kStatusOk);
+
+    struct Row {
+        const char* name;
+        int product;
+        int items;
+    };
+    const Row rows[] = {{"TV-2403.QMB", 0, 1}, {"BM-2403.QMB", 3, 2}, {"TV-2404.QMB", 0, 1}};
+    for (const Row& row : rows) {
+        const std::string path = folder + "/" + row.name;
+        int count = -1;
+        ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk) << row.name;
+        EXPECT_EQ(count, 1) << row.name;
+        RecordPtr back = ReadAt(path, row.product, 0);
+        ASSERT_TRUE(back) << row.name;
+        EXPECT_EQ(Bill_CountItems(back.get()), row.items) << row.name;
+    }
+}
+
+TEST_F(BillFileTest, RunningProgramUsesItsOwnMonthFile) {
+    struct Row {
+        int kind;
+        const char* code;
+        const char* file;
+    };
+    const Row rows[] = {{kApplEstate, "TV", "TV-2403.QMB"},
+                        {kApplGift, "BM", "BM-2403.QMB"},
+                        {kApplBasis, "QR", "QR-2403.QMB"},
+                        {kApplChanges, "FD", "FD-2403.QMB"}};
+    const std::string folder = Path("shared billing");
+    for (const Row& row : rows) {
+        Appl_SetProgramFolder(dir_.c_str());
+        ASSERT_EQ(Appl_SetIdentity(row.kind, "Program", "Program", "9.2.0", "9.2", "", nullptr,
+                                   "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+                  kStatusOk);
+        ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
+        EXPECT_STREQ(Bill_GetProductCode(), row.code);
+
+        BillRecord* raw = nullptr;
+        {
+            qmk_test::ScopedClock clock(NoonOf("2024/03/05"));
+            ASSERT_EQ(
+                Bill_CreateRecord(&raw, "Title", nullptr, "Name", "A1B2", nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                kStatusOk);
+        }
+        RecordPtr record(raw);
+        EXPECT_EQ(record->product, row.kind);
+        ASSERT_EQ(Bill_AddCharge(record.get(), 16, 0, "1) x", 451545, "ID"), kStatusOk);
+        ASSERT_EQ(Bill_SaveRecord(record.get(), nullptr), kStatusOk) << Status_GetText(-2);
+        ASSERT_EQ(Bill_SaveRecord(record.get(), nullptr), kStatusOk);
+
+        struct stat st {};
+        EXPECT_EQ(stat((folder + "/" + row.file).c_str(), &st), 0) << row.file;
+        int year = 0;
+        int month = 0;
+        EXPECT_EQ(Bill_ParseFileName(row.file, &year, &month), kStatusOk) << row.file;
+        EXPECT_EQ(year * 100 + month, 202403) << row.file;
+        int count = 0;
+        ASSERT_EQ(Bill_CountRecords(2024, 3, &count), kStatusOk) << row.file;
+        EXPECT_EQ(count, 2) << row.file;
+        BillRecord* back = nullptr;
+        ASSERT_EQ(Bill_ReadRecord(&back, 2024, 3, 1), kStatusOk) << row.file;
+        RecordPtr owned(back);
+        ExpectSameRecord(*owned, *record, row.file);
+        EXPECT_EQ(Bill_ReadRecord(&back, 2024, 3, 2), kStatusNotFound) << row.file;
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(Bill_ReadRecord(&back, 2024, 4, 0), kStatusSystemError) << "no April file";
+        EXPECT_EQ(Bill_CountRecords(2024, 4, &count), kStatusSystemError);
+        std::FILE* stream = Bill_OpenFile(2024, 3);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(Bill_ReadHeader(stream, nullptr), kStatusOk);
+        std::fclose(stream);
+    }
+}
+
+TEST_F(BillFileTest, RoundTripOfEveryField) {
+    const std::string path = Path("TV-2403.QMB");
+    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 4);
+    RecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 1);
+    // Beyond 2038: the time must not wrap at 32 bits.
+    RecordPtr far = FullRecord(0, NoonOf("2100/01/01"), 1);
+    ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
+    ASSERT_EQ(Bill_SaveRecord(second.get(), path.c_str()), kStatusOk);
+    ASSERT_EQ(Bill_SaveRecord(far.get(), path.c_str()), kStatusOk);
+
+    const BillRecord* expected[] = {first.get(), second.get(), far.get()};
+    for (int n = 0; n < 3; ++n) {
+        RecordPtr back = ReadAt(path, 0, n);
+        ASSERT_TRUE(back) << "record " << n;
+        ExpectSameRecord(*back, *expected[n], "record " + std::to_string(n));
+    }
+    StatusCode status = 0;
+    EXPECT_FALSE(ReadAt(path, 0, 3, &status));
+    EXPECT_EQ(status, kStatusNotFound);
+    EXPECT_FALSE(ReadAt(path, 0, -1, &status));
+    EXPECT_EQ(status, kStatusNotFound);
+
+    // The bytes: version letters, CR LF ends, the 64-bit time.
+    const std::string bytes = qmk_test::ReadFile(path);
+    EXPECT_EQ(bytes.rfind("I|A|Tolvane 2.1 Billing Record|Smith Estate|A1B2|jdoe|John Doe|", 0),
+              0u);
+    EXPECT_NE(bytes.find("|Ref: 9|Date        Identifier|----------  ----------|\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("\tH|16|00|1.55|4|1) 03/01/2024  123456780|451545|123456780\r\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("|4102488000|"), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n') continue;
+        ++lines;
+        EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "line " << lines << " ends in CR LF";
+    }
+    EXPECT_EQ(lines, 3u + 4u + 1u + 1u);
+}
+
+TEST_F(BillFileTest, PricesKeepFifteenCharactersOfPrecision) {
+    struct Row {
+        const char* name;
+        double price;
+        double expected;
+    };
+    const Row rows[] = {
+        {"two places", 1.55, 1.55},
+        {"whole", 12, 12},
+        {"sum with binary noise", 0.1 + 0.2, 0.3},
+        {"many places", 0.123456789012345, 0.1234567890123},
+        {"negative", -2.45, -2.45},
+        {"zero", 0, 0},
+    };
+    const std::string path = Path("prices.QMB");
+    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 0);
+    for (const Row& row : rows) {
+        BillItem item{};
+        item.code = 16;
+        item.user_price = row.price;
+        item.maker_price = row.price;
+        std::snprintf(item.line, sizeof item.line, "%s", row.name);
+        ASSERT_EQ(Bill_AppendItem(record.get(), &item), kStatusOk);
+    }
+    ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
+    RecordPtr back = ReadAt(path, 0, 0);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(Bill_CountItems(back.get()), static_cast<int>(std::size(rows)));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const BillItem* item = Bill_GetItem(back.get(), static_cast<int>(i));
+        EXPECT_DOUBLE_EQ(item->user_price, rows[i].expected) << rows[i].name;
+        EXPECT_DOUBLE_EQ(item->maker_price, rows[i].expected) << rows[i].name;
+        EXPECT_STREQ(item->line, rows[i].name);
+    }
+}
+
+TEST_F(BillFileTest, SeparatorsAndLineBreaksInTextsDoNotShiftFields) {
+    const std::string path = Path("typed.QMB");
+    qmk_test::ScopedClock clock(NoonOf("2024/03/05"));
+    const char* const title_lines[] = {"Line|one", "two\r\nthree", "tab\there"};
+    const char* const notes[] = {"File: a|b.qmk", nullptr};
+    BillRecord* raw = nullptr;
+    ASSERT_EQ(Bill_CreateRecordFor(&raw, 0, "Title | with bars", title_lines, "Na|me", "A|1",
+                                   "us|er", "Jo\nhn", "Rep\rort", notes, nullptr, "f|ile",
+                                   "Port|folio", "Acc|ount", "ex|tra"),
+              kStatusOk);
+    RecordPtr record(raw);
+    ASSERT_EQ(Bill_AddCharge(record.get(), 16, 1, "1) a|b\r\nc", 451600, "ID|2\tx"), 0);
+    ASSERT_EQ(Bill_AddCharge(record.get(), 17, 0, "", 451601, ""), 0);
+    ASSERT_EQ(Bill_AddCharge(record.get(), 18, 0, "   ", 451602, "ID3"), 0);
+    ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
+
+    RecordPtr back = ReadAt(path, 0, 0);
+    ASSERT_TRUE(back);
+    struct Row {
+        const char* name;
+        const char* got;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"title", back->title, "Title / with bars"},
+        {"name", back->name, "Na/me"},
+        {"code", back->code, "A/1"},
+        {"user id", back->user_id, "us/er"},
+        {"user name", back->user_name, "Jo hn"},
+        {"report", back->report, "Rep ort"},
+        {"file", back->file, "f/ile"},
+        {"portfolio name", back->portfolio_name, "Port/folio"},
+        {"account", back->account, "Acc/ount"},
+        {"extra", back->extra, "ex/tra"},
+        {"title line 1", back->title_lines[0], "Line/one"},
+        {"title line 2", back->title_lines[1], "two  three"},
+        {"title line 3", back->title_lines[2], "tab here"},
+        {"note 1", back->notes[0], "File: a/b.qmk"},
+        {"note 2", back->notes[1], ""},
+    };
+    for (const Row& row : rows) EXPECT_STREQ(row.got, row.expected) << row.name;
+    EXPECT_EQ(back->time, static_cast<std::int64_t>(NoonOf("2024/03/05")));
+    ASSERT_EQ(Bill_CountItems(back.get()), 3);
+    const BillItem* typed = Bill_GetItem(back.get(), 0);
+    EXPECT_STREQ(typed->line, "1) a/b  c");
+    EXPECT_EQ(typed->date, 451600);
+    EXPECT_STREQ(typed->identifier, "ID/2 x");
+    const BillItem* empty = Bill_GetItem(back.get(), 1);
+    EXPECT_STREQ(empty->line, "");
+    EXPECT_EQ(empty->date, 451601) << "an empty text must not let the date slide into its place";
+    EXPECT_STREQ(empty->identifier, "");
+    const BillItem* blank = Bill_GetItem(back.get(), 2);
+    EXPECT_STREQ(blank->line, "");
+    EXPECT_EQ(blank->date, 451602);
+    EXPECT_STREQ(blank->identifier, "ID3");
+}
+
+TEST_F(BillFileTest, HeaderVersions) {
+    struct Row {
+        const char* name;
+        const char* line;
+        int product;
+        // title, name, code, user id, user name, report, file, portfolio, account, extra,
+        // title lines 1-3, notes 1-5, heads 1-2
+        std::vector<std::string> texts;
+        std::int64_t time;
+    };
+    const std::vector<Row> rows = {
+        {"A",
+         "A|T|N|C|U|1000|R|n1|n2|n3|n4|h1|h2|",
+         0,
+         {"T", "N", "C", "U",  "",   "R",  "",   "", "",   "",
+          "",  "",  "",  "n1", "n2", "n3", "n4", "", "h1", "h2"},
+         1000},
+        {"B cost basis",
+         "B|QR|T|N|C|U|1000|R|n1|n2|n3|n4|h1|h2|",
+         1,
+         {"T", "N", "C", "U",  "",   "R",  "",   "", "",   "",
+          "",  "",  "",  "n1", "n2", "n3", "n4", "", "h1", "h2"},
+         1000},
+        {"B other letter",
+         "B|TV|T|N|C|U|1000|R|||||h1|h2|",
+         0,
+         {"T", "N", "C", "U", "", "R", "", "", "", "", "", "", "", "", "", "", "", "", "h1", "h2"},
+         1000},
+        {"C",
+         "C|D|T|N|C|U|1000|R|n1|n2|n3|n4|h1|h2|",
+         3,
+         {"T", "N", "C", "U",  "",   "R",  "",   "", "",   "",
+          "",  "",  "",  "n1", "n2", "n3", "n4", "", "h1", "h2"},
+         1000},
+        {"D",
+         "D|B|T|N|C|U|UN|1000|R|n1|n2|n3|n4|h1|h2|",
+         1,
+         {"T", "N", "C", "U",  "UN", "R",  "",   "", "",   "",
+          "",  "",  "",  "n1", "n2", "n3", "n4", "", "h1", "h2"},
+         1000},
+        {"E",
+         "E|A|T|N|C|U|UN|1000|R|F|P|Ac|n1|n2|n3|n4|h1|h2|",
+         0,
+         {"T", "N", "C", "U",  "UN", "R",  "F",  "P", "Ac", "",
+          "",  "",  "",  "n1", "n2", "n3", "n4", "",  "h1", "h2"},
+         1000},
+        {"F",
+         "F|A|T|N|C|U|UN|1000|R|F|P|Ac|t1|t2|t3|n1|n2|n3|n4|h1|h2|",
+         0,
+         {"T",  "N",  "C",  "U",  "UN", "R",  "F",  "P", "Ac", "",
+          "t1", "t2", "t3", "n1", "n2", "n3", "n4", "",  "h1", "h2"},
+         1000},
+        {"G",
+         "G|A|T|N|C|U|UN|1000|R|F|P|Ac|X|t1|t2|t3|n1|n2|n3|n4|h1|h2|",
+         0,
+         {"T",  "N",  "C",  "U",  "UN", "R",  "F",  "P", "Ac", "X",
+          "t1", "t2", "t3", "n1", "n2", "n3", "n4", "",  "h1", "h2"},
+         1000},
+        {"H",
+         "H|A|T|N|C|U|UN|1000|R|F|P|Ac|X|t1|t2|t3|n1|n2|n3|n4|n5|h1|h2|",
+         0,
+         {"T",  "N",  "C",  "U",  "UN", "R",  "F",  "P",  "Ac", "X",
+          "t1", "t2", "t3", "n1", "n2", "n3", "n4", "n5", "h1", "h2"},
+         1000},
+        {"I with empty fields",
+         "I|C|T||C|||4102488000|R|||Ac||||t3|n1||||n5||h2|",
+         2,
+         {"T", "", "C",  "",   "", "R", "", "",   "Ac", "",
+          "",  "", "t3", "n1", "", "",  "", "n5", "",   "h2"},
+         4102488000},
+        {"I cut short",
+         "I|A|T|N",
+         0,
+         {"T", "N", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+         0},
+    };
+    for (const Row& row : rows) {
+        const std::string path = Path(std::string("v") + row.name + ".QMB");
+        qmk_test::WriteFile(path, std::string(row.line) + "\r\n");
+        std::FILE* stream = Bill_OpenPath(path.c_str());
+        ASSERT_NE(stream, nullptr) << row.name;
+        BillRecord* raw = nullptr;
+        ASSERT_EQ(Bill_ReadNextRecord(stream, &raw), kStatusOk) << row.name;
+        RecordPtr back(raw);
+        EXPECT_EQ(Bill_ReadNextRecord(stream, &raw), kStatusBadArgument) << row.name;
+        std::fclose(stream);
+        const char* got[] = {
+            back->title,          back->name,     back->code,           back->user_id,
+            back->user_name,      back->report,   back->file,           back->portfolio_name,
+            back->account,        back->extra,    back->title_lines[0], back->title_lines[1],
+            back->title_lines[2], back->notes[0], back->notes[1],       back->notes[2],
+            back->notes[3],       back->notes[4], back->heads[0],       back->heads[1]};
+        ASSERT_EQ(row.texts.size(), std::size(got)) << row.name;
+        for (std::size_t i = 0; i < row.texts.size(); ++i) {
+            EXPECT_EQ(got[i], row.texts[i]) << row.name << ": text " << i;
+        }
+        EXPECT_EQ(back->product, row.product) << row.name;
+        EXPECT_EQ(back->time, row.time) << row.name;
+    }
+}
+
+TEST_F(BillFileTest, OldItemVersionsTakeMakerPricesFromTheRecordDate) {
+    // A version C header of 2005 (product 0) with items of every version; LF-only line ends.
+    const std::string time_2005 = std::to_string(NoonOf("2005/06/01"));
+    const std::string path = Path("TV-0506.QMB");
+    qmk_test::WriteFile(path, "C|A|Title|Name|AB12|user|" + time_2005 +
+                                  "|Report|n1|n2|n3|n4|h1|h2|\n"
+                                  "\tA|20|   1) only a code\n"
+                                  "\tB|16|2.00|2) user price\n"
+                                  "\tC|16|01|3.00|3) foreign\n"
+                                  "\tD|22|01|5.00|6.45|4) as written\n"
+                                  "\tZ|16|00|9|9|unknown version|451545|X\n"
+                                  "\tE|17|02|1.5|1.25|5) with date|451600|CUSIP1\n"
+                                  "\tH|18|00|0.7|0.7|6) no identifier|451601\n"
+                                  "\tB||16||2.5||7) runs of bars\n");
+    RecordPtr back = ReadAt(path, 0, 0);
+    ASSERT_TRUE(back);
+    struct Row {
+        int code;
+        int flags;
+        double user;
+        double maker;
+        const char* line;
+        DateSerial date;
+        const char* identifier;
+    };
+    const Row rows[] = {
+        {20, 0, 0.30, 0.30, "1) only a code", 0, ""},
+        {16, 0, 2.00, 1.55, "2) user price", 0, ""},
+        {16, 1, 3.00, 4.00, "3) foreign", 0, ""},
+        {22, 1, 5.00, 6.45, "4) as written", 0, ""},
+        {17, 2, 1.50, 1.25, "5) with date", 451600, "CUSIP1"},
+        {18, 0, 0.70, 0.70, "6) no identifier", 451601, ""},
+        {16, 0, 2.50, 1.55, "7) runs of bars", 0, ""},
+    };
+    ASSERT_EQ(Bill_CountItems(back.get()), static_cast<int>(std::size(rows)))
+        << "the unknown version is passed over";
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const BillItem* item = Bill_GetItem(back.get(), static_cast<int>(i));
+        const Row& row = rows[i];
+        EXPECT_EQ(item->code, row.code) << row.line;
+        EXPECT_EQ(item->flags, row.flags) << row.line;
+        EXPECT_DOUBLE_EQ(item->user_price, row.user) << row.line;
+        EXPECT_DOUBLE_EQ(item->maker_price, row.maker) << row.line;
+        EXPECT_STREQ(item->line, row.line);
+        EXPECT_EQ(item->date, row.date) << row.line;
+        EXPECT_STREQ(item->identifier, row.identifier) << row.line;
+    }
+}
+
+TEST_F(BillFileTest, OtherProductsAreSkippedButCounted) {
+    const std::string path = Path("mixed.QMB");
+    qmk_test::WriteFile(path,
+                        "I|A|first|||||1000||||||||||||||||\r\n"
+                        "\tH|16|00|1|1|1) a|451545|X\r\n"
+                        "I|D|gift|||||1000||||||||||||||||\r\n"
+                        "\tH|16|00|2|2|1) b|451545|Y\r\n"
+                        "\tH|16|00|2|2|2) b|451545|Y\r\n"
+                        "not a record line\r\n"
+                        "\r\n"
+                        "I|A|second|||||1000||||||||||||||||\r\n"
+                        "\tH|17|00|3|3|1) c|451545|Z\r\n");
+    int count = 0;
+    ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
+    EXPECT_EQ(count, 3);
+
+    struct Row {
+        int product;
+        int n;
+        StatusCode status;
+        const char* title;
+        int items;
+    };
+    const Row rows[] = {
+        {0, 0, kStatusOk, "first", 1},  {0, 1, kStatusOk, "second", 1},
+        {0, 2, kStatusNotFound, "", 0}, {3, 0, kStatusOk, "gift", 2},
+        {3, 1, kStatusNotFound, "", 0}, {1, 0, kStatusNotFound, "", 0},
+    };
+    for (const Row& row : rows) {
+        StatusCode status = 0;
+        RecordPtr back = ReadAt(path, row.product, row.n, &status);
+        EXPECT_EQ(status, row.status) << row.product << "/" << row.n;
+        if (row.status != kStatusOk) {
+            EXPECT_FALSE(back);
+            continue;
+        }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->product, row.product);
+        EXPECT_STREQ(back->title, row.title);
+        EXPECT_EQ(Bill_CountItems(back.get()), row.items) << row.title;
+    }
+    StatusCode status = 0;
+    EXPECT_FALSE(ReadAt(Path("missing.QMB"), 0, 0, &status));
+    EXPECT_EQ(status, kStatusSystemError);
+    EXPECT_EQ(Bill_CountRecordsAt(Path("missing.QMB").c_str(), &count), kStatusSystemError);
+}
+
+TEST_F(BillFileTest, LongLinesAreReadWholeNotSplitIntoHeaders) {
+    // Old readers took 2,048 (headers) and 1,024 (items) characters at a time: the rest of a
+    // longer line came back as a line of its own and, starting with a capital, as a header.
+    std::string long_title(3000, 'x');
+    long_title[2047] = 'C';
+    long_title[2048] = 'C';
+    std::string long_text(1500, 'y');
+    long_text[1022] = 'A';
+    long_text[1023] = 'B';
+    const std::string path = Path("long.QMB");
+    qmk_test::WriteFile(path, "I|A|" + long_title + "|name||||1000|||||||||||||||\r\n" +
+                                  "\tH|16|00|1|1|" + long_text + "|451545|ID\r\n");
+    int count = 0;
+    ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
+    EXPECT_EQ(count, 1);
+    RecordPtr back = ReadAt(path, 0, 0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->title), long_title.substr(0, kBillTitleChars));
+    EXPECT_STREQ(back->name, "name");
+    EXPECT_EQ(back->time, 1000);
+    ASSERT_EQ(Bill_CountItems(back.get()), 1);
+    const BillItem* item = Bill_GetItem(back.get(), 0);
+    EXPECT_EQ(std::string(item->line), long_text.substr(0, kBillLineChars));
+    EXPECT_EQ(item->date, 451545);
+    EXPECT_STREQ(item->identifier, "ID");
+}
+
+TEST_F(BillFileTest, RecordWithoutChargesLeavesTheFileUnchanged) {
+    const std::string path = Path("TV-2403.QMB");
+    RecordPtr empty = FullRecord(0, NoonOf("2024/03/05"), 0);
+    ASSERT_EQ(Bill_SaveRecord(empty.get(), path.c_str()), kStatusOk);
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is made for nothing";
+    qmk_test::WriteFile(path, "I|A|old|||||1000||||||||||||||||\r\n");
+    ASSERT_EQ(Bill_SaveRecord(empty.get(), path.c_str()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(path), "I|A|old|||||1000||||||||||||||||\r\n");
+}
+
+TEST_F(BillFileTest, TornLastLineDoesNotSwallowTheNextRecord) {
+    const std::string path = Path("torn.QMB");
+    qmk_test::WriteFile(path, "I|A|whole|||||1000||||||||||||||||\r\n\tH|16|00|1|1|1) cut");
+    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 2);
+    ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
+    int count = 0;
+    ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
+    EXPECT_EQ(count, 2);
+    RecordPtr back = ReadAt(path, 0, 1);
+    ASSERT_TRUE(back);
+    ExpectSameRecord(*back, *record, "record after the torn line");
+}
+
+TEST_F(BillFileTest, OpenFailuresAreReportedAtOnce) {
+    const std::string folder = Path("a-folder.QMB");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string read_only = Path("read-only.QMB");
+    qmk_test::WriteFile(read_only, "");
+    ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+    struct Row {
+        const char* name;
+        std::string path;
+        int err;
+    };
+    std::vector<Row> rows = {
+        {"missing folder", Path("no/such/TV-2403.QMB"), 2},
+        {"a folder", folder, 21},
+    };
+    // Permission is not checked for the superuser.
+    if (geteuid() != 0) rows.push_back({"no write permission", read_only, 13});
+    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 1);
+    for (const Row& row : rows) {
+        const auto start = Clock::now();
+        EXPECT_EQ(Bill_SaveRecord(record.get(), row.path.c_str()), kStatusAppError) << row.name;
+        EXPECT_LT(SecondsSince(start), 0.9) << row.name << ": only a held lock is retried";
+        EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+                  "Failed to open file " + row.path + " (" + std::to_string(row.err) + ")")
+            << row.name;
+    }
+}
+
+TEST_F(BillFileTest, FailedWriteLeavesTheFileAsItWas) {
+    const std::string path = Path("full.QMB");
+    const std::string before = "I|A|old|||||1000||||||||||||||||\r\n\tH|16|00|1|1|1) a|1|X\r\n";
+    qmk_test::WriteFile(path, before);
+    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 3);
+    // A file-size limit just above the old size makes the append fail part-way (EFBIG).
+    struct sigaction ignore {};
+    struct sigaction old_action {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old_action), 0);
+    struct rlimit old_limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = before.size() + 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const StatusCode status = Bill_SaveRecord(record.get(), path.c_str());
+    const std::string detail = Status_GetText(kStatusAppError);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+
+    EXPECT_EQ(status, kStatusAppError);
+    EXPECT_EQ(detail, "Failed to write file " + path + " (27)");
+    EXPECT_EQ(qmk_test::ReadFile(path), before);
+}
+
+TEST_F(BillFileTest, SaveWaitsForAnotherProgramsLock) {
+    const std::string path = Path("TV-2403.QMB");
+    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
+    ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
+
+    qmk_test::ChildProcess locker;
+    ASSERT_EQ(qmk_test::StartLocker(locker, path, true), "locked");
+    RecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 2);
+    std::thread release([&locker] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        locker.CloseInput();
+    });
+    const auto start = Clock::now();
+    const StatusCode status = Bill_SaveRecord(second.get(), path.c_str());
+    const double waited = SecondsSince(start);
+    release.join();
+    EXPECT_EQ(locker.Wait(10000), 0);
+    ASSERT_EQ(status, kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_GE(waited, 2.5) << "the save waited for the lock";
+    int count = 0;
+    ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
+    EXPECT_EQ(count, 2) << "no record lost";
+    RecordPtr back = ReadAt(path, 0, 1);
+    ASSERT_TRUE(back);
+    ExpectSameRecord(*back, *second, "record saved after the wait");
+}
+
+TEST_F(BillFileTest, ReaderWaitsForAnotherProgramsLock) {
+    const std::string path = Path("TV-2403.QMB");
+    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
+    ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
+    qmk_test::ChildProcess locker;
+    ASSERT_EQ(qmk_test::StartLocker(locker, path, true), "locked");
+    std::thread release([&locker] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        locker.CloseInput();
+    });
+    const auto start = Clock::now();
+    int count = 0;
+    const StatusCode status = Bill_CountRecordsAt(path.c_str(), &count);
+    const double waited = SecondsSince(start);
+    release.join();
+    EXPECT_EQ(locker.Wait(10000), 0);
+    EXPECT_EQ(status, kStatusOk);
+    EXPECT_EQ(count, 1);
+    EXPECT_GE(waited, 1.5);
+
+    // Two readers share the file.
+    qmk_test::ChildProcess shared_locker;
+    ASSERT_EQ(qmk_test::StartLocker(shared_locker, path, false), "locked");
+    const auto again = Clock::now();
+    ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
+    EXPECT_LT(SecondsSince(again), 0.9);
+    shared_locker.CloseInput();
+    EXPECT_EQ(shared_locker.Wait(10000), 0);
+}
+
+TEST(BillFileSlow, LockHeldPastTheRetriesFails) {
+    const std::string dir = qmk_test::MakeTempDir("bills");
+    const std::string path = dir + "/TV-2403.QMB";
+    const std::string before = "I|A|old|||||1000||||||||||||||||\r\n\tH|16|00|1|1|1) a|1|X\r\n";
+    qmk_test::WriteFile(path, before);
+    BillRecord* raw = nullptr;
+    ASSERT_EQ(Bill_CreateRecordFor(&raw, 0, "t", nullptr, "n", "c", nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              kStatusOk);
+    RecordPtr record(raw);
+    ASSERT_EQ(Bill_AddCharge(record.get(), 16, 0, "1) x", 0, "y"), kStatusOk);
+
+    qmk_test::ChildProcess locker;
+    ASSERT_EQ(qmk_test::StartLocker(locker, path, true), "locked");
+    const auto start = Clock::now();
+    const StatusCode status = Bill_SaveRecord(record.get(), path.c_str());
+    const double waited = SecondsSince(start);
+    locker.CloseInput();
+    EXPECT_EQ(locker.Wait(10000), 0);
+
+    EXPECT_EQ(status, kStatusAppError);
+    EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+              "Failed to open file " + path + " (13)");
+    EXPECT_GE(waited, kBillOpenAttempts - 1.5) << "15 attempts, a second apart";
+    EXPECT_LT(waited, kBillOpenAttempts + 10.0);
+    EXPECT_EQ(qmk_test::ReadFile(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "platform/ui/commands.h"
+
+namespace plat {
+
+bool CmdTarget::OnCmdMsg(int id, CmdUI* ui) {
+    for (const Entry& e : entries_) {
+        if (id < e.first || id > e.last) continue;
+        if (ui) {
+            if (!e.update) continue;
+            e.update(*ui);
+            return true;
+        }
+        if (!e.handler) continue;
+        e.handler(id);
+        return true;
+    }
+    return false;
+}
+
+bool CmdTarget::HasCommand(int id) const {
+    for (const Entry& e : entries_)
+        if (id >= e.first && id <= e.last && e.handler) return true;
+    return false;
+}
+
+void CmdTarget::OnCommand(int id, std::function<void()> handler) {
+    entries_.push_back(Entry{id, id, [h = std::move(handler)](int) { h(); }, {}});
+}
+
+void CmdTarget::OnCommandRange(int first, int last, std::function<void(int id)> handler) {
+    entries_.push_back(Entry{first, last, std::move(handler), {}});
+}
+
+void CmdTarget::OnUpdate(int id, std::function<void(CmdUI&)> update) {
+    entries_.push_back(Entry{id, id, {}, std::move(update)});
+}
+
+void CmdTarget::OnUpdateRange(int first, int last, std::function<void(CmdUI&)> update) {
+    entries_.push_back(Entry{first, last, {}, std::move(update)});
+}
+
+bool RouteCommand(const std::vector<CmdTarget*>& chain, int id) {
+    for (CmdTarget* target : chain)
+        if (target && target->OnCmdMsg(id, nullptr)) return true;
+    return false;
+}
+
+CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, int id) {
+    CmdUI ui(id);
+    for (CmdTarget* target : chain)
+        if (target && target->OnCmdMsg(id, &ui)) break;
+    if (!ui.enable_changed_) {
+        bool handled = false;
+        for (CmdTarget* target : chain)
+            if (target && target->HasCommand(id)) handled = true;
+        ui.enabled_ = handled;
+    }
+    return ui;
+}
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// Shared by every Qt test executable: one application object per test process on the
+// offscreen platform, with the modal test hook installed. Failures the hook recorded and
+// expectations no modal took fail the run.
+#include "platform/ui/app.h"
+#include "platform/ui/modaltest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class UiEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app_ = new plat::Application(argc_, argv_);
+        plat::test::Install();
+    }
+
+    void TearDown() override {
+        for (const std::string& failure : plat::test::TakeFailures())
+            ADD_FAILURE() << "modal test hook: " << failure;
+        const int left = plat::test::PendingExpectations();
+        if (left != 0) ADD_FAILURE() << "modal test hook: " << left << " expectation(s) never met";
+        plat::test::Uninstall();
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    int argc_ = 1;
+    char arg0_[16] = "qmk_ui_test";
+    char* argv_[2] = {arg0_, nullptr};
+    plat::Application* app_ = nullptr;
+};
+
+testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+}  // namespace
