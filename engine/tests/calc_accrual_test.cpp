@@ -280,6 +280,33 @@ Qsip Pool(int pool_type) {
     return q;
 }
 
+// Without a delivered period start the schedule comes from the maturity: the first of its month
+// for agency pools, the maturity less the delay for CMO and SBA pools.
+TEST_F(PoolAccrualTest, PeriodFromTheMaturity) {
+    const struct {
+        const char* name;
+        int pool_type;
+        int delay;
+        DateSerial start, end;
+    } cases[] = {
+        {"GNMA I: first of the month", 1, 0, Day(2023, 4, 1), Day(2023, 4, 30)},
+        {"CMO: maturity less 19 days", 5, 20, Day(2023, 4, 6), Day(2023, 5, 5)},
+        {"CMO without a delay: the maturity day", 5, 0, Day(2023, 3, 25), Day(2023, 4, 24)},
+    };
+    for (const auto& row : cases) {
+        Qsip q = Pool(row.pool_type);
+        q.prev_coupon_date = 0;
+        q.delay = row.delay;
+        q.maturity_date = Day(2040, 12, 25);
+        DateSerial start = 0, end = 0;
+        int days = 0;
+        ASSERT_EQ(Calc_PrevCoupon(&q, Day(2023, 4, 10), 2, &start, &end, &days), 0) << row.name;
+        EXPECT_EQ(start, row.start) << row.name;
+        EXPECT_EQ(end, row.end) << row.name;
+        EXPECT_EQ(days, 30) << row.name;
+    }
+}
+
 TEST_F(PoolAccrualTest, CurrentAndEarlierPeriods) {
     Qsip q = Pool(3);
     CalcContext c = ContextFor(q, 100000, Day(2023, 4, 10));
