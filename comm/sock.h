@@ -15,24 +15,11 @@
 #include <cstdint>
 #include <string>
 
-// The classic proxy in front of a plain or TLS connection.
-enum ProxyType : int {
-    kProxyNone = 0,
-    kProxySocks4 = 1,
-    kProxySocks5 = 2,
-    kProxyHttpTunnel = 3,
-    kProxyHttpTunnelAuth = 4,  // HTTP Tunnel with Authorization
-    kProxyNat = 5,             // Network Address Trans. (NAT): connect to the gateway, no handshake
-};
+#include "foundation/framework_settings.h"
 
-// The proxy that libcurl uses to reach the TLS URL.
-enum SecureProxyType : int {
-    kSecureProxyNone = 0,
-    kSecureProxySocks4 = 1,
-    kSecureProxySocks5 = 2,
-    kSecureProxyHttp = 3,
-    kSecureProxyHttps = 4,
-};
+// The classic proxy (ProxyType: None, SOCKS4, SOCKS5, HTTP Tunnel, HTTP Tunnel with
+// Authorization, NAT) and the proxy that libcurl uses to reach the TLS URL (SecureProxyType)
+// are the settings' own codes.
 
 // Results of Sock_Select.
 enum SockSelectResult : int {

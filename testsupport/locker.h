@@ -3,6 +3,8 @@
 // "locked" or "busy <errno>"; when locked it holds the lock until its input is closed.
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 
 #include "testsupport/child_process.h"
@@ -23,7 +25,9 @@ inline std::string StartLocker(ChildProcess& child, const std::string& path, boo
         "    sys.exit(3)\n"
         "print('locked', flush=True)\n"
         "sys.stdin.read()\n";
-    if (!child.Start({"python3", "-c", kScript, exclusive ? "ex" : "sh", path})) return {};
+    // The system interpreter starts fast; a version-manager shim on PATH may take seconds.
+    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    if (!child.Start({python, "-c", kScript, exclusive ? "ex" : "sh", path})) return {};
     return child.ReadLine(30000);  // a loaded machine may start python slowly
 }
 

@@ -41,12 +41,13 @@ bool WriteText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// Starts a daemon on a port chosen here; retries with another port when it does not listen.
+// Starts a daemon on a port chosen here (or on fixed_port); retries with another port when it
+// does not listen.
 bool StartDaemon(PeerProcess* peer, const std::string& name, const std::vector<std::string>& argv,
                  std::string (*config)(const std::string& dir, int port, const void* extra),
-                 const std::string& dir, const void* extra) {
+                 const std::string& dir, const void* extra, int fixed_port = 0) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int port = FreeLoopbackPort();
+        const int port = fixed_port > 0 ? fixed_port : FreeLoopbackPort();
         if (port <= 0 || !WriteText(dir + "/" + name + ".conf", config(dir, port, extra))) {
             return false;
         }
@@ -225,6 +226,18 @@ bool StartProtocolPeer(PeerProcess* peer, const std::string& mode, const std::st
     return peer->Start(argv, true, TempRoot() + "/tmp/protocol_peer.stderr");
 }
 
+bool StartSessionPeer(PeerProcess* peer, const std::string& script, const std::string& record,
+                      int port) {
+    std::vector<std::string> argv = {
+        PythonPath(), PeersDir() + "/protocol_peer.py", "session", "--script", script, "--record",
+        record};
+    if (port > 0) {
+        argv.push_back("--port");
+        argv.push_back(std::to_string(port));
+    }
+    return peer->Start(argv, true, TempRoot() + "/tmp/protocol_peer.stderr");
+}
+
 bool StartRecordingPeer(PeerProcess* peer, const std::string& script,
                         const std::string& record_path) {
     return peer->Start(
@@ -243,7 +256,7 @@ bool StartDante(PeerProcess* peer, const std::string& dir) {
                         "socksmethod: none\n";
         if (geteuid() == 0) c += "user.privileged: root\nuser.unprivileged: nobody\n";
         c += "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-             "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 }\n"
+             "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 log: connect }\n"
              "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n";
         return c;
     };
@@ -320,7 +333,8 @@ bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out,
                       log, limit);
 }
 
-bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, int forward_port) {
+bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, int forward_port,
+                  int accept_port) {
     std::string program = FindProgram("stunnel4");
     if (program.empty()) program = FindProgram("stunnel");
     if (program.empty()) return false;
@@ -338,7 +352,8 @@ bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, i
                "\n" + "cert = " + e->ca->cert_file + "\n" + "key = " + e->ca->key_file + "\n";
     };
     peer->set_stop_signal(SIGKILL);
-    return StartDaemon(peer, "stunnel", {program, dir + "/stunnel.conf"}, config, dir, &extra);
+    return StartDaemon(peer, "stunnel", {program, dir + "/stunnel.conf"}, config, dir, &extra,
+                       accept_port);
 }
 
 void ResetSocketLayer() {

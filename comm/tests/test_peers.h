@@ -73,6 +73,12 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& log_pat
 // The protocol peer in a mode (see protocol_peer.py); record is the file of mode "record".
 bool StartProtocolPeer(PeerProcess* peer, const std::string& mode, const std::string& record = "");
 
+// The protocol peer as a scripted message server (mode "session"): script holds one script per
+// connection, separated by "|"; every connection and frame is recorded in record. With a port
+// other than 0 it listens there (only inside a network namespace of the test's own).
+bool StartSessionPeer(PeerProcess* peer, const std::string& script, const std::string& record,
+                      int port = 0);
+
 // The recording proxy running script (see record_peer.py), recording into record_path.
 bool StartRecordingPeer(PeerProcess* peer, const std::string& script,
                         const std::string& record_path);
@@ -90,8 +96,10 @@ bool StartTinyproxy(PeerProcess* peer, const std::string& dir, const std::string
 bool MakeTestCa(const std::string& dir, const std::string& name, TestCa* out,
                 const std::string& names = "IP:127.0.0.1,DNS:localhost");
 
-// stunnel4 accepting TLS with the CA's server certificate and forwarding to forward_port.
-bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, int forward_port);
+// stunnel4 accepting TLS with the CA's server certificate and forwarding to forward_port; on
+// accept_port when not 0 (only inside a network namespace of the test's own), else a free one.
+bool StartStunnel(PeerProcess* peer, const std::string& dir, const TestCa& ca, int forward_port,
+                  int accept_port = 0);
 
 // Puts the socket layer back to plain direct connections with full TLS checks.
 void ResetSocketLayer();

@@ -15,8 +15,11 @@ time and behaves by MODE:
   echo       answers every frame: its items decoded and encoded again, plus MESG_TAG_TEXT
              "ECHO" (or "BAD: why" when the frame or message breaks the format)
   record     appends every byte received to the file given with --record
+  session    a message server by script (--script): records each connection's frames in the
+             --record file and answers as the script says (see run_session)
 
-The peer ends when its parent closes stdin or after --lifetime seconds (default 60).
+--port binds a fixed port instead of a free one. The peer ends when its parent closes stdin or
+after --lifetime seconds (default 60).
 """
 import argparse
 import os
@@ -25,6 +28,7 @@ import struct
 import sys
 import threading
 import time
+import urllib.parse
 
 END_TAG = 0xFFFF
 
@@ -128,6 +132,101 @@ def serve_echo(conn):
         conn.sendall(frame(message(reply)))
 
 
+def read_frame(conn):
+    """One whole frame (head and body), or None when the client closed."""
+    head = recv_exact(conn, 8)
+    if head is None:
+        return None
+    (length,) = struct.unpack(">H", head[1:3])
+    body = recv_exact(conn, length)
+    if body is None:
+        return None
+    return head + body
+
+
+def session_reply(word, args):
+    """The frame a script word sends, or None for words that send nothing."""
+    if word == "ok":
+        return frame(message([(1, short(1)), (6, text("OK"))]))
+    if word == "answer":
+        return frame(message([(1, short(1)), (6, text(args[0]))]))
+    if word == "notext":
+        return frame(message([(1, short(1))]))
+    if word == "notype":
+        return frame(message([(6, text("OK"))]))
+    if word == "progress":
+        return frame(message([(1, short(11))] + ([(6, text(args[0]))] if args else [])))
+    if word == "pref":
+        items = [(1, short(12)), (12, text(args[0])), (13, text(args[1]))]
+        if len(args) > 2:
+            items.append((14, text(args[2])))
+        return frame(message(items))
+    if word == "error":
+        return frame(message([(1, short(0))] + ([(6, text(args[0]))] if args else [])))
+    if word == "type":
+        return frame(message([(1, short(int(args[0])))]))
+    if word == "rows":
+        rows = [(30000 + i, message([(3, text("ROW%d" % i))])) for i in range(int(args[1]))]
+        return frame(message([(1, short(int(args[0]))), (3, text("REPLY"))] + rows))
+    if word == "untyped":
+        return frame(message([(6, text("no type"))]))
+    if word == "badhead":
+        return b"\x01" + frame(message([(1, short(4))]))[1:]
+    return None
+
+
+def run_session(conn, script, record):
+    """Runs one connection's script. Words, separated by ";", arguments after ":" (each
+    URL-unquoted):
+      read                 read one frame and record it
+      ok | answer:T        a log-on answer with text "OK" or T; notext / notype leave one out
+      progress[:T]         a progress reply; pref:S:K[:V] a pushed setting (no V: delete)
+      error[:T]            an error reply; type:N a reply with only the type N
+      rows:N:C             a reply of type N with C row messages; untyped: no type at all
+      badhead              a frame whose head begins with 0x01
+      cut                  the head and 3 bytes of a frame, then close
+      sleep:MS | close
+    After the script every frame that arrives is recorded until the client closes."""
+    def keep(line):
+        record.write(line + "\n")
+        record.flush()
+
+    keep("CONNECT")
+    try:
+        run_script(conn, script, keep)
+    finally:
+        # Also when the client reset the connection: the test waits for this line.
+        keep("CLOSED")
+
+
+def run_script(conn, script, keep):
+    for step in [s for s in script.split(";") if s]:
+        word, *args = step.split(":")
+        args = [urllib.parse.unquote(a) for a in args]
+        if word == "read":
+            data = read_frame(conn)
+            if data is None:
+                return
+            keep("FRAME " + data.hex())
+        elif word == "sleep":
+            time.sleep(int(args[0]) / 1000.0)
+        elif word == "close":
+            return
+        elif word == "cut":
+            conn.sendall(frame(message([(1, short(4)), (3, text("CUT"))]))[:11])
+            return
+        else:
+            reply = session_reply(word, args)
+            if reply is None:
+                raise SystemExit("unknown script word " + word)
+            conn.sendall(reply)
+    while True:
+        data = read_frame(conn)
+        if data is None:
+            return
+        keep("FRAME " + data.hex())
+
+
 def serve(conn, args):
     mode = args.mode
     full = frame(REPLY)
@@ -172,11 +271,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode")
     parser.add_argument("--record")
+    parser.add_argument("--script", default="")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--lifetime", type=float, default=60)
     args = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
     listener.listen(128)
     print("PORT %d" % listener.getsockname()[1], flush=True)
 
@@ -186,15 +288,23 @@ def main():
 
     threading.Thread(target=watch_parent, daemon=True).start()
     listener.settimeout(args.lifetime)
+    # Session scripts, one per connection in turn ("|" between them; the last one repeats).
+    scripts = args.script.split("|")
+    served = 0
     try:
         while True:
             conn, _ = listener.accept()
             conn.settimeout(args.lifetime)
             with conn:
                 try:
-                    serve(conn, args)
+                    if args.mode == "session":
+                        with open(args.record, "a") as record:
+                            run_session(conn, scripts[min(served, len(scripts) - 1)], record)
+                    else:
+                        serve(conn, args)
                 except OSError:
                     pass
+            served += 1
     except OSError:
         pass
 

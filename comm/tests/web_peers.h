@@ -1,0 +1,73 @@
+// The web-API tests' own peer: the python HTTPS server (peers/https_server.py) that records
+// each request and recomputes its token on its own. The CA, tinyproxy and dante come from the
+// transport tests' peers (test_peers.h).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comm/tests/test_peers.h"
+
+namespace webapi_test {
+
+// One request as the server saw it.
+struct SeenRequest {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+    std::string body;
+    std::string token;           // "none", "ok" or "bad"
+    std::string token_expected;  // the server's own token when one was sent
+    // The value of the first header of that name (compared without regard to case).
+    std::string Header(const std::string& name) const;
+    // Header names in the order received.
+    std::vector<std::string> HeaderNames() const;
+};
+
+// One scripted answer of the server.
+struct ScriptedAnswer {
+    std::string path;  // full path, path without query, or "*"
+    int status = 200;
+    int delay_ms = 0;
+    std::string body;     // "text:..." or "size:N"
+    std::string headers;  // "Name: value|Name: value"
+};
+
+class WebServer {
+public:
+    // Starts the server on a free port of 127.0.0.1: HTTPS with cert and key, plain HTTP when
+    // cert is empty; tokens are checked against token_key. False with a test failure when it
+    // does not come up.
+    bool Start(const std::string& cert, const std::string& key, const std::string& token_key,
+               const std::vector<ScriptedAnswer>& script = {});
+    int port() const { return peer_.port(); }
+    // "127.0.0.1:<port>", the host argument of a request.
+    std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
+    // Every request recorded so far.
+    std::vector<SeenRequest> Requests() const;
+
+private:
+    qmk_test::PeerProcess peer_;
+    std::string records_;
+};
+
+// A CA made for this run in a new temporary folder, with a server certificate for names.
+// False with a test failure when openssl fails.
+bool MakeCa(const std::string& name, qmk_test::TestCa* out,
+            const std::string& names = "IP:127.0.0.1,DNS:localhost");
+
+// A started tinyproxy or dante and its folder (its log is "<dir>/tinyproxy.log" or
+// "<dir>/danted.log").
+struct Proxy {
+    qmk_test::PeerProcess peer;
+    std::string dir;
+    int port() const { return peer.port(); }
+    std::string Log(const char* name) const;
+};
+
+// Starts tinyproxy (a user requires Basic authentication) or dante; false with a test failure.
+bool StartTinyproxy(Proxy* proxy, const std::string& user = {}, const std::string& password = {});
+bool StartDante(Proxy* proxy);
+
+}  // namespace webapi_test

@@ -1,0 +1,370 @@
+#include "engine/lots.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/list.h"
+#include "foundation/qsip.h"
+#include "foundation/reftables.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+
+namespace {
+
+template <std::size_t N>
+void CopyText(char (&dest)[N], const char* source) {
+    Str_Copy(dest, source ? source : "", N);
+}
+
+LotInventory* InventoryOf(PortLot* lot, int type) {
+    switch (type) {
+        case kReportDeath:
+        case kReportGift:
+        case kReportDeathClose:
+            return &lot->death;
+        case kReportAlternate:
+            return &lot->alternate;
+        case kReportDistribution:
+            return &lot->distribution;
+        case kReportAppraisal:
+            return &lot->appraisal;
+        default:
+            return nullptr;
+    }
+}
+
+List* ActionsOf(PortLot* lot, int type) {
+    if (!lot || type < kReportAlternate || type > kReportAppraisal) return nullptr;
+    return InventoryOf(lot, type)->actions;
+}
+
+int DefaultBasis() {
+    return UserDefaultBasis_FromText(Setting_GetString("Calc", "User Defined Default"));
+}
+
+int CompareNoCase(const char* a, const char* b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+        const int cx = (*x >= 'A' && *x <= 'Z') ? *x + ('a' - 'A') : *x;
+        const int cy = (*y >= 'A' && *y <= 'Z') ? *y + ('a' - 'A') : *y;
+        if (cx != cy || cx == 0) return cx - cy;
+    }
+}
+
+int CompareInts(long a, long b) {
+    return (a > b) - (a < b);
+}
+
+// What the comparators read of a lot's undated security record.
+struct SecurityKey {
+    std::string cusip;
+    std::string name;
+    int type = 0;
+};
+
+// The portfolio being sorted, one scratch record and the keys fetched so far: each lot's
+// record is looked up once per sort, not once per comparison.
+struct SortState {
+    Portfolio* portfolio = nullptr;
+    Qsip* scratch = nullptr;
+    std::unordered_map<const PortLot*, SecurityKey> keys;
+};
+
+thread_local SortState* g_sort = nullptr;
+
+const SecurityKey& KeyOf(const PortLot* lot) {
+    static const SecurityKey kEmpty;
+    if (!g_sort || !g_sort->scratch || !g_sort->portfolio) return kEmpty;
+    const auto found = g_sort->keys.find(lot);
+    if (found != g_sort->keys.end()) return found->second;
+    SecurityKey key;
+    Qsip_Fetch(g_sort->scratch, g_sort->portfolio->securities, lot->identifier, 0);
+    key.cusip = g_sort->scratch->cusip;
+    key.name = g_sort->scratch->name;
+    key.type = g_sort->scratch->sec_type;
+    Qsip_Clear(g_sort->scratch);
+    return g_sort->keys.emplace(lot, std::move(key)).first->second;
+}
+
+const PortLot* AsLot(const void* p) {
+    return static_cast<const PortLot*>(p);
+}
+
+int MatchNumber(void* data, void* user) {
+    return static_cast<PortLot*>(data)->number == *static_cast<int*>(user) ? 0 : 1;
+}
+
+// The number that the text starts with (digits only); -1 when it starts with none.
+long LeadingNumber(const char* text) {
+    long n = -1;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (n < 0) n = 0;
+        if (n < 100000000L) n = n * 10 + (*text - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+StatusCode Lot_Create(PortLot** lot) {
+    if (!lot) return kStatusBadArgument;
+    auto* created = new (std::nothrow) PortLot{};
+    if (!created) return kStatusBadArgument;
+    const bool lists = List_Create(&created->alternate.actions) == 1 &&
+                       List_Create(&created->distribution.actions) == 1 &&
+                       List_Create(&created->appraisal.actions) == 1;
+    if (!lists) {
+        Lot_Destroy(&created);
+        return kStatusBadArgument;
+    }
+    const int basis = DefaultBasis();
+    created->death.override.value_basis = basis;
+    created->death.override.accrual_basis = basis;
+    const char* payment = Setting_GetString("Calc", "Payment Column");
+    if (payment && std::strcmp(payment, "Omit") == 0) {
+        created->gift_accrual = kGiftAccrualOmit;
+    } else if (payment && std::strcmp(payment, "Include") == 0) {
+        created->gift_accrual = kGiftAccrualInclude;
+    }
+    *lot = created;
+    return kStatusOk;
+}
+
+StatusCode Lot_Destroy(PortLot** lot) {
+    if (!lot || !*lot) return kStatusOk;
+    for (LotInventory* inventory :
+         {&(*lot)->alternate, &(*lot)->distribution, &(*lot)->appraisal}) {
+        if (inventory->actions) List_Free(&inventory->actions);
+    }
+    delete *lot;
+    *lot = nullptr;
+    return kStatusOk;
+}
+
+StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
+    if (!lot || !source) return kStatusBadArgument;
+    PortLot* copy = nullptr;
+    const StatusCode created = Lot_Create(&copy);
+    if (created != kStatusOk) return created;
+    List* const own[] = {copy->alternate.actions, copy->distribution.actions,
+                         copy->appraisal.actions};
+    *copy = *source;
+    copy->death.actions = nullptr;
+    copy->alternate.actions = own[0];
+    copy->distribution.actions = own[1];
+    copy->appraisal.actions = own[2];
+    const LotInventory* from[] = {&source->alternate, &source->distribution, &source->appraisal};
+    for (int i = 0; i < 3; ++i) {
+        List* actions = from[i]->actions;
+        PortAction* action = nullptr;
+        if (!actions || List_First(actions, &action) != 1) continue;
+        do {
+            if (List_AppendCopy(own[i], action, sizeof *action) != 1) {
+                Lot_Destroy(&copy);
+                return kStatusNoMemory;
+            }
+        } while (List_Next(actions, &action) == 1);
+    }
+    *lot = copy;
+    return kStatusOk;
+}
+
+StatusCode Lot_AddAction(PortLot* lot, int type) {
+    if (!lot) return kStatusBadArgument;
+    List* actions = ActionsOf(lot, type);
+    if (!actions) return kStatusOk;
+    PortAction action{};
+    CopyText(action.identifier, lot->identifier);
+    CopyText(action.shares, "0");
+    action.kind = kActionHeld;
+    action.override.value_basis = DefaultBasis();
+    action.override.accrual_basis = action.override.value_basis;
+    return List_AppendCopy(actions, &action, sizeof action) == 1 ? kStatusOk : kStatusNoMemory;
+}
+
+int Lot_CountActions(PortLot* lot, int type) {
+    List* actions = ActionsOf(lot, type);
+    return actions ? List_Count(actions) : -1;
+}
+
+StatusCode Lot_DeleteAction(PortLot* lot, int type, int index) {
+    List* actions = ActionsOf(lot, type);
+    if (!actions || index < 0 || List_Seek(actions, index) != 1) return kStatusBadArgument;
+    return List_DeleteCurrent(actions) == 1 ? kStatusOk : kStatusBadArgument;
+}
+
+List* Lot_GetActions(PortLot* lot, int type) {
+    return ActionsOf(lot, type);
+}
+
+StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, int action,
+                            InventoryEdit* edit) {
+    if (!lot || !edit) return kStatusBadArgument;
+    if (action != 0) {
+        List* actions = ActionsOf(lot, type);
+        PortAction* found = nullptr;
+        if (!actions || action < 0 || List_GetAt(actions, action - 1, &found) != 1) {
+            return kStatusBadArgument;
+        }
+        CopyText(edit->identifier, found->identifier);
+        CopyText(edit->shares, found->shares);
+        edit->kind = found->kind;
+        CopyText(edit->other, found->other);
+        CopyText(edit->description, found->description);
+        edit->acquisition_date = found->acquisition_date;
+        edit->override = found->override;
+        edit->date = found->date;
+        if (edit->date == 0) Port_ReportDate(portfolio, type, &edit->date);
+        return kStatusOk;
+    }
+    CopyText(edit->identifier, lot->identifier);
+    edit->acquisition_date = lot->acquisition_date;
+    edit->kind = kActionHeld;
+    Port_ReportDate(portfolio, type, &edit->date);
+    if (const LotInventory* inventory = InventoryOf(lot, type)) {
+        CopyText(edit->shares, inventory->shares);
+        CopyText(edit->description, inventory->description);
+        edit->override = inventory->override;
+    }
+    if (edit->shares[0] == '\0') CopyText(edit->shares, lot->death.shares);
+    return kStatusOk;
+}
+
+StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* edit) {
+    if (!lot || !edit) return kStatusBadArgument;
+    if (action != 0) {
+        List* actions = ActionsOf(lot, type);
+        PortAction* found = nullptr;
+        if (!actions || action < 0 || List_GetAt(actions, action - 1, &found) != 1) {
+            return kStatusBadArgument;
+        }
+        CopyText(found->identifier, edit->identifier);
+        CopyText(found->shares, edit->shares);
+        found->kind = edit->kind;
+        CopyText(found->other, edit->other);
+        if (Inv_IsHeldKind(edit->kind)) edit->date = 0;
+        found->date = edit->date;
+        CopyText(found->description, edit->description);
+        found->acquisition_date = edit->acquisition_date;
+        found->override = edit->override;
+        return kStatusOk;
+    }
+    CopyText(lot->identifier, edit->identifier);
+    LotInventory* inventory = InventoryOf(lot, type);
+    if (!inventory) return kStatusOk;
+    if (inventory != &lot->death && std::strcmp(edit->shares, lot->death.shares) == 0) {
+        edit->shares[0] = '\0';
+    }
+    CopyText(inventory->shares, edit->shares);
+    CopyText(inventory->description, edit->description);
+    inventory->override = edit->override;
+    return kStatusOk;
+}
+
+StatusCode Port_AddLot(Portfolio* portfolio, PortLot* lot) {
+    if (!portfolio || !lot || !portfolio->lots) return kStatusBadArgument;
+    int number = lot->number;
+    if (List_FindFirst(portfolio->lots, MatchNumber, &number) == 1) return kStatusNotFound;
+    return List_Append(portfolio->lots, lot) == 1 ? kStatusOk : kStatusNoMemory;
+}
+
+StatusCode Port_RemoveLot(Portfolio* portfolio, int number) {
+    if (!portfolio || !portfolio->lots) return kStatusNotFound;
+    if (List_FindFirst(portfolio->lots, MatchNumber, &number) != 1) return kStatusNotFound;
+    return List_DeleteCurrent(portfolio->lots) == 1 ? kStatusOk : kStatusNotFound;
+}
+
+StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot) {
+    if (!portfolio || !portfolio->lots) return kStatusNotFound;
+    if (List_FindFirst(portfolio->lots, MatchNumber, &number) != 1) return kStatusNotFound;
+    if (lot) List_Current(portfolio->lots, lot);
+    return kStatusOk;
+}
+
+const char* Port_NextPlaceholderId(List* lots) {
+    thread_local char buffer[32];
+    long candidate = 1;
+    PortLot* lot = nullptr;
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        if (!lots || List_First(lots, &lot) != 1) break;
+        do {
+            if (std::strncmp(lot->identifier, "QMK", 3) == 0 &&
+                LeadingNumber(lot->identifier + 3) == candidate) {
+                ++candidate;
+                restart = true;
+                break;
+            }
+        } while (List_Next(lots, &lot) == 1);
+    }
+    std::snprintf(buffer, sizeof buffer, "QMK%04ld", candidate);
+    return buffer;
+}
+
+int Port_CompareByNumber(const void* a, const void* b) {
+    return CompareInts(AsLot(a)->number, AsLot(b)->number);
+}
+
+int Port_CompareByIdentifier(const void* a, const void* b) {
+    return std::strcmp(AsLot(a)->identifier, AsLot(b)->identifier);
+}
+
+int Port_CompareByCusip(const void* a, const void* b) {
+    return CompareNoCase(KeyOf(AsLot(a)).cusip.c_str(), KeyOf(AsLot(b)).cusip.c_str());
+}
+
+int Port_CompareByName(const void* a, const void* b) {
+    return CompareNoCase(KeyOf(AsLot(a)).name.c_str(), KeyOf(AsLot(b)).name.c_str());
+}
+
+int Port_CompareByType(const void* a, const void* b) {
+    const int by_type = CompareInts(KeyOf(AsLot(a)).type, KeyOf(AsLot(b)).type);
+    if (by_type != 0) return by_type;
+    return CompareNoCase(AsLot(a)->identifier, AsLot(b)->identifier);
+}
+
+StatusCode Port_SortByNumber(Portfolio* portfolio) {
+    if (!portfolio || !portfolio->lots) return kStatusBadArgument;
+    List_Sort(portfolio->lots, Port_CompareByNumber);
+    return kStatusOk;
+}
+
+StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) {
+    if (!portfolio || !portfolio->lots || !compare || g_sort) return kStatusBadArgument;
+    SortState state;
+    state.portfolio = portfolio;
+    if (Qsip_New(&state.scratch) != kStatusOk) return kStatusNoMemory;
+    g_sort = &state;
+    List_Sort(portfolio->lots, compare);
+    g_sort = nullptr;
+    Qsip_Free(&state.scratch);
+    int number = 1;
+    PortLot* lot = nullptr;
+    if (List_First(portfolio->lots, &lot) == 1) {
+        do {
+            lot->number = number++;
+        } while (List_Next(portfolio->lots, &lot) == 1);
+    }
+    return kStatusOk;
+}
+
+StatusCode Port_SortByIdentifier(Portfolio* portfolio) {
+    return Port_SortAndRenumber(portfolio, Port_CompareByIdentifier);
+}
+
+StatusCode Port_SortByCusip(Portfolio* portfolio) {
+    return Port_SortAndRenumber(portfolio, Port_CompareByCusip);
+}
+
+StatusCode Port_SortByName(Portfolio* portfolio) {
+    return Port_SortAndRenumber(portfolio, Port_CompareByName);
+}
+
+StatusCode Port_SortByType(Portfolio* portfolio) {
+    return Port_SortAndRenumber(portfolio, Port_CompareByType);
+}

@@ -1,0 +1,49 @@
+// The portfolio file formats behind Port_Read and Port_Save: the XML portfolio file and the
+// legacy text file.
+//
+// Port_Read and Port_Save reach the readers and the writer through one table of handlers, the
+// built-in formats unless a test installs its own.
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+struct Portfolio;
+
+// The root texts of a portfolio file: the writing program and the maker's contact data.
+struct PortFileInfo {
+    std::string creator;  // "<short name>/<version>"
+    std::string company;
+    std::string address;
+    std::string phone;
+    std::string href;
+    std::string mail;
+};
+
+// Parses the XML portfolio file into the portfolio; the root texts go to *info when given.
+// 0; -202 when the file is not XML at all (the caller then tries the legacy format); -1 when it
+// cannot be opened (also when another program holds it); else a status with a stored message.
+[[nodiscard]] StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfolio);
+
+// Reads a legacy text portfolio file into the portfolio. 0 or a status.
+[[nodiscard]] StatusCode Port_ReadLegacy(Portfolio* portfolio, const char* path);
+
+// Writes the portfolio as an XML file with the root texts; the previous file stays whole when
+// the write fails. 0, -1 when the file cannot be created, or a status.
+[[nodiscard]] StatusCode Port_WriteXml(const char* path, const PortFileInfo& info,
+                                       Portfolio* portfolio);
+
+// The handlers Port_Read and Port_Save call.
+struct PortFileHandlers {
+    StatusCode (*read_xml)(const char* path, PortFileInfo* info, Portfolio* portfolio);
+    StatusCode (*read_legacy)(Portfolio* portfolio, const char* path);
+    StatusCode (*write_xml)(const char* path, const PortFileInfo& info, Portfolio* portfolio);
+};
+
+// Installs handlers (copied; null restores the built-in formats). For tests of the portfolio's
+// own steps around the formats.
+void PortFile_SetHandlers(const PortFileHandlers* handlers);
+
+// A copy of the handlers in use.
+PortFileHandlers PortFile_GetHandlers();

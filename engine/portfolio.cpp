@@ -1,0 +1,402 @@
+#include "engine/portfolio.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/lots.h"
+#include "engine/maker_contact.h"
+#include "engine/port_file.h"
+#include "foundation/appl.h"
+#include "foundation/framework_settings.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/path_files.h"
+#include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/qsip.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/report_names.h"
+
+namespace {
+
+constexpr const char* kKindNames[] = {"", "training", nullptr};
+constexpr const char* kExtractionNames[] = {"", "pending", "billed", "failed", nullptr};
+constexpr const char* kDateModeNames[] = {"Pricing Date", "As-of Date", nullptr};
+
+constexpr const char* kActionLongNames[kPortActionKinds] = {
+    "Held",
+    "Sold",
+    "Held (via Spin-Off)",
+    "Held (via Merger)",
+    "Held (via Name Change)",
+    "Held (via Transfer In)",
+    "Held (via Exchange)",
+    "Distributed",
+    "Redeemed",
+    "Called",
+    "Matured",
+    "Liquidated",
+    "Transferred Out",
+    "Transferred Out (within Estate)",
+    "Other",
+};
+
+constexpr const char* kActionShortNames[kPortActionKinds] = {
+    "Held",        "Sold",       "Spun-Off",    "Merged",         "Renamed",
+    "Transfer In", "Exchanged",  "Distributed", "Redeemed",       "Called",
+    "Matured",     "Liquidated", "Trans'd Out", "Trans'd Within", "Other",
+};
+
+template <std::size_t N>
+void CopyText(char (&dest)[N], const char* source) {
+    Str_Copy(dest, source ? source : "", N);
+}
+
+int IndexOf(const char* const* names, const char* text) {
+    if (!text) return 0;
+    for (int i = 0; names[i]; ++i) {
+        if (std::strcmp(names[i], text) == 0) return i;
+    }
+    return 0;
+}
+
+void SetTitlesFromSettings(Portfolio* portfolio) {
+    for (int i = 0; i < kPortTitleLines; ++i) {
+        const std::string key = "Title Default." + std::to_string(i);
+        CopyText(portfolio->titles[i], Setting_GetString("Report", key.c_str()));
+    }
+}
+
+void SetKindFromSettings(Portfolio* portfolio) {
+    portfolio->kind = Port_KindIndex(Setting_GetString("Input", "Portfolio Kind"));
+}
+
+bool HasType(const int* types, int type) {
+    for (; *types != -1; ++types) {
+        if (*types == type) return true;
+    }
+    return false;
+}
+
+// An outside name (an estate name, a file's title) as one file name: no folder separators or
+// control characters, never "", "." or "..".
+std::string SafeFileName(const char* name) {
+    std::string safe = name ? name : "";
+    for (char& c : safe) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+    }
+    if (safe.empty()) return "Portfolio";
+    if (safe.find_first_not_of('.') == std::string::npos) safe.assign(safe.size(), '_');
+    return safe;
+}
+
+// The maker's contact data written into every portfolio file.
+PortFileInfo MakerContact() {
+    PortFileInfo info;
+    info.company = kMakerCompany;
+    info.address = kMakerAddress;
+    info.phone = kMakerPhone;
+    info.href = kMakerWebAddress;
+    info.mail = kMakerMail;
+    return info;
+}
+
+}  // namespace
+
+StatusCode Port_Create(Portfolio** portfolio) {
+    if (!portfolio) return kStatusBadArgument;
+    auto* created = new (std::nothrow) Portfolio{};
+    if (!created) return kStatusBadArgument;
+    const bool lists = List_Create(&created->lots) == 1 && List_Create(&created->securities) == 1 &&
+                       List_Create(&created->rates) == 1 && List_Create(&created->history) == 1;
+    if (!lists) {
+        for (List** list :
+             {&created->lots, &created->securities, &created->rates, &created->history}) {
+            if (*list) List_Free(list);
+        }
+        delete created;
+        return kStatusBadArgument;
+    }
+    SetTitlesFromSettings(created);
+    SetKindFromSettings(created);
+    *portfolio = created;
+    return kStatusOk;
+}
+
+StatusCode Port_Clear(Portfolio* portfolio) {
+    if (!portfolio) return kStatusBadArgument;
+    File_CloseText(&portfolio->file_lock);
+    portfolio->date = 0;
+    portfolio->path[0] = '\0';
+    portfolio->name[0] = '\0';
+    SetTitlesFromSettings(portfolio);
+    const char* note = Setting_GetString("Report", "Note");
+    CopyText(portfolio->note, note ? Str_ReplaceAll(note, "{{NEWLINE}}", "\n") : "");
+    portfolio->account[0] = '\0';
+    portfolio->extra[0] = '\0';
+    portfolio->passthrough[0] = '\0';
+    SetKindFromSettings(portfolio);
+
+    PortLot* lot = nullptr;
+    if (List_First(portfolio->lots, &lot) == 1) {
+        do {
+            Lot_Destroy(&lot);
+        } while (List_Next(portfolio->lots, &lot) == 1);
+    }
+    List_Clear(portfolio->lots);
+    Qsip* record = nullptr;
+    if (List_First(portfolio->securities, &record) == 1) {
+        do {
+            Qsip_Free(&record);
+        } while (List_Next(portfolio->securities, &record) == 1);
+    }
+    List_Clear(portfolio->securities);
+    List_Clear(portfolio->rates);  // the list owns its rates
+    List_Clear(portfolio->history);
+
+    portfolio->distribution_date = 0;
+    portfolio->appraisal_date = 0;
+    portfolio->date_mode = kDateModePricing;
+    return kStatusOk;
+}
+
+StatusCode Port_Destroy(Portfolio** portfolio) {
+    if (!portfolio || !*portfolio) return kStatusOk;
+    Portfolio* doomed = *portfolio;
+    Port_Clear(doomed);
+    for (List** list : {&doomed->lots, &doomed->securities, &doomed->rates, &doomed->history,
+                        &doomed->report_lots}) {
+        if (*list) List_Free(list);
+    }
+    File_CloseText(&doomed->file_lock);
+    delete doomed;
+    *portfolio = nullptr;
+    return kStatusOk;
+}
+
+StatusCode Port_Read(Portfolio* portfolio, const char* path) {
+    if (!portfolio || !path || !*path) return kStatusBadArgument;
+    if (std::strlen(path) >= sizeof portfolio->path) {
+        errno = ENAMETOOLONG;
+        return kStatusBadArgument;
+    }
+    const PortFileHandlers handlers = PortFile_GetHandlers();
+    Log_Write(3, "PORT READ: Starting with file \"%s\"", path);
+    StatusCode status = handlers.read_xml(path, nullptr, portfolio);
+    Log_Write(3, "PORT READ: Verified with status %d", status);
+    if (status == kStatusBadArgument) {
+        Log_Write(3, "PORT READ: Loading old format");
+        status = handlers.read_legacy(portfolio, path);
+        Log_Write(3, "PORT READ: Old loaded with status %d", status);
+    }
+    if (status == kStatusOk) {
+        CopyText(portfolio->path, path);
+        Log_Write(3, "PORT READ: Loaded, locking");
+        // A file that another program holds stays loaded, only without our lock.
+        (void)File_OpenText(&portfolio->file_lock, path);
+        Log_Write(3, "PORT READ: Sorting");
+        Port_SortByNumber(portfolio);
+        Log_Write(3, "PORT READ: Counting");
+        PortLot* last = nullptr;
+        if (List_Last(portfolio->lots, &last) == 1 &&
+            last->number > Setting_GetInt("Input", "Portfolio Maximum")) {
+            Port_Clear(portfolio);
+            Status_SetMessage("The portfolio has lots numbered higher than %s currently allows",
+                              Appl_GetShortName());
+            status = kStatusAppError;
+        }
+    }
+    Log_Write(3, "PORT READ: Completed with status %d", status);
+    return status;
+}
+
+StatusCode Port_Save(Portfolio* portfolio) {
+    if (!portfolio || !portfolio->path[0]) return kStatusBadArgument;
+    PortFileInfo info = MakerContact();
+    info.creator = std::string(Appl_GetShortName()) + "/" + Appl_GetVersion(0);
+    File_CloseText(&portfolio->file_lock);
+    const std::string path = portfolio->path;
+    const StatusCode status = PortFile_GetHandlers().write_xml(path.c_str(), info, portfolio);
+    (void)File_OpenText(&portfolio->file_lock, path.c_str());
+    return status;
+}
+
+StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date) {
+    if (!portfolio || !date) return kStatusBadArgument;
+    switch (type) {
+        case kReportDeath:
+        case kReportGift:
+        case kReportDeathClose:
+            *date = portfolio->date;
+            return kStatusOk;
+        case kReportAlternate:
+            *date = Date_AddHalfYear(portfolio->date);
+            return kStatusOk;
+        case kReportDistribution:
+            *date = portfolio->distribution_date;
+            return kStatusOk;
+        case kReportAppraisal:
+            *date = portfolio->appraisal_date;
+            return kStatusOk;
+        default:
+            return kStatusBadArgument;
+    }
+}
+
+int Port_HasExtraction(Portfolio* portfolio) {
+    if (!portfolio) return 0;
+    PortLot* lot = nullptr;
+    if (List_First(portfolio->lots, &lot) != 1) return 0;
+    do {
+        if (lot->extraction != kExtractionNone) return 1;
+    } while (List_Next(portfolio->lots, &lot) == 1);
+    return 0;
+}
+
+const char* Port_KindName(int kind) {
+    return kind >= 0 && kind <= kPortKindTraining ? kKindNames[kind] : "";
+}
+
+int Port_KindIndex(const char* text) {
+    return IndexOf(kKindNames, text);
+}
+
+const char* const* Port_GetKindNames() {
+    return kKindNames;
+}
+
+const char* Port_ExtractionName(int state) {
+    return state >= 0 && state <= kExtractionFailed ? kExtractionNames[state] : "";
+}
+
+int Port_ExtractionIndex(const char* text) {
+    return IndexOf(kExtractionNames, text);
+}
+
+const char* const* Port_GetExtractionNames() {
+    return kExtractionNames;
+}
+
+const char* Port_DateModeName(int mode) {
+    return mode >= 0 && mode <= kDateModeAsOf ? kDateModeNames[mode] : "";
+}
+
+int Port_DateModeIndex(const char* text) {
+    return IndexOf(kDateModeNames, text);
+}
+
+const char* const* Port_GetDateModeNames() {
+    return kDateModeNames;
+}
+
+const char* Port_ActionName(int kind, int long_name) {
+    if (kind < 0 || kind >= kPortActionKinds) kind = kActionHeld;
+    return long_name ? kActionLongNames[kind] : kActionShortNames[kind];
+}
+
+StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+                       Portfolio* portfolio) {
+    if (!portfolio || !portfolio->history) return kStatusBadArgument;
+    if (History_Find(type, date1, date2, portfolio) == kStatusOk) return kStatusOk;
+    const PortHistory record{type, date1, date2, run_date};
+    return List_AppendCopy(portfolio->history, &record, sizeof record) == 1 ? kStatusOk
+                                                                            : kStatusNoMemory;
+}
+
+StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
+    if (!portfolio) return kStatusNotFound;
+    PortHistory* record = nullptr;
+    if (List_First(portfolio->history, &record) != 1) return kStatusNotFound;
+    do {
+        if (record->type == type && record->date1 == date1 && record->date2 == date2) {
+            return kStatusOk;
+        }
+    } while (List_Next(portfolio->history, &record) == 1);
+    return kStatusNotFound;
+}
+
+StatusCode History_FindNth(PortHistory** record, const int* types, int n, Portfolio* portfolio) {
+    if (!record || !types || !portfolio) return kStatusBadArgument;
+    PortHistory* item = nullptr;
+    if (n < 0 || List_First(portfolio->history, &item) != 1) return kStatusNotFound;
+    do {
+        if (HasType(types, item->type) && n-- == 0) {
+            *record = item;
+            return kStatusOk;
+        }
+    } while (List_Next(portfolio->history, &item) == 1);
+    return kStatusNotFound;
+}
+
+StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts) {
+    if (!types || !portfolio || !texts) return kStatusBadArgument;
+    *texts = nullptr;
+    List* list = nullptr;
+    if (List_Create(&list) != 1) return kStatusNoMemory;
+    PortHistory* record = nullptr;
+    if (List_First(portfolio->history, &record) == 1) {
+        do {
+            if (!HasType(types, record->type)) continue;
+            const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
+            const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
+            std::string text = std::string(Report_GetTitle(record->type)) + ": ";
+            switch (record->type) {
+                case kReportAlternate:
+                case kReportResearchAlternate:
+                    text += date2 + " for DOD " + date1;
+                    break;
+                case kReportDistribution:
+                case kReportAppraisal:
+                    text += date2 + " as of " + date1;
+                    break;
+                default:
+                    text += date1;
+                    break;
+            }
+            text += ", run on ";
+            text += Date_Format(record->run_date, kDateMmDdYyyy);
+            if (List_AppendCopy(list, text.c_str(), text.size() + 1) != 1) {
+                List_Free(&list);
+                return kStatusNoMemory;
+            }
+        } while (List_Next(portfolio->history, &record) == 1);
+    }
+    *texts = list;
+    return kStatusOk;
+}
+
+StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type, const char* extra,
+                       const char* path, const char* method, char* skipped, int skipped_size) {
+    if (!portfolio || !path) return kStatusBadArgument;
+    (void)Progress_Push(kProgressKeepPercent, 0, "Exporting %s...", Path_GetTitle(path));
+    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type, report_type);
+    Status_SetMessage("Exporting portfolios is not yet available");
+    (void)Progress_Pop();
+    return kStatusAppError;
+}
+
+StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path, const char* name,
+                       int import_type, int usage_flag, const char* method) {
+    if (!portfolio || !path) return kStatusBadArgument;
+    const std::string shown = name ? name : Path_GetTitle(path);
+    const std::string file_name = SafeFileName(shown.c_str());
+    (void)Progress_Push(kProgressKeepPercent, 0, "%s %s...", "Importing", shown.c_str());
+    const char* folder_setting = Setting_GetFilePath(1);
+    const std::string folder = folder_setting ? folder_setting : "";
+    const char* joined = Path_Join(folder.c_str(), file_name.c_str());
+    const char* full = joined ? Path_AddExtension(joined, Appl_GetFileExtension()) : nullptr;
+    if (!full || std::strlen(full) >= sizeof portfolio->path) {
+        (void)Progress_Pop();
+        Status_SetMessage("The portfolio name \"%s\" makes a path that is too long", shown.c_str());
+        return kStatusAppError;
+    }
+    CopyText(portfolio->path, full);
+    (void)Progress_Update(kProgressKeepPercent, "%s %s...", "Importing", shown.c_str());
+    Status_SetMessage("Importing files is not yet available");
+    (void)Progress_Pop();
+    return kStatusAppError;
+}

@@ -1,0 +1,427 @@
+#include "engine/lots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/tests/engine_fixture.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+
+using engine_test::Day;
+using engine_test::DayText;
+using engine_test::EngineTest;
+using engine_test::Port;
+
+namespace {
+
+class Lots : public EngineTest {};
+
+// A lot the test frees itself.
+struct OwnLot {
+    OwnLot() { EXPECT_EQ(Lot_Create(&lot), kStatusOk); }
+    ~OwnLot() { Lot_Destroy(&lot); }
+    PortLot* operator->() { return lot; }
+    PortLot* lot = nullptr;
+};
+
+PortAction* ActionAt(PortLot* lot, int type, int index) {
+    PortAction* action = nullptr;
+    List_PeekAt(Lot_GetActions(lot, type), index, &action);
+    return action;
+}
+
+}  // namespace
+
+TEST_F(Lots, CreateTakesBasesAndGiftFlagFromSettings) {
+    const struct Row {
+        const char* basis;    // "Calc"/"User Defined Default", null: missing
+        const char* payment;  // "Calc"/"Payment Column", null: missing
+        int want_basis;
+        int want_gift;
+    } rows[] = {
+        {"Per Share", "Omit", 1, 2},
+        {"Per Par", "Include", 2, 1},
+        {"Per Security Type", "Default", 0, 0},
+        {"Total for Lot", "Omit", 3, 2},
+        {nullptr, nullptr, 3, 0},
+        {"per share", "omit", 3, 0},  // names compare with case
+        {"Bogus", "Include ", 3, 0},
+    };
+    for (const Row& row : rows) {
+        Setting_FreeAll();
+        ASSERT_EQ(Setting_Create(), 1);
+        if (row.basis) Setting_SetString("Calc", "User Defined Default", row.basis);
+        if (row.payment) Setting_SetString("Calc", "Payment Column", row.payment);
+        OwnLot lot;
+        ASSERT_NE(lot.lot, nullptr);
+        const std::string name = std::string(row.basis ? row.basis : "(none)") + " / " +
+                                 (row.payment ? row.payment : "(none)");
+        EXPECT_EQ(lot->death.override.value_basis, row.want_basis) << name;
+        EXPECT_EQ(lot->death.override.accrual_basis, row.want_basis) << name;
+        EXPECT_EQ(lot->gift_accrual, row.want_gift) << name;
+        for (const LotInventory* other : {&lot->alternate, &lot->distribution, &lot->appraisal}) {
+            EXPECT_EQ(other->override.value_basis, 0) << name;
+            EXPECT_EQ(other->override.accrual_basis, 0) << name;
+            ASSERT_NE(other->actions, nullptr);
+            EXPECT_EQ(List_Count(other->actions), 0);
+        }
+        EXPECT_EQ(lot->death.actions, nullptr);
+    }
+}
+
+TEST_F(Lots, AddCountDeleteActionsPerInventory) {
+    Setting_SetString("Calc", "User Defined Default", "Per Par");
+    OwnLot lot;
+    std::strcpy(lot->identifier, "037833100");
+    for (int type : {1, 1, 2, 3, 3, 3}) EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk);
+    // Types without an action list add nothing and count -1.
+    for (int type : {0, 4, 5, 6, 7, -1}) {
+        EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk) << type;
+        EXPECT_EQ(Lot_CountActions(lot.lot, type), -1) << type;
+        EXPECT_EQ(Lot_GetActions(lot.lot, type), nullptr) << type;
+    }
+    EXPECT_EQ(Lot_CountActions(lot.lot, 1), 2);
+    EXPECT_EQ(Lot_CountActions(lot.lot, 2), 1);
+    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 3);
+
+    const PortAction* added = ActionAt(lot.lot, 2, 0);
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->identifier, "037833100");
+    EXPECT_STREQ(added->shares, "0");
+    EXPECT_EQ(added->kind, kActionHeld);
+    EXPECT_STREQ(added->other, "");
+    EXPECT_STREQ(added->description, "");
+    EXPECT_EQ(added->date, 0);
+    EXPECT_EQ(added->acquisition_date, 0);
+    EXPECT_EQ(added->number, 0);
+    EXPECT_EQ(added->override.value, 0.0);
+    EXPECT_EQ(added->override.manual, 0);
+    EXPECT_EQ(added->override.value_basis, 2);
+    EXPECT_EQ(added->override.accrual_basis, 2);
+
+    // Mark the appraisal actions to see which one goes.
+    for (int i = 0; i < 3; ++i) ActionAt(lot.lot, 3, i)->number = 10 + i;
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 1), kStatusOk);
+    ASSERT_EQ(Lot_CountActions(lot.lot, 3), 2);
+    EXPECT_EQ(ActionAt(lot.lot, 3, 0)->number, 10);
+    EXPECT_EQ(ActionAt(lot.lot, 3, 1)->number, 12);
+    // Nothing there to delete is an error, not a success.
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 2), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, -1), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, 0, 0), kStatusBadArgument);
+    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 2);
+}
+
+TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
+    OwnLot source;
+    source->number = 7;
+    source->extraction = kExtractionBilled;
+    source->cost = 1234.5;
+    std::strcpy(source->identifier, "US0378331005");
+    source->acquisition_date = Day(2001, 2, 3);
+    std::strcpy(source->description, "Lot description");
+    std::strcpy(source->death.shares, "150");
+    std::strcpy(source->alternate.shares, "75");
+    source->appraisal.override.value = 99.25;
+    source->basis_date = Day(2010, 1, 1);
+    std::strcpy(source->gift_basis, "12.5");
+    std::strcpy(source->irs_value, "1000");
+    std::strcpy(source->name, "Apple Inc");
+    source->lookup_state = kLookupFound;
+    source->inventory_warning = "warn";
+    source->duplicate = "dup";
+    ASSERT_EQ(Lot_AddAction(source.lot, 1), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(source.lot, 3), kStatusOk);
+    std::strcpy(ActionAt(source.lot, 1, 0)->other, "first");
+
+    PortLot* copy = nullptr;
+    ASSERT_EQ(Lot_Copy(&copy, source.lot), kStatusOk);
+    EXPECT_EQ(copy->number, 7);
+    EXPECT_EQ(copy->extraction, kExtractionBilled);
+    EXPECT_EQ(copy->cost, 1234.5);
+    EXPECT_STREQ(copy->identifier, "US0378331005");
+    EXPECT_EQ(copy->acquisition_date, Day(2001, 2, 3));
+    EXPECT_STREQ(copy->description, "Lot description");
+    EXPECT_STREQ(copy->death.shares, "150");
+    EXPECT_STREQ(copy->alternate.shares, "75");
+    EXPECT_EQ(copy->appraisal.override.value, 99.25);
+    EXPECT_EQ(copy->basis_date, Day(2010, 1, 1));
+    EXPECT_STREQ(copy->gift_basis, "12.5");
+    EXPECT_STREQ(copy->irs_value, "1000");
+    EXPECT_STREQ(copy->name, "Apple Inc");
+    EXPECT_EQ(copy->lookup_state, kLookupFound);
+    EXPECT_EQ(copy->inventory_warning, "warn");
+    EXPECT_EQ(copy->duplicate, "dup");
+    EXPECT_EQ(copy->death.actions, nullptr);
+
+    // The copy has lists and actions of its own.
+    EXPECT_NE(copy->alternate.actions, source->alternate.actions);
+    EXPECT_EQ(Lot_CountActions(copy, 1), 1);
+    EXPECT_EQ(Lot_CountActions(copy, 2), 0);
+    EXPECT_EQ(Lot_CountActions(copy, 3), 1);
+    EXPECT_NE(ActionAt(copy, 1, 0), ActionAt(source.lot, 1, 0));
+    EXPECT_STREQ(ActionAt(copy, 1, 0)->other, "first");
+    std::strcpy(ActionAt(copy, 1, 0)->other, "changed");
+    ASSERT_EQ(Lot_AddAction(copy, 1), kStatusOk);
+    EXPECT_STREQ(ActionAt(source.lot, 1, 0)->other, "first");
+    EXPECT_EQ(Lot_CountActions(source.lot, 1), 1);
+    Lot_Destroy(&copy);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(Lot_Copy(&copy, nullptr), kStatusBadArgument);
+}
+
+TEST_F(Lots, AddLotRefusesATakenNumber) {
+    Port port;
+    port.AddLot(1, "AAA");
+    port.AddLot(2, "BBB");
+    PortLot* twin = nullptr;
+    ASSERT_EQ(Lot_Create(&twin), kStatusOk);
+    twin->number = 2;
+    EXPECT_EQ(Port_AddLot(port.get(), twin), kStatusNotFound);
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:BBB"}));
+    Lot_Destroy(&twin);  // still the caller's
+
+    PortLot* found = nullptr;
+    EXPECT_EQ(Port_FindLot(port.get(), 2, &found), kStatusOk);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->identifier, "BBB");
+    EXPECT_EQ(Port_FindLot(port.get(), 1, nullptr), kStatusOk);
+    EXPECT_EQ(Port_FindLot(port.get(), 3, &found), kStatusNotFound);
+
+    PortLot* first = nullptr;
+    ASSERT_EQ(Port_FindLot(port.get(), 1, &first), kStatusOk);
+    EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusOk);
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"2:BBB"}));
+    Lot_Destroy(&first);  // the caller's again
+    EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusNotFound);
+    EXPECT_EQ(Port_RemoveLot(port.get(), 2), kStatusOk);
+    EXPECT_EQ(List_Count(port->lots), 0);
+    found->number = 5;
+    EXPECT_EQ(Port_AddLot(port.get(), found), kStatusOk);
+}
+
+TEST_F(Lots, InventoryEditOfAlternateSharesFollowsDateOfDeath) {
+    Port port;
+    port->date = Day(2023, 3, 15);
+    PortLot* lot = port.AddLot(1, "037833100", "250");
+    lot->acquisition_date = Day(1999, 9, 9);
+    std::strcpy(lot->alternate.description, "alt desc");
+    lot->alternate.override.value = 5.5;
+
+    InventoryEdit edit{};
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    EXPECT_STREQ(edit.shares, "250");  // empty alternate shares: the date-of-death shares
+    EXPECT_STREQ(edit.identifier, "037833100");
+    EXPECT_EQ(edit.acquisition_date, Day(1999, 9, 9));
+    EXPECT_EQ(edit.kind, kActionHeld);
+    EXPECT_EQ(DayText(edit.date), "2023-09-15");
+    EXPECT_STREQ(edit.description, "alt desc");
+    EXPECT_EQ(edit.override.value, 5.5);
+
+    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    EXPECT_STREQ(lot->alternate.shares, "");  // still following the date-of-death shares
+    EXPECT_STREQ(edit.shares, "");
+    std::strcpy(lot->death.shares, "300");
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    EXPECT_STREQ(edit.shares, "300");
+
+    std::strcpy(edit.shares, "120");
+    std::strcpy(edit.identifier, "594918104");
+    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    EXPECT_STREQ(lot->alternate.shares, "120");
+    EXPECT_STREQ(lot->identifier, "594918104");
+
+    // The date-of-death inventory stores its shares as typed.
+    std::strcpy(edit.shares, "300");
+    ASSERT_EQ(Lot_SetInventory(lot, 0, 0, &edit), kStatusOk);
+    EXPECT_STREQ(lot->death.shares, "300");
+    // Cost basis has no inventory here: only the identifier is stored.
+    std::strcpy(edit.identifier, "NEWID");
+    std::strcpy(edit.shares, "1");
+    ASSERT_EQ(Lot_SetInventory(lot, 4, 0, &edit), kStatusOk);
+    EXPECT_STREQ(lot->identifier, "NEWID");
+    EXPECT_STREQ(lot->death.shares, "300");
+    EXPECT_STREQ(lot->alternate.shares, "120");
+}
+
+TEST_F(Lots, InventoryEditDatesByReportType) {
+    Port port;
+    port->date = Day(2022, 8, 31);
+    port->distribution_date = Day(2023, 1, 10);
+    port->appraisal_date = Day(2023, 5, 20);
+    PortLot* lot = port.AddLot(1, "X", "10");
+    const struct Row {
+        int type;
+        const char* want;  // the edit record's date for the inventory row
+    } rows[] = {
+        {0, "2022-08-31"}, {5, "2022-08-31"}, {6, "2022-08-31"}, {1, "2023-02-28"},
+        {2, "2023-01-10"}, {3, "2023-05-20"}, {4, "1990-01-01"},  // no date: unchanged
+    };
+    for (const Row& row : rows) {
+        InventoryEdit edit{};
+        edit.date = Day(1990, 1, 1);
+        ASSERT_EQ(Lot_GetInventory(lot, port.get(), row.type, 0, &edit), kStatusOk);
+        EXPECT_EQ(DayText(edit.date), row.want) << "type " << row.type;
+        EXPECT_STREQ(edit.shares, "10") << "type " << row.type;
+    }
+
+    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
+    ActionAt(lot, 1, 1)->date = Day(2022, 12, 1);
+    std::strcpy(ActionAt(lot, 1, 1)->shares, "4");
+    InventoryEdit edit{};
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 1, &edit), kStatusOk);
+    EXPECT_EQ(DayText(edit.date), "2023-02-28");  // no date: the alternate date
+    EXPECT_STREQ(edit.shares, "0");
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 2, &edit), kStatusOk);
+    EXPECT_EQ(DayText(edit.date), "2022-12-01");
+    EXPECT_STREQ(edit.shares, "4");
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 1, 3, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 2, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 0, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_SetInventory(lot, 1, 3, &edit), kStatusBadArgument);
+}
+
+TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
+    OwnLot lot;
+    ASSERT_EQ(Lot_AddAction(lot.lot, 2), kStatusOk);
+    for (int kind = 0; kind < kPortActionKinds; ++kind) {
+        InventoryEdit edit{};
+        std::strcpy(edit.identifier, "459200101");
+        std::strcpy(edit.shares, "5");
+        std::strcpy(edit.other, "note");
+        std::strcpy(edit.description, "desc");
+        edit.kind = kind;
+        edit.date = Day(2024, 6, 30);
+        edit.acquisition_date = Day(2000, 1, 1);
+        edit.override.accrual = 1.25;
+        edit.override.currency = 7;
+        ASSERT_EQ(Lot_SetInventory(lot.lot, 2, 1, &edit), kStatusOk);
+        const PortAction* stored = ActionAt(lot.lot, 2, 0);
+        const bool holding = kind == 0 || (kind >= 2 && kind <= 6);
+        EXPECT_EQ(stored->date, holding ? 0 : Day(2024, 6, 30)) << Port_ActionName(kind, 1);
+        EXPECT_EQ(edit.date, stored->date) << Port_ActionName(kind, 1);
+        EXPECT_EQ(stored->kind, kind);
+        EXPECT_STREQ(stored->identifier, "459200101");
+        EXPECT_STREQ(stored->shares, "5");
+        EXPECT_STREQ(stored->other, "note");
+        EXPECT_STREQ(stored->description, "desc");
+        EXPECT_EQ(stored->acquisition_date, Day(2000, 1, 1));
+        EXPECT_EQ(stored->override.accrual, 1.25);
+        EXPECT_EQ(stored->override.currency, 7);
+    }
+}
+
+TEST_F(Lots, SortByNameIsStableWithLotsWithoutRecordFirst) {
+    Port port;
+    port.AddLot(4, "CCC");
+    port.AddLot(9, "AAA");
+    port.AddLot(2, "NONE1");
+    port.AddLot(7, "BBB");
+    port.AddLot(3, "NONE2");
+    port.AddLot(8, "DDD");
+    port.AddSecurity("AAA", "beta corp", "", 1);
+    port.AddSecurity("BBB", "Alpha Inc", "", 1);
+    port.AddSecurity("CCC", "Beta Corp", "", 1);
+    port.AddSecurity("DDD", "alpha inc", "", 1);
+    ASSERT_EQ(Port_SortByName(port.get()), kStatusOk);
+    EXPECT_EQ(port.Lots(),
+              (std::vector<std::string>{"1:NONE1", "2:NONE2", "3:BBB", "4:DDD", "5:CCC", "6:AAA"}));
+}
+
+TEST_F(Lots, SortsByIdentifierCusipTypeAndNumber) {
+    Port port;
+    port.AddLot(5, "bbb");
+    port.AddLot(1, "Bbb");
+    port.AddLot(3, "aaa");
+    port.AddLot(2, "AAA");
+    port.AddSecurity("bbb", "", "g1", 2);
+    port.AddSecurity("Bbb", "", "G0", 1);
+    port.AddSecurity("aaa", "", "A9", 2);
+    port.AddSecurity("AAA", "", "f5", 1);
+
+    ASSERT_EQ(Port_SortByNumber(port.get()), kStatusOk);
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:Bbb", "2:AAA", "3:aaa", "5:bbb"}));
+
+    ASSERT_EQ(Port_SortByIdentifier(port.get()), kStatusOk);  // byte order: upper case first
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:Bbb", "3:aaa", "4:bbb"}));
+
+    ASSERT_EQ(Port_SortByCusip(port.get()), kStatusOk);  // A9, f5, G0, g1 ignoring case
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:aaa", "2:AAA", "3:Bbb", "4:bbb"}));
+
+    ASSERT_EQ(Port_SortByType(port.get()), kStatusOk);  // type, then identifier ignoring case
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:Bbb", "3:aaa", "4:bbb"}));
+
+    // Sorting by number after renumbering changes no number.
+    ASSERT_EQ(Port_SortByNumber(port.get()), kStatusOk);
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:Bbb", "3:aaa", "4:bbb"}));
+
+    // Lots without records are type 0; identifiers equal but for case keep their order.
+    Port same;
+    same.AddLot(1, "CCC");
+    same.AddLot(2, "ccc");
+    same.AddLot(3, "Ccc");
+    ASSERT_EQ(Port_SortByType(same.get()), kStatusOk);
+    EXPECT_EQ(same.Lots(), (std::vector<std::string>{"1:CCC", "2:ccc", "3:Ccc"}));
+    ASSERT_EQ(Port_SortByIdentifier(same.get()), kStatusOk);
+    ASSERT_EQ(Port_SortByType(same.get()), kStatusOk);
+    EXPECT_EQ(same.Lots(), (std::vector<std::string>{"1:CCC", "2:Ccc", "3:ccc"}));
+
+    EXPECT_EQ(Port_SortAndRenumber(port.get(), nullptr), kStatusBadArgument);
+    EXPECT_EQ(Port_SortAndRenumber(nullptr, Port_CompareByName), kStatusBadArgument);
+}
+
+TEST_F(Lots, SortAmongManyLotsMatchesAStableReference) {
+    // Many lots with few distinct names: the sort must keep each name's lots in their order.
+    Port port;
+    const char* names[] = {"Delta", "alpha", "Charlie", "", "bravo"};
+    std::vector<std::pair<std::string, int>> reference;  // (lower-case name, old position)
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "ID" + std::to_string(i);
+        port.AddLot(1000 - i, id.c_str());
+        const char* name = names[(i * 7) % 5];
+        if (*name) port.AddSecurity(id.c_str(), name, "", 1);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        reference.emplace_back(lower, i);
+    }
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(Port_SortByName(port.get()), kStatusOk);
+    std::vector<std::string> want;
+    for (std::size_t n = 0; n < reference.size(); ++n) {
+        want.push_back(std::to_string(n + 1) + ":ID" + std::to_string(reference[n].second));
+    }
+    EXPECT_EQ(port.Lots(), want);
+}
+
+TEST_F(Lots, NextPlaceholderTakesTheSmallestFreeNumber) {
+    const struct Row {
+        std::vector<const char*> identifiers;
+        const char* want;
+    } rows[] = {
+        {{}, "QMK0001"},
+        {{"QMK0001", "QMK0003", "QMK0002"}, "QMK0004"},
+        {{"QMK0002"}, "QMK0001"},
+        {{"qmk0001"}, "QMK0001"},  // lower case does not count
+        {{"QMK1", "QMK0002X"}, "QMK0003"},
+        {{"XQMK0001", "QMK", "QMKA1"}, "QMK0001"},
+        {{"QMK0003", "QMK0002", "QMK0001", "QMK0005"}, "QMK0004"},
+        {{"QMK9999"}, "QMK0001"},
+    };
+    for (const Row& row : rows) {
+        Port port;
+        int number = 1;
+        std::string name;
+        for (const char* identifier : row.identifiers) {
+            port.AddLot(number++, identifier);
+            name += std::string(identifier) + " ";
+        }
+        EXPECT_STREQ(Port_NextPlaceholderId(port->lots), row.want) << "lots: " << name;
+    }
+}

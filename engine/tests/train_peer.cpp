@@ -1,0 +1,113 @@
+#include "engine/tests/train_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "comm/frame.h"
+#include "comm/mesg.h"
+#include "engine/train.h"
+
+namespace qmk_test {
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Waits for fd or the wake pipe; true when fd is readable.
+bool WaitReadable(int fd, int wake_fd) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    const int n = poll(fds, 2, kWaitMs);
+    return n > 0 && (fds[1].revents & POLLIN) == 0 && (fds[0].revents & (POLLIN | POLLHUP)) != 0;
+}
+
+// Reads exactly count bytes; false at the end of the stream, an error or a time-out.
+bool ReadAll(int fd, int wake_fd, uint8_t* buf, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        if (!WaitReadable(fd, wake_fd)) return false;
+        const ssize_t n = read(fd, buf + done, count - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* buf, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = send(fd, buf + done, count - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+TrainPeer::TrainPeer(Mode mode) : mode_(mode) {
+    if (pipe(wake_fd_) != 0) return;
+    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (listen_fd_ < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t length = sizeof addr;
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_fd_, 1) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+        return;
+    }
+    port_ = std::to_string(ntohs(addr.sin_port));
+    thread_ = std::thread([this] { Serve(); });
+}
+
+TrainPeer::~TrainPeer() {
+    if (wake_fd_[1] >= 0) (void)!write(wake_fd_[1], "x", 1);
+    if (thread_.joinable()) thread_.join();
+    if (listen_fd_ >= 0) close(listen_fd_);
+    for (int fd : wake_fd_) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+void TrainPeer::Serve() {
+    if (!WaitReadable(listen_fd_, wake_fd_[0])) return;
+    const int fd = accept(listen_fd_, nullptr, nullptr);
+    if (fd < 0) return;
+    for (;;) {
+        uint8_t head[kFrameHeadSize];
+        if (!ReadAll(fd, wake_fd_[0], head, sizeof head) || head[0] != 0) break;
+        std::vector<uint8_t> body(static_cast<size_t>(head[1] << 8 | head[2]));
+        if (!ReadAll(fd, wake_fd_[0], body.data(), body.size())) break;
+        ++requests_;
+        if (mode_ == Mode::kCloseAfterFirst) break;
+        if (mode_ == Mode::kSilent) continue;
+        Mesg* raw = nullptr;
+        if (Mesg_CreateFromBuffer(&raw, body.data(), static_cast<uint32_t>(body.size())) == 0) {
+            break;
+        }
+        MesgPtr request(raw);
+        std::vector<MesgPtr> replies;
+        if (Train_Reply(request.get(), &replies) != 0) break;
+        bool sent = true;
+        for (const MesgPtr& reply : replies) {
+            const uint8_t* bytes = nullptr;
+            uint32_t size = 0;
+            (void)Mesg_GetBuffer(reply.get(), &bytes, &size);
+            uint8_t reply_head[kFrameHeadSize];
+            Frame_PutHead(reply_head, static_cast<uint16_t>(size));
+            sent = sent && WriteAll(fd, reply_head, sizeof reply_head) && WriteAll(fd, bytes, size);
+        }
+        if (!sent) break;
+    }
+    close(fd);
+}
+
+}  // namespace qmk_test

@@ -1,0 +1,42 @@
+// A message-server stand-in on loopback that answers every request frame with the Training
+// Mode simulator's replies, so a test can run the engine over a real connection and compare
+// with the simulator itself. It serves one connection on 127.0.0.1 (a free port) in a thread
+// of the test and ends with the connection, after 10 s without a client, or when destroyed.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace qmk_test {
+
+class TrainPeer {
+public:
+    enum class Mode {
+        kAnswer,           // answers every request
+        kCloseAfterFirst,  // reads one request, answers nothing and closes
+        kSilent,           // reads requests and never answers
+    };
+
+    explicit TrainPeer(Mode mode = Mode::kAnswer);
+    ~TrainPeer();
+    TrainPeer(const TrainPeer&) = delete;
+    TrainPeer& operator=(const TrainPeer&) = delete;
+
+    // The port as text; empty when the peer could not listen.
+    const std::string& port() const { return port_; }
+    // The number of request frames read so far.
+    int requests() const { return requests_.load(); }
+
+private:
+    void Serve();
+
+    Mode mode_;
+    int listen_fd_ = -1;
+    int wake_fd_[2] = {-1, -1};
+    std::string port_;
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+}  // namespace qmk_test

@@ -1,0 +1,181 @@
+#include "reports/exchange_types.h"
+
+#include <cstring>
+
+#include "foundation/settings.h"
+
+namespace {
+
+struct ExportType {
+    const char* name;
+    const char* extension;
+};
+
+constexpr ExportType kExportTypes[kExportTypeCount] = {
+    {"BNA 706", "prn"},       {"Cusip/Shares", "txt"},
+    {"EstateWorks", "prn"},   {"Excel (CSV)", "csv"},
+    {"Excel (XLSX)", "xlsx"}, {"Excel (XLSX, Simple)", "xlsx"},
+    {"FASTER V8", "fao"},     {"FASTER ASP", "prn"},
+    {"GEMS", "out"},          {"Market Value", "prn"},
+    {"Merrill Lynch", "csv"}, {"NCAS", "out"},
+    {"ONESOURCE", "prn"},     {"PNC", "dat"},
+    {"PNC Accrual", "prn"},   {"ProBATE", "prn"},
+    {"TEdec", "rsp"},         {"Trustware 11", "dat"},
+    {"XML Report", "xml"},    {"XML Report (Foreign Prices)", "xml"},
+};
+
+constexpr const char* kExportNames[kExportTypeCount + 1] = {
+    kExportTypes[0].name,  kExportTypes[1].name,  kExportTypes[2].name,
+    kExportTypes[3].name,  kExportTypes[4].name,  kExportTypes[5].name,
+    kExportTypes[6].name,  kExportTypes[7].name,  kExportTypes[8].name,
+    kExportTypes[9].name,  kExportTypes[10].name, kExportTypes[11].name,
+    kExportTypes[12].name, kExportTypes[13].name, kExportTypes[14].name,
+    kExportTypes[15].name, kExportTypes[16].name, kExportTypes[17].name,
+    kExportTypes[18].name, kExportTypes[19].name, nullptr,
+};
+
+struct NamedCode {
+    int code;
+    const char* name;
+};
+
+constexpr NamedCode kVendorExports[] = {
+    {100, "Lackner"}, {101, "EPScom"}, {102, "ONESOURCE"}, {103, "GEMS"}};
+
+constexpr const char* kImportNames[kImportTypeCount + 1] = {
+    "Cusip/Shares",
+    "Custom (Fixed)",
+    "Custom (Field)",
+    "FASTER V8",
+    "FASTER ASP",
+    "Fidelity",
+    "FSS",
+    "Key Trust",
+    "M & I",
+    "NCAS",
+    "NCS11",
+    "Northern Unitrust",
+    "PNC",
+    "SEI Assets",
+    "SEI Holdings",
+    "SunGard",
+    "SunGard Global Plus",
+    "TEdec",
+    "Trust/Rite",
+    "Trustware 11/98a",
+    "Trustware 11/98b",
+    "U.S. Bank",
+    "U.S. Trust",
+    "[Reserved]",
+    nullptr,
+};
+
+constexpr NamedCode kOtherImports[] = {
+    {-1, "dbCAMS"},
+    {-2, "Tolvane 4"},
+    {-3, "NBD"},
+    {-4, "Zane DOS"},
+    {-5, "Appraise"},
+    {101, "GEMS (DOD/Alt)"},
+    {102, "GEMS (Appraisal)"},
+    {103, "Lackner"},
+    {104, "ONESOURCE"},
+};
+
+constexpr const char* kDelimiterNames[] = {"Comma", "Tab", "Space", "Comma or Space", nullptr};
+
+constexpr const char* kHeaderNames[] = {
+    "None", "Skip", "Date & Name", "File & Name", "Date, File & Name", nullptr};
+
+constexpr const char* kBusyStyleNames[] = {
+    "Progress",
+    "Top Stories",
+    "Business Headlines",
+    "Sports Headlines",
+    "Entertainment Headlines",
+    "World Headlines",
+    "Politics Headlines",
+    "Technology Headlines",
+    "Science Headlines",
+    "Health Headlines",
+    "Odd Headlines",
+    "Quotes",
+    nullptr,
+};
+
+int FindName(const char* const* names, const char* text) {
+    if (!text) return -1;
+    for (int i = 0; names[i]; ++i) {
+        if (std::strcmp(names[i], text) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+const char* const* Export_GetTypeNames() {
+    return kExportNames;
+}
+
+const char* Export_GetTypeName(int code) {
+    if (code >= 0 && code < kExportTypeCount) return kExportTypes[code].name;
+    for (const NamedCode& vendor : kVendorExports) {
+        if (vendor.code == code) return vendor.name;
+    }
+    return "";
+}
+
+int Export_FindType(const char* name) {
+    return FindName(kExportNames, name);
+}
+
+const char* Export_GetExtension(int code) {
+    return code >= 0 && code < kExportTypeCount ? kExportTypes[code].extension : "";
+}
+
+const char* const* Import_GetTypeNames() {
+    return kImportNames;
+}
+
+const char* Import_GetTypeName(int code) {
+    if (code == 1 || code == 2) {
+        const char* custom = Setting_GetString("Import", "Name");
+        if (custom && *custom) return custom;
+    }
+    if (code >= 0 && code < kImportTypeCount) return kImportNames[code];
+    for (const NamedCode& other : kOtherImports) {
+        if (other.code == code) return other.name;
+    }
+    return "";
+}
+
+int Import_FindType(const char* name) {
+    return FindName(kImportNames, name);
+}
+
+int Import_GetTypeOptions(int code, int* custom, int* fixed_columns, int* fields) {
+    if (custom) *custom = code == 1 || code == 2;
+    if (fixed_columns) {
+        *fixed_columns =
+            code == 1 || code == 13 || code == 14 || code == 18 || code == 21 || code == -3;
+    }
+    if (fields) *fields = code == 2 || code == 15;
+    return 0;
+}
+
+const char* Import_GetExtension() {
+    const char* extension = Setting_GetString("Import", "Extension");
+    return extension && *extension ? extension : "*";
+}
+
+const char* const* Import_GetDelimiterNames() {
+    return kDelimiterNames;
+}
+
+const char* const* Import_GetHeaderNames() {
+    return kHeaderNames;
+}
+
+const char* const* Busy_GetStyleNames() {
+    return kBusyStyleNames;
+}
