@@ -26,13 +26,20 @@ struct PortFileInfo {
 // cannot be opened (also when another program holds it); else a status with a stored message.
 [[nodiscard]] StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfolio);
 
-// Reads a legacy text portfolio file into the portfolio. 0 or a status.
+// Reads a legacy text portfolio file (versions 1 to 7) into the portfolio. 0; -2 with "The file
+// is currently in use" when another holds it, or with the version messages; -1 when it cannot be
+// opened otherwise.
 [[nodiscard]] StatusCode Port_ReadLegacy(Portfolio* portfolio, const char* path);
 
-// Writes the portfolio as an XML file with the root texts; the previous file stays whole when
-// the write fails. 0, -1 when the file cannot be created, or a status.
+// Writes the portfolio as an XML file with the root texts through a temporary file in the same
+// folder; sorts the security list by key. 0; -1 with errno when any step fails (also EACCES when
+// another program holds the file), the previous file then untouched.
 [[nodiscard]] StatusCode Port_WriteXml(const char* path, const PortFileInfo& info,
                                        Portfolio* portfolio);
+
+// The text with "&", "<" and the double quote written as "&amp;", "&lt;" and "&quot;" (">" and
+// "'" stay), in the calling thread's buffer until its next call.
+const char* Port_XmlEscape(const char* text);
 
 // The handlers Port_Read and Port_Save call.
 struct PortFileHandlers {

@@ -25,6 +25,40 @@ const DialogTemplate kBusy = {
     WS_EX_TOOLWINDOW,
 };
 
+const DialogTemplate kInteraction = {
+    kDlgInteraction,
+    "",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    {"MS Shell Dlg", 8},
+    314,
+    59,
+    {
+        {Kind::Picture, kInteractionIcon, "", 7, 7, 21, 20, SS_ICON},
+        {Kind::LText, kInteractionText, "Text", 37, 7, 270, 24},
+        {Kind::CheckBox, kInteractionCheck, "Do not show this dialog again", 7, 38, 137, 13,
+         WS_TABSTOP},
+        {Kind::DefPush, IDOK, "1", 202, 38, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "2", 257, 38, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, kInteractionButton3, "3", 147, 38, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kCalculator = {
+    kDlgCalculator,
+    "Calculator",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    {"MS Shell Dlg", 8},
+    230,
+    45,
+    {
+        {Kind::EditText, kCalcExpression, "", 7, 7, 150, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::CText, IDC_STATIC, "=", 157, 7, 16, 12},
+        {Kind::LText, kCalcValue, "[Value]", 173, 7, 50, 12},
+        {Kind::DefPush, IDOK, "OK", 118, 24, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 173, 24, 50, 14, WS_TABSTOP},
+    },
+};
+
 QPixmap WarningSign(int size, const QColor& background) {
     QPixmap image(size, size);
     image.fill(background);
@@ -38,6 +72,8 @@ QPixmap WarningSign(int size, const QColor& background) {
 
 void FrameworkRes_Register() {
     Register(kBusy);
+    Register(kInteraction);
+    Register(kCalculator);
     RegisterImage(25010, WarningSign(16, QColor(192, 192, 192)));
     const int sizes[] = {16, 24, 32, 48};
     for (int i = 0; i < 4; ++i) {

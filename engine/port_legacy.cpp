@@ -1,0 +1,503 @@
+// The legacy text portfolio file (versions 1 to 7), read only. Lines "<n>:<kind>:<payload>" in
+// the portfolio part, "<x>:<identifier>:<date>:<tag>:<marker>:<payload>" in the security part;
+// numbers decimal, dates as day serials. Lines are read whole whatever their length and cut to
+// the part's line capacity, so the rest of a long line never becomes a record of its own.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/lots.h"
+#include "engine/maker_contact.h"
+#include "engine/port_file.h"
+#include "engine/portfolio.h"
+#include "foundation/appl.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/numtext.h"
+#include "foundation/qsip.h"
+#include "foundation/reftables.h"
+#include "foundation/strings.h"
+#include "platform/core/files.h"
+
+namespace {
+
+constexpr std::size_t kPortfolioLineMax = 2047;
+constexpr std::size_t kSecurityLineMax = 1023;
+
+template <std::size_t N>
+void CopyText(char (&dest)[N], const std::string& source) {
+    Str_Copy(dest, source.c_str(), N);
+}
+
+// The file's lines with the one-line lookahead.
+class LineFile {
+public:
+    explicit LineFile(std::FILE* file) : file_(file) {}
+    ~LineFile() { std::fclose(file_); }
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
+
+    // The next non-empty line, whole, without its line end; false at the end of the file.
+    bool Peek(std::string* line) {
+        if (!pending_) {
+            std::string next;
+            if (!ReadRaw(&next)) return false;
+            pending_ = std::move(next);
+        }
+        *line = *pending_;
+        return true;
+    }
+    void Consume() { pending_.reset(); }
+    bool Next(std::string* line) {
+        if (!Peek(line)) return false;
+        Consume();
+        return true;
+    }
+
+private:
+    bool ReadRaw(std::string* line) {
+        for (;;) {
+            line->clear();
+            int c = 0;
+            bool any = false;
+            while ((c = std::fgetc(file_)) != EOF) {
+                any = true;
+                if (c == '\n') break;
+                line->push_back(static_cast<char>(c));
+            }
+            if (!line->empty() && line->back() == '\r') line->pop_back();
+            if (!line->empty()) return true;
+            if (!any || c == EOF) return false;
+        }
+    }
+
+    std::FILE* file_;
+    std::optional<std::string> pending_;
+};
+
+// The blank-separated fields of a payload, from a position on.
+class Fields {
+public:
+    explicit Fields(std::string text) : text_(std::move(text)) {}
+    std::string Next() {
+        while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] != ' ') ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+    int Int() { return std::atoi(Next().c_str()); }
+    double Real() { return std::strtod(Next().c_str(), nullptr); }
+    // Everything after the separator that follows the last field taken.
+    std::string Rest() {
+        if (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+        return pos_ < text_.size() ? text_.substr(pos_) : std::string();
+    }
+
+private:
+    std::string text_;
+    std::size_t pos_ = 0;
+};
+
+struct Reader {
+    LineFile& file;
+    int version = 0;
+
+    // Port_ReadLegacyLine: 0 with the payload when the next line has the wanted kind; -203
+    // (line kept) when it has another; -202 at the end of the file.
+    StatusCode Line(int kind, std::string* payload, int* record_version = nullptr) {
+        std::string line;
+        if (!file.Peek(&line)) return kStatusBadArgument;
+        if (line.size() > kPortfolioLineMax) line.resize(kPortfolioLineMax);
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        const int n = std::atoi(line.c_str());
+        const int found = first == std::string::npos ? 0 : std::atoi(line.c_str() + first + 1);
+        if (found != kind) return kStatusNotFound;
+        file.Consume();
+        if (payload) *payload = second == std::string::npos ? "" : line.substr(second + 1);
+        if (record_version) *record_version = n;
+        return kStatusOk;
+    }
+    template <std::size_t N>
+    void Text(char (&dest)[N]) {
+        std::string payload;
+        if (Line(2, &payload) == kStatusOk) CopyText(dest, payload);
+    }
+    void Date(int kind, DateSerial* date) {
+        std::string payload;
+        if (Line(kind, &payload) == kStatusOk) *date = std::atoi(payload.c_str());
+    }
+    template <std::size_t N>
+    void LotText(char (&dest)[N]) {
+        std::string payload;
+        if (Line(51, &payload) == kStatusOk) CopyText(dest, payload);
+    }
+
+    // Port_ReadLegacyOverride.
+    StatusCode Override(PortOverride* o) {
+        std::string payload;
+        const StatusCode status = Line(56, &payload);
+        if (status != kStatusOk || !o) return status;
+        Fields f(payload);
+        const double value = f.Real();
+        const double accrual = f.Real();
+        const int manual = f.Int();
+        if (value == 0 && accrual == 0 && manual == 0) {
+            o->value = o->accrual = 0;
+            o->manual = 0;
+            return kStatusOk;  // the bases stay
+        }
+        const int basis = f.Int() != 0 ? 1 : 3;
+        o->value = value;
+        o->accrual = accrual;
+        o->manual = manual != 0 ? 1 : 0;
+        o->value_basis = o->accrual_basis = basis;
+        return kStatusOk;
+    }
+
+    // Port_ReadLegacyAction.
+    StatusCode Action(PortAction* action) {
+        std::string payload;
+        int n = 0;
+        const StatusCode status = Line(55, &payload, &n);
+        if (status != kStatusOk) return status;
+        Fields f(payload);
+        action->number = f.Int();
+        CopyText(action->identifier, f.Next());
+        CopyText(action->shares, f.Next());
+        action->acquisition_date = f.Int();
+        const int code = f.Int();
+        action->kind = code == 2 ? kActionSold : code == 3 ? kActionDistributed : kActionHeld;
+        action->date = f.Int();
+        if (n == 2) (void)f.Next();
+        CopyText(action->description, f.Rest());
+        if (n > 3) (void)Override(&action->override);
+        return kStatusOk;
+    }
+
+    void Inventory(LotInventory* inventory, bool is_alternate_kind) {
+        LotText(inventory->shares);
+        if (version >= 2) LotText(inventory->description);
+        if (version == 2) (void)Line(52, nullptr);
+        if (version >= 5) (void)Override(&inventory->override);
+        (void)is_alternate_kind;
+        for (;;) {
+            PortAction action{};
+            if (Action(&action) != kStatusOk) break;
+            if (inventory->actions) List_AppendCopy(inventory->actions, &action, sizeof action);
+        }
+    }
+
+    void Lot(PortLot* lot) {
+        std::string payload;
+        if (Line(53, &payload) == kStatusOk) lot->number = std::atoi(payload.c_str());
+        Date(54, &lot->acquisition_date);
+        LotText(lot->death.shares);
+        if (version >= 2) LotText(lot->death.description);
+        if (version >= 5) (void)Override(&lot->death.override);
+        if (Line(52, &payload) == kStatusOk) lot->cost = std::strtod(payload.c_str(), nullptr);
+        LotText(lot->description);
+        if (Line(53, &payload) == kStatusOk) lot->legacy_code = std::atoi(payload.c_str());
+        if (version == 1) {
+            if (Line(52, &payload) == kStatusOk) {
+                Str_Copy(lot->irs_value, Num_ToShortText(11, std::strtod(payload.c_str(), nullptr)),
+                         sizeof lot->irs_value);
+            }
+            if (Line(52, &payload) == kStatusOk) {
+                Str_Copy(lot->irs_accrual,
+                         Num_ToShortText(11, std::strtod(payload.c_str(), nullptr)),
+                         sizeof lot->irs_accrual);
+            }
+        } else {
+            LotText(lot->irs_value);
+            LotText(lot->irs_accrual);
+        }
+        Inventory(&lot->alternate, true);
+        Inventory(&lot->distribution, true);
+        Inventory(&lot->appraisal, true);
+        if (version >= 6) Date(54, &lot->basis_date);
+    }
+};
+
+// One line of the security part.
+struct SecurityLine {
+    std::string identifier;
+    DateSerial date = 0;
+    int tag = 0;
+    int marker = 0;
+    std::string payload;
+};
+
+SecurityLine SplitSecurityLine(std::string line) {
+    if (line.size() > kSecurityLineMax) line.resize(kSecurityLineMax);
+    SecurityLine out;
+    std::string parts[5];
+    std::size_t pos = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t colon = line.find(':', pos);
+        if (colon == std::string::npos) {
+            parts[i] = line.substr(std::min(pos, line.size()));
+            pos = line.size() + 1;
+            break;
+        }
+        parts[i] = line.substr(pos, colon - pos);
+        pos = colon + 1;
+    }
+    out.identifier = parts[1];
+    out.date = std::atoi(parts[2].c_str());
+    out.tag = std::atoi(parts[3].c_str());
+    out.marker = std::atoi(parts[4].c_str());
+    out.payload = pos <= line.size() ? line.substr(pos) : std::string();
+    return out;
+}
+
+struct QsipDeleter {
+    void operator()(Qsip* record) const { Qsip_Free(&record); }
+};
+
+// Port_ReadLegacySecurities.
+StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int version) {
+    std::unique_ptr<Qsip, QsipDeleter> holder;
+    {
+        Qsip* made = nullptr;
+        if (Qsip_New(&made) != kStatusOk) return kStatusNoMemory;
+        holder.reset(made);
+    }
+    Qsip* record = holder.get();
+    int default_currency = 0;
+    int default_country = 0;
+    std::string raw;
+    auto next_payload = [&file](std::string* payload) {
+        std::string next;
+        if (!file.Next(&next)) return false;
+        *payload = SplitSecurityLine(next).payload;
+        return true;
+    };
+    while (file.Next(&raw)) {
+        const SecurityLine line = SplitSecurityLine(raw);
+        Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
+        if (record->currency == 0 && default_currency) record->currency = default_currency;
+        if (record->country == 0 && default_country) record->country = default_country;
+        Fields f(line.payload);
+        std::string payload;
+        switch (line.tag) {
+            case 100:
+                record->factors[0] = f.Real();
+                break;
+            case 101: {
+                const CurrRate rate{kCurrencyCad, line.date, f.Real()};
+                (void)CurrRate_Store(&rate, rates);
+                continue;
+            }
+            case 150:
+                record->sec_type = f.Int();
+                (void)file.Next(&payload);
+                break;
+            case 151:
+                Str_Copy(record->generic_accrual_text, line.payload.c_str(), 65);
+                break;
+            case 152:
+                record->issue_date = f.Int();
+                record->maturity_date = f.Int();
+                record->call_date = f.Int();
+                record->first_coupon_date = f.Int();
+                record->rate = f.Real();
+                record->frequency = f.Int();
+                (void)f.Next();
+                record->status = f.Int();
+                record->pool_type = f.Int();
+                break;
+            case 153:
+            case 154:
+            case 155:
+                CopyText(record->description[line.tag - 153], line.payload);
+                break;
+            case 156: {
+                const int code = f.Int();
+                const bool canada = code == 14 || code == 19 || code == 30 || code == 31;
+                default_currency = canada ? kCurrencyCad : kCurrencyUsd;
+                default_country = canada ? kCountryCanada : kCountryUnitedStates;
+                if (record->currency == 0) record->currency = default_currency;
+                if (record->country == 0) record->country = default_country;
+                (void)next_payload(&payload);
+                if (next_payload(&payload)) CopyText(record->name, payload);
+                if (next_payload(&payload)) CopyText(record->source, payload);
+                if (next_payload(&payload)) record->income = std::strtod(payload.c_str(), nullptr);
+                if (version == 7 && next_payload(&payload)) CopyText(record->cusip, payload);
+                break;
+            }
+            case 157:
+            case 158: {
+                QsipQuote& quote = line.tag == 157 ? record->price.last : record->price.next;
+                quote.date = f.Int();
+                quote.low = f.Real();
+                quote.high = f.Real();
+                quote.kind = f.Int();
+                quote.split_factor = f.Real();
+                quote.mode = 0;
+                if (line.tag == 157) record->price.currency = default_currency;
+                break;
+            }
+            case 159:
+                record->close.date = f.Int();
+                record->close.price = f.Real();
+                record->close.currency = default_currency;
+                break;
+            case 160:
+                record->paydown = f.Real();
+                break;
+            case 161:
+                record->generic_value = f.Real();
+                break;
+            case 162:
+                record->generic_accrual = f.Real();
+                if (record->sec_type == 13 && record->generic_accrual == 0) {
+                    record->generic_accrual = -1;
+                }
+                break;
+            case 163:
+                record->split_date = f.Int();
+                break;
+            case 164:
+                record->split_factor = f.Real();
+                break;
+            case 165:
+            case 166:
+            case 167:
+            case 168: {
+                QsipDividend& d = record->dividends[line.tag - 165];
+                d.date = f.Int();
+                d.ex_date = f.Int();
+                d.record_date = f.Int();
+                d.pay_date = f.Int();
+                d.amount = f.Real();
+                d.principal = f.Real();
+                d.kind = f.Int();
+                d.split_factor = f.Real();
+                d.currency = default_currency;
+                break;
+            }
+            default:
+                break;
+        }
+        if (Qsip_Merge(record, securities, line.marker) != kStatusOk) return kStatusNoMemory;
+    }
+
+    // Old files kept one factor per month on a record dated the first of the month.
+    void** items = List_ToArray(securities);
+    if (!items) return kStatusOk;
+    for (void** item = items; *item; ++item) {
+        auto* r = static_cast<Qsip*>(*item);
+        if (r->date == 0) continue;
+        for (int age = 0; age < 3; ++age) {
+            if (r->factors[age] != 0) continue;
+            const DateSerial month = Date_FirstOfMonth(Date_AddMonths(r->date, -age, false));
+            Qsip_Fetch(record, securities, r->identifier, month);
+            if (record->factors[0] > 0) r->factors[age] = record->factors[0];
+        }
+    }
+    std::free(static_cast<void*>(items));
+    return kStatusOk;
+}
+
+void FreeLots(Portfolio* p) {
+    PortLot* lot = nullptr;
+    if (List_First(p->lots, &lot) == 1) {
+        do {
+            Lot_Destroy(&lot);
+        } while (List_Next(p->lots, &lot) == 1);
+    }
+    List_Clear(p->lots);
+}
+
+}  // namespace
+
+StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
+    if (!p || !path) return kStatusBadArgument;
+    std::FILE* stream = plat::OpenLockedForRead(path, plat::LockMode::kExclusive);
+    if (!stream) {
+        if (errno == EACCES) {
+            Status_SetMessage("The file is currently in use");
+            return kStatusAppError;
+        }
+        return kStatusSystemError;
+    }
+    LineFile file(stream);
+    Str_Copy(p->path, path, sizeof p->path);
+    Reader r{file};
+
+    std::string payload;
+    r.version = r.Line(1, &payload) == kStatusOk ? std::atoi(payload.c_str()) : -1;
+    if (r.version < 1 || r.version > 7) {
+        if (r.version == -1) {
+            Status_SetMessage("File has no version information");
+        } else if (r.version == 99) {
+            Status_SetMessage("File is corrupt!  Please contact %s at %s or %s for help",
+                              kMakerCompany, kMakerPhone,
+                              *kMakerMail ? kMakerMail : kMakerWebAddress);
+        } else {
+            Status_SetMessage("File is version %d, which this version of %s cannot open", r.version,
+                              Appl_GetShortName());
+        }
+        return kStatusAppError;
+    }
+    Log_Write(3, "PORT READ: Old format version %d", r.version);
+
+    r.Text(p->name);
+    for (auto& title : p->titles) r.Text(title);
+    if (r.version <= 3) {
+        std::string note;
+        for (int i = 0; i < 17; ++i) {
+            if (r.Line(2, &payload) == kStatusOk && !payload.empty()) note += payload + "\n";
+        }
+        CopyText(p->note, note);
+    } else if (r.Line(2, &payload) == kStatusOk) {
+        CopyText(p->note, Str_ReplaceAll(payload.c_str(), "|", "\n"));
+    }
+    if (r.version >= 5) r.Text(p->account);
+    r.Date(3, &p->date);
+    r.Date(3, &p->distribution_date);
+    r.Date(3, &p->appraisal_date);
+    p->date_mode = kDateModePricing;
+    if (r.version >= 6) {
+        (void)r.Line(3, nullptr);
+        if (r.Line(5, &payload) == kStatusOk) p->date_mode = std::atoi(payload.c_str());
+    }
+    while (r.Line(4, &payload) == kStatusOk) {
+        Fields f(payload);
+        const int type = f.Int();
+        const DateSerial run = f.Int();
+        const DateSerial date1 = f.Int();
+        const DateSerial date2 = f.Int();
+        (void)History_Add(type, date1, date2, run, p);
+    }
+
+    FreeLots(p);
+    while (r.Line(50, &payload) == kStatusOk && !payload.empty()) {
+        PortLot* lot = nullptr;
+        if (Lot_Create(&lot) != kStatusOk) return kStatusNoMemory;
+        CopyText(lot->identifier, payload);
+        r.Lot(lot);
+        if (List_Append(p->lots, lot) != 1) {
+            Lot_Destroy(&lot);
+            return kStatusNoMemory;
+        }
+    }
+
+    const StatusCode status = ReadSecurities(p->securities, p->rates, file, r.version);
+    if (status != kStatusOk) return status;
+    if (r.version <= 3) {
+        int number = 1;
+        PortLot* lot = nullptr;
+        if (List_First(p->lots, &lot) == 1) {
+            do {
+                lot->number = number++;
+            } while (List_Next(p->lots, &lot) == 1);
+        }
+    }
+    return kStatusOk;
+}

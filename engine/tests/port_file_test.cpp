@@ -1,0 +1,439 @@
+#include "engine/port_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstring>
+#include <string>
+
+#include "engine/tests/engine_fixture.h"
+#include "foundation/list.h"
+#include "foundation/qsip.h"
+#include "foundation/reftables.h"
+#include "foundation/settings.h"
+#include "foundation/status.h"
+#include "platform/core/files.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+using engine_test::Day;
+using engine_test::EngineTest;
+using engine_test::Port;
+
+const std::string kFixtures = std::string(QMK_ENGINE_TEST_DATA) + "/../fixtures/portfolio/";
+
+std::string Fixture(const char* name) {
+    return kFixtures + name;
+}
+
+class PortFileTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir_ = qmk_test::MakeTempDir("portfile");
+    }
+    std::string Temp(const char* name) const { return dir_ + "/" + name; }
+    std::string dir_;
+};
+
+PortLot* LotAt(Portfolio* p, int index) {
+    PortLot* lot = nullptr;
+    EXPECT_EQ(List_GetAt(p->lots, index, &lot), 1) << "lot " << index;
+    return lot;
+}
+
+const Qsip* Record(Portfolio* p, const char* identifier, DateSerial date) {
+    void** items = List_ToArray(p->securities);
+    const Qsip* found = nullptr;
+    for (void** item = items; item && *item; ++item) {
+        const auto* r = static_cast<const Qsip*>(*item);
+        if (std::strcmp(r->identifier, identifier) == 0 && r->date == date) found = r;
+    }
+    std::free(static_cast<void*>(items));
+    return found;
+}
+
+StatusCode ReadEither(const std::string& path, Portfolio* p) {
+    StatusCode status = Port_ReadXml(path.c_str(), nullptr, p);
+    if (status == kStatusBadArgument) status = Port_ReadLegacy(p, path.c_str());
+    return status;
+}
+
+TEST_F(PortFileTest, FullFileWritesBackByteForByte) {
+    Setting_SetBool("Input", "Extract Save", 1);
+    Port p;
+    PortFileInfo info;
+    ASSERT_EQ(Port_ReadXml(Fixture("full-1.18.qmk").c_str(), &info, p.get()), kStatusOk);
+    EXPECT_EQ(info.creator, "Tolvane/9.2.0");
+    EXPECT_EQ(info.mail, "help@qmksystems.example");
+    ASSERT_EQ(Port_WriteXml(Temp("a.qmk").c_str(), info, p.get()), kStatusOk);
+
+    // The fixture itself, but for what the file does not carry back: the old action name is
+    // written by its present name and the undated record's split date is not read.
+    std::string expected = qmk_test::ReadFile(Fixture("full-1.18.qmk"));
+    expected.replace(expected.find("Held, via Merger"), 16, "Held (via Merger)");
+    expected.erase(expected.find(" split=\"20050610\""), 17);
+    const std::string a = qmk_test::ReadFile(Temp("a.qmk"));
+    EXPECT_EQ(a, expected);
+
+    Port again;
+    PortFileInfo info_again;
+    ASSERT_EQ(Port_ReadXml(Temp("a.qmk").c_str(), &info_again, again.get()), kStatusOk);
+    ASSERT_EQ(Port_WriteXml(Temp("b.qmk").c_str(), info_again, again.get()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), a);
+}
+
+TEST_F(PortFileTest, FirstLinesOfANewPortfolio) {
+    Port p;
+    std::strcpy(p->titles[0], "A & B <C> \"D\"");
+    std::strcpy(p->note, "one\ntwo\nthree");
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    lot->cost = 1234.56789012345;
+    PortFileInfo info;
+    info.creator = "Brismel/3.0";
+    ASSERT_EQ(Port_WriteXml(Temp("new.qmk").c_str(), info, p.get()), kStatusOk);
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><!-- :1:99 -->\r\n"
+        "<kdr version=\"1.18\" application=\"Brismel/3.0\">\r\n"
+        " <portfolio>\r\n"
+        "  <title>A &amp; B &lt;C> &quot;D&quot;</title>\r\n"
+        "  <note><![CDATA[one\r\ntwo\r\nthree]]></note>\r\n"
+        "  <lot number=\"1\" symbol=\"IBM\" acquirecost=\"1234.56789\">\r\n"
+        "   <inventory shares=\"100\" />\r\n"
+        "  </lot>\r\n"
+        " </portfolio>\r\n"
+        "</kdr>\r\n";
+    EXPECT_EQ(qmk_test::ReadFile(Temp("new.qmk")), expected);
+}
+
+TEST_F(PortFileTest, CdataEndMarkerInANoteReadsBackUnchanged) {
+    Port p;
+    std::strcpy(p->note, "a]]>b\nc");
+    ASSERT_EQ(Port_WriteXml(Temp("cdata.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("cdata.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    EXPECT_STREQ(back->note, "a]]>b\nc");
+}
+
+TEST_F(PortFileTest, EmptyInventoriesAndUnsetExtractWriteNothing) {
+    Port p;
+    PortLot* lot = p.AddLot(1, "IBM", "");
+    lot->extraction = kExtractionBilled;  // "Extract Save" is off
+    ASSERT_EQ(Port_WriteXml(Temp("empty.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    const std::string bytes = qmk_test::ReadFile(Temp("empty.qmk"));
+    EXPECT_EQ(bytes.find("<inventory"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("<application"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("extract="), std::string::npos) << bytes;
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("empty.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    EXPECT_EQ(LotAt(back.get(), 0)->extraction, 0);
+}
+
+TEST_F(PortFileTest, ReadRules) {
+    Port p;
+    ASSERT_EQ(Port_ReadXml(Fixture("read-rules-1.18.qmk").c_str(), nullptr, p.get()), kStatusOk);
+    // Two rates of one currency and date: the later one stays.
+    CurrRate rate{};
+    ASSERT_EQ(CurrRate_Find(&rate, p->rates, 50, Day(2023, 6, 1)), kStatusOk);
+    EXPECT_DOUBLE_EQ(rate.rate, 1.095);
+    EXPECT_EQ(List_Count(p->rates), 2);
+    // Alternate Date without date2 and an unknown title are dropped; types 0, 1 and 16 stay.
+    ASSERT_EQ(List_Count(p->history), 3);
+    EXPECT_EQ(History_Find(kReportResearchDeath, Day(2023, 3, 15), Day(2023, 3, 16), p.get()),
+              kStatusOk);
+    // The old action name reads as kind 3.
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_GetAt(LotAt(p.get(), 0)->alternate.actions, 1, &action), 1);
+    EXPECT_EQ(action->kind, kActionMerger);
+    EXPECT_EQ(action->number, 1);
+    EXPECT_STREQ(p->titles[0], "Smith & Sons <trust> \"A\" >");
+    EXPECT_STREQ(p->name, "Estate of Jos\xE9 Smith");  // UTF-8 in the file, code page 1252 here
+    const Qsip* undated = Record(p.get(), "IBM", 0);
+    ASSERT_NE(undated, nullptr);
+    EXPECT_EQ(undated->split_date, 0);
+    EXPECT_EQ(undated->markers[kQsipFieldCusip], kQsipMarkUser);
+}
+
+struct VersionRow {
+    const char* name;
+    const char* file;
+    bool training_mode;
+    StatusCode status;
+    const char* message;  // part of the stored message, when the status is -2
+};
+
+TEST_F(PortFileTest, VersionAndKindTable) {
+    const VersionRow rows[] = {
+        {"newer refused", "v1_19-newer.qmk", false, kStatusAppError, "newer version of"},
+        {"newer damaged refused", "v1_19-newer.qmk", true, kStatusAppError, "newer version of"},
+        {"damaged", "damaged.qmk", false, kStatusBadArgument, nullptr},
+        {"not xml", "not-xml.txt", false, kStatusBadArgument, nullptr},
+        {"training in normal mode", "sample-training.qmk", false, kStatusAppError,
+         "created in Training Mode, and cannot be loaded into"},
+        {"training in training mode", "sample-training.qmk", true, kStatusOk, nullptr},
+        {"real data in training mode", "full-1.18.qmk", true, kStatusAppError,
+         "created with real data"},
+        {"1.12 kind ignored, normal", "v1_12-kind.qmk", false, kStatusOk, nullptr},
+        {"1.12 kind ignored, training", "v1_12-kind.qmk", true, kStatusOk, nullptr},
+        {"deep and wide", "deep.qmk", false, kStatusOk, nullptr},
+    };
+    for (const VersionRow& row : rows) {
+        Setting_SetString("Input", "Portfolio Kind", row.training_mode ? "training" : "");
+        Port p;
+        Status_SetMessage("%s", "");
+        const StatusCode status = Port_ReadXml(Fixture(row.file).c_str(), nullptr, p.get());
+        EXPECT_EQ(status, row.status) << row.name;
+        if (row.message) {
+            EXPECT_NE(std::string(Status_GetText(status)).find(row.message), std::string::npos)
+                << row.name << ": " << Status_GetText(status);
+        }
+        if (status != kStatusOk) EXPECT_EQ(List_Count(p->lots), 0) << row.name;
+    }
+}
+
+TEST_F(PortFileTest, OldVersionsApplyTheirDefaults) {
+    Port p;
+    ASSERT_EQ(Port_ReadXml(Fixture("v1_0-canada.qmk").c_str(), nullptr, p.get()), kStatusOk);
+    const Qsip* bce = Record(p.get(), "BCE", Day(1998, 1, 2));
+    ASSERT_NE(bce, nullptr);
+    EXPECT_EQ(bce->currency, kCurrencyCad);
+    EXPECT_EQ(bce->price.currency, kCurrencyCad);
+    EXPECT_EQ(bce->close.currency, kCurrencyCad);
+    EXPECT_EQ(bce->dividends[0].currency, kCurrencyCad);
+    EXPECT_EQ(bce->country, kCountryCanada);
+    EXPECT_DOUBLE_EQ(bce->price.last.low, 30.25);  // old layout: data/last
+    EXPECT_EQ(bce->price.last.kind, 1);
+    EXPECT_DOUBLE_EQ(bce->generic_value, 12.5);
+    EXPECT_DOUBLE_EQ(bce->generic_accrual, 0.75);
+    EXPECT_DOUBLE_EQ(bce->paydown, 0.01);
+    const Qsip* uit = Record(p.get(), "UIT1", Day(1998, 1, 2));
+    ASSERT_NE(uit, nullptr);
+    EXPECT_EQ(uit->currency, kCurrencyUsd);
+    EXPECT_DOUBLE_EQ(uit->generic_accrual, -1);
+
+    Port one;
+    ASSERT_EQ(Port_ReadXml(Fixture("v1_1-uit.qmk").c_str(), nullptr, one.get()), kStatusOk);
+    const Qsip* first = Record(one.get(), "UIT1", Day(1999, 3, 1));
+    const Qsip* second = Record(one.get(), "UIT1", Day(1999, 3, 2));
+    const Qsip* stock = Record(one.get(), "STK", Day(1999, 3, 1));
+    ASSERT_TRUE(first && second && stock);
+    EXPECT_EQ(first->currency, kCurrencyUsd);  // 1.1 reads currencies as written
+    EXPECT_EQ(first->country, kCountryCanada);
+    EXPECT_DOUBLE_EQ(first->generic_accrual, -1);
+    EXPECT_DOUBLE_EQ(second->generic_accrual, 0.3);
+    EXPECT_EQ(stock->country, kCountryUnitedStates);
+    EXPECT_EQ(stock->currency, 50);
+}
+
+struct EachRow {
+    const char* file;
+    int inventory_value_basis, inventory_accrual_basis, inventory_currency;
+    int action_value_basis, action_accrual_basis, action_currency;
+};
+
+TEST_F(PortFileTest, BasesBeforeVersion17) {
+    const EachRow rows[] = {
+        // Before "Tolvane/7.1.1" the inventory's accrual basis follows "each".
+        {"v1_6-each-old.qmk", 1, 1, kCurrencyUsd, 3, 1, 0},
+        {"v1_6-each.qmk", 1, 3, kCurrencyUsd, 3, 1, 0},
+    };
+    for (const EachRow& row : rows) {
+        Port p;
+        ASSERT_EQ(Port_ReadXml(Fixture(row.file).c_str(), nullptr, p.get()), kStatusOk) << row.file;
+        const PortLot* lot = LotAt(p.get(), 0);
+        EXPECT_EQ(lot->death.override.value_basis, row.inventory_value_basis) << row.file;
+        EXPECT_EQ(lot->death.override.accrual_basis, row.inventory_accrual_basis) << row.file;
+        EXPECT_EQ(lot->death.override.currency, row.inventory_currency) << row.file;
+        PortAction* action = nullptr;
+        ASSERT_EQ(List_First(lot->alternate.actions, &action), 1);
+        EXPECT_EQ(action->override.value_basis, row.action_value_basis) << row.file;
+        EXPECT_EQ(action->override.accrual_basis, row.action_accrual_basis) << row.file;
+        EXPECT_EQ(action->override.currency, row.action_currency) << row.file;
+        EXPECT_EQ(action->kind, kActionMerger);
+        EXPECT_EQ(lot->extraction, 0) << "extract is read from 1.18 only";
+        EXPECT_STREQ(p->passthrough, "") << "passthrough is read from 1.10";
+    }
+    Port twelve;
+    ASSERT_EQ(Port_ReadXml(Fixture("v1_12-kind.qmk").c_str(), nullptr, twelve.get()), kStatusOk);
+    EXPECT_STREQ(twelve->passthrough, "kept");
+    EXPECT_STREQ(twelve->extra, "");
+    EXPECT_EQ(LotAt(twelve.get(), 0)->number, 1);  // below 1 becomes 1
+    EXPECT_EQ(LotAt(twelve.get(), 0)->death.override.currency, kCurrencyUsd);
+}
+
+TEST_F(PortFileTest, FailedSaveLeavesTheOldFile) {
+    const std::string folder = qmk_test::MakeTempDir("fullDisk");
+    const std::string path = folder + "/kept.qmk";
+    const std::string previous = qmk_test::ReadFile(Fixture("full-1.18.qmk"));
+    qmk_test::WriteFile(path, previous);
+    Port p;
+    for (int i = 1; i <= 50; ++i) p.AddLot(i, "IBM");
+    // The disk fills after 200 bytes of the new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    errno = 0;
+    const StatusCode status = Port_WriteXml(path.c_str(), PortFileInfo{}, p.get());
+    const int error = errno;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(status, kStatusSystemError);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(qmk_test::ReadFile(path), previous);
+    // No temporary file is left behind.
+    int entries = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PortFileTest, FileHeldByAnotherIsNotReadOrReplaced) {
+    const std::string path = Temp("held.qmk");
+    qmk_test::WriteFile(path, qmk_test::ReadFile(Fixture("full-1.18.qmk")));
+    std::FILE* held = plat::OpenLockedForRead(path, plat::LockMode::kExclusive);
+    ASSERT_NE(held, nullptr);
+    Port p;
+    EXPECT_EQ(Port_ReadXml(path.c_str(), nullptr, p.get()), kStatusSystemError);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(Port_WriteXml(path.c_str(), PortFileInfo{}, p.get()), kStatusSystemError);
+    const std::string legacy = Temp("held.txt");
+    qmk_test::WriteFile(legacy, qmk_test::ReadFile(Fixture("legacy-v2.txt")));
+    std::FILE* held_legacy = plat::OpenLockedForRead(legacy, plat::LockMode::kExclusive);
+    ASSERT_NE(held_legacy, nullptr);
+    EXPECT_EQ(Port_ReadLegacy(p.get(), legacy.c_str()), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "The file is currently in use");
+    std::fclose(held_legacy);
+    std::fclose(held);
+    EXPECT_EQ(qmk_test::ReadFile(path), qmk_test::ReadFile(Fixture("full-1.18.qmk")));
+}
+
+struct LegacyVersionRow {
+    const char* file;
+    const char* message;
+};
+
+TEST_F(PortFileTest, LegacyVersionMessages) {
+    const LegacyVersionRow rows[] = {
+        {"legacy-noversion.txt", "File has no version information"},
+        {"not-xml.txt", "File has no version information"},
+        {"legacy-v8.txt", "File is version 8, which this version of"},
+        {"damaged.qmk", "File is corrupt!  Please contact QMK Systems at"},
+        {"full-1.18.qmk", "File is corrupt!  Please contact"},
+    };
+    for (const LegacyVersionRow& row : rows) {
+        Port p;
+        EXPECT_EQ(Port_ReadLegacy(p.get(), Fixture(row.file).c_str()), kStatusAppError) << row.file;
+        const std::string text = Status_GetText(kStatusAppError);
+        EXPECT_EQ(text.rfind(row.message, 0), 0u) << row.file << ": " << text;
+    }
+}
+
+TEST_F(PortFileTest, LegacyVersionsTwoToFour) {
+    Port v2;
+    ASSERT_EQ(ReadEither(Fixture("legacy-v2.txt"), v2.get()), kStatusOk);
+    EXPECT_STREQ(v2->name, "Legacy 2");
+    EXPECT_STREQ(v2->note, "Line one\nLine three\n");
+    EXPECT_EQ(v2->date, 451545);
+    EXPECT_EQ(v2->distribution_date, 451700);
+    EXPECT_EQ(List_Count(v2->history), 2);
+    const PortLot* lot = LotAt(v2.get(), 0);
+    EXPECT_STREQ(lot->identifier, "IBM");
+    EXPECT_STREQ(lot->death.description, "Common shares");
+    EXPECT_STREQ(lot->irs_value, "12.5");
+    EXPECT_EQ(lot->legacy_code, 7);
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_First(lot->alternate.actions, &action), 1);
+    EXPECT_EQ(action->kind, kActionSold);
+    EXPECT_STREQ(action->description, "Sold some");  // record version 2 skips one field
+    EXPECT_EQ(action->date, 451600);
+    // Market code 19: Canadian defaults; the type line skipped the line after it.
+    const Qsip* ibm = Record(v2.get(), "IBM", 451545);
+    ASSERT_NE(ibm, nullptr);
+    EXPECT_EQ(ibm->price.currency, kCurrencyCad);
+    EXPECT_EQ(ibm->close.currency, kCurrencyCad);
+    const Qsip* abc = Record(v2.get(), "ABC", 451545);
+    ASSERT_NE(abc, nullptr);
+    EXPECT_EQ(abc->dividends[0].currency, kCurrencyUsd);
+    CurrRate rate{};
+    ASSERT_EQ(CurrRate_Find(&rate, v2->rates, kCurrencyCad, 451545), kStatusOk);
+    EXPECT_DOUBLE_EQ(rate.rate, 1.35);
+
+    struct Row {
+        const char* file;
+        int numbers[3];
+        const char* note;
+    };
+    for (const Row& row : {Row{"legacy-v3.txt", {1, 2, 3}, "Only line\n"},
+                           Row{"legacy-v4.txt", {5, 9, 2}, "first\nsecond"}}) {
+        Port p;
+        ASSERT_EQ(ReadEither(Fixture(row.file), p.get()), kStatusOk) << row.file;
+        EXPECT_STREQ(p->note, row.note) << row.file;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(LotAt(p.get(), i)->number, row.numbers[i]) << row.file;
+    }
+}
+
+TEST_F(PortFileTest, LegacyVersionsFiveAndSeven) {
+    Port v5;
+    ASSERT_EQ(ReadEither(Fixture("legacy-v5.txt"), v5.get()), kStatusOk);
+    EXPECT_STREQ(v5->account, "ACCT-5");
+    const PortLot* first = LotAt(v5.get(), 0);
+    EXPECT_DOUBLE_EQ(first->death.override.value, 12.5);
+    EXPECT_EQ(first->death.override.manual, 1);
+    EXPECT_EQ(first->death.override.value_basis, 3);
+    EXPECT_EQ(first->death.override.accrual_basis, 3);
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_First(first->alternate.actions, &action), 1);
+    EXPECT_EQ(action->kind, kActionDistributed);
+    EXPECT_EQ(List_Count(first->alternate.actions), 1);  // the override line was its own
+    const PortLot* second = LotAt(v5.get(), 1);
+    EXPECT_EQ(second->death.override.value_basis, 3);  // all zeros: bases as created
+    ASSERT_EQ(List_First(second->alternate.actions, &action), 1);
+    EXPECT_STREQ(action->description, "Held kept");
+
+    Port v7;
+    ASSERT_EQ(ReadEither(Fixture("legacy-v7.txt"), v7.get()), kStatusOk);
+    EXPECT_EQ(v7->date_mode, 1);
+    EXPECT_STREQ(v7->note, "a\nb\nc");
+    const PortLot* lot = LotAt(v7.get(), 0);
+    EXPECT_EQ(lot->basis_date, 451000);
+    ASSERT_EQ(List_First(lot->alternate.actions, &action), 1);
+    EXPECT_DOUBLE_EQ(action->override.value, 5.5);
+    EXPECT_EQ(action->override.value_basis, 1);
+    const Qsip* ibm = Record(v7.get(), "IBM", 0);
+    ASSERT_NE(ibm, nullptr);
+    EXPECT_STREQ(ibm->cusip, "459200101");
+    // Factors rebuilt from the records dated the first of the month 0, 1 and 2 months back.
+    const Qsip* pool = Record(v7.get(), "MBS", 451525);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_DOUBLE_EQ(pool->factors[0], 0.95);
+    EXPECT_DOUBLE_EQ(pool->factors[1], 0.97);
+    EXPECT_DOUBLE_EQ(pool->factors[2], 0.99);
+}
+
+TEST_F(PortFileTest, LegacyLongLinesNeverBecomeRecords) {
+    // A 5000-character name whose tail looks like a lot line, and a file cut mid-line.
+    const std::string tail = std::string(3000, 'x') + "\n";
+    const std::string bytes = "1:1:4\n1:2:" + std::string(4000, 'n') + "1:50:FAKE\n" +
+                              "1:2:t\n1:2:\n1:2:\n1:2:note\n1:3:1\n1:3:0\n1:3:0\n1:50:REAL\n1:53:3";
+    const std::string path = Temp("long.txt");
+    qmk_test::WriteFile(path, bytes);
+    Port p;
+    ASSERT_EQ(Port_ReadLegacy(p.get(), path.c_str()), kStatusOk);
+    EXPECT_EQ(std::strlen(p->name), static_cast<size_t>(kPortNameMax));
+    ASSERT_EQ(List_Count(p->lots), 1);
+    EXPECT_STREQ(LotAt(p.get(), 0)->identifier, "REAL");
+    EXPECT_EQ(LotAt(p.get(), 0)->number, 3);
+    (void)tail;
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#!/bin/sh
+# qmkdev save twice gives byte-identical copies, and show of an XML fixture equals show of its
+# copy (a legacy file carries fields the XML file has no place for, such as the legacy code).
+# usage: portfolio_roundtrip.sh QMKDEV FIXTURE
+set -eu
+qmkdev=$1
+fixture=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$qmkdev" save --extract-save "$fixture" "$dir/a.qmk"
+"$qmkdev" save --extract-save "$dir/a.qmk" "$dir/b.qmk"
+cmp "$dir/a.qmk" "$dir/b.qmk"
+"$qmkdev" show "$fixture" > "$dir/fixture.txt"
+"$qmkdev" show "$dir/a.qmk" > "$dir/a.txt"
+case "$fixture" in
+*.qmk) diff "$dir/fixture.txt" "$dir/a.txt" ;;
+esac
+head -c 57 "$dir/a.qmk" | od -c | grep -q '\\r  \\n' || { echo "line 1 does not end with CR LF"; exit 1; }
+test -s "$dir/fixture.txt"
