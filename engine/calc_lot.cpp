@@ -1,0 +1,489 @@
+#include "engine/calc_lot.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/calc.h"
+#include "engine/calc_accrual.h"
+#include "engine/calc_dividend.h"
+#include "engine/calc_price.h"
+#include "engine/portfolio.h"
+#include "engine/shortcuts.h"
+#include "foundation/qsip.h"
+#include "foundation/reftables.h"
+
+namespace {
+
+constexpr int kTypeUnitTrust = 13;
+constexpr int kKindLiquidating = 104;
+
+std::string Us(DateSerial date) {
+    return Date_Format(date, kDateMmDdYyyy);
+}
+
+std::string Money(double amount) {
+    return Calc_GroupThousands(amount, "%.2f");
+}
+
+double Finite(double x) {
+    return std::isfinite(x) ? x : 0;
+}
+
+// The last guard: whatever a record held, no total leaves an entry as NaN or infinity.
+void KeepFinite(CalcContext* c) {
+    for (double* x : {&c->value, &c->accrual, &c->income_total, &c->basis_total, &c->price_value,
+                      &c->mean, &c->income}) {
+        *x = Finite(*x);
+    }
+}
+
+void SetSettingsFlags(CalcContext* c) {
+    const CalcSettings s = Calc_ReadSettings();
+    c->note_excluded_dividends = s.note_excluded_dividends ? 1 : 0;
+    c->note_excluded_accruals = s.note_excluded_accruals ? 1 : 0;
+}
+
+// Gift accrual flag: 0 (default) drops what was of record on or before the date of gift,
+// 2 (omit) drops everything, 1 (include) nothing.
+void SetGiftFlags(CalcContext* c, int gift_accrual) {
+    c->exclude_earlier = gift_accrual == 0 || gift_accrual == 2 ? 1 : 0;
+    c->exclude_later = gift_accrual == 2 ? 1 : 0;
+}
+
+// The date a pool pays a period's interest: the period end plus the stated delay.
+DateSerial Payable(DateSerial period_end, int delay) {
+    const int stated = delay + 1;
+    const DateSerial moved = Date_AddMonths(period_end, stated / 30, true);
+    return moved == 0 ? 0 : moved + stated % 30;
+}
+
+void ExcludeAccruals(CalcContext* c) {
+    const bool note = c->note_excluded_accruals != 0;
+    const DateSerial a = c->accrual_date;
+    if (c->exclude_later) {
+        if (c->price_accrual > 0) {
+            if (note) {
+                const std::string head =
+                    "Int " + Money(c->price_accrual) + ": " + Us(c->price_accrual_date) + " to ";
+                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+            }
+            c->accrual -= c->price_accrual;
+            c->price_accrual = 0;
+        }
+        if (c->fund_accrual > 0) {
+            if (note) {
+                Calc_AddNote(&c->notes, "Omitted: Int %s: %s", Money(c->fund_accrual).c_str(),
+                             c->accrual_text);
+            }
+            c->accrual -= c->fund_accrual;
+            c->fund_accrual = 0;
+        }
+        if (c->bond_accrual != 0) {
+            if (note) {
+                const std::string head =
+                    "Int " + Money(c->bond_accrual) + ": " + Us(c->coupon_start) + " to ";
+                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+            }
+            c->accrual -= c->bond_accrual;
+            c->bond_accrual = 0;
+        }
+        if (c->mean_accrual != 0) {
+            if (note) {
+                const std::string head = "Int " + Money(c->mean_accrual);
+                Calc_AddNote(&c->notes, "Omitted: %s", head.c_str());
+            }
+            // A per-unit figure: the price accrual above already left the total.
+            c->mean_accrual = 0;
+        }
+        if (c->mbs_accruals[0] != 0) {
+            if (note) {
+                const std::string head =
+                    "Int " + Money(c->mbs_accruals[0]) + ": " + Us(c->period_start[0]) + " to ";
+                Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
+                             Us(c->paydown_dates[0]).c_str());
+            }
+            c->accrual -= c->mbs_accruals[0];
+            c->mbs_accruals[0] = 0;
+        }
+    }
+    for (int i = 1; i <= 2; ++i) {
+        const DateSerial end = c->period_end[i];
+        const bool dropped = (c->exclude_earlier && end < a) || (c->exclude_later && end >= a);
+        if (!dropped || c->period_start[i] == 0) continue;
+        if (note) {
+            const std::string start = Us(c->period_start[i]);
+            const std::string finish = Us(end);
+            const std::string payable = Us(Payable(end, c->mbs_delay));
+            if (c->mbs_accruals[i] != 0) {
+                Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
+                             Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
+                             payable.c_str());
+            }
+            if (c->paydown_values[i] != 0) {
+                Calc_AddNote(&c->notes, "Omitted: Prin %s: %s to %s, payable %s",
+                             Money(c->paydown_values[i]).c_str(), start.c_str(), finish.c_str(),
+                             payable.c_str());
+            }
+        }
+        c->accrual -= c->mbs_accruals[i];
+        c->value -= c->paydown_values[i];
+        c->mbs_accruals[i] = 0;
+        c->paydown_values[i] = 0;
+    }
+}
+
+void AddLotBasis(CalcContext* c, double basis, int basis_note) {
+    if (!(basis > 0) || !std::isfinite(basis)) return;
+    if (basis_note) {
+        Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
+                     Us(c->basis_date).c_str());
+    }
+    c->basis_total += Calc_Round(basis, "%.2f");
+}
+
+bool HoldsLiquidation(const Qsip* r) {
+    for (const QsipDividend& d : r->dividends) {
+        if (d.ex_date != 0 && d.kind == kKindLiquidating) return true;
+    }
+    return false;
+}
+
+// UserDefaultBasis of a given amount: kind 0 means per share for types below 3, above 18 and
+// 12-16, per 100 of face for the others; codes outside 0-3 mean the whole lot.
+int ResolveBasis(int kind, int sec_type) {
+    if (kind == 0) {
+        const bool per_share = sec_type < 3 || sec_type > 18 || (sec_type >= 12 && sec_type <= 16);
+        return per_share ? 1 : 2;
+    }
+    return kind >= 1 && kind <= 3 ? kind : 3;
+}
+
+// A given amount for the lot: the whole lot as given, else per share or per 100 of face.
+double GivenAmount(double given, int kind, double shares) {
+    if (kind == 3) return Calc_Round(given, "%.2f");
+    double amount = Calc_Multiply(given, shares);
+    if (kind == 2) amount /= 100;  // before rounding, so that the cents are right
+    return Calc_Round(amount, "%.2f");
+}
+
+double Converted(double amount, double rate) {
+    return Calc_Round(Calc_Multiply(amount, rate), "%.2f");
+}
+
+}  // namespace
+
+StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double split_factor,
+                        double cost, const char* lot_description, const char* action_description,
+                        const char* inventory_description) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    Calc_CopyText(c->identifier, r->identifier);
+    Calc_CopyText(c->cusip, r->cusip[0] != '\0' ? r->cusip : r->identifier);
+    Port_AddCheckDigit(c->cusip, 1);
+    if (r->note[0] != '\0') Calc_AddNote(&c->notes, "%s", r->note);
+
+    double factor = std::fabs(Finite(split_factor));
+    if (factor == 0) factor = 1;
+    if (factor != 1) {
+        if (split_factor < 0) {
+            Calc_AddNote(&c->split_notes,
+                         "Shares on valuation date adjusted for %s split, reversed",
+                         Calc_SplitText(1 / factor).c_str());
+        } else {
+            Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
+                         Calc_SplitText(factor).c_str());
+        }
+    }
+    c->shares = Calc_Multiply(shares, factor);
+    c->split_factor = factor;
+    c->cost = Finite(cost);
+
+    Calc_CopyText(c->lot_description, lot_description);
+    Calc_CopyText(c->inventory_description, inventory_description);
+    Calc_CopyText(c->action_description, action_description);
+    c->sec_type = r->sec_type;
+    Calc_CopyText(c->name, r->name);
+    for (int i = 0; i < 3; ++i) Calc_CopyText(c->descriptions[i], r->description[i]);
+    Calc_CopyText(c->source, r->source);
+    c->source_flag = strcasecmp(r->source, "stanger") == 0 ? 1 : 0;
+    c->set_up = 1;
+    c->user_data = 0;
+    for (const std::int32_t marker : r->markers) {
+        if (marker == kQsipMarkUser) c->user_data = 1;
+    }
+
+    c->issue_date = r->issue_date;
+    c->maturity_date = r->maturity_date;
+    c->call_date = r->call_date;
+    c->rate = Finite(r->rate);
+    c->status = r->status;
+    c->mbs_maturity = r->maturity_date;
+    c->mbs_rate = Finite(r->rate);
+    for (int i = 0; i < 3; ++i) c->factors[i] = Finite(r->factors[i]);
+    c->country = r->country;
+    return kStatusOk;
+}
+
+StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
+                         const CurrRate* value_rate, double shares, double cost,
+                         DateSerial acquisition_date, double lot_basis, int basis_note,
+                         int gift_accrual, const char* lot_description,
+                         const char* action_description, const char* inventory_description,
+                         double comparison_accrual, double comparison_value, int convert) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    c->report_type = report_type;
+    c->acquisition_date = acquisition_date;
+    c->valuation_date = r->date;
+    c->accrual_date = r->date;
+    c->comparison_value = comparison_value;
+    c->comparison_accrual = comparison_accrual;
+    SetSettingsFlags(c);
+    if (report_type == 5) SetGiftFlags(c, gift_accrual);
+    Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
+    if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
+        if (r->sec_type == 18 && r->put_option == 1) {
+            Calc_CopyText(c->bond_info, "Note: Put Option on DOD");
+        }
+        Calc_DividendValues(c, r, rates);
+        Calc_MbsPaydown(c, r, r);
+        Calc_ConvertValues(c, value_rate, convert);
+        Calc_UserPriceAccrual(c, r, rates);
+        Calc_DividendAccruals(c, r, rates);
+        Calc_MbsAccrual(c, r);
+        Calc_MbsAccrualCmo(c, r);
+        Calc_FundAccrual(c, r);
+        Calc_BondAccrual(c, r);
+        Calc_ConvertAccruals(c, value_rate, convert);
+    }
+    ExcludeAccruals(c);
+    AddLotBasis(c, lot_basis, basis_note);
+    const int t = r->sec_type;
+    if (report_type == 6 && t != 0 && t != 15 && t != 16 && Qsip_HasClose(&r->close) == kStatusOk) {
+        c->close_date = r->close.date;
+        c->close_price = Finite(r->close.price);
+    }
+    KeepFinite(c);
+    return kStatusOk;
+}
+
+StatusCode Calc_AltIncome(CalcContext* c, Qsip* dod, List* rates, const CurrRate* accrual_rate,
+                          double shares, double cost, DateSerial acquisition_date,
+                          const char* lot_description, const char* action_description,
+                          const char* inventory_description, double comparison_accrual,
+                          int convert) {
+    if (c == nullptr || dod == nullptr) return kStatusBadArgument;
+    c->report_type = 1;
+    c->acquisition_date = acquisition_date;
+    c->accrual_date = dod->date;
+    c->comparison_accrual = comparison_accrual;
+    SetSettingsFlags(c);
+    Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
+                 inventory_description);
+    Calc_UserPriceAccrual(c, dod, rates);
+    Calc_DividendAccruals(c, dod, rates);
+    Calc_MbsAccrual(c, dod);
+    Calc_MbsAccrualCmo(c, dod);
+    Calc_FundAccrual(c, dod);
+    Calc_BondAccrual(c, dod);
+    Calc_ConvertAccruals(c, accrual_rate, convert);
+    KeepFinite(c);
+    return kStatusOk;
+}
+
+StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* accrual_rate,
+                         CurrRate* value_rate, List* rates, double shares, double split_factor,
+                         double cost, DateSerial acquisition_date, const char* lot_description,
+                         const char* action_description, const char* inventory_description,
+                         double comparison_value, int convert) {
+    if (c == nullptr || dod == nullptr || alt == nullptr) return kStatusBadArgument;
+    c->report_type = 1;
+    c->acquisition_date = acquisition_date;
+    c->accrual_date = dod->date;
+    c->valuation_date = alt->date;
+    c->comparison_value = comparison_value;
+    SetSettingsFlags(c);
+    Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
+                 inventory_description);
+    const char* within = Port_ActionName(kActionTransferredWithin, 1);
+    if (action_description != nullptr &&
+        std::strncmp(action_description, within, std::strlen(within)) == 0) {
+        c->source[0] = '\0';
+        c->row_mark = -1;
+        return kStatusOk;
+    }
+    if (Calc_Price(c, alt, dod, rates, 1) == kStatusOk) {
+        if (alt->sec_type == kTypeUnitTrust) {
+            Calc_DividendValues(c, dod, rates);
+            if (!HoldsLiquidation(dod)) Calc_DividendValues(c, alt, rates);
+            c->uit_accrual_date = dod->date;
+            c->uit_value_date = alt->date;
+            c->uit_value = Calc_Round(Calc_Multiply(alt->paydown, c->shares), "%.2f");
+            c->value += c->uit_value;
+        } else {
+            Calc_DividendValues(c, alt, rates);
+        }
+        Calc_MbsPaydown(c, dod, alt);
+        const int t = alt->sec_type;
+        if ((t == 1 || t == 2) && alt->price.currency != 0 &&
+            alt->price.currency != alt->currency) {
+            alt->currency = alt->price.currency;
+        }
+        CurrRate found{};
+        CurrRate_Find(&found, rates, alt->currency, c->valuation_date);
+        if (value_rate != nullptr) *value_rate = found;
+        Calc_ConvertValues(c, &found, convert);
+    }
+    KeepFinite(c);
+    return kStatusOk;
+}
+
+StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, List* rates,
+                                  double shares, double split_factor, double cost,
+                                  DateSerial acquisition_date, const char* lot_description,
+                                  const char* action_description, const char* inventory_description,
+                                  int convert) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    c->report_type = 2;
+    c->acquisition_date = acquisition_date;
+    c->valuation_date = r->date;
+    c->accrual_date = r->date;
+    SetSettingsFlags(c);
+    Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                 inventory_description);
+    if (Calc_Price(c, r, nullptr, rates, 0) == kStatusOk) {
+        Calc_ConvertValues(c, value_rate, convert);
+    }
+    KeepFinite(c);
+    return kStatusOk;
+}
+
+namespace {
+
+StatusCode CloseEntry(CalcContext* c, int report_type, Qsip* r, const CurrRate* value_rate,
+                      double shares, double setup_factor, double close_factor, double cost,
+                      DateSerial acquisition_date, const char* lot_description,
+                      const char* action_description, const char* inventory_description,
+                      int convert) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    c->report_type = report_type;
+    c->acquisition_date = acquisition_date;
+    c->valuation_date = r->date;
+    c->accrual_date = r->date;
+    SetSettingsFlags(c);
+    Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
+                 inventory_description);
+    if (Calc_CloseValue(c, r, close_factor) == kStatusOk) {
+        Calc_ConvertValues(c, value_rate, convert);
+    }
+    KeepFinite(c);
+    return kStatusOk;
+}
+
+}  // namespace
+
+StatusCode Calc_AppraisalValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, double shares,
+                               double split_factor, double cost, DateSerial acquisition_date,
+                               const char* lot_description, const char* action_description,
+                               const char* inventory_description, int convert) {
+    return CloseEntry(c, 3, r, value_rate, shares, split_factor, 1, cost, acquisition_date,
+                      lot_description, action_description, inventory_description, convert);
+}
+
+StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, double shares,
+                           double split_factor, double cost, DateSerial acquisition_date,
+                           const char* lot_description, const char* action_description,
+                           const char* inventory_description, int convert) {
+    // The split factor adjusts the close price; adjusting the shares as well would count it
+    // twice.
+    return CloseEntry(c, 4, r, value_rate, shares, 1, split_factor, cost, acquisition_date,
+                      lot_description, action_description, inventory_description, convert);
+}
+
+StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const char* identifier,
+                         double shares, DateSerial valuation_date, double cost,
+                         DateSerial acquisition_date, double lot_basis, int basis_note,
+                         const char* lot_description, const char* action_description,
+                         const char* inventory_description, const PortOverride* o,
+                         double comparison_accrual, double comparison_value, List* rates) {
+    if (c == nullptr || r == nullptr || o == nullptr) return kStatusBadArgument;
+    c->given_basis = 1;
+    c->sec_type = -1;
+    c->report_type = report_type;
+    Calc_CopyText(c->identifier, identifier);
+    Calc_CopyText(c->cusip, identifier);
+    Calc_CopyText(c->name, r->name);
+    for (int i = 0; i < 3; ++i) Calc_CopyText(c->descriptions[i], r->description[i]);
+    c->shares = Finite(shares);
+    c->valuation_date = valuation_date;
+    c->cost = Finite(cost);
+    c->acquisition_date = acquisition_date;
+    Calc_CopyText(c->lot_description, lot_description);
+    Calc_CopyText(c->action_description, action_description);
+    Calc_CopyText(c->inventory_description, inventory_description);
+    c->comparison_accrual = comparison_accrual;
+    c->comparison_value = comparison_value;
+
+    if (c->shares != 0) {
+        const int t = r->sec_type;
+        const double given_value = Finite(o->value);
+        const int value_kind = ResolveBasis(o->value_basis, t);
+        const double value = GivenAmount(given_value, value_kind, c->shares);
+        c->value = value;
+        c->price_value = value;
+        if (value_kind == 3) c->generic_value = value;
+        if (report_type <= 2 || report_type == 6) {
+            c->last.date = valuation_date;
+            c->mean = given_value;
+            c->last.mean = given_value;
+            c->last.low = given_value;
+        }
+        if (report_type == 3 || report_type == 6) {
+            c->close_date = valuation_date;
+            c->close_price = given_value;
+        }
+
+        const int accrual_kind = ResolveBasis(o->accrual_basis, t);
+        const double accrual = GivenAmount(Finite(o->accrual), accrual_kind, c->shares);
+        bool to_accrual = false;
+        bool to_income = false;
+        if (accrual_kind == 3) {
+            to_income = report_type == 3;
+            to_accrual = report_type != 2 && report_type != 3 && report_type != 4;
+        } else {
+            to_income = report_type == 3;
+            to_accrual = report_type <= 2 || report_type == 6;
+        }
+        if (to_accrual) {
+            c->accrual = accrual;
+            c->fund_accrual = accrual;
+        } else if (to_income) {
+            c->income = accrual;
+            c->income_total += accrual;
+        }
+
+        if (o->currency != 0 && o->currency != kCurrencyUsd) {
+            CurrRate rate{};
+            CurrRate_Find(&rate, rates, o->currency, valuation_date);
+            const double x = Finite(rate.rate);
+            c->value = Converted(c->value, x);
+            c->price_value = Converted(c->price_value, x);
+            c->generic_value = Converted(c->generic_value, x);
+            if (x > 0) {
+                c->value_currency = o->currency;
+                c->value_rate = x;
+            }
+            c->accrual = Converted(c->accrual, x);
+            c->fund_accrual = Converted(c->fund_accrual, x);
+            if (x > 0) {
+                c->accrual_currency = o->currency;
+                c->accrual_rate = x;
+                c->accrual_date = valuation_date;
+            }
+        }
+    }
+    AddLotBasis(c, lot_basis, basis_note);
+    KeepFinite(c);
+    return kStatusOk;
+}
