@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs.h"
 
 #include "platform/ui/app.h"
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/text.h"
 
@@ -68,23 +69,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            event->modifiers() == Qt::NoModifier) {
-            QWidget* focus = focusWidget();
-            if (auto* button = qobject_cast<QPushButton*>(focus)) {
-                button->click();
-                return;
-            }
-            if (qobject_cast<QPlainTextEdit*>(focus)) return;
-            owner_->KeyEnter();
-            return;
-        }
-        if (key == Qt::Key_Escape) {
-            reject();
-            return;
-        }
-        QDialog::keyPressEvent(event);
+        if (!HandleDialogKey(this, event, [this] { owner_->KeyEnter(); }))
+            QDialog::keyPressEvent(event);
     }
 
     void resizeEvent(QResizeEvent* event) override {
