@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "comm/frame.h"
@@ -50,7 +51,7 @@ bool WriteAll(int fd, const uint8_t* buf, size_t count) {
 
 }  // namespace
 
-TrainPeer::TrainPeer(Mode mode) : mode_(mode) {
+TrainPeer::TrainPeer(Mode mode, Script script) : mode_(mode), script_(std::move(script)) {
     if (pipe(wake_fd_) != 0) return;
     listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (listen_fd_ < 0) return;
@@ -86,6 +87,10 @@ void TrainPeer::Serve() {
         if (!ReadAll(fd, wake_fd_[0], head, sizeof head) || head[0] != 0) break;
         std::vector<uint8_t> body(static_cast<size_t>(head[1] << 8 | head[2]));
         if (!ReadAll(fd, wake_fd_[0], body.data(), body.size())) break;
+        {
+            std::lock_guard<std::mutex> lock(recorded_mutex_);
+            recorded_.push_back(body);
+        }
         ++requests_;
         if (mode_ == Mode::kCloseAfterFirst) break;
         if (mode_ == Mode::kSilent) continue;
@@ -96,6 +101,7 @@ void TrainPeer::Serve() {
         MesgPtr request(raw);
         std::vector<MesgPtr> replies;
         if (Train_Reply(request.get(), &replies) != 0) break;
+        if (script_ && !script_(*request, &replies)) break;
         bool sent = true;
         for (const MesgPtr& reply : replies) {
             const uint8_t* bytes = nullptr;
@@ -108,6 +114,18 @@ void TrainPeer::Serve() {
         if (!sent) break;
     }
     close(fd);
+}
+
+std::vector<MesgPtr> TrainPeer::recorded() const {
+    std::lock_guard<std::mutex> lock(recorded_mutex_);
+    std::vector<MesgPtr> copies;
+    for (const std::vector<uint8_t>& body : recorded_) {
+        Mesg* raw = nullptr;
+        if (Mesg_CreateFromBuffer(&raw, body.data(), static_cast<uint32_t>(body.size())) != 0) {
+            copies.emplace_back(raw);
+        }
+    }
+    return copies;
 }
 
 }  // namespace qmk_test

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "engine/exchange.h"
 
 namespace qmk_test {
 
@@ -18,7 +23,11 @@ public:
         kSilent,           // reads requests and never answers
     };
 
-    explicit TrainPeer(Mode mode = Mode::kAnswer);
+    // Called in the peer's thread for each request with the simulator's replies, which it may
+    // change, drop or add to; false closes the connection without sending them.
+    using Script = std::function<bool(const Mesg& request, std::vector<MesgPtr>* replies)>;
+
+    explicit TrainPeer(Mode mode = Mode::kAnswer, Script script = nullptr);
     ~TrainPeer();
     TrainPeer(const TrainPeer&) = delete;
     TrainPeer& operator=(const TrainPeer&) = delete;
@@ -27,11 +36,16 @@ public:
     const std::string& port() const { return port_; }
     // The number of request frames read so far.
     int requests() const { return requests_.load(); }
+    // Copies of the request messages read so far, in order.
+    std::vector<MesgPtr> recorded() const;
 
 private:
     void Serve();
 
     Mode mode_;
+    Script script_;
+    mutable std::mutex recorded_mutex_;
+    std::vector<std::vector<uint8_t>> recorded_;
     int listen_fd_ = -1;
     int wake_fd_[2] = {-1, -1};
     std::string port_;
