@@ -372,6 +372,14 @@ int Appl_ShellOpen(const char* target) {
     return Appl_StartBrowser(argument.c_str());
 }
 
+namespace {
+ApplDefaultsFn g_interface_defaults = nullptr;
+}  // namespace
+
+void Appl_SetInterfaceDefaults(ApplDefaultsFn defaults) {
+    g_interface_defaults = defaults;
+}
+
 StatusCode Appl_InstallDefaults() {
     if (!Setting_Create()) return errno == ENOMEM ? kStatusNoMemory : kStatusSystemError;
     StatusCode rc = Setting_InstallFrameworkDefaults();
@@ -380,6 +388,10 @@ StatusCode Appl_InstallDefaults() {
     if (rc < 0) return rc;
     if (g_appl.defaults) {
         rc = g_appl.defaults();
+        if (rc < 0) return rc;
+    }
+    if (g_interface_defaults) {
+        rc = g_interface_defaults();
         if (rc < 0) return rc;
     }
     return kStatusOk;

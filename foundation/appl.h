@@ -103,9 +103,14 @@ int Appl_StartBrowser(const char* address);
 // browser command. 1 on success, 0 on failure.
 int Appl_ShellOpen(const char* target);
 
+// Registers the user interface's own defaults step, run after the program's defaults callback
+// at every build of the layers (null removes it); it lives outside the identity record, so it
+// may be registered before or after Appl_SetIdentity.
+void Appl_SetInterfaceDefaults(ApplDefaultsFn defaults);
+
 // Builds the settings layers' defaults: creates the layers when they do not exist, installs
-// the framework defaults, the window and pop-up defaults, then calls the defaults callback.
-// The callback's result when negative, else 0.
+// the framework defaults, the window and pop-up defaults, then calls the defaults callback and
+// the interface's defaults step. The first negative result, else 0.
 StatusCode Appl_InstallDefaults();
 
 // The framework's migration of old keys, then the migration callback. 0.

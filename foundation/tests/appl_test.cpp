@@ -334,4 +334,29 @@ TEST_F(ApplTest, SettingsStepsCallTheProductAfterTheFramework) {
     EXPECT_EQ(g_calls, 1);
 }
 
+StatusCode InterfaceDefaults() {
+    const char* product = Setting_GetString("Probe", "Product");
+    g_order += "interface(" + std::string(product ? product : "") + ") ";
+    return kStatusOk;
+}
+StatusCode ProductDefaults() {
+    g_order += "product ";
+    return Setting_InstallDefaults("Probe", {{"Product", "set"}}) ? kStatusOk : kStatusNoMemory;
+}
+
+TEST_F(ApplTest, InterfaceDefaultsRunAfterTheProductsAndStopOnItsFailure) {
+    g_order.clear();
+    Appl_SetInterfaceDefaults(InterfaceDefaults);
+    ASSERT_EQ(SetIdentity(kApplEstate, nullptr, "qmk", nullptr, nullptr, ProductDefaults),
+              kStatusOk);
+    ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
+    EXPECT_EQ(g_order, "product interface(set) ");
+    Setting_FreeAll();
+    g_calls = 0;
+    Appl_SetInterfaceDefaults(FailingDefaults);
+    EXPECT_EQ(Appl_InstallDefaults(), kStatusBadConfig);
+    EXPECT_EQ(g_calls, 1);
+    Appl_SetInterfaceDefaults(nullptr);
+}
+
 }  // namespace
