@@ -1,5 +1,6 @@
 #include "framework/about.h"
 
+#include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/strings.h"
 #include "framework/browser.h"
@@ -307,6 +308,10 @@ plat::ColorRef CAbout::BackColor(int kind) {
     }
 }
 
+std::string CAbout::AccountLine() {
+    return Doubled(Account_GetCompany()) + " (" + Account_GetCode() + ")";
+}
+
 std::string CAbout::TitleText() {
     return std::string(Appl_GetProductName()) + " " + Appl_GetVersion(1) + " (" + __DATE__ + ")";
 }
@@ -342,6 +347,7 @@ bool CAbout::OnInitDialog() {
 
     title_.SetText(TitleText().c_str());
     copyright_.SetText(Doubled(Appl_GetCopyright()).c_str());
+    account_.SetText(AccountLine().c_str());
     for (CControlStatic* text : {&title_, &copyright_, &account_}) {
         QFont font = text->Window().Font();
         font.setWeight(QFont::Bold);

@@ -77,6 +77,9 @@ public:
     // the licence texts come from the installed packages' copyright files.
     static std::string LicensesHtml();
 
+    // The account's company name ('&' doubled) and its code in parentheses.
+    static std::string AccountLine();
+
     // "%s %s (%s)": product name, version text 1 and the build date ("May 14 2026").
     static std::string TitleText();
 

@@ -100,8 +100,8 @@ bool CLogin::OnInitDialog() {
     CControlDialog::OnInitDialog();
     Window().Center();
     user_field_.InitText(kStringAlnum, user_id_.c_str(), kLoginUserChars, "");
-    password_field_.InitText(kStringAlnum | kStringPassword, password_.c_str(), kLoginPasswordChars,
-                             "");
+    password_field_.InitText(static_cast<uint32_t>(kStringAlnum) | kStringPassword,
+                             password_.c_str(), kLoginPasswordChars, "");
     if (!user_id_.empty())
         password_field_.Window().Focus();
     else

@@ -1,6 +1,9 @@
 #include "framework/user_dialogs.h"
 
+#include "foundation/account.h"
 #include "foundation/appl.h"
+#include "foundation/os_version.h"
+#include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/maker_support.h"
 #include "platform/ui/resources.h"
@@ -316,4 +319,94 @@ int CUserMail::Run(UserContact* contact, const char* intro_html, const UserListN
     contact->mail = Cut(mail_.GetRawText(), 64);
     ReadLists(&contact->subscribed);
     return 0;
+}
+
+// --- contact ---
+
+CContact::CContact(QWidget* parent) : CControlDialog(kDlgContact, parent) {
+    UserDialogs_RegisterResources();
+}
+
+CContact::~CContact() = default;
+
+void CContact::DoDataExchange() {
+    Bind(phone_, kContactPhone);
+    Bind(mail_, kContactMail);
+    Bind(account_, kContactAccount);
+    Bind(user_, kContactUser);
+    Bind(serial_, kContactSerial);
+    Bind(system_, kContactSystem);
+    Bind(software_, kContactSoftware);
+}
+
+ContactInfo CContact::GetInfo() {
+    ContactInfo info;
+    info.account = Account_GetCode();
+    const char* login = Appl_GetEnterpriseUser();
+    std::string user = login ? login : "";
+    const char* name = Setting_GetString("Privacy", "User Name");
+    if (name && *name) {
+        if (!user.empty()) user += " / ";
+        user += name;
+    }
+    info.user = user.empty() ? "[Hidden]" : Cut(user, 256);
+    info.serial = Sys_GetVolumeSerial("/");
+    int major = 0;
+    int minor = 0;
+    Os_GetVersionNumbers(&major, &minor);
+    info.system = std::string(Os_GetName()) + " (" + std::to_string(major) + "." +
+                  std::to_string(minor) + ")";
+    info.software = std::string(Appl_GetProductName()) + " " + Appl_GetVersion(1);
+    return info;
+}
+
+std::string CContact::MailLink(const ContactInfo& info) {
+    // The values are percent-encoded, so that a name holding '&', '#' or '?' cannot end the
+    // body early or add fields to the link.
+    auto enc = [](const std::string& text) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) {
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                               (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                               c == '~' || c == '@' || c == '(' || c == ')' || c == '/';
+            if (plain) {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+        }
+        return out;
+    };
+    return std::string("mailto:") + kSupportMail +
+           "?subject=Help Request&body=[Please describe your problem here.]%0D%0A%0D%0A" +
+           "Account Code: " + enc(info.account) + "%0D%0AWindows User: " + enc(info.user) +
+           "%0D%0ASerial Number: " + enc(info.serial) +
+           "%0D%0AOperating System: " + enc(info.system) +
+           "%0D%0AApplication: " + enc(info.software);
+}
+
+bool CContact::OnInitDialog() {
+    CControlDialog::OnInitDialog();
+    Window().Center();
+    phone_.SetText(kSupportPhone);
+    mail_.SetText(kSupportMail);
+    const ContactInfo info = GetInfo();
+    account_.SetText(info.account.c_str());
+    user_.SetText(info.user.c_str());
+    serial_.SetText(info.serial.c_str());
+    system_.SetText(info.system.c_str());
+    software_.SetText(info.software.c_str());
+    return true;
+}
+
+bool CContact::OnCommand(int id, int code) {
+    if (id == kContactSendMail) {
+        (void)Appl_ShellOpen(MailLink(GetInfo()).c_str());
+        EndDialog(IDOK);
+        return true;
+    }
+    return CControlDialog::OnCommand(id, code);
 }

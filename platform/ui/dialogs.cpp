@@ -282,7 +282,7 @@ void Dialog::DestroyWindow() {
     const std::vector<Control*> bound = bound_;
     for (Control* c : bound) c->OnWindowDestroying();
     OnDestroy();
-    for (auto& [id, timer] : timers_) delete timer;
+    for (auto& [id, timer] : timers_) delete timer.data();
     timers_.clear();
     for (Control* c : bound_) c->Detach();
     bound_.clear();
@@ -374,7 +374,7 @@ bool Dialog::ReplaceItem(int id, QWidget* replacement) {
 
 void Dialog::SetTimer(int id, int ms) {
     if (!window_) return;
-    QTimer*& timer = timers_[id];
+    QPointer<QTimer>& timer = timers_[id];
     if (!timer) {
         timer = new QTimer(window_);
         QObject::connect(timer, &QTimer::timeout, window_, [this, id] {
@@ -389,7 +389,7 @@ void Dialog::SetTimer(int id, int ms) {
 void Dialog::KillTimer(int id) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return;
-    delete it->second;
+    delete it->second.data();
     timers_.erase(it);
 }
 

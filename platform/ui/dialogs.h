@@ -165,7 +165,8 @@ private:
     QPointer<QWidget> parent_;
     QPointer<QWidget> window_;
     std::vector<Control*> bound_;
-    std::map<int, QTimer*> timers_;
+    // Guarded: a window destroyed with its parent takes its timers along.
+    std::map<int, QPointer<QTimer>> timers_;
     BaseUnits units_;
     std::string caption_;
     bool caption_set_ = false;
