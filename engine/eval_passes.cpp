@@ -153,8 +153,7 @@ StatusCode SimplePass(const char* name, const char* progress, List* identifiers,
                       Portfolio* portfolio, Rule rule, const char* hilo = nullptr) {
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
     Start(name, progress);
-    const StatusCode rc =
-        Batch(Identifiers(identifiers), date, date, date, hilo, portfolio, rule);
+    const StatusCode rc = Batch(Identifiers(identifiers), date, date, date, hilo, portfolio, rule);
     if (rc != kStatusOk) return rc;
     return End(name);
 }
@@ -436,8 +435,8 @@ StatusCode GetQsipDivi(List* identifiers, DateSerial date, Portfolio* portfolio,
 }
 
 StatusCode GetQsipValu(List* identifiers, DateSerial date, Portfolio* portfolio) {
-    return SimplePass("GetQsipValu", "Getting value information...", identifiers, date,
-                      portfolio, [](const Qsip& r, const std::string& id, Want* want) {
+    return SimplePass("GetQsipValu", "Getting value information...", identifiers, date, portfolio,
+                      [](const Qsip& r, const std::string& id, Want* want) {
                           if (r.sec_type == kTypeText && id == "CASH" && r.generic_value == 0.0) {
                               (*want)[kWantValue] = 1;
                           }
@@ -445,8 +444,8 @@ StatusCode GetQsipValu(List* identifiers, DateSerial date, Portfolio* portfolio)
 }
 
 StatusCode GetQsipAccl(List* identifiers, DateSerial date, Portfolio* portfolio) {
-    return SimplePass("GetQsipAccl", "Getting accrual information...", identifiers, date,
-                      portfolio, [](const Qsip& r, const std::string&, Want* want) {
+    return SimplePass("GetQsipAccl", "Getting accrual information...", identifiers, date, portfolio,
+                      [](const Qsip& r, const std::string&, Want* want) {
                           if (r.sec_type == kTypeTrust && r.generic_accrual == 0.0) {
                               (*want)[kWantTrustAccrual] = 1;
                           }
@@ -498,8 +497,8 @@ StatusCode GetQsipIncm(List* identifiers, DateSerial date, Portfolio* portfolio)
 }
 
 StatusCode GetQsipPayd(List* identifiers, DateSerial date, Portfolio* portfolio) {
-    return SimplePass(nullptr, "Getting UIT paydown information...", identifiers, date,
-                      portfolio, [](const Qsip& r, const std::string&, Want* want) {
+    return SimplePass(nullptr, "Getting UIT paydown information...", identifiers, date, portfolio,
+                      [](const Qsip& r, const std::string&, Want* want) {
                           if (r.sec_type == kTypeTrust && r.paydown == 0.0) {
                               (*want)[kWantPaydown] = 1;
                           }

@@ -53,8 +53,7 @@ using QueryEstimate = std::int32_t;
 // The generic accrual (20) of unit investment trusts (type 13).
 [[nodiscard]] StatusCode GetQsipAccl(List* identifiers, DateSerial date, Portfolio* portfolio);
 // The generic accrual (34) of mutual funds (type 2).
-[[nodiscard]] StatusCode GetQsipMilAccl(List* identifiers, DateSerial date,
-                                        Portfolio* portfolio);
+[[nodiscard]] StatusCode GetQsipMilAccl(List* identifiers, DateSerial date, Portfolio* portfolio);
 // The currency (28) of priced types: at date, then per security at its last quote's date.
 [[nodiscard]] StatusCode GetQsipCurr(List* identifiers, DateSerial date, Portfolio* portfolio);
 // The income (24) of types 1, 2 and 13.

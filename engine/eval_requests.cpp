@@ -89,7 +89,8 @@ StatusCode HandlePref(const Mesg* reply) {
     const char* section = nullptr;
     const char* key = nullptr;
     const char* value = nullptr;
-    if (!HasText(reply, MESG_TAG_PREF_SECTION, &section) || !HasText(reply, MESG_TAG_PREF_KEY, &key)) {
+    if (!HasText(reply, MESG_TAG_PREF_SECTION, &section) ||
+        !HasText(reply, MESG_TAG_PREF_KEY, &key)) {
         return kStatusOk;
     }
     if (!HasText(reply, MESG_TAG_PREF_VALUE, &value)) value = nullptr;
@@ -108,7 +109,8 @@ StatusCode RequestRate(int currency, const char* text, DateSerial date, Portfoli
     }
     MesgPtr request = NewMessage(MESG_TYPE_REQ_CURR);
     if (!request) return kStatusNoMemory;
-    if (date != 0 && Mesg_PutLong(request.get(), MESG_TAG_DATE, static_cast<std::uint32_t>(date)) == 0) {
+    if (date != 0 &&
+        Mesg_PutLong(request.get(), MESG_TAG_DATE, static_cast<std::uint32_t>(date)) == 0) {
         return kStatusNoMemory;
     }
     if (Mesg_PutString(request.get(), MESG_TAG_CURRENCY, text) == 0) return kStatusNoMemory;
@@ -276,8 +278,8 @@ StatusCode Eval_HandleReply(const Mesg* reply, int wanted_type, int end_type,
         case MESG_TYPE_RES_CURR:
         case MESG_TYPE_END_CURR:
             if (type != wanted_type && type != end_type) {
-                Status_SetMessage("Unxpected MESG_TAG_TYPE: %d; wanted %d or %d", type,
-                                  wanted_type, end_type);
+                Status_SetMessage("Unxpected MESG_TAG_TYPE: %d; wanted %d or %d", type, wanted_type,
+                                  end_type);
             }
             if (type == MESG_TYPE_RES_SYMBOL) return SetQsip(reply, request_date, portfolio);
             if (type == MESG_TYPE_RES_CURR) return SetCurr(reply, request_date, portfolio);

@@ -67,8 +67,7 @@ const char* Eval_HiloText();
 // Stores one exchange-rate reply into the portfolio's rate list. 0; -2 with "MESG_TYPE_RES_CURR
 // without MESG_TAG_DATE", "... MESG_TAG_DATE does not equal request date", "... without
 // MESG_TAG_TV_CURRTYPE" or "... without MESG_TAG_TV_CURRRATE"; -100; -202 for null arguments.
-[[nodiscard]] StatusCode SetCurr(const Mesg* reply, DateSerial request_date,
-                                 Portfolio* portfolio);
+[[nodiscard]] StatusCode SetCurr(const Mesg* reply, DateSerial request_date, Portfolio* portfolio);
 
 // Exchange-rate passes over an identifier list (items: identifier texts) at date: each unknown
 // rate they pick is requested and read before the next; USD and no currency are never asked.
