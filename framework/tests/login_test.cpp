@@ -112,7 +112,9 @@ TEST_F(LoginTest, CommandLineLogInChecksWithoutDialog) {
         WriteEnterprise(true);
         std::string contact;
         EXPECT_EQ(CLogin::LogIn(row.user, row.password, &contact), row.expected);
-        if (row.user_after) EXPECT_STREQ(Appl_GetEnterpriseUser(), row.user_after);
+        if (row.user_after) {
+            EXPECT_STREQ(Appl_GetEnterpriseUser(), row.user_after);
+        }
         EXPECT_STREQ(Probe(), row.probe);
         EXPECT_EQ(contact, "");
         if (row.expected != kStatusOk) {
@@ -242,7 +244,9 @@ TEST_F(LoginTest, IdentityShowsUserGroupAndInstallation) {
             EXPECT_EQ(c.item(kIdentityAdmin).text(), "Pat Admin");
             EXPECT_EQ(c.item(kIdentityContact).isVisible(), row.contact_shown);
             EXPECT_EQ(c.item(kIdentityContactLabel).isVisible(), row.contact_shown);
-            if (row.contact_shown) EXPECT_EQ(c.item(kIdentityContact).text(), "Desk && Co");
+            if (row.contact_shown) {
+                EXPECT_EQ(c.item(kIdentityContact).text(), "Desk && Co");
+            }
             c.item(IDOK).click();
         });
         EXPECT_EQ(CIdentity::Show(), kStatusOk);

@@ -196,11 +196,14 @@ TEST_F(UserDialogsTest, ListsShownByName) {
             test::ExpectModal([&](test::ModalCtx& c) {
                 for (int i = 0; i < 4; ++i) {
                     EXPECT_EQ(c.item(list1 + i).isVisible(), row.shown[i]) << i;
-                    if (row.shown[i]) EXPECT_EQ(c.item(list1 + i).text(), row.names[i]);
+                    if (row.shown[i]) {
+                        EXPECT_EQ(c.item(list1 + i).text(), row.names[i]);
+                    }
                 }
                 EXPECT_EQ(c.item(no_lists).isVisible(), row.no_lists_shown);
-                if (row.no_lists_shown)
+                if (row.no_lists_shown) {
                     EXPECT_EQ(c.item(no_lists).text(), "No mailing lists are currently available.");
+                }
                 c.item(IDCANCEL).click();
             });
             UserContact contact = Ann();

@@ -85,8 +85,9 @@ TEST(FileTypes, DefaultKeepsOtherEntries) {
         const std::string removed =
             plat::FileType_RemoveDefault(got, "application/x-qmk-portfolio");
         EXPECT_EQ(removed.find("application/x-qmk-portfolio="), std::string::npos) << row.name;
-        if (row.before.find("text/html") != std::string::npos)
+        if (row.before.find("text/html") != std::string::npos) {
             EXPECT_NE(removed.find("text/html=firefox.desktop;"), std::string::npos) << row.name;
+        }
     }
 }
 
