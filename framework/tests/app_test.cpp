@@ -15,6 +15,7 @@
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
 #include "framework/login.h"
+#include "framework/maker_support.h"
 #include "framework/tests/dpi_override.h"
 #include "framework/user_dialogs.h"
 #include "platform/core/file_types.h"
@@ -168,6 +169,7 @@ class AppTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
+        FrameworkRes_Register();
         for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy"}) unsetenv(v);
         folder_ = qmk_test::MakeTempDir("prog");
         data_ = folder_ + "/data";
@@ -383,6 +385,63 @@ TEST_F(AppTest, FileNamedOnTheCommandLineIsOpened) {
     EXPECT_EQ(app.RecentFiles().front(), path);
     const char* stored = Reg_GetProfileString("Recent File List", "File1");
     EXPECT_STREQ(stored ? stored : "(none)", path.c_str());
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+// A folder of stand-in programs put first on the PATH (before the identity reads it).
+std::string FakeBin(bool with_opener) {
+    const std::string bin = qmk_test::MakeTempDir("bin");
+    if (with_opener) {
+        qmk_test::WriteFile(bin + "/xdg-open",
+                            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + bin + "/args'\nexit 0\n");
+        chmod((bin + "/xdg-open").c_str(), 0755);
+    }
+    setenv("PATH", bin.c_str(), 1);
+    return bin;
+}
+
+bool Enabled(CApp& app, int id) {
+    plat::CmdUI ui(id);
+    EXPECT_TRUE(app.OnCmdMsg(id, &ui)) << id;
+    return ui.enabled();
+}
+
+TEST_F(AppTest, UpgradeWithoutBrowserSaysSo) {
+    const std::string path = std::getenv("PATH");
+    FakeBin(false);
+    ProbeApp app(folder_);
+    std::unique_ptr<CSwitch> command_line;
+    ASSERT_EQ(app.InitIdentity(&command_line), kStatusOk);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(Enabled(app, kCmdUpgrade));
+    EXPECT_FALSE(Enabled(app, kCmdWebPage));
+    test::ExpectModal([](test::ModalCtx& c) {
+        EXPECT_EQ(c.item(kInteractionText).text(), "No Web browser was found!");
+        c.end(IDCANCEL);
+    });
+    app.OnUpgrade();
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+TEST_F(AppTest, UpgradeOpensTheSoftwarePageInTheBrowser) {
+    const std::string bin = FakeBin(true);
+    ProbeApp app(folder_);
+    std::unique_ptr<CSwitch> command_line;
+    ASSERT_EQ(app.InitIdentity(&command_line), kStatusOk);
+    EXPECT_TRUE(Enabled(app, kCmdUpgrade));
+    app.OnUpgrade();
+    EXPECT_EQ(qmk_test::ReadFile(bin + "/args"), std::string(kSoftwarePage) + "\n");
+    EXPECT_TRUE(test::TakeFailures().empty());  // no error box
+}
+
+TEST_F(AppTest, BaseOptionsSayTheyShouldBeOverridden) {
+    ProbeApp app(folder_);
+    test::ExpectModal([](test::ModalCtx& c) {
+        EXPECT_EQ(c.item(kInteractionText).text(), "I'm supposed to be over-ridden!");
+        c.end(IDCANCEL);
+    });
+    EXPECT_TRUE(app.HasCommand(kCmdOptions));
+    app.OnOptions();
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
