@@ -4,11 +4,13 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
 
 #include "comm/session.h"
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "engine/query_evaluate.h"
+#include "foundation/account.h"
 #include "foundation/log.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
@@ -36,12 +38,6 @@ StatusCode Query_Research(QueryJob*, QueryEstimate*) {
     return NotYetAvailable("Research");
 }
 #endif
-
-// The installation's account code (empty when none is configured).
-const char* AccountCode() {
-    const char* code = Setting_GetString("Communication", "Account Code");
-    return code != nullptr ? code : "";
-}
 
 // Holds the run's progress level and logs off on every way out, exceptions included.
 class RunScope {
@@ -89,10 +85,11 @@ StatusCode Query_Run(QueryJob* job, QueryEstimate* estimate) {
     Log_Write(3, "QUERY: Start");
     {
         RunScope scope;
-        const char* account = AccountCode();
+        const std::string account = Account_GetCode();
         Log_Write(3, "QUERY: Log-on");
         const char* busy = Setting_GetString("Interface", "Busy");
-        (void)Talk_SetSession(account, 0, busy != nullptr && busy[0] != '\0' ? busy : nullptr,
+        (void)Talk_SetSession(account.c_str(), 0,
+                              busy != nullptr && busy[0] != '\0' ? busy : nullptr,
                               job->pass_through[0] != '\0' ? job->pass_through : nullptr);
         Log_Write(3, "QUERY: Sort");
         (void)Port_SortByNumber(job->portfolio);
