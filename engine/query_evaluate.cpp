@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "comm/mesg.h"
 #include "engine/charge_gather.h"
+#include "engine/eval_passes.h"
+#include "engine/eval_requests.h"
 #include "engine/portfolio.h"
 #include "engine/shortcuts.h"
 #include "foundation/bill_record.h"
@@ -20,30 +21,7 @@
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 
-#if __has_include("engine/eval_passes.h")
-#include "engine/eval_passes.h"
-#include "engine/eval_requests.h"
-#define QMK_EVAL_PASSES 1
-#else
-#define QMK_EVAL_PASSES 0
-#endif
-
 namespace {
-
-#if !QMK_EVAL_PASSES
-// Until the passes are linked in, every real pass and send refuses.
-StatusCode PassesMissing() {
-    Status_SetMessage("%s", "Evaluation passes are not yet available");
-    return kStatusAppError;
-}
-StatusCode Eval_SharesPositive(const char* shares, const char* fallback) {
-    const char* text = shares != nullptr && shares[0] != '\0' ? shares : fallback;
-    return text != nullptr && std::atof(text) > 0 ? kStatusOk : kStatusNotFound;
-}
-StatusCode Eval_Send(const Mesg*, Portfolio*) {
-    return PassesMissing();
-}
-#endif
 
 // ---- The passes -------------------------------------------------------------------------------
 
@@ -123,11 +101,6 @@ EvalPassHook g_hook = nullptr;
 void* g_hook_context = nullptr;
 
 StatusCode CallRealPass(Pass pass, const EvalPassCall& c) {
-#if !QMK_EVAL_PASSES
-    (void)pass;
-    (void)c;
-    return PassesMissing();
-#else
     switch (pass) {
         case Pass::kBase:
             return GetQsipBase(c.identifiers, c.date, c.portfolio);
@@ -169,7 +142,6 @@ StatusCode CallRealPass(Pass pass, const EvalPassCall& c) {
             return GetCurrList(c.identifiers, c.date, c.portfolio);
     }
     return kStatusBadArgument;
-#endif
 }
 
 // ---- The phase tables ---------------------------------------------------------------------------

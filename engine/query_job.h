@@ -13,17 +13,15 @@
 
 struct BillRecord;
 
-// What a job runs: a ReportType code (engine/portfolio.h). Codes outside those are accepted and
-// do no engine work. The job's own names of the evaluation types:
-inline constexpr std::uint32_t kReportDateOfDeath = kReportDeath;  // at date1
-inline constexpr std::uint32_t kReportAlternateDate =
-    kReportAlternate;  // date1, date2, action days
-inline constexpr std::uint32_t kReportDistributionDate =
-    kReportDistribution;                                                 // date2, distribution
-inline constexpr std::uint32_t kReportAppraisalDate = kReportAppraisal;  // as 2, appraisal, closes
-inline constexpr std::uint32_t kReportBasisDate = kReportBasis;          // each lot's basis date
-inline constexpr std::uint32_t kReportDateOfGift = kReportGift;          // as 0
-inline constexpr std::uint32_t kReportDateOfDeathClose = kReportDeathClose;  // as 0, with closes
+// What a job runs: a ReportType code of engine/portfolio.h. Codes outside those are accepted
+// and do no engine work. The longer names below are the same codes.
+inline constexpr std::uint32_t kReportDateOfDeath = kReportDeath;
+inline constexpr std::uint32_t kReportAlternateDate = kReportAlternate;
+inline constexpr std::uint32_t kReportDistributionDate = kReportDistribution;
+inline constexpr std::uint32_t kReportAppraisalDate = kReportAppraisal;
+inline constexpr std::uint32_t kReportBasisDate = kReportBasis;
+inline constexpr std::uint32_t kReportDateOfGift = kReportGift;
+inline constexpr std::uint32_t kReportDateOfDeathClose = kReportDeathClose;
 
 // Capacity of the pass-through text in bytes, and the most characters it holds.
 inline constexpr int kQueryPassThroughSize = 260;

@@ -10,18 +10,12 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "engine/query_evaluate.h"
+#include "engine/query_research.h"
 #include "foundation/account.h"
 #include "foundation/log.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "platform/core/threads.h"
-
-#if __has_include("engine/query_research.h")
-#include "engine/query_research.h"
-#define QMK_QUERY_RESEARCH 1
-#else
-#define QMK_QUERY_RESEARCH 0
-#endif
 
 namespace {
 
@@ -32,12 +26,6 @@ StatusCode NotYetAvailable(const char* what) {
     Status_SetMessage("%s is not yet available", what);
     return kStatusAppError;
 }
-
-#if !QMK_QUERY_RESEARCH
-StatusCode Query_Research(QueryJob*, QueryEstimate*) {
-    return NotYetAvailable("Research");
-}
-#endif
 
 // Holds the run's progress level and logs off on every way out, exceptions included.
 class RunScope {

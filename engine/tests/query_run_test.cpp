@@ -131,6 +131,13 @@ TEST_F(QueryRunTest, StepsLogHistoryAndSortTable) {
          kStatusTimeout,
          {"QUERY: Start", "QUERY: Log-on", "QUERY: Sort", "QUERY: Evaluation", "QUERY: Exit -200"},
          0},
+        {"research",
+         16,
+         true,
+         kStatusOk,
+         kStatusOk,
+         {"QUERY: Start", "QUERY: Log-on", "QUERY: Sort", "QUERY: Research", "QUERY: Exit 0"},
+         0},
         {"type outside the runs",
          9,
          false,
@@ -337,7 +344,8 @@ TEST_F(QueryRunTest, RunnerFailuresOfItsOwn) {
 TEST_F(QueryRunTest, OtherRunnersReturnTheirTargetsResult) {
     Port p;
     char skipped[64] = "";
-    EXPECT_EQ(Thread_RunExport(p.get(), 1, 0, "", "/tmp/x.csv", "", skipped, sizeof skipped),
+    const std::string out = qmk_test::MakeTempDir("export") + "/x.csv";
+    EXPECT_EQ(Thread_RunExport(p.get(), 1, 0, "", out.c_str(), "", skipped, sizeof skipped),
               kStatusAppError);
     EXPECT_NE(std::string(Status_GetText(kStatusAppError)).find("not yet available"),
               std::string::npos);
