@@ -1,6 +1,8 @@
 #include "framework/frame.h"
 
 #include "comm/http.h"
+#include "comm/news.h"
+#include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -9,7 +11,9 @@
 #include "foundation/strings.h"
 #include "foundation/window_settings.h"
 #include "framework/browser.h"
+#include "framework/busy.h"
 #include "framework/dpi.h"
+#include "platform/core/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/resources.h"
@@ -52,9 +56,40 @@ int RunBrowser(const char* title, const char* url, int* no_show) {
     return browser.Run(title, url, nullptr, no_show);
 }
 
+// The status service's answer: texts and links come as UTF-8 and are shown in code page 1252.
+bool ServiceNews(std::vector<FrameNewsItem>* items) {
+    const std::vector<NewsYell>* yells = News_GetYells();
+    if (!yells) return false;
+    for (const NewsYell& yell : *yells)
+        items->push_back({yell.iden, yell.type, yell.kill, plat::Utf8ToAnsi(yell.text),
+                          plat::Utf8ToAnsi(yell.href)});
+    return true;
+}
+
 bool NewsItems(std::vector<FrameNewsItem>* items) {
     items->clear();
-    return News().items && News().items(items);
+    return News().items ? News().items(items) : ServiceNews(items);
+}
+
+std::string NewsVersion() {
+    if (News().version) return News().version();
+    const char* version = News_GetVersion();
+    return version ? version : "";
+}
+
+std::string NewsAccount() {
+    if (News().account) return News().account();
+    const char* account = Account_GetCode();
+    return account ? account : "";
+}
+
+// The news thread's refresh: the frame that registered it shows what arrived.
+CFrame* g_news_frame = nullptr;
+
+void RefreshFromNews(void*) {
+    if (!g_news_frame) return;
+    g_news_frame->UpdateMessageCenter(1);
+    g_news_frame->UpdateUpgradeButton();
 }
 
 std::string Text(const char* text) {
@@ -170,7 +205,15 @@ CFrame::CFrame() {
     OnUpdateRange(ID_NEWS_FIRST, ID_NEWS_LAST, [](plat::CmdUI& ui) { ui.Enable(true); });
 }
 
-CFrame::~CFrame() = default;
+CFrame::~CFrame() {
+    OnDestroy();
+}
+
+void CFrame::OnDestroy() {
+    if (g_news_frame != this) return;
+    g_news_frame = nullptr;
+    News_SetRefreshCallback(nullptr, nullptr);
+}
 
 void CFrame::GetMinimumSize(int* min_width, int* min_height, int*, int*) {
     *min_width = 250;
@@ -215,6 +258,9 @@ int CFrame::OnCreate() {
         bar.SetButtonText(ID_UPGRADE_BUTTON, "  Upgrade Available! ");
         bar.ShowButton(ID_UPGRADE_BUTTON, false);
     }
+    // The news thread refreshes the buttons of the newest frame when the status arrives.
+    g_news_frame = this;
+    News_SetRefreshCallback(RefreshFromNews, nullptr);
     return 0;
 }
 
@@ -315,6 +361,12 @@ void CFrame::SetBusyModal(int on) {
     plat::FrameWindow::SetBusyModal(on != 0, nullptr);
 }
 
+void CFrame::AttachBusy(CBusy* busy) {
+    if (!busy) return;
+    busy->SetBusyModalHook(
+        [this, busy](bool on) { plat::FrameWindow::SetBusyModal(on, busy->widget()); });
+}
+
 bool CFrame::IsNewsRead(const FrameNewsItem& item) {
     const std::string key = std::to_string(item.iden);
     return Setting_Exists("News", key.c_str()) != 0;
@@ -324,13 +376,13 @@ std::string CFrame::NewsAddress(const FrameNewsItem& item) {
     std::string user_win;
     if (Setting_GetBool("Privacy", "Send User"))
         user_win = Text(Setting_GetString("Privacy", "User Name"));
-    const std::string account = News().account ? News().account() : std::string();
+    const std::string account = NewsAccount();
     // The user texts are escaped, as the status request escapes them, so no name can change
     // what the address asks.
-    std::string address = item.href + "?appl=" + Text(Appl_GetShortName()) +
-                          "&vers=" + Text(Appl_GetVersion(0)) + "&acct=" + account +
-                          "&user_win=" + Http_Escape(user_win.c_str()) +
-                          "&user_qmk=" + Http_Escape(Appl_GetEnterpriseUser());
+    std::string address =
+        item.href + "?appl=" + Text(Appl_GetShortName()) + "&vers=" + Text(Appl_GetVersion(0)) +
+        "&acct=" + Http_Escape(account.c_str()) + "&user_win=" + Http_Escape(user_win.c_str()) +
+        "&user_qmk=" + Http_Escape(Appl_GetEnterpriseUser());
     if (address.size() > kNewsAddressChars) address.resize(kNewsAddressChars);
     return address;
 }
@@ -348,7 +400,7 @@ void CFrame::ShowNewsItem(const FrameNewsItem& item, int ask) {
 
 void CFrame::UpdateUpgradeButton() {
     plat::ToolBar& bar = GetToolBar();
-    const std::string version = News().version ? News().version() : std::string();
+    const std::string version = NewsVersion();
     char text[128];
     std::snprintf(text, sizeof text, "  Upgrade to %s! ", version.c_str());
     bar.SetButtonText(ID_UPGRADE_BUTTON, text);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class CBusy;
+
 // Command ids of the frame's buttons and the news drop-down items.
 inline constexpr int ID_NEWS_BUTTON = 19200;
 inline constexpr int ID_NEWS_FIRST = 19201;  // 19201 to 19208: the first eight items
@@ -48,7 +50,8 @@ struct FrameNews {
     std::function<std::string()> account;
 };
 
-// Installs the news source of every frame (the default reads the status service's answer).
+// Installs the news source of every frame; a source without a function (FrameNews{}) reads the
+// status service's answer (comm/news.h) and the configured account (foundation/account.h).
 void Frame_SetNews(FrameNews news);
 
 // Shows one page in the browser dialog: title, address, and the check box (null: none). 0
@@ -88,6 +91,9 @@ public:
     void SetBusyModal(int on);
     using plat::FrameWindow::SetBusyModal;
     int GetBusyModal() const { return IsBusyModal() ? 1 : 0; }
+    // Lets the busy window hold this frame busy-modal (input to the busy window itself stays
+    // free). The busy window must not outlive the frame with the hook set.
+    void AttachBusy(CBusy* busy);
 
     // Refreshes the upgrade button from the advertised version.
     void UpdateUpgradeButton();
@@ -110,6 +116,7 @@ protected:
     int OnCreate() override;
     void OnClose() override;
     void GetMinMaxSize(QSize& min, QSize& max) override;
+    void OnDestroy() override;
 
 private:
     void LoadImages();

@@ -2,11 +2,15 @@
 // units, tool-bar and menu images per scale, the Message Center and upgrade buttons fed by a
 // news source, the grey image, the close that writes the placement, routing end to end.
 #include "framework/frame.h"
+#include "comm/news.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"
+#include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "foundation/window_settings.h"
+#include "framework/busy.h"
 #include "framework/dpi.h"
+#include "framework/framework_res.h"
 #include "framework/tests/dpi_override.h"
 #include "framework/tests/test_program.h"
 #include "platform/ui/app.h"
@@ -17,11 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 #include <memory>
@@ -58,6 +64,7 @@ protected:
         tpl_.reset();
         Frame_SetNews({});
         Frame_SetBrowser({});
+        News_Reset();
         Popups_Enable(1);
         plat::SetAppCommandTarget(nullptr);
     }
@@ -489,6 +496,116 @@ TEST_F(FrameTest, ProgramWithoutDocumentTypeShowsNoDocumentInTheCaption) {
     Open();
     EXPECT_EQ(frame_->Caption(), "Changer");
     EXPECT_EQ(frame_->GetStatusBar().PaneCount(), 1) << "no indicators: the message pane alone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, FrameHookMayReplaceTheStartSize) {
+    Dpi_SetLastLayout(1.0, 1.0, 1.0, 1.0);
+    frame_->ApplySizeLimits();
+    struct Row {
+        const char* name;
+        int stored_width;  // 0: none stored
+        int hook_width;    // 0: the hook leaves it
+        int want_width;
+    };
+    const Row rows[] = {
+        {"stored size", 520, 0, 520},
+        {"hook replaces the stored size", 520, 610, 610},
+        {"hook gives a size where none is stored", 0, 630, 630},
+        {"neither: 400", 0, 0, 400},
+    };
+    for (const Row& row : rows) {
+        Setting_Delete("Windows", "Main.Width");
+        Setting_Delete("Windows", "Main.Height");
+        if (row.stored_width) {
+            Setting_SetInt("Windows", "Main.Width", row.stored_width);
+            Setting_SetInt("Windows", "Main.Height", 333);
+        }
+        frame_->default_width = row.hook_width;
+        frame_->default_height = 344;
+        frame_->PlaceWindow();
+        EXPECT_EQ(frame_->widget()->width(), row.want_width) << row.name;
+    }
+}
+
+TEST_F(FrameTest, BusyWindowHoldsTheFrame) {
+    FrameworkRes_Register();
+    CBusy busy;
+    ASSERT_TRUE(busy.CreateWindow(frame_->widget()));
+    frame_->AttachBusy(&busy);
+    Progress_SetWindow(&busy);
+    ASSERT_EQ(Progress_Push(-1, 0, "Working..."), 0);
+    EXPECT_EQ(frame_->GetBusyModal(), 1);
+    ASSERT_EQ(Progress_Pop(), 0);
+    EXPECT_EQ(frame_->GetBusyModal(), 0);
+    Progress_SetWindow(nullptr);
+}
+
+TEST(FrameImages, StretchKeepsSmallScreensAndMissingImagesAreNull) {
+    EXPECT_TRUE(Bitmap_LoadStretched(31999).isNull());
+    QImage image(10, 6, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const int factor =
+        std::max(1, QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) / 16);
+    const int want = factor < 2 ? 1 : factor;
+    EXPECT_EQ(Bitmap_Stretch(image).size(), QSize(10 * want, 6 * want));
+}
+
+// A status answer as the service sends it: the Message Center, its drop-down and the upgrade
+// button show it.
+TEST_F(FrameTest, MessageCenterShowsTheStatusAnswer) {
+    Frame_SetNews({});  // the service's own news
+    const char* kAnswer =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<status><yells>"
+        "<yell iden=\"41\" type=\"critical\" href=\"https://www.example.com/n/41\">Price "
+        "change</yell>"
+        "<yell iden=\"42\" type=\"normal\" href=\"https://www.example.com/n/42\">Holiday hours "
+        "&amp; more</yell>"
+        "<yell iden=\"43\" href=\"https://www.example.com/n/43\">Caf\xC3\xA9 news</yell>"
+        "</yells><version>9.3.0</version></status>";
+    ASSERT_EQ(News_ReadAnswer(kAnswer), 0);
+    Setting_SetBool("Privacy", "Send User", 0);
+    MarkRead(42);
+    browser_sets_check_ = 0;
+    frame_->UpdateMessageCenter(1);
+    frame_->UpdateUpgradeButton();
+    ASSERT_EQ(calls_.size(), 1u) << "only the unread critical item pops up";
+    EXPECT_EQ(calls_[0].url,
+              "https://www.example.com/n/41?appl=Tester&vers=9.2.0&acct=&user_win=&user_qmk=");
+    plat::ToolBar& bar = frame_->GetToolBar();
+    EXPECT_EQ(bar.ButtonText(ID_NEWS_BUTTON), "  2 Unread Messages");
+    EXPECT_TRUE(bar.IsButtonVisible(ID_NEWS_BUTTON));
+    EXPECT_EQ(bar.ButtonText(ID_UPGRADE_BUTTON), "  Upgrade to 9.3.0! ");
+    EXPECT_TRUE(bar.IsButtonVisible(ID_UPGRADE_BUTTON));
+
+    test::AnswerPopupMenu(0);  // the menu closes without a choice
+    frame_->OnNewsDropDown();
+    const auto& menu = frame_->NewsMenu();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_STREQ(menu[0].text, "Price change");
+    EXPECT_STREQ(menu[1].text, "Holiday hours & more");
+    EXPECT_STREQ(menu[2].text, "Caf\xE9 news") << "shown in the code page";
+    EXPECT_NE(menu[0].image_id, 0);
+    EXPECT_EQ(menu[1].image_id, 0) << "read";
+    EXPECT_EQ(calls_.size(), 1u) << "no choice, nothing shown";
+}
+
+TEST_F(FrameTest, NewsThreadRefreshReachesTheFrame) {
+    Frame_SetNews({});
+    ASSERT_EQ(News_ReadAnswer("<status><yells><yell iden=\"7\" type=\"critical\">Hi</yell>"
+                              "</yells></status>"),
+              0);
+    frame_->UpdateMessageCenter(0);
+    ASSERT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  One Unread Message");
+    // No tools host is configured: the request fails, the refresh still runs.
+    (void)News_RunThread();
+    EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  No Messages")
+        << "the failed request emptied the list";
+    EXPECT_TRUE(calls_.empty());
 }
 
 }  // namespace

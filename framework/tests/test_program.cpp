@@ -151,6 +151,12 @@ void TpFrame::GetMinimumSize(int* min_w, int* min_h, int* max_w, int* max_h) {
     if (max_height != -1) *max_h = max_height;
 }
 
+void TpFrame::GetDefaultSize(int* width, int* height) {
+    if (default_width == 0) return;
+    *width = default_width;
+    *height = default_height;
+}
+
 // ---- TpApp
 
 TpApp::TpApp() {

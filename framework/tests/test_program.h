@@ -66,7 +66,10 @@ public:
     int max_width = -1;
     int max_height = -1;
     int counted = 0;
+    int default_width = 0;  // 0: leaves the size alone
+    int default_height = 0;
     void GetMinimumSize(int* min_w, int* min_h, int* max_w, int* max_h) override;
+    void GetDefaultSize(int* width, int* height) override;
 };
 
 // The application target: last in the route.
