@@ -30,6 +30,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -149,12 +150,17 @@ void Frame_SetBrowser(FrameBrowserFn browser) {
 }
 
 void Frame_FitOnDesktop(int* x, int* y, int width, int height, int desk_width, int desk_height) {
-    // One margin, taken from the width, serves both directions.
-    const int m = std::max(150, desk_width / 5);
-    if (*x + width < m) *x = m - width;
-    if (*y + height < m) *y = m - height;
-    *x = std::min(*x, desk_width - m);
-    *y = std::min(*y, desk_height - m);
+    // One margin, taken from the width, serves both directions. Stored values come from a file
+    // anyone may edit: the sums are taken wide so that no value can overflow them.
+    const long long m = std::max(150, desk_width / 5);
+    long long nx = *x;
+    long long ny = *y;
+    if (nx + width < m) nx = m - width;
+    if (ny + height < m) ny = m - height;
+    nx = std::min(nx, desk_width - m);
+    ny = std::min(ny, desk_height - m);
+    *x = static_cast<int>(std::clamp<long long>(nx, INT_MIN, INT_MAX));
+    *y = static_cast<int>(std::clamp<long long>(ny, INT_MIN, INT_MAX));
 }
 
 QImage ConvertToMonocrom(const QImage& image) {
@@ -317,7 +323,9 @@ void CFrame::PlaceWindow() {
                      desk.y() + (desk.height() - window->height()) / 2);
         return;
     }
-    Frame_FitOnDesktop(&x, &y, width, height, desk.x() + desk.width(), desk.y() + desk.height());
+    // The size the window took (its limits may have changed the stored one).
+    Frame_FitOnDesktop(&x, &y, window->width(), window->height(), desk.x() + desk.width(),
+                       desk.y() + desk.height());
     window->move(x, y);
 }
 
@@ -348,11 +356,8 @@ void CFrame::SavePlacement() {
 }
 
 void CFrame::OnClose() {
-    if (HasCloseHook()) {
-        // The hook (print preview) decides first; it is cleared when the close goes on.
-        plat::FrameWindow::OnClose();
-        return;
-    }
+    // The hook (print preview) decides first; it is cleared when the close goes on.
+    if (!AskCloseHook()) return;
     SavePlacement();
     plat::FrameWindow::OnClose();
 }

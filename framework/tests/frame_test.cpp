@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,8 @@ TEST(FramePlacement, FarOffPositionsKeepTheVisibleMarginOnTheDesktop) {
         {"narrow desktop, far right", 900, 600, 400, 300, 640, 480, 490, 330},
         {"inside stays", 100, 80, 800, 600, 1920, 1080, 100, 80},
         {"just at the margin stays", -416, 0, 800, 600, 1920, 1080, -416, 0},
+        {"largest stored values", INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1920, 1080, 1536, 696},
+        {"smallest stored values", INT_MIN, INT_MIN, 800, 600, 1920, 1080, -416, -216},
     };
     for (const Row& row : rows) {
         int x = row.x;
@@ -142,6 +145,8 @@ TEST_F(FrameTest, PlacementRoundTripsThroughTheSettings) {
 }
 
 TEST_F(FrameTest, PositionFarOffTheScreenIsBroughtBack) {
+    Dpi_SetLastLayout(1.0, 1.0, 1.0, 1.0);  // a minimum below the stored size
+    frame_->ApplySizeLimits();
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     const int m = std::max(150, (desk.x() + desk.width()) / 5);
     Setting_SetInt("Windows", "Main.X", -20000);
@@ -151,6 +156,18 @@ TEST_F(FrameTest, PositionFarOffTheScreenIsBroughtBack) {
     frame_->PlaceWindow();
     EXPECT_EQ(frame_->widget()->x(), m - 500);
     EXPECT_EQ(frame_->widget()->y(), desk.y() + desk.height() - m);
+}
+
+TEST_F(FrameTest, StoredValuesBeyondAnyScreenStillPlaceTheWindowOnIt) {
+    Setting_SetInt("Windows", "Main.X", INT_MAX);
+    Setting_SetInt("Windows", "Main.Y", INT_MIN);
+    Setting_SetInt("Windows", "Main.Width", INT_MAX);
+    Setting_SetInt("Windows", "Main.Height", -5);
+    frame_->PlaceWindow();
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    const int m = std::max(150, (desk.x() + desk.width()) / 5);
+    EXPECT_EQ(frame_->widget()->x(), desk.x() + desk.width() - m);
+    EXPECT_EQ(frame_->widget()->y(), m - frame_->widget()->height());
 }
 
 TEST_F(FrameTest, NothingStoredGives400By300Centred) {
@@ -187,6 +204,10 @@ TEST_F(FrameTest, RefusingCloseHookWritesNothing) {
     frame_->Close();
     EXPECT_TRUE(frame_->IsWindow());
     EXPECT_EQ(Setting_Exists("Windows", "Main.X"), 0);
+    frame_->SetCloseHook([] { return true; });
+    frame_->Close();
+    EXPECT_FALSE(frame_->IsWindow());
+    EXPECT_EQ(Setting_GetInt("Windows", "Main.X"), 77) << "an accepting hook lets the close write";
 }
 
 TEST_F(FrameTest, MinimumAndMaximumSizesInDialogUnits) {
