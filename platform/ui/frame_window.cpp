@@ -554,9 +554,14 @@ void FrameWindow::Close() {
     OnClose();
 }
 
-void FrameWindow::OnClose() {
-    if (close_hook_ && !close_hook_()) return;
+bool FrameWindow::AskCloseHook() {
+    if (close_hook_ && !close_hook_()) return false;
     close_hook_ = nullptr;
+    return true;
+}
+
+void FrameWindow::OnClose() {
+    if (!AskCloseHook()) return;
     Document* doc = GetActiveDocument();
     if (!doc) {
         DestroyWindow();

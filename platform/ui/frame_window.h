@@ -222,6 +222,10 @@ public:
     // The close of the window (the user's close box, or Close()).
     void Close();
 
+    // Asks the close hook: true (and the hook cleared) when there is none or it lets the close
+    // go on; false when it refused.
+    bool AskCloseHook();
+
 protected:
     // May change the style (return false to refuse the window).
     virtual bool PreCreateWindow(uint32_t& style) { return true; }

@@ -120,7 +120,8 @@ void RegisterResources() {
     RegisterToolBar({kRes, {kCmdView, kCmdDoc, 0, kCmdNone, kCmdFrame}});
     RegisterAccelerators({kRes,
                           {{res::FVIRTKEY | res::FCONTROL, 'Q', kCmdNone},
-                           {res::FVIRTKEY | res::FCONTROL, 'D', kCmdDoc}}});
+                           {res::FVIRTKEY | res::FCONTROL, 'D', kCmdDoc},
+                           {res::FVIRTKEY | res::FCONTROL, 'F', kCmdOff}}});
 }
 
 class DocView : public testing::Test {
@@ -207,8 +208,10 @@ TEST_F(DocView, AcceleratorsOfTheTableRunEnabledCommandsOnly) {
         return false;
     };
     EXPECT_TRUE(press("Ctrl+Q"));
+    EXPECT_TRUE(press("Ctrl+F"));
     EXPECT_TRUE(press("Ctrl+D"));
-    EXPECT_EQ(g_log, std::vector<std::string>{"doc"}) << "Ctrl+Q has no handler and does nothing";
+    EXPECT_EQ(g_log, std::vector<std::string>{"doc"})
+        << "Ctrl+Q has no handler, Ctrl+F's command is disabled: neither runs";
 }
 
 TEST_F(DocView, ToolBarAndStatusBarAreBuiltFromTheTablesAndFollowTheUpdateState) {

@@ -1,0 +1,21 @@
+#include "framework/app_hooks.h"
+
+#include "framework/interaction.h"
+
+bool CValuationDoc::DoFileSave() {
+    return SaveAs(GetPathName().c_str(), GetPathName().empty() ? 1 : 0, 1);
+}
+
+int CValuationDoc::ExportReportExcel(const char*, const QueryJob*) {
+    return kStatusBadArgument;
+}
+
+ReportExportFn CValuationDoc::ExportCallback() {
+    return [this](const char* path, const QueryJob* job) { return ExportReportExcel(path, job); };
+}
+
+StatusCode CValuationDoc::AskQuerySave(bool differs) {
+    if (!differs) return kStatusUserAbort;
+    CInteraction box;
+    return box.Question("%s", kQuerySaveQuestion) == 0 ? kStatusOk : kStatusUserAbort;
+}
