@@ -12,6 +12,7 @@
 #include "foundation/window_settings.h"
 #include "framework/about.h"
 #include "framework/dpi.h"
+#include "framework/frame.h"
 #include "framework/framework_res.h"
 #include "framework/interaction.h"
 #include "framework/login.h"
@@ -186,8 +187,10 @@ bool CApp::InitInstance() {
 
     // 11. The busy window, kept for the run.
     busy_ = std::make_unique<CBusy>();
-    if (busy_->CreateWindow(frame ? frame->widget() : nullptr))
+    if (busy_->CreateWindow(frame ? frame->widget() : nullptr)) {
         (void)Progress_SetWindow(busy_.get());
+        if (auto* main = dynamic_cast<CFrame*>(frame)) main->AttachBusy(busy_.get());
+    }
 
     // 12. Placement.
     Log_Write(3, "INIT: Setting window size");
@@ -278,6 +281,14 @@ void CApp::PlaceMainWindow(bool* maximized) {
     *maximized = false;
     plat::FrameWindow* frame = MainFrame();
     if (!frame || !frame->widget()) return;
+    *maximized = (frame->Style() & plat::WS_MAXIMIZEBOX) != 0 &&
+                 Setting_GetBool("Windows", "Main.Maximized");
+    if (auto* main = dynamic_cast<CFrame*>(frame)) {
+        // The framework's frame places itself (with its default-size hook) and shows its bars.
+        main->PlaceWindow();
+        main->ShowStatusBar();
+        return;
+    }
     QMainWindow* window = frame->widget();
     MainPlacement place = Placement_Read();
     if (place.width == -1) {

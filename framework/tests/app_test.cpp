@@ -10,6 +10,7 @@
 #include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "foundation/log.h"
+#include "foundation/progress.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "framework/dpi.h"
@@ -17,6 +18,7 @@
 #include "framework/login.h"
 #include "framework/maker_support.h"
 #include "framework/tests/dpi_override.h"
+#include "framework/tests/test_program.h"
 #include "framework/user_dialogs.h"
 #include "platform/core/file_types.h"
 #include "platform/core/threads.h"
@@ -30,7 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -385,6 +389,58 @@ TEST_F(AppTest, FileNamedOnTheCommandLineIsOpened) {
     EXPECT_EQ(app.RecentFiles().front(), path);
     const char* stored = Reg_GetProfileString("Recent File List", "File1");
     EXPECT_STREQ(stored ? stored : "(none)", path.c_str());
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+// The framework's test program (document, view and frame of the framework bases) started
+// through the application base.
+class TestProgramApp : public ProbeApp {
+public:
+    using ProbeApp::ProbeApp;
+    StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override {
+        Appl_SetProgramFolder(folder_.c_str());
+        tp::Setup();
+        *command_line = std::make_unique<CSwitch>();
+        return kStatusOk;
+    }
+    std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override {
+        return tp::MakeTemplate();
+    }
+};
+
+TEST_F(AppTest, FrameworkTestProgramStartsThroughTheSequence) {
+    WriteEnterprise(false);
+    qmk_test::WriteFile(UserFile(), Ini({"[Windows]", "Main.X = -2000", "Main.Y = 10",
+                                         "Main.Width = 800", "Main.Height = 600",
+                                         "Main.Maximized = FALSE", "Statusbar.Visible = FALSE"}));
+    TestProgramApp app(folder_);
+    bool frame_is_framework = false;
+    bool status_bar_shown = true;
+    QPoint position;
+    app.on_close = [&] {
+        auto* frame = dynamic_cast<tp::TpFrame*>(app.MainFrame());
+        frame_is_framework = frame != nullptr;
+        if (!frame) return;
+        status_bar_shown = frame->IsControlBarVisible(plat::AFX_IDW_STATUS_BAR);
+        position = frame->widget()->pos();
+        // The busy window holds the frame while a progress level is open.
+        (void)Progress_Push(0, 0, "Working...");
+        EXPECT_TRUE(frame->IsBusyModal());
+        (void)Progress_Pop();
+        EXPECT_FALSE(frame->IsBusyModal());
+    };
+    ASSERT_EQ(RunApp(app, {}), 0);
+    EXPECT_TRUE(frame_is_framework);
+    EXPECT_TRUE(app.shown);
+    EXPECT_FALSE(app.maximized);
+    EXPECT_FALSE(status_bar_shown);
+    // Pulled back so that the margin stays on the desktop.
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    const int margin = std::max(150, desk.width() / 5);
+    EXPECT_EQ(position.x(), margin - 800);
+    const std::vector<std::string> lines = StepLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "INIT: Done"), lines.end());
+    EXPECT_EQ(lines.back(), "EXIT EXIT: Exiting");
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
