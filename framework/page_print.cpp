@@ -27,7 +27,7 @@ constexpr double kSqrt2 = 1.4142135623730951;
 // A fixed face at a character height with every character advancing exactly cell units, as
 // a printer font of that height and width does.
 QFont CellFont(const char* face, int height, int cell, int weight) {
-    QFont font(plat::ResolveFace(face ? face : ""));
+    QFont font(plat::ResolveFace(face && *face ? face : "Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(std::max(1, height));
@@ -55,13 +55,14 @@ void CPagePrinter::MakeFont(QPainter& painter, int width, int height, const Text
         plat::Qs(head.substr(0, std::min<std::size_t>(head.size(), chars))).leftJustified(chars);
     QFont font = CellFont(FixedFont_GetName(), height_, cell_, weight_);
     double measured = Advance(font, painter.device(), measured_text);
-    while (measured > width && height_ > 1) {
+    // Text extents are whole units; a fraction above the width from rounding is not overflow.
+    while (std::lround(measured) > width && height_ > 1) {
         --height_;
         font = CellFont(FixedFont_GetName(), height_, cell_, weight_);
         measured = Advance(font, painter.device(), measured_text);
     }
     font_ = font;
-    measured_ = static_cast<int>(measured);
+    measured_ = static_cast<int>(std::lround(measured));
     top_ = 0;
     left_ = (width - measured_) / 2;
     pitch_ = static_cast<double>(height) / lines;
