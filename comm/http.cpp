@@ -648,6 +648,18 @@ std::optional<std::string> Optional(const char* text) {
 
 }  // namespace
 
+std::optional<std::string> Http_UserAgent() {
+    return UserAgent();
+}
+
+std::string Http_CaBundlePath() {
+    return ProgramFolder() + "/ssl/ca-bundle.pem";
+}
+
+bool Http_CheckSetting(const char* key) {
+    return CheckSetting(key);
+}
+
 std::optional<std::string> Http_GetUrl(const char* url, bool use_secure_proxy) {
     if (!url) return std::nullopt;
     const std::string text = url;

@@ -112,6 +112,17 @@ std::string Http_Escape(const char* text);
 int Http_SplitUrl(const char* url, std::string* scheme, std::string* user, std::string* password,
                   std::string* host, std::string* port);
 
+// The program's user agent, "short name/version"; none before the identity is set.
+std::optional<std::string> Http_UserAgent();
+
+// The CA bundle beside the program: "<program folder>/ssl/ca-bundle.pem" (the executable's folder
+// before the identity is set). A request falls back to the system store when it does not exist.
+std::string Http_CaBundlePath();
+
+// A TLS check of section "Communication" ("Internet SSL Verify Peer", "Internet SSL Verify
+// Host"): on unless the setting says otherwise, so a missing setting never turns it off.
+bool Http_CheckSetting(const char* key);
+
 // The body of an "http://", "https://" or "file://" URL (scheme compared without regard to
 // case; an http(s) URL without a path asks for "/"), fetched on a worker thread with the
 // program's user agent and the Communication settings (TLS checks, CA bundle beside the

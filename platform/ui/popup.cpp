@@ -4,6 +4,7 @@
 #include "platform/ui/text.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 
 namespace plat {
@@ -35,6 +36,10 @@ void Fill(QMenu* menu, const std::vector<res::MenuItem>& items,
         QAction* action = menu->addAction(Qs(item.text ? item.text : ""));
         action->setData(item.id);
         action->setEnabled(!(item.flags & res::MF_GRAYED));
+        if (item.image_id != 0) {
+            const QPixmap image = res::LoadImage(item.image_id);
+            if (!image.isNull()) action->setIcon(QIcon(image));
+        }
         if (item.flags & res::MF_CHECKED) {
             action->setCheckable(true);
             action->setChecked(true);

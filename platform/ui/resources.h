@@ -167,6 +167,7 @@ struct MenuItem {
     const char* text;  // "&Copy\tCtrl+C": the part after the tab is shown as the shortcut
     uint32_t flags = 0;
     std::vector<MenuItem> items;
+    int image_id = 0;  // an image shown beside the item (0: none)
 };
 
 struct MenuTemplate {

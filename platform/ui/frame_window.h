@@ -1,0 +1,265 @@
+// The main window: menu, accelerators, tool bar and status bar built from the program's
+// tables, the client view, command routing with update-UI, busy-modal state and close.
+//
+// A FrameWindow object outlives its window (as a Dialog does): LoadFrame makes the window,
+// DestroyWindow (or the close of a document) ends it. Every menu item, accelerator and tool
+// bar button carries a command id; a command runs only when its update state is enabled, on
+// the first target of the route that handles it: the active view, its document, the frame,
+// then the application target. Menus are updated when they open, the tool bar and status bar
+// panes when idle (and at once by UpdateCommandUI). Texts are Windows-1252.
+#pragma once
+
+#include "platform/ui/commands.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wnd.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMainWindow;
+class QToolBar;
+class QStatusBar;
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace plat {
+
+class Document;
+class View;
+
+// Frame styles (Win32 values).
+constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
+constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
+// The caption shows "document - frame title".
+constexpr uint32_t FWS_ADDTOTITLE = 0x00008000;
+
+// Standard command and bar ids.
+constexpr int ID_SEPARATOR = 0;
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_CLOSE = 57602;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int ID_VIEW_REBAR = 59396;
+constexpr int AFX_IDW_TOOLBAR = 59392;
+constexpr int AFX_IDW_STATUS_BAR = 59393;
+
+// A tool bar: command ids in order, 0 a separator. The n-th button that is not a separator
+// shows the n-th square of the image strip.
+struct ToolBarTemplate {
+    int id;
+    std::vector<int> buttons;
+};
+void RegisterToolBar(const ToolBarTemplate& bar);
+const ToolBarTemplate* FindToolBar(int id);
+
+// An accelerator table, looked up by the frame's resource id.
+struct AccelTable {
+    int id;
+    std::vector<res::Accel> keys;
+};
+void RegisterAccelerators(const AccelTable& table);
+const AccelTable* FindAccelerators(int id);
+
+class FrameWindow;
+
+class ToolBar {
+public:
+    // Makes the bar from the template on the frame (buttons without images until SetImages).
+    // False without a template or window.
+    bool Create(FrameWindow* frame, int template_id, int bar_id);
+
+    // Images from strips of size x size squares: normal and (may be null) disabled ones.
+    void SetImages(const QPixmap& strip, const QPixmap& disabled_strip, int size);
+    // Button size in pixels (square).
+    void SetButtonSize(int size);
+    int ImageSize() const { return image_size_; }
+
+    // A button that shows text (and no image).
+    void SetButtonText(int id, std::string_view text);
+    std::string ButtonText(int id) const;
+    void ShowButton(int id, bool show);
+    bool IsButtonVisible(int id) const;
+    bool IsButtonEnabled(int id) const;
+    bool HasImage(int id) const;
+    // A drop-down button: a click calls on_drop instead of the command.
+    void SetDropDown(int id, std::function<void()> on_drop);
+    // The button's rectangle on the screen (empty when it is not shown).
+    QRect ButtonScreenRect(int id) const;
+    // Clicks the button as the user would (tests; drop-downs call on_drop).
+    bool Click(int id);
+
+    std::vector<int> Buttons() const;
+    QToolBar* widget() const;
+    int Id() const { return id_; }
+    // Applies the update states of the buttons.
+    void Update(const std::function<CmdUI(int)>& query);
+
+private:
+    QAction* Action(int id) const;
+    QPointer<QToolBar> bar_;
+    FrameWindow* frame_ = nullptr;
+    int id_ = 0;
+    int image_size_ = 0;
+    std::vector<std::pair<int, QAction*>> actions_;
+    std::vector<std::pair<int, std::function<void()>>> drops_;
+};
+
+class StatusBar {
+public:
+    // One pane per id of the list ended by -1 (null: the message pane alone); a pane shows
+    // the string of its id, the first pane (ID_SEPARATOR) the messages.
+    bool Create(FrameWindow* frame, const int* indicators, int bar_id);
+    int PaneCount() const { return static_cast<int>(panes_.size()); }
+    int PaneId(int index) const;
+    void SetPaneText(int index, std::string_view text);
+    std::string PaneText(int index) const;
+    // Text shown in the message pane (a hook may change how, e.g. indent it).
+    void SetMessageText(std::string_view text);
+    void SetTextFilter(std::function<std::string(std::string_view)> filter) {
+        filter_ = std::move(filter);
+    }
+    void SetMinimumHeight(int pixels);
+    QStatusBar* widget() const;
+    // Applies the update states of the indicator panes.
+    void Update(const std::function<CmdUI(int)>& query);
+
+private:
+    QPointer<QStatusBar> bar_;
+    std::vector<std::pair<int, QLabel*>> panes_;
+    std::vector<std::string> pane_strings_;
+    std::function<std::string(std::string_view)> filter_;
+};
+
+class FrameWindow : public CmdTarget {
+public:
+    // What the frame makes its client from.
+    struct CreateContext {
+        Document* document = nullptr;
+        std::function<std::unique_ptr<View>()> new_view;
+    };
+
+    FrameWindow();
+    ~FrameWindow() override;
+    FrameWindow(const FrameWindow&) = delete;
+    FrameWindow& operator=(const FrameWindow&) = delete;
+
+    // Makes the (hidden) window: style through PreCreateWindow, caption from the string of
+    // resource_id, menu and accelerators of resource_id, then OnCreate and OnCreateClient.
+    // False when a step failed (the window is gone again).
+    virtual bool LoadFrame(int resource_id, uint32_t style, QWidget* parent, CreateContext* ctx);
+
+    // Ends the window: views, bars and window go; the object stays.
+    void DestroyWindow();
+
+    QMainWindow* widget() const;
+    Wnd Window() const;
+    bool IsWindow() const { return !window_.isNull(); }
+    uint32_t Style() const { return style_; }
+    int ResourceId() const { return resource_id_; }
+
+    // Caption without the document part; the caption shown follows FWS_ADDTOTITLE.
+    void SetTitle(std::string_view title);
+    const std::string& GetTitle() const { return title_; }
+    std::string Caption() const;
+    virtual void OnUpdateFrameTitle(bool add_to_title);
+
+    // The view that gets commands first, and its document.
+    View* GetActiveView() const { return active_view_; }
+    void SetActiveView(View* view) { active_view_ = view; }
+    Document* GetActiveDocument() const;
+    const std::vector<std::unique_ptr<View>>& Views() const { return views_; }
+
+    // After a new or opened document: views get OnInitialUpdate, the caption is set, the
+    // window is shown when visible.
+    virtual void InitialUpdateFrame(Document* doc, bool visible);
+
+    // Routing.
+    std::vector<CmdTarget*> RouteChain() const;
+    // The command's state along the route.
+    CmdUI QueryCommand(int id) const;
+    // Runs the command when its state is enabled; true when a handler ran.
+    bool ExecuteCommand(int id);
+    // Updates menus' and bars' states now.
+    void UpdateCommandUI();
+    // The menu item's action of id (null when none; tests read its state).
+    QAction* MenuAction(int id) const;
+
+    // Bars made by OnCreate through these.
+    ToolBar& GetToolBar() { return toolbar_; }
+    StatusBar& GetStatusBar() { return statusbar_; }
+    bool CreateToolBar(int template_id, int bar_id = AFX_IDW_TOOLBAR);
+    bool CreateStatusBar(const int* indicators, int bar_id = AFX_IDW_STATUS_BAR);
+    void ShowControlBar(int bar_id, bool show);
+    bool IsControlBarVisible(int bar_id) const;
+
+    // Busy-modal: input to the frame is swallowed and the wait cursor shows (exempt windows
+    // excepted). Setting the same state twice changes nothing.
+    virtual void SetBusyModal(bool on, QWidget* exempt = nullptr);
+    bool IsBusyModal() const { return busy_modal_; }
+
+    // A hook that may refuse the close (true: close goes on); it is cleared when the close
+    // goes on.
+    void SetCloseHook(std::function<bool()> hook) { close_hook_ = std::move(hook); }
+    bool HasCloseHook() const { return static_cast<bool>(close_hook_); }
+
+    // The close of the window (the user's close box, or Close()).
+    void Close();
+
+protected:
+    // May change the style (return false to refuse the window).
+    virtual bool PreCreateWindow(uint32_t& style) { return true; }
+    // After the window exists: make the bars. 0 goes on, -1 refuses the window.
+    virtual int OnCreate() { return 0; }
+    // Makes the view from the context.
+    virtual bool OnCreateClient(CreateContext* ctx);
+    // The close: the base asks the close hook, then the document (SaveModified) and closes it
+    // (OnCloseDocument), or destroys the window when there is no document.
+    virtual void OnClose();
+    // Smallest (and largest, when positive) size in pixels the user may give the window;
+    // -1 leaves a value free.
+    virtual void GetMinMaxSize(QSize& min, QSize& max) {}
+    // Window is about to go.
+    virtual void OnDestroy() {}
+
+public:
+    // Applies GetMinMaxSize to the window.
+    void ApplySizeLimits();
+
+private:
+    friend class FrameHost;
+    void BuildMenu();
+    void BuildAccelerators();
+    void WireAction(QAction* action, int id);
+
+    QPointer<QMainWindow> window_;
+    uint32_t style_ = 0;
+    int resource_id_ = 0;
+    std::string title_;
+    View* active_view_ = nullptr;
+    std::vector<std::unique_ptr<View>> views_;
+    ToolBar toolbar_;
+    StatusBar statusbar_;
+    std::vector<std::pair<int, QAction*>> menu_actions_;
+    QTimer* idle_ = nullptr;
+    bool busy_modal_ = false;
+    std::function<bool()> close_hook_;
+};
+
+}  // namespace plat
