@@ -1,5 +1,8 @@
 #include "platform/ui/print.h"
 
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/text.h"
 
 #include <QFileInfo>
@@ -10,6 +13,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -40,7 +46,108 @@ void SetUpPrinter(QPrinter& printer, const PrinterDevice& device) {
     printer.setCopyCount(device.copies > 0 ? device.copies : 1);
 }
 
+using namespace res;
+
+const DialogTemplate kPrintTemplate = {
+    kDlgPrint,
+    "Print",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    {"MS Shell Dlg", 8},
+    260,
+    132,
+    {
+        {Kind::LText, IDC_STATIC, "&Name:", 7, 9, 30, 8},
+        {Kind::ComboBox, kPrintPrinter, "", 40, 7, 150, 100, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::CheckBox, kPrintToFile, "Print to fi&le", 196, 8, 60, 10, WS_TABSTOP},
+        {Kind::GroupBox, IDC_STATIC, "Print range", 7, 28, 130, 62},
+        {Kind::Radio, kPrintAll, "&All", 14, 41, 60, 10, WS_GROUP | WS_TABSTOP},
+        {Kind::Radio, kPrintPages, "Pa&ges", 14, 56, 40, 10},
+        {Kind::LText, IDC_STATIC, "&from:", 24, 72, 20, 8},
+        {Kind::EditText, kPrintFrom, "", 44, 70, 26, 12, ES_NUMBER | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "&to:", 76, 72, 14, 8},
+        {Kind::EditText, kPrintTo, "", 92, 70, 26, 12, ES_NUMBER | WS_TABSTOP},
+        {Kind::GroupBox, IDC_STATIC, "Copies", 144, 28, 109, 62},
+        {Kind::LText, IDC_STATIC, "Number of &copies:", 151, 44, 64, 8},
+        {Kind::EditText, kPrintCopies, "", 216, 42, 26, 12, ES_NUMBER | WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 148, 110, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 203, 110, 50, 14, WS_TABSTOP},
+    },
+};
+
+class PrintDialog : public Dialog {
+public:
+    PrintDialog(PrintRequest& request, QWidget* parent)
+        : Dialog(kPrintTemplate, parent), request_(request) {}
+
+    std::string DebugName() const override { return "PrintDialog"; }
+
+    bool ok = false;
+    PrintRequest result;
+
+protected:
+    bool OnInitDialog() override {
+        Bind(printer_, kPrintPrinter);
+        Bind(to_file_, kPrintToFile);
+        Bind(all_, kPrintAll);
+        Bind(pages_, kPrintPages);
+        Bind(from_, kPrintFrom);
+        Bind(to_, kPrintTo);
+        Bind(copies_, kPrintCopies);
+        Dialog::OnInitDialog();
+        for (const std::string& name : Printer_List()) printer_.AddString(name);
+        const int at = printer_.FindStringExact(-1, request_.device.name);
+        printer_.SetCurSel(at >= 0 ? at : 0);
+        to_file_.SetCheck(request_.print_to_file ? 1 : 0);
+        all_.SetCheck(1);
+        pages_.SetCheck(0);
+        from_.SetText(std::to_string(request_.min_page));
+        to_.SetText(std::to_string(request_.max_page));
+        copies_.SetText(std::to_string(std::max(1, request_.device.copies)));
+        return true;
+    }
+
+    void OnOK() override {
+        result = request_;
+        PrinterDevice chosen;
+        if (Printer_GetDevice(printer_.GetLBText(printer_.GetCurSel()), &chosen)) {
+            chosen.landscape = request_.device.landscape;
+            result.device = chosen;
+        }
+        result.device.copies = std::max(1, std::atoi(copies_.GetText().c_str()));
+        result.print_to_file = to_file_.GetCheck() == 1;
+        if (pages_.GetCheck() == 1) {
+            const int from = std::atoi(from_.GetText().c_str());
+            const int to = std::atoi(to_.GetText().c_str());
+            result.from_page = std::clamp(from, request_.min_page, request_.max_page);
+            result.to_page = std::clamp(to, result.from_page, request_.max_page);
+        } else {
+            result.from_page = request_.min_page;
+            result.to_page = request_.max_page;
+        }
+        ok = true;
+        Dialog::OnOK();
+    }
+
+private:
+    PrintRequest& request_;
+    ComboCtl printer_;
+    ButtonCtl to_file_;
+    ButtonCtl all_;
+    ButtonCtl pages_;
+    EditCtl from_;
+    EditCtl to_;
+    EditCtl copies_;
+};
+
 }  // namespace
+
+bool PrintDialog_Run(PrintRequest& request, QWidget* parent) {
+    PrintDialog dialog(request, parent);
+    dialog.DoModal();
+    if (!dialog.ok) return false;
+    request = dialog.result;
+    return true;
+}
 
 std::vector<std::string> Printer_List() {
     std::vector<std::string> names{kPdfPrinterName};

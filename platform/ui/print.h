@@ -18,6 +18,7 @@
 #include <vector>
 
 class QPainter;
+class QWidget;
 class QPagedPaintDevice;
 class QSaveFile;
 
@@ -90,5 +91,30 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::string error_;
 };
+
+// The print dialog (template kDlgPrint): the printer, the page range, the copies and printing
+// to a file.
+inline constexpr int kDlgPrint = 1538;
+inline constexpr int kPrintPrinter = 1136;  // combo box of Printer_List
+inline constexpr int kPrintToFile = 1040;   // check box
+inline constexpr int kPrintAll = 1056;      // radio: every page
+inline constexpr int kPrintPages = 1058;    // radio: the pages from .. to
+inline constexpr int kPrintFrom = 1152;
+inline constexpr int kPrintTo = 1153;
+inline constexpr int kPrintCopies = 1154;
+
+struct PrintRequest {
+    PrinterDevice device;  // in: the printer preselected; out: the one chosen
+    int min_page = 1;
+    int max_page = 1;
+    int from_page = 1;  // out: the range chosen (all pages: min to max)
+    int to_page = 1;
+    bool print_to_file = false;
+};
+
+// Shows the print dialog over parent (null: the main window). True when the user chose OK:
+// request holds the printer (its orientation kept), copies, range (clamped to min..max, from
+// never above to) and the print-to-file choice; false when cancelled (request unchanged).
+bool PrintDialog_Run(PrintRequest& request, QWidget* parent = nullptr);
 
 }  // namespace plat

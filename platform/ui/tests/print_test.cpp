@@ -2,6 +2,8 @@
 // only when they finish.
 #include "platform/ui/print.h"
 
+#include "platform/ui/modaltest.h"
+#include "platform/ui/resources.h"
 #include "testsupport/child_process.h"
 #include "testsupport/test_env.h"
 
@@ -142,6 +144,58 @@ TEST(PrintJobs, JobsThatCannotStart) {
         EXPECT_EQ(job.Painter(), nullptr) << row.name;
         EXPECT_FALSE(job.End()) << row.name;
     }
+}
+
+TEST(PrintDialog, ChoicesComeBackClamped) {
+    struct Row {
+        const char* name;
+        bool pages;
+        const char* from;
+        const char* to;
+        const char* copies;
+        bool to_file;
+        int want_from, want_to, want_copies;
+    } rows[] = {
+        {"all pages", false, "2", "3", "2", false, 1, 5, 2},
+        {"a range", true, "2", "3", "1", true, 2, 3, 1},
+        {"range beyond the pages", true, "0", "99", "0", false, 1, 5, 1},
+        {"to before from", true, "4", "2", "3", false, 4, 4, 3},
+    };
+    for (const Row& row : rows) {
+        plat::PrintRequest request;
+        request.device = PdfDevice("");
+        request.device.landscape = true;
+        request.min_page = 1;
+        request.max_page = 5;
+        plat::test::ExpectModal([&](plat::test::ModalCtx& c) {
+            EXPECT_EQ(c.caption, "Print");
+            EXPECT_EQ(c.item(plat::kPrintPrinter).text(), plat::kPdfPrinterName);
+            EXPECT_EQ(c.item(plat::kPrintTo).text(), "5");
+            if (row.pages) c.item(plat::kPrintPages).click();
+            c.item(plat::kPrintFrom).setText(row.from);
+            c.item(plat::kPrintTo).setText(row.to);
+            c.item(plat::kPrintCopies).setText(row.copies);
+            c.item(plat::kPrintToFile).check(row.to_file);
+            c.item(plat::res::IDOK).click();
+        });
+        ASSERT_TRUE(plat::PrintDialog_Run(request)) << row.name;
+        EXPECT_EQ(request.from_page, row.want_from) << row.name;
+        EXPECT_EQ(request.to_page, row.want_to) << row.name;
+        EXPECT_EQ(request.device.copies, row.want_copies) << row.name;
+        EXPECT_EQ(request.print_to_file, row.to_file) << row.name;
+        EXPECT_TRUE(request.device.virtual_pdf) << row.name;
+        EXPECT_TRUE(request.device.landscape) << row.name << ": orientation kept";
+    }
+}
+
+TEST(PrintDialog, CancelLeavesTheRequest) {
+    plat::PrintRequest request;
+    request.device = PdfDevice("");
+    request.max_page = 3;
+    request.from_page = 7;
+    plat::test::ExpectModal([](plat::test::ModalCtx& c) { c.item(plat::res::IDCANCEL).click(); });
+    EXPECT_FALSE(plat::PrintDialog_Run(request));
+    EXPECT_EQ(request.from_page, 7);
 }
 
 }  // namespace
