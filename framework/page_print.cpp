@@ -24,8 +24,9 @@ namespace {
 const QColor kWatermarkColor(255, 160, 160);
 constexpr double kSqrt2 = 1.4142135623730951;
 
-// A fixed face at a character height with every character advancing exactly cell units, as
-// a printer font of that height and width does.
+// A fixed face at a character height whose glyphs fit a cell of the given width, as a printer
+// font of that height and width does. Each character is placed on its cell (DrawPage), so only
+// a glyph wider than the cell needs narrowing.
 QFont CellFont(const char* face, int height, int cell, int weight) {
     QFont font(plat::ResolveFace(face && *face ? face : "Courier New"));
     font.setStyleHint(QFont::TypeWriter);
@@ -34,8 +35,15 @@ QFont CellFont(const char* face, int height, int cell, int weight) {
     font.setWeight(QFont::Weight(std::clamp(weight == 0 ? 400 : weight, 100, 900)));
     font.setKerning(false);
     const double natural = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
-    if (natural > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, cell - natural);
+    if (natural > cell && cell > 0) {
+        font.setStretch(std::max(1, static_cast<int>(std::floor(cell * 100.0 / natural))));
+    }
     return font;
+}
+
+// The extent of count characters: each advances one cell, whatever its glyph's own width.
+double CellExtent(int count, int cell) {
+    return count > 0 ? static_cast<double>(count) * cell : 0;
 }
 
 double Advance(const QFont& font, QPaintDevice* device, const QString& text) {
@@ -50,19 +58,10 @@ void CPagePrinter::MakeFont(QPainter& painter, int width, int height, const Text
     const int chars = std::max(1, first.width);
     height_ = height / lines;
     cell_ = width / chars;
-    const std::string head = first.lines.empty() ? std::string() : first.lines[0];
-    const QString measured_text =
-        plat::Qs(head.substr(0, std::min<std::size_t>(head.size(), chars))).leftJustified(chars);
-    QFont font = CellFont(FixedFont_GetName(), height_, cell_, weight_);
-    double measured = Advance(font, painter.device(), measured_text);
-    // Text extents are whole units; a fraction above the width from rounding is not overflow.
-    while (std::lround(measured) > width && height_ > 1) {
-        --height_;
-        font = CellFont(FixedFont_GetName(), height_, cell_, weight_);
-        measured = Advance(font, painter.device(), measured_text);
-    }
-    font_ = font;
-    measured_ = static_cast<int>(std::lround(measured));
+    // The first line of C characters spans C cells, so it never overflows the area and the
+    // height needs no lowering: each character is set on its own cell.
+    font_ = CellFont(FixedFont_GetName(), height_, cell_, weight_);
+    measured_ = static_cast<int>(CellExtent(chars, cell_));
     top_ = 0;
     left_ = (width - measured_) / 2;
     pitch_ = static_cast<double>(height) / lines;
@@ -99,7 +98,12 @@ void CPagePrinter::DrawPage(QPainter& painter, int width, int height, const Text
     const double ascent = QFontMetricsF(*font_, painter.device()).ascent();
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
         const int y = static_cast<int>(static_cast<double>(i) * pitch_ + top_);
-        painter.drawText(QPointF(left_, y + ascent), plat::Qs(page.lines[i]));
+        const QString line = plat::Qs(page.lines[i]);
+        // Every character on its own cell, as a fixed-pitch printer font sets them.
+        for (int k = 0; k < line.size(); ++k) {
+            if (line[k] == QLatin1Char(' ')) continue;
+            painter.drawText(QPointF(left_ + k * cell_, y + ascent), QString(line[k]));
+        }
     }
     painter.restore();
 }
