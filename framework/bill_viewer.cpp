@@ -395,3 +395,11 @@ void CBillViewer::OnBillingExportMonth() {
         CInteraction(Parent(view_)).Information("Billing exported.");
     }
 }
+
+std::vector<plat::res::MenuItem> BillViewer_MenuItems() {
+    return {
+        {kCmdBillingViewRecord, "View &Record..."},
+        {kCmdBillingPrintMonth, "Print &Month..."},
+        {kCmdBillingExportMonth, "&Export Month..."},
+    };
+}

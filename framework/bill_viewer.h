@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/preview.h"
+#include "platform/ui/resources.h"
 
 #include <string>
 #include <vector>
@@ -91,3 +92,6 @@ private:
 inline constexpr int kCmdBillingViewRecord = 19010;
 inline constexpr int kCmdBillingPrintMonth = 19011;
 inline constexpr int kCmdBillingExportMonth = 19012;
+
+// The Billing menu's items, for the programs' menu tables.
+std::vector<plat::res::MenuItem> BillViewer_MenuItems();

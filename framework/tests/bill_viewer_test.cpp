@@ -369,6 +369,20 @@ TEST_F(BillViewerTest, ExportMonthSuggestsTheMonthsNameAndReportsSuccess) {
     EXPECT_EQ(ReadCsv(path).size(), 2u);
 }
 
+TEST(BillViewerMenu, ItemsAndTheirCommands) {
+    const std::vector<plat::res::MenuItem> items = BillViewer_MenuItems();
+    ASSERT_EQ(items.size(), 3u);
+    const struct {
+        int id;
+        const char* text;
+    } expected[] = {
+        {19010, "View &Record..."}, {19011, "Print &Month..."}, {19012, "&Export Month..."}};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].id, expected[i].id) << i;
+        EXPECT_STREQ(items[i].text, expected[i].text) << i;
+    }
+}
+
 TEST_F(BillViewerTest, CancelledMonthEndsQuietly) {
     SaveSimple(Utc(2024, 3, 1, 9, 0, 0), "One");
     test::ExpectModal([](test::ModalCtx& c) { c.item(IDCANCEL).click(); });
