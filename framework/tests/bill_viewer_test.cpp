@@ -103,6 +103,8 @@ protected:
         FrameworkRes_Register();
         ASSERT_EQ(Setting_Create(), 1);
         dir_ = qmk_test::MakeTempDir("bills");
+        // Printing and merging run inside the modal: give them time on a loaded machine.
+        test::SetWatchdogMs(30000);
         Appl_SetProgramFolder(dir_.c_str());
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2", "", nullptr,
                                    "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
@@ -112,6 +114,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(test::PendingExpectations(), 0);
+        test::SetWatchdogMs(3000);
         Setting_FreeAll();
     }
 

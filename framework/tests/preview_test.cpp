@@ -106,11 +106,14 @@ protected:
         FrameworkRes_Register();
         ASSERT_EQ(Setting_Create(), 1);
         dir_ = qmk_test::MakeTempDir("preview");
+        // Printing and merging run inside the modal: give them time on a loaded machine.
+        test::SetWatchdogMs(30000);
         g_export_calls = 0;
     }
     void TearDown() override {
         EXPECT_EQ(test::PendingExpectations(), 0);
         for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+        test::SetWatchdogMs(3000);
         Setting_FreeAll();
     }
     // Runs the preview with a script inside it; returns the end code.

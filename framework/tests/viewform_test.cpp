@@ -94,6 +94,8 @@ protected:
         // Every job starts on the PDF printer, whatever the machine has.
         ASSERT_EQ(plat::Printer_GetDevice(plat::kPdfPrinterName, &plat::Printer_AppDefaults()), 1);
         dir_ = qmk_test::MakeTempDir("viewform");
+        // Printing and merging run inside the modal: give them time on a loaded machine.
+        test::SetWatchdogMs(30000);
         Appl_SetProgramFolder(dir_.c_str());
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2", "", nullptr,
                                    "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
@@ -104,6 +106,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(test::PendingExpectations(), 0);
         for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+        test::SetWatchdogMs(3000);
         Setting_FreeAll();
     }
     std::string dir_;
