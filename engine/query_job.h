@@ -7,24 +7,21 @@
 
 #include <cstdint>
 
+#include "engine/portfolio.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
 struct BillRecord;
-struct Portfolio;
 
-// What a job runs. Codes outside these are accepted and do no engine work.
-enum ReportType : std::uint32_t {
-    kReportDateOfDeath = 0,         // evaluation at date1
-    kReportAlternateDate = 1,       // date1 and the alternate date2, and inventory action days
-    kReportDistributionDate = 2,    // date2 with the distribution inventory
-    kReportAppraisalDate = 3,       // as 2 with the appraisal inventory and close prices
-    kReportBasisDate = 4,           // each lot's cost-basis date
-    kReportDateOfGift = 5,          // as 0
-    kReportDateOfDeathClose = 6,    // as 0, with close prices as well
-    kReportResearchDeath = 16,      // research for the date of death
-    kReportResearchAlternate = 17,  // research for the alternate date
-};
+// What a job runs: a ReportType code of engine/portfolio.h. Codes outside those are accepted
+// and do no engine work. The longer names below are the same codes.
+inline constexpr std::uint32_t kReportDateOfDeath = kReportDeath;
+inline constexpr std::uint32_t kReportAlternateDate = kReportAlternate;
+inline constexpr std::uint32_t kReportDistributionDate = kReportDistribution;
+inline constexpr std::uint32_t kReportAppraisalDate = kReportAppraisal;
+inline constexpr std::uint32_t kReportBasisDate = kReportBasis;
+inline constexpr std::uint32_t kReportDateOfGift = kReportGift;
+inline constexpr std::uint32_t kReportDateOfDeathClose = kReportDeathClose;
 
 // Capacity of the pass-through text in bytes, and the most characters it holds.
 inline constexpr int kQueryPassThroughSize = 260;

@@ -1,0 +1,36 @@
+// The report gate: fills the query job of an evaluation, research run or report and decides
+// whether the run may start. The dates must be present, the portfolio must have lots, the data
+// of the data date must be available (the maker's data for a day is complete at midnight
+// Pacific Time, taken as UTC-8 all year), the date must not lie before the earliest date the
+// data covers, and the portfolio must have a file. The gate also composes the billing
+// pass-through text and creates the run's billing record.
+//
+// "Now" and "today" come from Clock_Now. No state of its own: it may run on the user-interface
+// thread or on a worker.
+#pragma once
+
+#include "engine/query_job.h"
+#include "foundation/dates.h"
+#include "foundation/status.h"
+
+struct Portfolio;
+
+// Result of Report_Prepare when an early Alternate Date run needs the user's confirmation.
+inline constexpr StatusCode kReportNeedsConfirmation = -500;
+
+// Fills job (type, dates, portfolio, pass-through text, a new billing record owned by the job)
+// and tests the run. date1 0 derives both dates from the portfolio (Report_GetDates). 0 when
+// the run may start; -2 with the reason stored by Status_SetMessage; -500 (no message) for an
+// early Alternate Date run not yet confirmed (call again with confirmed non-zero); -203 (no
+// message) for a portfolio without a path; -202 for a null job or portfolio. A refusal leaves
+// the job partly filled and creates no billing record; the Cost Basis date derivation may
+// change the portfolio's date even then.
+[[nodiscard]] StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial date2,
+                                        Portfolio* portfolio, int confirmed);
+
+// The two dates a report type uses: 0, 5, 6 the date of death and 0; 1, 17 the date of death
+// and six months later; 2 and 3 the date of death and the distribution or appraisal date; 4
+// the portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date
+// mode: the portfolio changes); 16 the date of death twice; any other type 0 and 0. 0; -202
+// for a null argument.
+StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portfolio* portfolio);
