@@ -221,18 +221,27 @@ TEST_F(BillViewerTest, RecordLinesUseTheTwelveHourClock) {
 
 // The CSV file as python's csv module reads it: one vector of fields per row.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
-    const std::string script = qmk_test::MakeTempDir("py") + "/read.py";
+    const std::string folder = qmk_test::MakeTempDir("py");
+    const std::string script = folder + "/read.py";
+    const std::string out = folder + "/rows.txt";
     qmk_test::WriteFile(script,
                         "import csv, sys\n"
-                        "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+                        "with open(sys.argv[1], newline='', encoding='latin-1') as f, \\\n"
+                        "        open(sys.argv[2], 'w', encoding='latin-1') as o:\n"
                         "    for row in csv.reader(f, strict=True):\n"
-                        "        sys.stdout.write('\\x1f'.join(row) + '\\n')\n"
-                        "sys.stdout.write('END\\n')\n");
+                        "        o.write('\\x1f'.join(row) + '\\n')\n");
     qmk_test::ChildProcess python;
     std::vector<std::vector<std::string>> rows;
-    if (!python.Start({"python3", script, path})) return rows;
-    for (std::string line = python.ReadLine(10000); line != "END" && !line.empty();
-         line = python.ReadLine(10000)) {
+    if (!python.Start({"python3", script, path, out})) return rows;
+    python.CloseInput();
+    // A loaded machine may take long to start python: wait for its end, not for each line.
+    EXPECT_EQ(python.Wait(120000), 0);
+    const std::string text = qmk_test::ReadFile(out);
+    std::size_t line_start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', line_start)) {
+        const std::string line = text.substr(line_start, end - line_start);
+        line_start = end + 1;
         std::vector<std::string> fields;
         std::size_t start = 0;
         for (std::size_t at = line.find('\x1f'); at != std::string::npos;
@@ -243,7 +252,6 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
         fields.push_back(line.substr(start));
         rows.push_back(fields);
     }
-    EXPECT_EQ(python.Wait(10000), 0);
     return rows;
 }
 

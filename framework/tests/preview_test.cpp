@@ -310,7 +310,7 @@ std::vector<std::string> PdfPageTexts(const std::string& path) {
     const std::string out = path + ".txt";
     qmk_test::ChildProcess tool;
     if (!tool.Start({"pdftotext", path, out})) return {};
-    EXPECT_EQ(tool.Wait(10000), 0);
+    EXPECT_EQ(tool.Wait(120000), 0);
     const std::string text = qmk_test::ReadFile(out);
     std::vector<std::string> pages;
     std::size_t start = 0;

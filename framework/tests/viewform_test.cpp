@@ -50,7 +50,7 @@ std::vector<std::string> PdfPageTexts(const std::string& path) {
     const std::string out = path + ".txt";
     qmk_test::ChildProcess tool;
     if (!tool.Start({"pdftotext", path, out})) return {};
-    EXPECT_EQ(tool.Wait(10000), 0);
+    EXPECT_EQ(tool.Wait(120000), 0);
     const std::string text = qmk_test::ReadFile(out);
     std::vector<std::string> pages;
     std::size_t start = 0;
@@ -69,10 +69,10 @@ std::string PdfPageSize(const std::string& path) {
     qmk_test::ChildProcess info;
     if (!info.Start({"pdfinfo", path})) return {};
     std::string size;
-    for (std::string line = info.ReadLine(10000); !line.empty(); line = info.ReadLine(10000)) {
+    for (std::string line = info.ReadLine(120000); !line.empty(); line = info.ReadLine(120000)) {
         if (line.rfind("Page size:", 0) == 0) size = line.substr(10);
     }
-    info.Wait(10000);
+    info.Wait(120000);
     const std::size_t first = size.find_first_not_of(' ');
     return first == std::string::npos ? size : size.substr(first);
 }

@@ -23,10 +23,10 @@ int PdfPages(const std::string& path) {
     qmk_test::ChildProcess info;
     if (!info.Start({"pdfinfo", path})) return -1;
     int pages = -1;
-    for (std::string line = info.ReadLine(10000); !line.empty(); line = info.ReadLine(10000)) {
+    for (std::string line = info.ReadLine(120000); !line.empty(); line = info.ReadLine(120000)) {
         if (line.rfind("Pages:", 0) == 0) pages = std::stoi(line.substr(6));
     }
-    info.Wait(10000);
+    info.Wait(120000);
     return pages;
 }
 
