@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs the main job: the estate-valuation
-# program on the sample portfolio once it exists; until then it says which programs exist.
+# program on the sample portfolio once it exists; until then the headless evaluation of the
+# sample Training Mode portfolio, and which programs exist.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +22,12 @@ if [ -n "$tolvane" ]; then
     exec "$tolvane" "$@"
 fi
 
+# Until the estate-valuation program exists, the main job runs headless: the sample Training
+# Mode portfolio evaluated for its date of death (values, estimate and billing lines).
+sample=engine/tests/fixtures/portfolio/sample-training.qmk
+echo "Evaluating the sample Training Mode portfolio $sample:"
+build-run/tools/qmkdev/qmkdev eval --training "$sample"
+echo
 echo "Built the core libraries and the test driver build-run/tools/qmkdev/qmkdev."
 if [ ${#found[@]} -eq 0 ]; then
     echo "No program of the suite exists yet."

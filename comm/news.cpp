@@ -211,8 +211,7 @@ void EndPerson(NewsStatus* status, const XmlPathLevel& level) {
 }
 
 void EndMailingList(NewsStatus* status, const XmlPathLevel& level) {
-    const int slot = status->list_count;
-    if (status->list_count < 1000000) ++status->list_count;
+    const int slot = status->list_count++;
     if (slot >= kNewsLists) return;
     status->list_names[slot] = AnsiField(Attr(level, "name"), kNewsListNameChars);
     const char* subscribed = Attr(level, "subscribed");

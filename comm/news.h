@@ -4,7 +4,8 @@
 // maker pushes; and the usage reports posted after exports and imports.
 //
 // Where: section "Communication" of the installation's files names the tools host ("Web Tools
-// Host", host or host:port, always HTTPS) and its token key ("Web Tools Key", never logged).
+// Host", host or host:port, always HTTPS) and its token key ("Web Tools Key", never logged;
+// without one the requests go unsigned).
 // Both requests carry "appl" (short name/version), "acct" (Account_GetCode), "user_win"
 // (Privacy/"User Name" when Privacy/"Send User" is true) and "user_qmk" (the enterprise user),
 // every value but appl URL-escaped. The exchange runs on a worker thread (system-proxy discovery

@@ -452,3 +452,74 @@ TEST(NewsText, EscapedThenUtf8) {
     };
     for (const Row& row : rows) EXPECT_EQ(News_XmlText(row.in), row.out) << row.out;
 }
+
+TEST(NewsAnswer, VersionCutOnACharacterBoundary) {
+    News_Reset();
+    struct Row {
+        std::string version;
+        std::string want;
+    };
+    const std::string e = "\xC3\xA9";  // two bytes
+    std::string accents;
+    for (int i = 0; i < 20; ++i) accents += e;
+    const Row rows[] = {
+        {"9.3.0", "9.3.0"},
+        {std::string(35, '7'), std::string(35, '7')},
+        {std::string(36, '7'), std::string(35, '7')},
+        {"9.2." + accents, "9.2." + accents.substr(0, 30)},
+        {"9.2.0." + accents, "9.2.0." + accents.substr(0, 28)},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(News_ReadAnswer("<status><version>" + row.version + "</version></status>"), 0);
+        EXPECT_EQ(std::string(News_GetVersion()), row.want) << row.version.size();
+    }
+    News_Reset();
+}
+
+TEST_F(News, RunThreadRefreshesAfterAFailureToo) {
+    int calls = 0;
+    News_SetRefreshCallback([](void* user) { ++*static_cast<int*>(user); }, &calls);
+    EXPECT_EQ(News_RunThread(), kStatusBadConfig);
+    News_SetRefreshCallback(nullptr, nullptr);
+    EXPECT_EQ(calls, 1);
+    ASSERT_NE(News_GetYells(), nullptr);
+    EXPECT_TRUE(News_GetYells()->empty());
+}
+
+TEST_F(News, ThroughTheSecureProxyAndTheDiscoveredOne) {
+    Serve(
+        {{"/api/qmkoffice/status", 200, 0, "text:<status><version>9.3.1</version></status>", ""}});
+    const std::string connect = "CONNECT " + server_.host();
+
+    // The secure proxy of the settings, with its credential.
+    webapi_test::Proxy stored;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&stored, "newsproxy", "News-Pw-1"));
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Type (Secure)", "HTTP"), 1);
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Host (Secure)", "127.0.0.1"), 1);
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Port (Secure)",
+                                std::to_string(stored.port()).c_str()),
+              1);
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy User (Secure)", "newsproxy"), 1);
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Pass (Secure)", "News-Pw-1"), 1);
+    ASSERT_EQ(News_Request(0, nullptr, nullptr), kStatusOk) << Status_GetText(-2);
+    EXPECT_STREQ(News_GetVersion(), "9.3.1");
+    EXPECT_NE(stored.Log("tinyproxy").find(connect), std::string::npos) << stored.Log("tinyproxy");
+
+    // Discovery runs first: the proxy of the environment replaces the stored one.
+    webapi_test::Proxy discovered;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&discovered));
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Auto (Secure)", "TRUE"), 1);
+    const std::string env = "http://127.0.0.1:" + std::to_string(discovered.port());
+    setenv("https_proxy", env.c_str(), 1);
+    News_Reset();
+    ASSERT_EQ(News_Request(0, nullptr, nullptr), kStatusOk) << Status_GetText(-2);
+    unsetenv("https_proxy");
+    EXPECT_STREQ(News_GetVersion(), "9.3.1");
+    EXPECT_NE(discovered.Log("tinyproxy").find(connect), std::string::npos)
+        << discovered.Log("tinyproxy");
+    EXPECT_STREQ(Setting_GetString(kComm, "Internet Proxy Port (Secure)"),
+                 std::to_string(discovered.port()).c_str());
+    const auto seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& r : seen) EXPECT_EQ(r.token, "ok");
+}

@@ -16,7 +16,9 @@
 #include "engine/tests/eval_helpers.h"
 #include "foundation/appl.h"
 #include "foundation/framework_settings.h"
+#include "foundation/log.h"
 #include "foundation/reftables.h"
+#include "testsupport/test_env.h"
 
 namespace {
 
@@ -247,6 +249,65 @@ TEST_F(EvalRequests, ReadableTextsOfKnownFailures) {
     Status_SetMessage("kept");
     Query_ShowError(kStatusTimeout);
     EXPECT_EQ(Message(), "kept");
+}
+
+// The messages of the debug log, without their time stamps, from the given file.
+Lines LogMessages(const std::string& path) {
+    Lines out;
+    const std::string text = qmk_test::ReadFile(path);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 9) out.push_back(line.substr(9));  // "hh:mm:ss "
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST_F(EvalRequests, ShowErrorTracesEachTestInTheLog) {
+    const std::string dir = qmk_test::MakeTempDir("eval-log");
+    Log_SetLevel(3);
+    const struct {
+        const char* name;
+        const char* proxy_type;
+        std::string failure;
+        Lines trace;
+    } rows[] = {
+        {"dropped",
+         "None",
+         "Unexpected event from evaluation loop: 4",
+         {"WIN/QUERY: Show error", "ERROR: Error 1", "ERROR: Error 1: Set",
+          "ERROR: Error 1: Done"}},
+        {"name not resolved through a proxy",
+         "HTTP Tunnel",
+         "Log-on failed: Talk_CreateTcpClient() failed: Sock_Handle_OpenClient() failed (-3)",
+         {"WIN/QUERY: Show error", "ERROR: Error 1", "ERROR: Error 2", "ERROR: Error 3",
+          "ERROR: Error 4", "ERROR: Error 4: Set", "ERROR: Error 4: Set: Proxy",
+          "ERROR: Error 4: Set: Proxy: Done"}},
+        {"name not resolved",
+         "None",
+         "Log-on failed: Talk_CreateTcpClient() failed: Sock_Handle_OpenClient() failed (-3)",
+         {"WIN/QUERY: Show error", "ERROR: Error 1", "ERROR: Error 2", "ERROR: Error 3",
+          "ERROR: Error 4", "ERROR: Error 4: Set", "ERROR: Error 4: Set: Direct",
+          "ERROR: Error 4: Set: Direct: Done"}},
+        {"no match",
+         "None",
+         "Nothing known",
+         {"WIN/QUERY: Show error", "ERROR: Error 1", "ERROR: Error 2", "ERROR: Error 3",
+          "ERROR: Error 4", "ERROR: Error 5", "ERROR: Error 6", "ERROR: Error 7"}},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(Setting_SetString("Communication", "Internet Proxy Type", row.proxy_type), 1);
+        const std::string log = dir + "/" + row.name + ".txt";
+        Log_SetFile(log.c_str());
+        Status_SetMessage("%s", row.failure.c_str());
+        Query_ShowError(kStatusAppError);
+        EXPECT_EQ(LogMessages(log), row.trace) << row.name;
+    }
+    Log_SetLevel(0);
 }
 
 // Exchange rates in Training Mode: one request per unknown rate, never USD or no currency.

@@ -22,6 +22,8 @@ int g_wait_depth = 0;
 std::mutex g_quit_mutex;
 bool g_quit_pending = false;
 int g_quit_code = 0;
+bool g_quit_consumed = false;
+int g_consumed_code = 0;
 
 struct WaitScope {
     WaitScope() { ++g_wait_depth; }
@@ -158,6 +160,20 @@ bool TakePendingQuit(int* code) {
     if (!g_quit_pending) return false;
     g_quit_pending = false;
     if (code) *code = g_quit_code;
+    return true;
+}
+
+void NoteConsumedQuit(int code) {
+    std::lock_guard<std::mutex> lock(g_quit_mutex);
+    g_quit_consumed = true;
+    g_consumed_code = code;
+}
+
+bool TakeConsumedQuit(int* code) {
+    std::lock_guard<std::mutex> lock(g_quit_mutex);
+    if (!g_quit_consumed) return false;
+    g_quit_consumed = false;
+    if (code) *code = g_consumed_code;
     return true;
 }
 

@@ -103,4 +103,11 @@ void PostQuit(int code);
 // Headless only: true and the code once when PostQuit was called since the last take.
 bool TakePendingQuit(int* code);
 
+// For the UI layer: a quit that a pumping wait consumed, kept (the last one) so that whoever
+// started the wait can issue it again once its work has ended.
+void NoteConsumedQuit(int code);
+
+// True and the code once when a wait consumed a quit since the last take.
+bool TakeConsumedQuit(int* code);
+
 }  // namespace plat

@@ -46,8 +46,13 @@ public:
     bool event(QEvent* event) override {
         if (event->type() != kQuitEvent) return QObject::event(event);
         const int code = static_cast<QuitEvent*>(event)->code;
-        // A quit that arrives while the UI thread waits for a worker is consumed by the wait.
-        if (!InPumpingWait() && g_app) g_app->DeliverQuit(code);
+        // A quit that arrives while the UI thread waits for a worker is consumed by the wait;
+        // it is noted so that the waiting runner can issue it again after its worker.
+        if (InPumpingWait()) {
+            NoteConsumedQuit(code);
+        } else if (g_app) {
+            g_app->DeliverQuit(code);
+        }
         return true;
     }
 };

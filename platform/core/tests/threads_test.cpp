@@ -171,6 +171,17 @@ TEST(PostQuit, HeadlessRemembersTheLastCodeOnce) {
     EXPECT_FALSE(plat::TakePendingQuit(&code));
 }
 
+TEST(PostQuit, AConsumedQuitIsKeptOnceForTheWaiter) {
+    int code = 0;
+    EXPECT_FALSE(plat::TakeConsumedQuit(&code));
+    plat::NoteConsumedQuit(5);
+    plat::NoteConsumedQuit(7);
+    ASSERT_TRUE(plat::TakeConsumedQuit(&code));
+    EXPECT_EQ(code, 7) << "the last quit wins";
+    EXPECT_FALSE(plat::TakeConsumedQuit(&code)) << "taken once";
+    EXPECT_FALSE(plat::TakePendingQuit(&code)) << "a consumed quit is not a pending one";
+}
+
 TEST(SleepPumping, AWorkerThreadSleepsWithoutPumping) {
     g_pumped = 0;
     plat::UiHooks hooks;

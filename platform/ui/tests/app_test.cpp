@@ -66,6 +66,8 @@ TEST(UiWait, QuitPostedDuringTheWaitIsConsumedAndTheRunCompletes) {
     QCoreApplication::processEvents();  // nothing left to deliver
     int code = 0;
     EXPECT_FALSE(Application::Instance()->QuitDelivered(&code));
+    ASSERT_TRUE(TakeConsumedQuit(&code)) << "kept for the runner that waited";
+    EXPECT_EQ(code, 3);
 }
 
 TEST(UiWait, QuitPostedDuringASleepIsConsumedToo) {

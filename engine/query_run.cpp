@@ -1,0 +1,162 @@
+#include "engine/query_run.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "comm/session.h"
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "engine/query_evaluate.h"
+#include "engine/query_research.h"
+#include "foundation/account.h"
+#include "foundation/log.h"
+#include "foundation/progress.h"
+#include "foundation/settings.h"
+#include "platform/core/threads.h"
+
+namespace {
+
+std::atomic<bool> g_fail_start{false};
+
+// The one place for targets that are not linked in yet.
+StatusCode NotYetAvailable(const char* what) {
+    Status_SetMessage("%s is not yet available", what);
+    return kStatusAppError;
+}
+
+// Holds the run's progress level and logs off on every way out, exceptions included.
+class RunScope {
+public:
+    RunScope() { (void)Progress_Push(-1, 0, "Querying..."); }
+    ~RunScope() {
+        (void)Talk_LogOff(1);
+        (void)Progress_Pop();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+};
+
+// Runs target on a worker, waits for it through the waiting hook and returns its result. A quit
+// the wait consumed is issued again after the worker has ended.
+StatusCode RunOnWorker(const std::function<StatusCode()>& target) {
+    plat::Worker worker;
+    const bool started = !g_fail_start.load() && worker.Start([&target]() -> int {
+        try {
+            return target();
+        } catch (const std::bad_alloc&) {
+            Log_Write(3, "THREAD: out of memory");
+            return kStatusNoMemory;
+        } catch (const std::exception& e) {
+            Log_Write(3, "THREAD: exception: %s", e.what());
+            return kStatusUnknown;
+        }
+    });
+    if (!started) {
+        Log_Write(3, "THREAD: Could not start worker thread");
+        Status_SetMessage("%s", "Could not start worker thread");
+        return kStatusSystemError;
+    }
+    (void)plat::WaitPumping(worker);
+    int quit = 0;
+    if (plat::TakeConsumedQuit(&quit)) plat::PostQuit(quit);
+    return worker.Result();
+}
+
+}  // namespace
+
+StatusCode Query_Run(QueryJob* job, QueryEstimate* estimate) {
+    if (job == nullptr || job->portfolio == nullptr) return kStatusBadArgument;
+    StatusCode result = kStatusOk;
+    Log_Write(3, "QUERY: Start");
+    {
+        RunScope scope;
+        const std::string account = Account_GetCode();
+        Log_Write(3, "QUERY: Log-on");
+        const char* busy = Setting_GetString("Interface", "Busy");
+        (void)Talk_SetSession(account.c_str(), 0,
+                              busy != nullptr && busy[0] != '\0' ? busy : nullptr,
+                              job->pass_through[0] != '\0' ? job->pass_through : nullptr);
+        Log_Write(3, "QUERY: Sort");
+        (void)Port_SortByNumber(job->portfolio);
+        switch (job->report_type) {
+            case kReportDeath:
+            case kReportAlternate:
+            case kReportDistribution:
+            case kReportAppraisal:
+            case kReportBasis:
+            case kReportGift:
+            case kReportDeathClose:
+                Log_Write(3, "QUERY: Evaluation");
+                result = Query_Evaluate(job, estimate);
+                break;
+            case kReportResearchDeath:
+            case kReportResearchAlternate:
+                Log_Write(3, "QUERY: Research");
+                result = Query_Research(job, estimate);
+                break;
+            default:
+                break;
+        }
+    }
+    if (result == kStatusOk && estimate == nullptr) {
+        Log_Write(3, "QUERY: Add history");
+        (void)History_Add(static_cast<int>(job->report_type), job->date1, job->date2, Date_Today(),
+                          job->portfolio);
+    }
+    Log_Write(3, "QUERY: Exit %d", result);
+    return result;
+}
+
+StatusCode Thread_RunQuery(QueryJob* job, QueryEstimate* estimate) {
+    Log_Write(3, "THREAD: Query start");
+    return RunOnWorker([job, estimate]() -> StatusCode {
+        Log_Write(3, "THREAD: Query do");
+        const StatusCode result = Query_Run(job, estimate);
+        Log_Write(3, "THREAD: Query done: %d", result);
+        return result;
+    });
+}
+
+StatusCode Thread_RunReport(List** pages, QueryJob* job) {
+    (void)pages;
+    (void)job;
+    return RunOnWorker([] { return NotYetAvailable("Generating reports"); });
+}
+
+StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
+                            const char* extra, const char* path, const char* method, char* skipped,
+                            int skipped_size) {
+    return RunOnWorker([=] {
+        return Port_Export(portfolio, export_type, report_type, extra, path, method, skipped,
+                           skipped_size);
+    });
+}
+
+StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
+                                  const char* default_folder, int report_type, const char* extra) {
+    (void)portfolio;
+    (void)code;
+    (void)output_path;
+    (void)default_folder;
+    (void)report_type;
+    (void)extra;
+    return RunOnWorker([] { return NotYetAvailable("The vendor export"); });
+}
+
+StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
+                                  const char* default_folder, int* report_type, DateSerial date) {
+    (void)portfolio;
+    (void)code;
+    (void)input_path;
+    (void)default_folder;
+    (void)report_type;
+    (void)date;
+    return RunOnWorker([] { return NotYetAvailable("The vendor import"); });
+}
+
+void Thread_SetStartFailureForTest(bool fail) {
+    g_fail_start.store(fail);
+}
