@@ -85,18 +85,6 @@ bool TypeFromTo(const Qsip& r, int first, int last) {
     return r.sec_type >= first && r.sec_type <= last;
 }
 
-std::vector<std::string> Identifiers(List* list) {
-    std::vector<std::string> out;
-    const int count = List_Count(list);
-    for (int i = 0; i < count; ++i) {
-        void* item = nullptr;
-        if (List_PeekAt(list, i, &item) == 1 && item != nullptr) {
-            out.emplace_back(static_cast<const char*>(item));
-        }
-    }
-    return out;
-}
-
 // Sends, for each identifier whose record at fetch_date gets any byte from rule, one request
 // dated request_date; then, when any went out, the end of the batch and the reading of the
 // replies into the records of read_date.
@@ -153,7 +141,8 @@ StatusCode SimplePass(const char* name, const char* progress, List* identifiers,
                       Portfolio* portfolio, Rule rule, const char* hilo = nullptr) {
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
     Start(name, progress);
-    const StatusCode rc = Batch(Identifiers(identifiers), date, date, date, hilo, portfolio, rule);
+    const StatusCode rc =
+        Batch(Eval_Identifiers(identifiers), date, date, date, hilo, portfolio, rule);
     if (rc != kStatusOk) return rc;
     return End(name);
 }
@@ -181,7 +170,7 @@ StatusCode Count(const char* name, List* identifiers, DateSerial date, Portfolio
     Log_Write(3, "EVAL: %s start", name);
     Record record;
     if (!record.ok()) return kStatusNoMemory;
-    for (const std::string& id : Identifiers(identifiers)) {
+    for (const std::string& id : Eval_Identifiers(identifiers)) {
         const Qsip& r = record.Fetch(portfolio, id, date);
         if (needs(r)) ++*counter;
         if (r.sec_type == 0) ++*counter;
@@ -296,7 +285,7 @@ StatusCode GetQsipBase(List* identifiers, DateSerial date, Portfolio* portfolio)
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const char* name = "GetQsipBase";
     Start(name, "Getting base information...");
-    const std::vector<std::string> ids = Identifiers(identifiers);
+    const std::vector<std::string> ids = Eval_Identifiers(identifiers);
     StatusCode rc = Batch(ids, date, date, date, nullptr, portfolio,
                           [](const Qsip& r, const std::string& id, Want* want) {
                               if (r.sec_type == 0) (*want)[kWantType] = 1;
@@ -356,7 +345,7 @@ StatusCode GetQsipFact(List* identifiers, DateSerial date, Portfolio* portfolio,
 StatusCode GetQsipFactStep(List* identifiers, DateSerial date, Portfolio* portfolio, int periods,
                            int frequency) {
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
-    const std::vector<std::string> ids = Identifiers(identifiers);
+    const std::vector<std::string> ids = Eval_Identifiers(identifiers);
     const int step_months = Calc_CouponMonths(frequency);
     for (int p = 0; p < periods && p < kMaxFactorPeriods; ++p) {
         const DateSerial request_date = Date_AddMonths(date, -p * step_months, false);
@@ -422,7 +411,7 @@ StatusCode GetQsipDivi(List* identifiers, DateSerial date, Portfolio* portfolio,
     Record record;
     Record paid;
     if (!record.ok() || !paid.ok()) return kStatusNoMemory;
-    const std::vector<std::string> ids = Identifiers(identifiers);
+    const std::vector<std::string> ids = Eval_Identifiers(identifiers);
     for (const std::string& id : ids) {
         const StatusCode rc = FetchDividends(id, date, portfolio, count, unquoted_only, &record);
         if (rc != kStatusOk) return rc;
@@ -465,7 +454,7 @@ StatusCode GetQsipCurr(List* identifiers, DateSerial date, Portfolio* portfolio)
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const char* name = "GetQsipCurr";
     Start(name, "Getting currency information...");
-    const std::vector<std::string> ids = Identifiers(identifiers);
+    const std::vector<std::string> ids = Eval_Identifiers(identifiers);
     StatusCode rc = Batch(ids, date, date, date, nullptr, portfolio,
                           [date](const Qsip& r, const std::string&, Want* want) {
                               if (!Priced(r) || r.currency != 0) return;

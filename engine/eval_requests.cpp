@@ -124,19 +124,6 @@ StatusCode RequestRate(int currency, DateSerial date, Portfolio* portfolio) {
     return RequestRate(currency, Currency_GetIso(currency, ""), date, portfolio);
 }
 
-// The identifier texts of a list, copied so that reading replies cannot disturb the walk.
-std::vector<std::string> Identifiers(List* list) {
-    std::vector<std::string> out;
-    const int count = List_Count(list);
-    for (int i = 0; i < count; ++i) {
-        void* item = nullptr;
-        if (List_PeekAt(list, i, &item) == 1 && item != nullptr) {
-            out.emplace_back(static_cast<const char*>(item));
-        }
-    }
-    return out;
-}
-
 struct QsipFree {
     void operator()(Qsip* record) const { Qsip_Free(&record); }
 };
@@ -151,7 +138,7 @@ StatusCode RatePass(const char* name, List* identifiers, DateSerial date, Portfo
     Qsip* raw = nullptr;
     if (Qsip_New(&raw) != kStatusOk) return kStatusNoMemory;
     std::unique_ptr<Qsip, QsipFree> record(raw);
-    for (const std::string& id : Identifiers(identifiers)) {
+    for (const std::string& id : Eval_Identifiers(identifiers)) {
         (void)Qsip_Fetch(record.get(), portfolio->securities, id.c_str(), date);
         std::vector<int> currencies;
         pick(*record, portfolio, &currencies);
@@ -190,6 +177,18 @@ bool IsConnectFailure(const std::string& text, std::initializer_list<int> codes)
 }
 
 }  // namespace
+
+std::vector<std::string> Eval_Identifiers(List* list) {
+    std::vector<std::string> out;
+    const int count = List_Count(list);
+    for (int i = 0; i < count; ++i) {
+        void* item = nullptr;
+        if (List_PeekAt(list, i, &item) == 1 && item != nullptr) {
+            out.emplace_back(static_cast<const char*>(item));
+        }
+    }
+    return out;
+}
 
 void Eval_SetSendObserver(EvalSendObserver observer, void* context) {
     g_observer = observer;
@@ -383,7 +382,7 @@ StatusCode GetCurrList(List* code_texts, DateSerial date, Portfolio* portfolio) 
     if (code_texts == nullptr || portfolio == nullptr) return kStatusBadArgument;
     Log_Write(3, "EVAL: GetCurrList start");
     Eval_ShowPassProgress(kRatesProgress);
-    for (const std::string& text : Identifiers(code_texts)) {
+    for (const std::string& text : Eval_Identifiers(code_texts)) {
         const StatusCode rc =
             RequestRate(Currency_FromText(text.c_str()), text.c_str(), date, portfolio);
         if (rc != kStatusOk) return rc;

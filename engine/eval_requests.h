@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "comm/mesg.h"
 #include "engine/qsip_reply.h"
@@ -33,6 +35,10 @@ using EvalSendObserver = void (*)(const Mesg* message, void* context);
 
 // Installs the observer (null: none) with its context. For tests.
 void Eval_SetSendObserver(EvalSendObserver observer, void* context);
+
+// The identifier texts of a list of char* items, copied so that reading replies cannot disturb
+// a walk over them; an invalid list gives none.
+std::vector<std::string> Eval_Identifiers(List* list);
 
 // Sends one message: for a portfolio not in Training Mode first makes sure the session is
 // logged on (Talk_LogOn with the session's defaults), then hands it to the simulator
