@@ -336,20 +336,25 @@ void CBillViewer::OnBillingViewRecord() {
     PreviewBill(chosen.get(), nullptr);
 }
 
+bool CBillViewer::ChooseMonthWithRecords(int* month, int* year, int* count) {
+    const int selected = SelectBillMonth(month, year);
+    if (selected == kStatusUserAbort) return false;
+    if (selected != kStatusOk) {
+        CInteraction(Parent(view_)).Error("No billing files found!");
+        return false;
+    }
+    if (Bill_CountRecords(*year, *month, count) != kStatusOk || *count <= 0) {
+        CInteraction(Parent(view_)).Error("No %s billing records found in file!", ShortName());
+        return false;
+    }
+    return true;
+}
+
 void CBillViewer::OnBillingPrintMonth() {
     int month = 0;
     int year = 0;
-    const int selected = SelectBillMonth(&month, &year);
-    if (selected == kStatusUserAbort) return;
-    if (selected != kStatusOk) {
-        CInteraction(Parent(view_)).Error("No billing files found!");
-        return;
-    }
     int count = 0;
-    if (Bill_CountRecords(year, month, &count) != kStatusOk || count <= 0) {
-        CInteraction(Parent(view_)).Error("No %s billing records found in file!", ShortName());
-        return;
-    }
+    if (!ChooseMonthWithRecords(&month, &year, &count)) return;
     for (int n = 0;; ++n) {
         BillRecord* raw = nullptr;
         if (Bill_ReadRecord(&raw, year, month, n) != kStatusOk) break;
@@ -366,17 +371,8 @@ void CBillViewer::OnBillingPrintMonth() {
 void CBillViewer::OnBillingExportMonth() {
     int month = 0;
     int year = 0;
-    const int selected = SelectBillMonth(&month, &year);
-    if (selected == kStatusUserAbort) return;
-    if (selected != kStatusOk) {
-        CInteraction(Parent(view_)).Error("No billing files found!");
-        return;
-    }
     int count = 0;
-    if (Bill_CountRecords(year, month, &count) != kStatusOk || count <= 0) {
-        CInteraction(Parent(view_)).Error("No %s billing records found in file!", ShortName());
-        return;
-    }
+    if (!ChooseMonthWithRecords(&month, &year, &count)) return;
     char name[64];
     std::snprintf(name, sizeof name, "%s-%02d%02d.csv", Bill_GetProductCode(), year % 100, month);
     std::string path = name;

@@ -85,6 +85,10 @@ public:
     void OnBillingExportMonth();
 
 private:
+    // Asks for a month and counts its records; false (after telling the user why, unless they
+    // cancelled) when there is nothing to print or export.
+    bool ChooseMonthWithRecords(int* month, int* year, int* count);
+
     CBillPages& view_;
 };
 
