@@ -60,8 +60,6 @@ StatusCode RunOnWorker(const std::function<StatusCode()>& target) {
         return kStatusSystemError;
     }
     (void)plat::WaitPumping(worker);
-    int quit = 0;
-    if (plat::TakeConsumedQuit(&quit)) plat::PostQuit(quit);
     return worker.Result();
 }
 

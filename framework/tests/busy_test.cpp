@@ -146,8 +146,10 @@ TEST_F(BusyTest, WorkerProgressWhileTheUiWaitsEndsOnTheLastText) {
     ASSERT_EQ(Progress_Pop(), 0);
     EXPECT_FALSE(Shown());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(plat::Application::Instance()->QuitDelivered(nullptr))
-        << "the quit was consumed by the wait";
+    int code = 0;
+    EXPECT_TRUE(plat::Application::Instance()->QuitDelivered(&code))
+        << "the quit held back by the wait is issued once the run has ended";
+    EXPECT_EQ(code, 7);
 }
 
 }  // namespace

@@ -128,8 +128,14 @@ bool WaitPumping(Worker& worker) {
     if (!worker.Started()) return false;
     auto wait = g_wait.load();
     if (wait && IsUiThread()) {
-        WaitScope scope;
-        wait(worker);
+        {
+            WaitScope scope;
+            wait(worker);
+        }
+        // A quit that arrived during the wait was held back so the work could finish; issue it
+        // now (an enclosing wait holds it back again until its own worker is done).
+        int quit = 0;
+        if (TakeConsumedQuit(&quit)) PostQuit(quit);
     }
     worker.Join();
     return true;

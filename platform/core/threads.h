@@ -87,8 +87,9 @@ private:
     std::thread thread_;
 };
 
-// Waits until the worker has ended. On the UI thread with hooks it keeps dispatching events;
-// elsewhere it joins. True when the worker ended; false when it never started.
+// Waits until the worker has ended. On the UI thread with hooks it keeps dispatching events and
+// issues again, once the worker has ended, a quit that arrived meanwhile; elsewhere it joins.
+// True when the worker ended; false when it never started.
 bool WaitPumping(Worker& worker);
 
 // Runs fn on the UI thread and returns after it has run: directly on the UI thread or without

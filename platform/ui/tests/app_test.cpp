@@ -54,7 +54,7 @@ TEST(UiWait, WorkerSendsAHundredUpdatesWhileTheUiStaysLive) {
     EXPECT_GT(ticks, 0) << "timers ran during the wait";
 }
 
-TEST(UiWait, QuitPostedDuringTheWaitIsConsumedAndTheRunCompletes) {
+TEST(UiWait, QuitPostedDuringTheWaitIsHeldUntilTheWorkerEnds) {
     Worker worker;
     ASSERT_TRUE(worker.Start([] {
         PostQuit(3);
@@ -63,10 +63,11 @@ TEST(UiWait, QuitPostedDuringTheWaitIsConsumedAndTheRunCompletes) {
     }));
     EXPECT_TRUE(WaitPumping(worker));
     EXPECT_EQ(worker.Result(), 9);
-    QCoreApplication::processEvents();  // nothing left to deliver
+    EXPECT_FALSE(Application::Instance()->QuitDelivered(nullptr)) << "held back by the wait";
     int code = 0;
-    EXPECT_FALSE(Application::Instance()->QuitDelivered(&code));
-    ASSERT_TRUE(TakeConsumedQuit(&code)) << "kept for the runner that waited";
+    EXPECT_FALSE(TakeConsumedQuit(&code)) << "the wait issued it again itself";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Application::Instance()->QuitDelivered(&code)) << "the quit is not lost";
     EXPECT_EQ(code, 3);
 }
 
