@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,28 +58,12 @@ std::string Doubled(const char* text) {
     return out;
 }
 
+// Latin-1 both ways keeps every byte of the Windows-1252 text; Qt escapes & < > and ".
 std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))
+        .toHtmlEscaped()
+        .toLatin1()
+        .toStdString();
 }
 
 // The logo images, loaded once per run (never freed: they may outlive the application).
