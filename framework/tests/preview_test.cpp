@@ -15,6 +15,7 @@
 #include "platform/ui/print.h"
 #include "platform/ui/resources.h"
 #include "testsupport/child_process.h"
+#include "testsupport/pdf_text.h"
 #include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
@@ -305,25 +306,6 @@ TEST_F(PreviewTest, WriteChoosesRichOrPlainTextByExtension) {
     }
 }
 
-// The text of each page of a PDF as pdftotext reads it.
-std::vector<std::string> PdfPageTexts(const std::string& path) {
-    const std::string out = path + ".txt";
-    qmk_test::ChildProcess tool;
-    if (!tool.Start({"pdftotext", path, out})) return {};
-    EXPECT_EQ(tool.Wait(120000), 0);
-    const std::string text = qmk_test::ReadFile(out);
-    std::vector<std::string> pages;
-    std::size_t start = 0;
-    for (std::size_t ff = text.find('\f'); ff != std::string::npos; ff = text.find('\f', start)) {
-        std::string page = text.substr(start, ff - start);
-        while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
-        while (!page.empty() && (page.front() == '\n' || page.front() == ' ')) page.erase(0, 1);
-        pages.push_back(page);
-        start = ff + 1;
-    }
-    return pages;
-}
-
 TEST_F(PreviewTest, PdfOfTwoPagesReadsBackPageByPage) {
     FakeHost host;
     host.AddPage("Estate of John Smith");
@@ -345,7 +327,7 @@ TEST_F(PreviewTest, PdfOfTwoPagesReadsBackPageByPage) {
     EXPECT_EQ(host.title, path);
     EXPECT_TRUE(host.active);
     const std::vector<std::string> expected = {"Estate of John Smith", "Schedule B Page Two"};
-    EXPECT_EQ(PdfPageTexts(path), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
 }
 
 TEST_F(PreviewTest, CoverPageGoesInFront) {
@@ -371,7 +353,7 @@ TEST_F(PreviewTest, CoverPageGoesInFront) {
     EXPECT_EQ(plat::Pdf_CountPages(path), 3);
     const std::vector<std::string> expected = {"COVER LETTER", "Report Page One",
                                                "Report Page Two"};
-    EXPECT_EQ(PdfPageTexts(path), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
     EXPECT_EQ(host.title, path);
 }
 
@@ -390,7 +372,7 @@ TEST_F(PreviewTest, BrokenCoverStillGivesTheReport) {
         c.command(kPreviewClose);
     });
     const std::vector<std::string> expected = {"Only The Report"};
-    EXPECT_EQ(PdfPageTexts(path), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
 }
 
 TEST_F(PreviewTest, DropDownChoosesReportOnly) {

@@ -15,6 +15,7 @@
 #include "platform/ui/print.h"
 #include "platform/ui/resources.h"
 #include "testsupport/child_process.h"
+#include "testsupport/pdf_text.h"
 #include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
@@ -44,24 +45,6 @@ void ExpectBox(const std::string& expected) {
         EXPECT_EQ(text.toStdString(), expected);
         c.item(IDCANCEL).click();
     });
-}
-
-std::vector<std::string> PdfPageTexts(const std::string& path) {
-    const std::string out = path + ".txt";
-    qmk_test::ChildProcess tool;
-    if (!tool.Start({"pdftotext", path, out})) return {};
-    EXPECT_EQ(tool.Wait(120000), 0);
-    const std::string text = qmk_test::ReadFile(out);
-    std::vector<std::string> pages;
-    std::size_t start = 0;
-    for (std::size_t ff = text.find('\f'); ff != std::string::npos; ff = text.find('\f', start)) {
-        std::string page = text.substr(start, ff - start);
-        while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
-        while (!page.empty() && (page.front() == '\n' || page.front() == ' ')) page.erase(0, 1);
-        pages.push_back(page);
-        start = ff + 1;
-    }
-    return pages;
 }
 
 // "Page size:" of pdfinfo ("612 x 792 pts (letter)").
@@ -150,7 +133,7 @@ TEST_F(ViewformTest, TwoPagesAsPdfFromThePreview) {
     EXPECT_FALSE(view_.IsPreviewActive());
     EXPECT_EQ(List_Count(mine), 2) << "the caller keeps its pages";
     const std::vector<std::string> expected = {"Estate of John Smith", "Schedule B Page Two"};
-    EXPECT_EQ(PdfPageTexts(path), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
     Page_Free(&one);
     Page_Free(&two);
     List_Free(&mine);
@@ -208,7 +191,7 @@ TEST_F(ViewformTest, PrintDialogRangeThenPrintToFile) {
     });
     EXPECT_EQ(view_.PrintPages(), 0);
     const std::vector<std::string> expected = {"Page Two", "Page Three"};
-    EXPECT_EQ(PdfPageTexts(path), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
     view_.ClearPages();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_merge.h"
 
 #include "testsupport/child_process.h"
+#include "testsupport/pdf_text.h"
 #include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
@@ -51,24 +52,6 @@ std::string MakePdf(const std::vector<std::string>& texts) {
     return pdf;
 }
 
-// The text of each page as pdftotext reads it (pages end with a form feed).
-std::vector<std::string> PdfPageTexts(const std::string& path) {
-    const std::string out = path + ".txt";
-    qmk_test::ChildProcess tool;
-    if (!tool.Start({"pdftotext", path, out})) return {};
-    EXPECT_EQ(tool.Wait(120000), 0);
-    const std::string text = ReadFile(out);
-    std::vector<std::string> pages;
-    std::size_t start = 0;
-    for (std::size_t ff = text.find('\f'); ff != std::string::npos; ff = text.find('\f', start)) {
-        std::string page = text.substr(start, ff - start);
-        while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
-        pages.push_back(page);
-        start = ff + 1;
-    }
-    return pages;
-}
-
 class PdfMergeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,7 +71,7 @@ TEST_F(PdfMergeTest, CoverComesFirstThenEveryReportPage) {
     EXPECT_EQ(message, "unchanged");
     EXPECT_EQ(plat::Pdf_CountPages(out), 3);
     const std::vector<std::string> expected = {"COVER", "FIRST", "SECOND"};
-    EXPECT_EQ(PdfPageTexts(out), expected);
+    EXPECT_EQ(qmk_test::PdfPageTexts(out), expected);
     // The inputs are read, not changed.
     EXPECT_EQ(plat::Pdf_CountPages(cover_), 1);
     EXPECT_EQ(plat::Pdf_CountPages(report_), 2);
