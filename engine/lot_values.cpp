@@ -69,9 +69,9 @@ void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* re
             Calc_AltValue(c, death.get(), record, &death_rate, &value_rate, p->rates, shares, 1,
                           lot->cost, lot->acquisition_date, lot->description, action,
                           inventory.description, kCalcNoComparison, 0);
-            Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares,
-                           lot->cost, lot->acquisition_date, lot->description, action,
-                           inventory.description, kCalcNoComparison, 0);
+            Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares, lot->cost,
+                           lot->acquisition_date, lot->description, action, inventory.description,
+                           kCalcNoComparison, 0);
             break;
         }
         case kReportDistribution:

@@ -167,9 +167,9 @@ TEST(NumText, FromTextReadsTheLeadingNumber) {
         const char* text;
         double expected;
     } rows[] = {
-        {"10000", 10000},       {"  12.5", 12.5}, {"-0.25", -0.25}, {"1e3", 1000},
-        {"1,5", 1},             {"7 shares", 7},  {"", 0},         {"shares", 0},
-        {"99999999.99", 99999999.99},
+        {"10000", 10000}, {"  12.5", 12.5}, {"-0.25", -0.25},
+        {"1e3", 1000},    {"1,5", 1},       {"7 shares", 7},
+        {"", 0},          {"shares", 0},    {"99999999.99", 99999999.99},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Num_FromText(row.text), row.expected) << '"' << row.text << '"';
