@@ -365,8 +365,10 @@ StatusCode GetCurrPaid(List* identifiers, DateSerial date, Portfolio* portfolio)
 
 StatusCode GetCurrPric(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return RatePass("GetCurrPric", identifiers, date, portfolio,
-                    [](const Qsip& r, Portfolio*, std::vector<int>* out) {
-                        if (HasPriceOrClose(r)) out->push_back(r.price.currency);
+                    [](const Qsip& r, Portfolio* p, std::vector<int>* out) {
+                        if (HasPriceOrClose(r)) {
+                            out->push_back(Qsip_GetPriceCurrency(&r, p->securities));
+                        }
                         // A record priced only from its close is valued in the close's currency.
                         if (Qsip_HasClose(&r.close) == kStatusOk) out->push_back(r.close.currency);
                     });
