@@ -5,8 +5,13 @@
 # qmk_add_tests(NAME LABEL [DEPS ...]): one GoogleTest executable of every tests/*.cpp, each test
 #   case registered with CTest under LABEL so that `ctest -L LABEL` runs one library's tests;
 #   cases with "Slow" in their suite or name get the label "slow" instead.
-# qmk_core_library(TARGET): marks a library that must never link Qt; its test executable
-#   gets a CTest check that fails when it does.
+#   A third CTest entry per executable, NAME.whole_process, runs every case in one process in a
+#   shuffled order (the slow cases left out), so that no case depends on running alone or on
+#   what an earlier case left.
+#   CORE executables also get a check that they never link Qt.
+# qmk_test_headers(TARGET [QT]): precompiles GoogleTest and the standard headers the tests use
+#   (with QT, the Qt Widgets headers of QMK_QT_HEADERS too) on a target every test executable
+#   of its kind reuses.
 
 function(qmk_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -26,6 +31,14 @@ function(qmk_add_tests name label)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qmk_testsupport GTest::gtest GTest::gmock)
+    # GoogleTest's headers cost more to compile than most test files themselves: one precompiled
+    # copy serves every test executable of the same kind (core, or Qt with its position-
+    # independent code and definitions).
+    if(ARG_CORE)
+        target_precompile_headers(${name} REUSE_FROM qmk_testsupport)
+    elseif(TARGET qmk_ui_test_env)
+        target_precompile_headers(${name} REUSE_FROM qmk_ui_test_env)
+    endif()
     gtest_discover_tests(${name}
         TEST_FILTER "-*Slow*"
         PROPERTIES LABELS ${label}
@@ -38,9 +51,28 @@ function(qmk_add_tests name label)
         PROPERTIES LABELS slow
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
+    add_test(NAME ${name}.whole_process
+             COMMAND ${name} --gtest_shuffle --gtest_brief=1 --gtest_filter=-*Slow*
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole_process PROPERTIES LABELS "${label};whole_process"
+                         TIMEOUT 1200)
     if(ARG_CORE)
         add_test(NAME ${name}.links_no_qt
                  COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt'" sh $<TARGET_FILE:${name}>)
         set_tests_properties(${name}.links_no_qt PROPERTIES LABELS ${label})
+    endif()
+endfunction()
+
+# The Qt headers most sources of the Qt layers include; precompiled for those layers.
+set(QMK_QT_HEADERS <QApplication> <QWidget> <QLabel> <QPainter> <QImage> <QTimer> <QMainWindow>
+                   <QPushButton> <QLineEdit> <QComboBox> <QFontMetrics>)
+
+function(qmk_test_headers target)
+    cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
+    target_precompile_headers(${target} PRIVATE
+        <gtest/gtest.h> <string> <vector> <memory> <functional> <chrono> <thread> <cstdio>
+        <cstdlib> <cstring>)
+    if(ARG_QT)
+        target_precompile_headers(${target} PRIVATE ${QMK_QT_HEADERS})
     endif()
 endfunction()
