@@ -12,6 +12,8 @@
 # qmk_test_headers(TARGET [QT]): precompiles GoogleTest and the standard headers the tests use
 #   (with QT, the Qt Widgets headers of QMK_QT_HEADERS too) on a target every test executable
 #   of its kind reuses.
+# qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
+#   above its own (scripts/check_layers.py), and the tests of that check.
 
 function(qmk_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -75,4 +77,18 @@ function(qmk_test_headers target)
     if(ARG_QT)
         target_precompile_headers(${target} PRIVATE ${QMK_QT_HEADERS})
     endif()
+endfunction()
+
+function(qmk_add_layering_check)
+    if(NOT QMK_TESTS)
+        return()
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME layering.includes_point_down
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME layering.checker
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers_test.py)
+    set_tests_properties(layering.includes_point_down layering.checker PROPERTIES
+        LABELS layering TIMEOUT 120)
 endfunction()
