@@ -9,9 +9,8 @@
 #   shuffled order (the slow cases left out), so that no case depends on running alone or on
 #   what an earlier case left.
 #   CORE executables also get a check that they never link Qt.
-# qmk_test_headers(TARGET [QT]): precompiles GoogleTest and the standard headers the tests use
-#   (with QT, the Qt Widgets headers of QMK_QT_HEADERS too) on a target every test executable
-#   of its kind reuses.
+# qmk_test_headers(TARGET): precompiles GoogleTest and the standard headers the tests use on a
+#   target every test executable of its kind reuses.
 # qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
 #   above its own (scripts/check_layers.py), and the tests of that check.
 
@@ -33,9 +32,8 @@ function(qmk_add_tests name label)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qmk_testsupport GTest::gtest GTest::gmock)
-    # GoogleTest's headers cost more to compile than most test files themselves: one precompiled
-    # copy serves every test executable of the same kind (core, or Qt with its position-
-    # independent code and definitions).
+    # Every test file parses GoogleTest's headers: one precompiled copy serves every test
+    # executable of the same kind (core, or Qt with its position-independent code).
     if(ARG_CORE)
         target_precompile_headers(${name} REUSE_FROM qmk_testsupport)
     elseif(TARGET qmk_ui_test_env)
@@ -65,18 +63,12 @@ function(qmk_add_tests name label)
     endif()
 endfunction()
 
-# The Qt headers most sources of the Qt layers include; precompiled for those layers.
-set(QMK_QT_HEADERS <QApplication> <QWidget> <QLabel> <QPainter> <QImage> <QTimer> <QMainWindow>
-                   <QPushButton> <QLineEdit> <QComboBox> <QFontMetrics>)
-
+# Qt's headers are not precompiled: with the sanitizers on, code generation dominates the Qt
+# layers' compile and a precompiled Qt header saved no measurable time.
 function(qmk_test_headers target)
-    cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
     target_precompile_headers(${target} PRIVATE
         <gtest/gtest.h> <string> <vector> <memory> <functional> <chrono> <thread> <cstdio>
         <cstdlib> <cstring>)
-    if(ARG_QT)
-        target_precompile_headers(${target} PRIVATE ${QMK_QT_HEADERS})
-    endif()
 endfunction()
 
 function(qmk_add_layering_check)
