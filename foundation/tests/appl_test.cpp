@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,18 @@ private:
 class ApplTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* path = std::getenv("PATH");
+        path_ = path ? path : "";
         prog_ = MakeTempDir("prog");
         Appl_RegisterFolderAliases();
         Appl_SetProgramFolder(prog_.c_str());
     }
-    void TearDown() override { Setting_FreeAll(); }
+    void TearDown() override {
+        Setting_FreeAll();
+        setenv("PATH", path_.c_str(), 1);  // cases put fake programs first or empty it
+    }
     std::string prog_;
+    std::string path_;
 };
 
 TEST_F(ApplTest, FolderAliasesNameTheXdgFolders) {
@@ -143,6 +150,7 @@ TEST_F(ApplTest, HelpFileJoinsTheProgramFolderUnlessAbsolute) {
 
 TEST_F(ApplTest, DataFolderDependsOnWhereTheProgramLies) {
     const std::string config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(config + "/QMK Systems");  // an earlier case may have made it
     struct Case {
         std::string program_folder;
         std::string data_folder;
@@ -224,6 +232,7 @@ TEST_F(ApplTest, BrowserCommandComesFromTheRegistryOrTheDesktop) {
 }
 
 TEST_F(ApplTest, NoBrowserWithoutRegistrationOrOpener) {
+    (void)Reg_DeleteValue("HKEY_CLASSES_ROOT\\.htm", nullptr);  // an earlier case may register one
     setenv("PATH", MakeTempDir("empty-bin").c_str(), 1);
     ASSERT_EQ(SetIdentity(kApplEstate, nullptr, "qmk", "https://example.test", nullptr), kStatusOk);
     EXPECT_STREQ(Appl_GetBrowserCommand(nullptr), "");
@@ -317,6 +326,8 @@ StatusCode RecordingMigrate() {
 }
 
 TEST_F(ApplTest, SettingsStepsCallTheProductAfterTheFramework) {
+    g_order.clear();
+    g_calls = 0;
     ASSERT_EQ(SetIdentity(kApplEstate, nullptr, "qmk", nullptr, nullptr, RecordingDefaults,
                           RecordingMigrate),
               kStatusOk);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/paths.h"
+#include "testsupport/fresh_process.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ std::string Home() {
 
 }  // namespace
 
+// The alias registry is process-wide and only grows: each case registers into an empty one
+// and leaves nothing behind for other cases.
 TEST(FolderAlias, ExpansionTable) {
+    if (!qmk_test::InFreshProcess()) return;
     ASSERT_EQ(Path_AddAlias("<Desktop>", "/home/ann/Desktop", 1), 1);
     ASSERT_EQ(Path_AddAlias("<Application Data>", "/home/ann/.config", 1), 1);
     ASSERT_EQ(Path_AddAlias("<Unflagged>", "/srv/unflagged", 0), 1);
@@ -55,6 +59,7 @@ TEST(FolderAlias, ExpansionTable) {
 }
 
 TEST(FolderAlias, HasAliasesWhenExpansionChangesThePath) {
+    if (!qmk_test::InFreshProcess()) return;
     ASSERT_EQ(Path_AddAlias("<My Documents>", "/home/ann/Documents", 1), 1);
     setenv("QMK_D", "/d", 1);
     struct Row {
@@ -70,6 +75,7 @@ TEST(FolderAlias, HasAliasesWhenExpansionChangesThePath) {
 }
 
 TEST(FolderAlias, RegistrationRefusesWhatItCannotHold) {
+    if (!qmk_test::InFreshProcess()) return;
     struct Row {
         const char* name;
         std::string alias;
@@ -93,6 +99,7 @@ TEST(FolderAlias, RegistrationRefusesWhatItCannotHold) {
 }
 
 TEST(FolderAlias, ExpansionBeyondPathCapacityIsRefused) {
+    if (!qmk_test::InFreshProcess()) return;
     const std::string folder = "/" + std::string(1025, 'f');
     ASSERT_EQ(Path_AddAlias("<Big>", folder.c_str(), 1), 1);
     errno = 0;

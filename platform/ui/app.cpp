@@ -213,6 +213,16 @@ bool Application::QuitDelivered(int* code) const {
     return true;
 }
 
+void Application::ForgetQuit() {
+    (void)TakeConsumedQuit(nullptr);
+    if (!quit_) return;
+    quit_ = false;
+    quit_code_ = 0;
+    // Qt refuses event loops after QCoreApplication::exit until its main loop has run again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    (void)QApplication::exec();
+}
+
 void Application::DeliverQuit(int code) {
     quit_ = true;
     quit_code_ = code;

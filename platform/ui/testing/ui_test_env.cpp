@@ -37,4 +37,17 @@ private:
 
 testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new UiEnvironment);
 
+// A case that ends the application (a quit) leaves it ended for every later case of the
+// process; each case starts with an application that runs.
+class QuitReset : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (plat::Application* app = plat::Application::Instance()) app->ForgetQuit();
+    }
+};
+
+const bool g_quit_reset = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new QuitReset);
+    return true;
+}();
+
 }  // namespace
