@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 #include "testsupport/clock_override.h"
@@ -647,6 +647,8 @@ TEST_F(WebApi, ThroughDanteWithSocks) {
         ++passes;
     }
     EXPECT_GE(passes, 3u) << log;
+    // The SOCKS5 request named the host: the proxy, not the client, resolved it.
+    EXPECT_NE(log.find("localhost." + std::to_string(server_.port())), std::string::npos) << log;
 }
 
 TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {

@@ -1,4 +1,4 @@
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>

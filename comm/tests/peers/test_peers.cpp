@@ -1,4 +1,4 @@
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The web-API tests' own peer: the python HTTPS server (peers/https_server.py) that records
+// The web-API tests' own peer: the python HTTPS server (https_server.py beside it) that records
 // each request and recomputes its token on its own. The CA, tinyproxy and dante come from the
 // transport tests' peers (test_peers.h).
 #pragma once
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 
 namespace webapi_test {
 
