@@ -613,7 +613,7 @@ TEST_F(WebApi, ThroughAnHttpsProxyCheckedLikeTheServer) {
 TEST_F(WebApi, ThroughDanteWithSocks) {
     StartServer();
     Proxy dante;
-    ASSERT_TRUE(webapi_test::StartDante(&dante));
+    ASSERT_TRUE(webapi_test::StartDante(&dante, true));
     struct Row {
         const char* name;
         int type;
@@ -648,7 +648,8 @@ TEST_F(WebApi, ThroughDanteWithSocks) {
     }
     EXPECT_GE(passes, 3u) << log;
     // The SOCKS5 request named the host: the proxy, not the client, resolved it.
-    EXPECT_NE(log.find("localhost." + std::to_string(server_.port())), std::string::npos) << log;
+    EXPECT_NE(log.find("ATYP: 3 address: localhost." + std::to_string(server_.port())),
+              std::string::npos);
 }
 
 TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {

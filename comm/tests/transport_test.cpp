@@ -298,7 +298,7 @@ TEST_F(TlsTest, SecureProxies) {
     ASSERT_FALSE(url.empty());
     ASSERT_EQ(Sock_SetCaFile(ca_.ca_file.c_str()), 0);
     PeerProcess dante;
-    ASSERT_TRUE(qmk_test::StartDante(&dante, dir_));
+    ASSERT_TRUE(qmk_test::StartDante(&dante, dir_, true));
     PeerProcess http;
     ASSERT_TRUE(qmk_test::StartTinyproxy(&http, dir_));
     const struct {
@@ -330,8 +330,8 @@ TEST_F(TlsTest, SecureProxies) {
     EXPECT_EQ(OpenAndExchange("localhost", by_name.c_str()), "");
     ASSERT_EQ(Sock_Handle_Close(&handle_), 0);
     const std::string dante_log = qmk_test::ReadFile(dir_ + "/danted.log");
-    EXPECT_NE(dante_log.find("localhost." + std::to_string(tls.port())), std::string::npos)
-        << dante_log;
+    EXPECT_NE(dante_log.find("ATYP: 3 address: localhost." + std::to_string(tls.port())),
+              std::string::npos);
     // A secure proxy that is not there.
     ASSERT_EQ(Sock_SetSecureProxy(kSecureProxyHttp, "127.0.0.1", ClosedPort().c_str(), "A", "", ""),
               0);

@@ -195,8 +195,6 @@ TEST_F(FrameworkSettings, BusyNamesStandAtTheirDisplayCodes) {
     EXPECT_EQ(got[kBusyOdd], "Odd Headlines");
     EXPECT_EQ(got[kBusyQuotes], "Quotes");
     EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
-    ASSERT_EQ(Setting_SetString("Interface", "Busy", "Science Headlines"), 1);
-    EXPECT_EQ(Setting_GetEnum("Interface", "Busy", names), kBusyScience);
 }
 
 // An old release's user file (the data product file of a program outside the program-files

@@ -66,8 +66,9 @@ struct Proxy {
     std::string Log(const char* name) const;
 };
 
-// Starts tinyproxy (a user requires Basic authentication) or dante; false with a test failure.
+// Starts tinyproxy (a user requires Basic authentication) or dante (with log_requests, its log
+// shows each request as it came); false with a test failure.
 bool StartTinyproxy(Proxy* proxy, const std::string& user = {}, const std::string& password = {});
-bool StartDante(Proxy* proxy);
+bool StartDante(Proxy* proxy, bool log_requests = false);
 
 }  // namespace webapi_test
