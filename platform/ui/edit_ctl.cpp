@@ -126,8 +126,9 @@ protected:
         QLineEdit::mouseReleaseEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        // The standard menu, its Paste counted as the user's.
-        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        // The standard menu, shown as the line edit shows it, its Paste counted as the user's.
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         for (QAction* action : menu->actions()) {
             if (action->objectName() != QLatin1String("edit-paste")) continue;
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
@@ -136,7 +137,7 @@ protected:
                 paste();
             });
         }
-        menu->exec(event->globalPos());
+        menu->popup(event->globalPos());
     }
 };
 
