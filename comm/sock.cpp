@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
+#include "comm/curl_setup.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 
@@ -115,11 +115,6 @@ int RemainingMs(SteadyClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
-void EnsureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // One receive without waiting: the count (> 0), 0 when the peer closed, -2 when nothing is
@@ -231,7 +226,7 @@ int ConnectPlain(int socket, uint32_t address, uint16_t port) {
 // Opens the TLS connection to the tunnel URL; 0 with the connection and its socket, -100 or
 // -101 with the error text set.
 int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     auto tls = std::make_unique<TlsConnection>();
     tls->curl = curl_easy_init();
     if (!tls->curl) {
@@ -257,10 +252,9 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     if (g_secure.type == kSecureProxyNone) {
         curl_easy_setopt(c, CURLOPT_PROXY, "");  // no proxy from the environment either
     } else {
-        static const long kTypes[] = {CURLPROXY_HTTP, CURLPROXY_SOCKS4, CURLPROXY_SOCKS5,
-                                      CURLPROXY_HTTP, CURLPROXY_HTTPS};
         curl_easy_setopt(c, CURLOPT_PROXY, g_secure.host.c_str());
-        curl_easy_setopt(c, CURLOPT_PROXYTYPE, kTypes[g_secure.type]);
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE,
+                         static_cast<long>(CurlSetup_ProxyKind(g_secure.type)));
         curl_easy_setopt(c, CURLOPT_PROXYPORT, std::strtol(g_secure.port.c_str(), nullptr, 10));
         if (!g_secure.has_user || !g_secure.user.empty()) {
             login = Sock_ProxyUserPwd(g_secure.has_user ? g_secure.user.c_str() : nullptr,
@@ -402,7 +396,7 @@ bool CopyLimited(const char* text, size_t capacity, std::string* out) {
 }  // namespace
 
 int Sock_Startup() {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     return 0;
 }
 
@@ -683,7 +677,7 @@ std::string Sock_GetErrorText() {
 }
 
 std::string Sock_ProxyUserPwd(const char* user, const char* password) {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     auto escape = [](const char* text) {
         std::string out;
         if (!text || !*text) return out;

@@ -81,13 +81,9 @@ bool ContainsLeapDay(DateSerial start, DateSerial end) {
     return false;
 }
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
 void SetBondInfo(CalcContext* c, const char* format, DateSerial date) {
     char text[kCalcBondInfoMax + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(c->bond_info, text);
 }
 
@@ -450,7 +446,7 @@ StatusCode Calc_FundAccrual(CalcContext* c, const Qsip* q) {
     }
     if (t == 2 || t == 13) {
         if (x > 0 && description.empty() && q->date != 0) {
-            description = "Daily div. accrual as of " + Us(q->date);
+            description = "Daily div. accrual as of " + Date_Format(q->date, kDateMmDdYyyy);
         }
         if (x == -1) {
             c->accrual_shown = 0;

@@ -16,14 +16,6 @@ constexpr int kKindLiquidating = 104;
 constexpr int kKindIgnored = 286;
 constexpr int kPriceKindMarket = 2;
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
-std::string Short(DateSerial date) {
-    return Date_Format(date, kDateMmDdYy);
-}
-
 bool InUse(const QsipDividend& d) {
     return d.ex_date != 0;
 }
@@ -56,8 +48,10 @@ bool Kept(const CalcContext* c, const QsipDividend& d) {
 void OmittedNote(CalcContext* c, const QsipDividend& d, double amount) {
     if (!c->note_excluded_dividends || amount == 0) return;
     const std::string first = "Div " + Calc_GroupThousands(amount, "%.2f") +
-                              " Ex: " + Short(d.ex_date) + " " + "Rec: " + Us(d.record_date) + " ";
-    Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(), Us(d.pay_date).c_str());
+                              " Ex: " + Date_Format(d.ex_date, kDateMmDdYy) + " " +
+                              "Rec: " + Date_Format(d.record_date, kDateMmDdYyyy) + " ";
+    Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(),
+                 Date_Format(d.pay_date, kDateMmDdYyyy).c_str());
 }
 
 DivItem MakeItem(const QsipDividend& d) {
@@ -89,7 +83,8 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
                 out.amount *= ratio;
                 out.principal *= ratio;
                 std::snprintf(note, sizeof note, "Div for %s adjusted up for %s split",
-                              Short(d.ex_date).c_str(), Calc_SplitText(ratio).c_str());
+                              Date_Format(d.ex_date, kDateMmDdYy).c_str(),
+                              Calc_SplitText(ratio).c_str());
                 out.note = note;
             }
         }
@@ -100,7 +95,7 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
         out.amount /= ratio;
         out.principal /= ratio;
         std::snprintf(note, sizeof note, "Div for %s adjusted %s for %s split",
-                      Short(d.ex_date).c_str(), ratio > 1 ? "down" : "up",
+                      Date_Format(d.ex_date, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
                       Calc_SplitText(ratio).c_str());
         out.note = note;
     }
@@ -170,7 +165,7 @@ void ClearQuotes(CalcContext* c) {
 
 void SetDividendInfo(CalcContext* c, const char* format, DateSerial date) {
     char text[kCalcDividendInfoMax + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(c->dividend_info, text);
 }
 
@@ -192,7 +187,7 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
                 if (ratio != 1 && std::isfinite(ratio)) {
                     a /= ratio;
                     Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
-                                 Short(x).c_str(), ratio > 1 ? "down" : "up",
+                                 Date_Format(x, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
                                  Calc_SplitText(ratio).c_str());
                 }
             }
@@ -201,7 +196,7 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
             if (f != 1) {
                 a *= f;
                 Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
-                             Short(x).c_str(), Calc_SplitText(f).c_str());
+                             Date_Format(x, kDateMmDdYy).c_str(), Calc_SplitText(f).c_str());
             }
         }
         a *= Calc_CurrencyRatio(&d, q, rates, v);

@@ -20,10 +20,6 @@ namespace {
 constexpr int kTypeUnitTrust = 13;
 constexpr int kKindLiquidating = 104;
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
 std::string Money(double amount) {
     return Calc_GroupThousands(amount, "%.2f");
 }
@@ -66,9 +62,10 @@ void ExcludeAccruals(CalcContext* c) {
     if (c->exclude_later) {
         if (c->price_accrual > 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->price_accrual) + ": " + Us(c->price_accrual_date) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+                const std::string head = "Int " + Money(c->price_accrual) + ": " +
+                                         Date_Format(c->price_accrual_date, kDateMmDdYyyy) + " to ";
+                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                             Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->price_accrual;
             c->price_accrual = 0;
@@ -83,9 +80,10 @@ void ExcludeAccruals(CalcContext* c) {
         }
         if (c->bond_accrual != 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->bond_accrual) + ": " + Us(c->coupon_start) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+                const std::string head = "Int " + Money(c->bond_accrual) + ": " +
+                                         Date_Format(c->coupon_start, kDateMmDdYyyy) + " to ";
+                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                             Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->bond_accrual;
             c->bond_accrual = 0;
@@ -100,10 +98,10 @@ void ExcludeAccruals(CalcContext* c) {
         }
         if (c->mbs_accruals[0] != 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->mbs_accruals[0]) + ": " + Us(c->period_start[0]) + " to ";
+                const std::string head = "Int " + Money(c->mbs_accruals[0]) + ": " +
+                                         Date_Format(c->period_start[0], kDateMmDdYyyy) + " to ";
                 Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
-                             Us(c->paydown_dates[0]).c_str());
+                             Date_Format(c->paydown_dates[0], kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->mbs_accruals[0];
             c->mbs_accruals[0] = 0;
@@ -114,9 +112,9 @@ void ExcludeAccruals(CalcContext* c) {
         const bool dropped = (c->exclude_earlier && end < a) || (c->exclude_later && end >= a);
         if (!dropped || c->period_start[i] == 0) continue;
         if (note) {
-            const std::string start = Us(c->period_start[i]);
-            const std::string finish = Us(end);
-            const std::string payable = Us(Payable(end, c->mbs_delay));
+            const std::string start = Date_Format(c->period_start[i], kDateMmDdYyyy);
+            const std::string finish = Date_Format(end, kDateMmDdYyyy);
+            const std::string payable = Date_Format(Payable(end, c->mbs_delay), kDateMmDdYyyy);
             if (c->mbs_accruals[i] != 0) {
                 Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
                              Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
@@ -139,7 +137,7 @@ void AddLotBasis(CalcContext* c, double basis, int basis_note) {
     if (!(basis > 0) || !std::isfinite(basis)) return;
     if (basis_note) {
         Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
-                     Us(c->basis_date).c_str());
+                     Date_Format(c->basis_date, kDateMmDdYyyy).c_str());
     }
     c->basis_total += Calc_Round(basis, "%.2f");
 }

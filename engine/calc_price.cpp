@@ -15,10 +15,6 @@ constexpr int kPriceKindMarket = 2;
 constexpr int kDaysActual = 0;
 constexpr int kDaysTrading = 1;
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
 double Finite(double x) {
     return std::isfinite(x) ? x : 0;
 }
@@ -39,7 +35,7 @@ bool UsesClose(const CalcContext* c) {
 template <std::size_t N>
 void SetInfo(char (&field)[N], const char* format, DateSerial date) {
     char text[N + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(field, text);
 }
 
@@ -101,8 +97,8 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             c->last.low /= last_split;
             c->last.high /= last_split;
             Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
-                         Us(c->last.date).c_str(), last_split > 1 ? "down" : "up",
-                         Calc_SplitText(last_split).c_str());
+                         Date_Format(c->last.date, kDateMmDdYyyy).c_str(),
+                         last_split > 1 ? "down" : "up", Calc_SplitText(last_split).c_str());
         }
         c->last.mean = QuoteMean(c->last);
 
@@ -114,7 +110,8 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
                 c->next.low *= next_split;
                 c->next.high *= next_split;
                 Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
-                             Us(c->next.date).c_str(), Calc_SplitText(next_split).c_str());
+                             Date_Format(c->next.date, kDateMmDdYyyy).c_str(),
+                             Calc_SplitText(next_split).c_str());
             }
             c->next.mean = QuoteMean(c->next);
         }

@@ -874,7 +874,7 @@ int Eval_ChargeCode(int report_type, int sec_type, int pool_type) {
 std::string Eval_BillLine(int number, DateSerial date, const char* identifier) {
     char line[128];
     std::snprintf(line, sizeof line, "%d) %10s  %*s", number,
-                  date != 0 ? Date_Format(date, kDateMmDdYyyy) : "", 21,
+                  Date_Format(date, kDateMmDdYyyy).c_str(), 21,
                   identifier != nullptr ? identifier : "");
     return line;
 }

@@ -291,10 +291,10 @@ void FreePending() {
 
 std::string Research_MakeKey(const char* identifier, DateSerial date, const char* item) {
     char key[128];
-    const char* day = date != 0 ? Date_Format(date, kDateYyyymmdd) : "";
+    const std::string day = Date_Format(date, kDateYyyymmdd);
     std::snprintf(key, sizeof key, "%*s%*s%*s", kKeyIdentifierWidth,
-                  identifier != nullptr ? identifier : "", kKeyDateWidth, day, kKeyItemWidth,
-                  item != nullptr ? item : "");
+                  identifier != nullptr ? identifier : "", kKeyDateWidth, day.c_str(),
+                  kKeyItemWidth, item != nullptr ? item : "");
     return key;
 }
 

@@ -118,7 +118,8 @@ StatusCode FillHeader(TextBlock* block, const BillRecord& record) {
 
     std::tm local{};
     if (!Clock_LocalTime(static_cast<std::time_t>(record.time), &local)) local = std::tm{};
-    print(0, 0, 4, "Processed on: %s", Date_Format(Date_FromTime(record.time), kDateMmDdYyyy));
+    print(0, 0, 4, "Processed on: %s",
+          Date_Format(Date_FromTime(record.time), kDateMmDdYyyy).c_str());
     print(0, 0, 5, "Processed at: %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     if (record.user_id[0] != '\0') {
         if (record.user_name[0] != '\0') {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/strings.h"
+
 namespace {
 
 // Places beyond this are cut as if it were given.
@@ -21,24 +23,6 @@ thread_local std::string t_money;
 thread_local std::string t_group_text;
 thread_local std::string t_short;
 thread_local std::string t_int;
-
-// printf into a string of any length. Every caller passes a literal or checked format.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(out.data(), out.size() + 1, format, again);
-    }
-    va_end(again);
-    return out;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -115,11 +99,11 @@ const char* Num_ToText(int places, double value) {
     const TinyShift shift(value);
     const char* sign = shift.negative ? "-" : "";
     if (p >= 1) {
-        t_text = Format("%s%.*f", sign, p, shift.magnitude);
+        t_text = Str_Format("%s%.*f", sign, p, shift.magnitude);
         if (t_text.size() > static_cast<std::size_t>(p)) t_text.resize(static_cast<std::size_t>(p));
     } else {
         // No cut here: huge values keep every digit.
-        t_text = Format("%s%.8f", sign, shift.magnitude);
+        t_text = Str_Format("%s%.8f", sign, shift.magnitude);
     }
     DropTrailingZeros(&t_text);
     shift.Undo(&t_text);
@@ -140,7 +124,7 @@ const char* Num_FormatMoney(double value, const char* format) {
     if (format == nullptr || !IsOneDoubleFormat(format)) return t_money.c_str();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    t_money = Format(format, std::fabs(value));
+    t_money = Str_Format(format, std::fabs(value));
 #pragma GCC diagnostic pop
     if (t_money.find('.') == std::string::npos) t_money += ".00";
     GroupThousands(&t_money);
@@ -164,12 +148,12 @@ const char* Num_ToShortText(int digits, double value) {
     const char* sign = shift.negative ? "-" : "";
     if (digits >= 1) {
         // A double has no more than about 770 significant digits to show.
-        t_short = Format("%s%.*g", sign, std::min(digits, 1100), shift.magnitude);
+        t_short = Str_Format("%s%.*g", sign, std::min(digits, 1100), shift.magnitude);
         if (t_short.size() > static_cast<std::size_t>(digits)) {
             t_short.resize(static_cast<std::size_t>(digits));
         }
     } else {
-        t_short = Format("%s%.16f", sign, shift.magnitude);
+        t_short = Str_Format("%s%.16f", sign, shift.magnitude);
         DropTrailingZeros(&t_short);
     }
     shift.Undo(&t_short);

@@ -151,8 +151,7 @@ std::string BillViewer_CsvLine(const BillRecord* record, const BillItem* item) {
     const std::tm tm = LocalTime(record->time);
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    const std::string processed =
-        std::string(Date_Format(Date_FromTime(record->time), 4)) + " " + clock;
+    const std::string processed = Date_Format(Date_FromTime(record->time), 4) + " " + clock;
     const char* title1 = record->title_lines[0][0] ? record->title_lines[0] : record->report;
     const char* ident = item->identifier[0] ? item->identifier : item->line;
     std::string line;
@@ -163,7 +162,7 @@ std::string BillViewer_CsvLine(const BillRecord* record, const BillItem* item) {
     line += Quoted(title1) + ",";
     line += Quoted(record->title_lines[1]) + ",";
     line += Quoted(record->title_lines[2]) + ",";
-    line += Quoted(Date_Format(item->date, 4)) + ",";
+    line += Quoted(Date_Format(item->date, 4).c_str()) + ",";
     line += Quoted(ident) + ",";
     line += std::string(Num_ToText(15, Bill_GetShownPrice(item))) + ",";
     line += Quoted(record->code) + ",";

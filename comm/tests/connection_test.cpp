@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comm/sock.h"
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 #include "foundation/status.h"
 #include "testsupport/clock_override.h"
 #include "testsupport/fresh_process.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"

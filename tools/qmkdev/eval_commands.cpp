@@ -125,7 +125,7 @@ public:
         for (int i = 0; i < Bill_CountItems(job_.bill); ++i) {
             const BillItem* item = Bill_GetItem(job_.bill, i);
             std::printf("BILL\t%d\t%d\t%s\t%s\n", item->code, item->flags, item->identifier,
-                        Date_Format(item->date, kDateIso));
+                        Date_Format(item->date, kDateIso).c_str());
         }
         if (!o.save.empty()) {
             status = Port_WriteXml(o.save.c_str(), info, portfolio_);
