@@ -225,7 +225,7 @@ StatusCode Port_Save(Portfolio* portfolio) {
     return status;
 }
 
-StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date) {
+StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date) {
     if (!portfolio || !date) return kStatusBadArgument;
     switch (type) {
         case kReportDeath:
@@ -298,7 +298,7 @@ const char* Port_ActionName(int kind, int long_name) {
     return long_name ? kActionLongNames[kind] : kActionShortNames[kind];
 }
 
-StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
                        Portfolio* portfolio) {
     if (!portfolio || !portfolio->history) return kStatusBadArgument;
     if (History_Find(type, date1, date2, portfolio) == kStatusOk) return kStatusOk;
@@ -307,7 +307,7 @@ StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial 
                                                                             : kStatusNoMemory;
 }
 
-StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
+StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
     if (!portfolio) return kStatusNotFound;
     PortHistory* record = nullptr;
     if (List_First(portfolio->history, &record) != 1) return kStatusNotFound;
@@ -343,7 +343,8 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
             if (!HasType(types, record->type)) continue;
             const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
             const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
-            std::string text = std::string(Report_GetTitle(record->type)) + ": ";
+            std::string text =
+                std::string(Report_GetTitle(static_cast<ReportType>(record->type))) + ": ";
             switch (record->type) {
                 case kReportAlternate:
                 case kReportResearchAlternate:
@@ -369,18 +370,20 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
     return kStatusOk;
 }
 
-StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type, const char* extra,
-                       const char* path, const char* method, char* skipped, int skipped_size) {
+StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
+                       const char* extra, const char* path, const char* method, char* skipped,
+                       int skipped_size) {
     if (!portfolio || !path) return kStatusBadArgument;
     (void)Progress_Push(kProgressKeepPercent, 0, "Exporting %s...", Path_GetTitle(path));
-    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type, report_type);
+    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type,
+              static_cast<int>(report_type));
     Status_SetMessage("Exporting portfolios is not yet available");
     (void)Progress_Pop();
     return kStatusAppError;
 }
 
-StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path, const char* name,
-                       int import_type, int usage_flag, const char* method) {
+StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type, const char* path,
+                       const char* name, int import_type, int usage_flag, const char* method) {
     if (!portfolio || !path) return kStatusBadArgument;
     const std::string shown = name ? name : Path_GetTitle(path);
     const std::string file_name = SafeFileName(shown.c_str());

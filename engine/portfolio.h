@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/report_type.h"
 #include "foundation/dates.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"
@@ -76,19 +77,6 @@ enum PortActionKind : int {
     kActionOther = 14,
 };
 inline constexpr int kPortActionKinds = 15;
-
-// Report types (evaluation and report kinds).
-enum ReportType : int {
-    kReportDeath = 0,
-    kReportAlternate = 1,
-    kReportDistribution = 2,
-    kReportAppraisal = 3,
-    kReportBasis = 4,
-    kReportGift = 5,
-    kReportDeathClose = 6,
-    kReportResearchDeath = 16,
-    kReportResearchAlternate = 17,
-};
 
 // Gift accrual flag ("payments choice") of a lot.
 inline constexpr int kGiftAccrualDefault = 0;
@@ -230,7 +218,7 @@ StatusCode Port_Destroy(Portfolio** portfolio);
 // The valuation date of a report type into *date: 0, 5, 6 the date of death; 1 six months
 // later (day cut to the month); 2 the distribution date; 3 the appraisal date. 0, or -202 for
 // any other type or a null argument (*date unchanged).
-StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date);
+StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date);
 
 // 1 when some lot has a non-zero extraction state, else 0 (also for null).
 int Port_HasExtraction(Portfolio* portfolio);
@@ -261,11 +249,11 @@ const char* Port_ActionName(int kind, int long_name);
 
 // Appends (type, date1, date2, run date) unless a record of that type and both dates exists
 // (then the older run date stays). 0; -202 for null; -100 when memory runs out.
-StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
                        Portfolio* portfolio);
 
 // 0 when a record of that type and both dates exists, else -203.
-StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio);
+StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio);
 
 // The n-th (from 0) record, in history order, whose type is in the list (report types ended
 // by -1), into *record (the history list's own copy). 0, or -203 when there are fewer; -202
@@ -280,7 +268,7 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
 
 // Writes one export file of the portfolio under the progress text "Exporting <file title>...".
 // Exports are not yet available: -2 with "Exporting portfolios is not yet available".
-[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type,
+[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
                                      const char* extra, const char* path, const char* method,
                                      char* skipped, int skipped_size);
 
@@ -288,6 +276,6 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
 // (null: the file's title, reduced to a safe file name) sets the portfolio path to the
 // portfolio folder + name + "." + the document extension. Imports are not yet available: after
 // the path is set, -2 with "Importing files is not yet available".
-[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path,
-                                     const char* name, int import_type, int usage_flag,
-                                     const char* method);
+[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type,
+                                     const char* path, const char* name, int import_type,
+                                     int usage_flag, const char* method);

@@ -101,8 +101,8 @@ StatusCode Query_Run(QueryJob* job, QueryEstimate* estimate) {
     }
     if (result == kStatusOk && estimate == nullptr) {
         Log_Write(3, "QUERY: Add history");
-        (void)History_Add(static_cast<int>(job->report_type), job->date1, job->date2, Date_Today(),
-                          job->portfolio);
+        (void)History_Add(static_cast<ReportType>(job->report_type), job->date1, job->date2,
+                          Date_Today(), job->portfolio);
     }
     Log_Write(3, "QUERY: Exit %d", result);
     return result;
@@ -124,7 +124,7 @@ StatusCode Thread_RunReport(List** pages, QueryJob* job) {
     return RunOnWorker([] { return NotYetAvailable("Generating reports"); });
 }
 
-StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
+StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, ReportType report_type,
                             const char* extra, const char* path, const char* method, char* skipped,
                             int skipped_size) {
     return RunOnWorker([=] {
@@ -134,7 +134,8 @@ StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_ty
 }
 
 StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
-                                  const char* default_folder, int report_type, const char* extra) {
+                                  const char* default_folder, ReportType report_type,
+                                  const char* extra) {
     (void)portfolio;
     (void)code;
     (void)output_path;
@@ -145,7 +146,8 @@ StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* ou
 }
 
 StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
-                                  const char* default_folder, int* report_type, DateSerial date) {
+                                  const char* default_folder, ReportType* report_type,
+                                  DateSerial date) {
     (void)portfolio;
     (void)code;
     (void)input_path;

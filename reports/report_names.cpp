@@ -5,7 +5,7 @@
 namespace {
 
 struct ReportNames {
-    int type;
+    ReportType type;
     const char* date_name;
     const char* title;
     const char* type_name;
@@ -13,21 +13,22 @@ struct ReportNames {
 };
 
 constexpr ReportNames kNames[] = {
-    {0, "Date of Death", "Date of Death Evaluation", "Date of Death", ".Dod"},
-    {1, "Alternate Date", "Alternate Date Evaluation", "Alternate Date", ".Alt"},
-    {2, "Distribution Date", "Distribution Date Evaluation", "Distribution Date", ".Dst"},
-    {3, "Appraisal Date", "Appraisal Date Evaluation", "Appraisal Date", ".Apr"},
-    {4, "Basis Date", "Basis Date Evaluation", "Cost Basis", ".Cst"},
-    {5, "Date of Gift", "Date of Gift Evaluation", "Date of Gift", ".Gft"},
-    {6, "Date of Death with Close", "Date of Death with Close Evaluation",
+    {kReportDeath, "Date of Death", "Date of Death Evaluation", "Date of Death", ".Dod"},
+    {kReportAlternate, "Alternate Date", "Alternate Date Evaluation", "Alternate Date", ".Alt"},
+    {kReportDistribution, "Distribution Date", "Distribution Date Evaluation", "Distribution Date",
+     ".Dst"},
+    {kReportAppraisal, "Appraisal Date", "Appraisal Date Evaluation", "Appraisal Date", ".Apr"},
+    {kReportBasis, "Basis Date", "Basis Date Evaluation", "Cost Basis", ".Cst"},
+    {kReportGift, "Date of Gift", "Date of Gift Evaluation", "Date of Gift", ".Gft"},
+    {kReportDeathClose, "Date of Death with Close", "Date of Death with Close Evaluation",
      "Date of Death with Close", ".Dod.Close"},
-    {16, "Date of Death", "Date of Death Research", "Unknown", ""},
-    {17, "Alternate Date", "Alternate Date Research", "Unknown", ""},
+    {kReportResearchDeath, "Date of Death", "Date of Death Research", "Unknown", ""},
+    {kReportResearchAlternate, "Alternate Date", "Alternate Date Research", "Unknown", ""},
 };
 
-constexpr ReportNames kOther{-1, "", " ", "Unknown", ""};
+constexpr ReportNames kOther{static_cast<ReportType>(-1), "", " ", "Unknown", ""};
 
-const ReportNames& NamesOf(int type) {
+const ReportNames& NamesOf(ReportType type) {
     for (const ReportNames& names : kNames) {
         if (names.type == type) return names;
     }
@@ -36,26 +37,26 @@ const ReportNames& NamesOf(int type) {
 
 }  // namespace
 
-const char* Report_GetDateName(int type) {
+const char* Report_GetDateName(ReportType type) {
     return NamesOf(type).date_name;
 }
 
-const char* Report_GetTitle(int type) {
+const char* Report_GetTitle(ReportType type) {
     return NamesOf(type).title;
 }
 
-int Report_ParseTitle(const char* title) {
-    if (!title) return -1;
+ReportType Report_ParseTitle(const char* title) {
+    if (!title) return kOther.type;
     for (const ReportNames& names : kNames) {
         if (std::strcmp(names.title, title) == 0) return names.type;
     }
-    return -1;
+    return kOther.type;
 }
 
-const char* Report_GetTypeName(int type) {
+const char* Report_GetTypeName(ReportType type) {
     return NamesOf(type).type_name;
 }
 
-const char* Report_GetKindSuffix(int type) {
+const char* Report_GetKindSuffix(ReportType type) {
     return NamesOf(type).suffix;
 }

@@ -345,8 +345,9 @@ TEST_F(QueryRunTest, OtherRunnersReturnTheirTargetsResult) {
     Port p;
     char skipped[64] = "";
     const std::string out = qmk_test::MakeTempDir("export") + "/x.csv";
-    EXPECT_EQ(Thread_RunExport(p.get(), 1, 0, "", out.c_str(), "", skipped, sizeof skipped),
-              kStatusAppError);
+    EXPECT_EQ(
+        Thread_RunExport(p.get(), 1, kReportDeath, "", out.c_str(), "", skipped, sizeof skipped),
+        kStatusAppError);
     EXPECT_NE(std::string(Status_GetText(kStatusAppError)).find("not yet available"),
               std::string::npos);
     struct Row {
@@ -357,11 +358,12 @@ TEST_F(QueryRunTest, OtherRunnersReturnTheirTargetsResult) {
     QueryJob job = Job(p.get(), 0);
     List* pages = nullptr;
     Portfolio* imported = nullptr;
-    int type = 0;
+    ReportType type = kReportDeath;
     const Row rows[] = {
         {"report", [&] { return Thread_RunReport(&pages, &job); },
          "Generating reports is not yet available"},
-        {"vendor export", [&] { return Thread_RunVendorExport(p.get(), 1, "out", ".", 0, "B"); },
+        {"vendor export",
+         [&] { return Thread_RunVendorExport(p.get(), 1, "out", ".", kReportDeath, "B"); },
          "The vendor export is not yet available"},
         {"vendor import", [&] { return Thread_RunVendorImport(&imported, 1, "in", ".", &type, 0); },
          "The vendor import is not yet available"},

@@ -63,7 +63,7 @@ double SharesOf(const PortLot* lot, int type) {
     return std::atof(shares);
 }
 
-void ValueLot(Portfolio* p, PortLot* lot, int type, DateSerial date, LotRow* row) {
+void ValueLot(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, LotRow* row) {
     const LotInventory& inventory = InventoryOf(lot, type);
     const double shares = SharesOf(lot, type);
     const DateSerial on = type == 4 ? lot->basis_date : date;
@@ -121,7 +121,7 @@ void ValueLot(Portfolio* p, PortLot* lot, int type, DateSerial date, LotRow* row
 
 }  // namespace
 
-bool Qmkdev_PrintValues(Portfolio* p, int type, std::string* error) {
+bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
     DateSerial date = 0;
     if (type != 4 && (Port_ReportDate(p, type, &date) != kStatusOk || date == 0)) {
         *error = "the portfolio has no date for report type " + std::to_string(type);
