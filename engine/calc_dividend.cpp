@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/calc.h"
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 

@@ -12,7 +12,7 @@
 // context or record).
 #pragma once
 
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 

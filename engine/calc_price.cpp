@@ -6,7 +6,7 @@
 
 #include "engine/calc.h"
 #include "engine/calc_dividend.h"
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 #include "foundation/calendar.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/portfolio.h"
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 

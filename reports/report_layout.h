@@ -12,7 +12,7 @@
 // Report_CloseLayoutCache); one report is built at a time.
 #pragma once
 
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 
 // The value of the key for the driver and report type, or null when no section holds it. A
 // cached value stays valid until the cache is closed; an uncached one until the setting is

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/report_type.h"
+#include "engine/report_types.h"
 
 struct Portfolio;
 
