@@ -106,13 +106,13 @@ void ConvertQuote(CalcQuote* quote, double rate) {
 // Security types whose amounts are always in US dollars.
 bool KeepsDollars(int type) {
     switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
+        case kSecTypeShortTermCd:
+        case kSecTypeGenericAccrualBond:
+        case kSecTypeCommonTrustFund:
+        case kSecTypeLimitedPartnership:
+        case kSecTypeText:
+        case kSecTypeTextAndShares:
+        case kSecTypeSavingsNote:
             return true;
         default:
             return false;

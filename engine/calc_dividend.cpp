@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/calc.h"
+#include "engine/report_types.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ bool InUse(const QsipDividend& d) {
 }
 
 bool IsStockOrFund(int type) {
-    return type == 1 || type == 2;
+    return type == kSecTypeStock || type == kSecTypeMutualFund;
 }
 
 // Include flags of the four slots, duplicates cleared.
@@ -287,7 +289,7 @@ void TrustValues(CalcContext* c, const Qsip* q, List* rates, const CalcSettings&
     const DateSerial a = c->accrual_date;
     if (!(c->acquisition_date < a)) return;
     const int type = c->report_type;
-    if (type != 0 && type != 1 && type != 6) return;
+    if (type != kReportDeath && type != kReportAlternate && type != kReportDeathClose) return;
     const DateSerial w = c->last.date != 0 && c->next.date == 0 ? c->last.date : v;
     int include[kQsipDividendSlots];
     IncludeFlags(q, include);
@@ -309,7 +311,7 @@ void TrustValues(CalcContext* c, const Qsip* q, List* rates, const CalcSettings&
             }
             continue;
         }
-        const DateSerial pay_window = type == 1 ? a : w;
+        const DateSerial pay_window = type == kReportAlternate ? a : w;
         if (Div_IsBetweenRecordAndPay(&d, pay_window) != kStatusOk) continue;
         if (p == 0 && Div_IsOmittedNotice(&d) != kStatusOk) continue;
         if (Kept(c, d)) {
@@ -329,9 +331,9 @@ void TrustAccruals(CalcContext* c, const Qsip* q) {
         const QsipDividend& d = q->dividends[k];
         if (!InUse(d)) continue;
         bool counts = false;
-        if (type == 0 || type == 6) {
+        if (type == kReportDeath || type == kReportDeathClose) {
             counts = Div_IsBetweenExAndPay(&d, a) == kStatusOk;
-        } else if (type == 1) {
+        } else if (type == kReportAlternate) {
             counts = Div_IsBetweenExAndPay(&d, a) == kStatusOk ||
                      Div_IsBetweenExAndRecord(&d, v) == kStatusOk;
         }
@@ -348,7 +350,7 @@ void TrustAccruals(CalcContext* c, const Qsip* q) {
 void StockAccruals(CalcContext* c, const Qsip* q, List* rates) {
     const DateSerial a = c->accrual_date;
     // A fund's daily accrual already holds its ordinary dividends.
-    const bool daily = q->sec_type == 2 && q->generic_accrual > 0;
+    const bool daily = q->sec_type == kSecTypeMutualFund && q->generic_accrual > 0;
     int include[kQsipDividendSlots];
     IncludeFlags(q, include);
     for (int k = 0; k < kQsipDividendSlots; ++k) {
@@ -416,7 +418,7 @@ StatusCode Calc_AdjustQuotes(CalcContext* c, const Qsip* q, List* rates) {
     if (c == nullptr || q == nullptr) return kStatusOk;
     if (IsStockOrFund(q->sec_type)) {
         AdjustStockQuotes(c, q, rates);
-    } else if (q->sec_type == 13) {
+    } else if (q->sec_type == kSecTypeUnitTrust) {
         AdjustTrustQuotes(c, q);
     }
     return kStatusOk;
@@ -427,7 +429,7 @@ StatusCode Calc_DividendValues(CalcContext* c, const Qsip* q, List* rates) {
     const CalcSettings s = Calc_ReadSettings();
     if (IsStockOrFund(q->sec_type)) {
         StockValues(c, q, rates, s);
-    } else if (q->sec_type == 13) {
+    } else if (q->sec_type == kSecTypeUnitTrust) {
         TrustValues(c, q, rates, s);
     }
     return kStatusOk;
@@ -435,7 +437,7 @@ StatusCode Calc_DividendValues(CalcContext* c, const Qsip* q, List* rates) {
 
 StatusCode Calc_DividendAccruals(CalcContext* c, const Qsip* q, List* rates) {
     if (c == nullptr || q == nullptr) return kStatusOk;
-    if (q->sec_type == 13) {
+    if (q->sec_type == kSecTypeUnitTrust) {
         TrustAccruals(c, q);
     } else if (IsStockOrFund(q->sec_type)) {
         StockAccruals(c, q, rates);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kTypeUnitTrust = 13;
 constexpr int kKindLiquidating = 104;
 
 std::string Money(double amount) {
@@ -45,8 +44,9 @@ void SetSettingsFlags(CalcContext* c) {
 // Gift accrual flag: 0 (default) drops what was of record on or before the date of gift,
 // 2 (omit) drops everything, 1 (include) nothing.
 void SetGiftFlags(CalcContext* c, int gift_accrual) {
-    c->exclude_earlier = gift_accrual == 0 || gift_accrual == 2 ? 1 : 0;
-    c->exclude_later = gift_accrual == 2 ? 1 : 0;
+    c->exclude_earlier =
+        gift_accrual == kGiftAccrualDefault || gift_accrual == kGiftAccrualOmit ? 1 : 0;
+    c->exclude_later = gift_accrual == kGiftAccrualOmit ? 1 : 0;
 }
 
 // The date a pool pays a period's interest: the period end plus the stated delay.
@@ -149,11 +149,14 @@ bool HoldsLiquidation(const Qsip* r) {
     return false;
 }
 
-// UserDefaultBasis of a given amount: kind 0 means per share for types below 3, above 18 and
-// 12-16, per 100 of face for the others; codes outside 0-3 mean the whole lot.
+// UserDefaultBasis of a given amount: kind 0 means per share for the types before corporate
+// bonds, after long-term CDs and from common trust funds to text and shares, per 100 of face for
+// the others; codes outside 0-3 mean the whole lot.
 int ResolveBasis(int kind, int sec_type) {
     if (kind == 0) {
-        const bool per_share = sec_type < 3 || sec_type > 18 || (sec_type >= 12 && sec_type <= 16);
+        const bool per_share =
+            sec_type < kSecTypeCorporateBond || sec_type > kSecTypeLongTermCd ||
+            (sec_type >= kSecTypeCommonTrustFund && sec_type <= kSecTypeTextAndShares);
         return per_share ? 1 : 2;
     }
     return kind >= 1 && kind <= 3 ? kind : 3;
@@ -224,7 +227,7 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
     return kStatusOk;
 }
 
-StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
+StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* rates,
                          const CurrRate* value_rate, double shares, double cost,
                          DateSerial acquisition_date, double lot_basis, int basis_note,
                          int gift_accrual, const char* lot_description,
@@ -238,10 +241,10 @@ StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
     c->comparison_value = comparison_value;
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
-    if (report_type == 5) SetGiftFlags(c, gift_accrual);
+    if (report_type == kReportGift) SetGiftFlags(c, gift_accrual);
     Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
-        if (r->sec_type == 18 && r->put_option == 1) {
+        if (r->sec_type == kSecTypeLongTermCd && r->put_option == 1) {
             Calc_CopyText(c->bond_info, "Note: Put Option on DOD");
         }
         Calc_DividendValues(c, r, rates);
@@ -258,7 +261,8 @@ StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
     ExcludeAccruals(c);
     AddLotBasis(c, lot_basis, basis_note);
     const int t = r->sec_type;
-    if (report_type == 6 && t != 0 && t != 15 && t != 16 && Qsip_HasClose(&r->close) == kStatusOk) {
+    if (report_type == kReportDeathClose && t != kSecTypeNone && t != kSecTypeText &&
+        t != kSecTypeTextAndShares && Qsip_HasClose(&r->close) == kStatusOk) {
         c->close_date = r->close.date;
         c->close_price = Finite(r->close.price);
     }
@@ -272,7 +276,7 @@ StatusCode Calc_AltIncome(CalcContext* c, Qsip* dod, List* rates, const CurrRate
                           const char* inventory_description, double comparison_accrual,
                           int convert) {
     if (c == nullptr || dod == nullptr) return kStatusBadArgument;
-    c->report_type = 1;
+    c->report_type = kReportAlternate;
     c->acquisition_date = acquisition_date;
     c->accrual_date = dod->date;
     c->comparison_accrual = comparison_accrual;
@@ -296,7 +300,7 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
                          const char* action_description, const char* inventory_description,
                          double comparison_value, int convert) {
     if (c == nullptr || dod == nullptr || alt == nullptr) return kStatusBadArgument;
-    c->report_type = 1;
+    c->report_type = kReportAlternate;
     c->acquisition_date = acquisition_date;
     c->accrual_date = dod->date;
     c->valuation_date = alt->date;
@@ -312,7 +316,7 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
         return kStatusOk;
     }
     if (Calc_Price(c, alt, dod, rates, 1) == kStatusOk) {
-        if (alt->sec_type == kTypeUnitTrust) {
+        if (alt->sec_type == kSecTypeUnitTrust) {
             Calc_DividendValues(c, dod, rates);
             if (!HoldsLiquidation(dod)) Calc_DividendValues(c, alt, rates);
             c->uit_accrual_date = dod->date;
@@ -324,7 +328,7 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
         }
         Calc_MbsPaydown(c, dod, alt);
         const int t = alt->sec_type;
-        if ((t == 1 || t == 2) && alt->price.currency != 0 &&
+        if ((t == kSecTypeStock || t == kSecTypeMutualFund) && alt->price.currency != 0 &&
             alt->price.currency != alt->currency) {
             alt->currency = alt->price.currency;
         }
@@ -343,7 +347,7 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
                                   const char* action_description, const char* inventory_description,
                                   int convert) {
     if (c == nullptr || r == nullptr) return kStatusBadArgument;
-    c->report_type = 2;
+    c->report_type = kReportDistribution;
     c->acquisition_date = acquisition_date;
     c->valuation_date = r->date;
     c->accrual_date = r->date;
@@ -359,7 +363,7 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
 
 namespace {
 
-StatusCode CloseEntry(CalcContext* c, int report_type, Qsip* r, const CurrRate* value_rate,
+StatusCode CloseEntry(CalcContext* c, ReportType report_type, Qsip* r, const CurrRate* value_rate,
                       double shares, double setup_factor, double close_factor, double cost,
                       DateSerial acquisition_date, const char* lot_description,
                       const char* action_description, const char* inventory_description,
@@ -385,8 +389,9 @@ StatusCode Calc_AppraisalValue(CalcContext* c, Qsip* r, const CurrRate* value_ra
                                double split_factor, double cost, DateSerial acquisition_date,
                                const char* lot_description, const char* action_description,
                                const char* inventory_description, int convert) {
-    return CloseEntry(c, 3, r, value_rate, shares, split_factor, 1, cost, acquisition_date,
-                      lot_description, action_description, inventory_description, convert);
+    return CloseEntry(c, kReportAppraisal, r, value_rate, shares, split_factor, 1, cost,
+                      acquisition_date, lot_description, action_description, inventory_description,
+                      convert);
 }
 
 StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, double shares,
@@ -395,19 +400,20 @@ StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, 
                            const char* inventory_description, int convert) {
     // The split factor adjusts the close price; adjusting the shares as well would count it
     // twice.
-    return CloseEntry(c, 4, r, value_rate, shares, 1, split_factor, cost, acquisition_date,
-                      lot_description, action_description, inventory_description, convert);
+    return CloseEntry(c, kReportBasis, r, value_rate, shares, 1, split_factor, cost,
+                      acquisition_date, lot_description, action_description, inventory_description,
+                      convert);
 }
 
-StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const char* identifier,
-                         double shares, DateSerial valuation_date, double cost,
-                         DateSerial acquisition_date, double lot_basis, int basis_note,
+StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, ReportType report_type,
+                         const char* identifier, double shares, DateSerial valuation_date,
+                         double cost, DateSerial acquisition_date, double lot_basis, int basis_note,
                          const char* lot_description, const char* action_description,
                          const char* inventory_description, const PortOverride* o,
                          double comparison_accrual, double comparison_value, List* rates) {
     if (c == nullptr || r == nullptr || o == nullptr) return kStatusBadArgument;
     c->given_basis = 1;
-    c->sec_type = -1;
+    c->sec_type = kSecTypeUserBasis;
     c->report_type = report_type;
     Calc_CopyText(c->identifier, identifier);
     Calc_CopyText(c->cusip, identifier);
@@ -431,13 +437,13 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const c
         c->value = value;
         c->price_value = value;
         if (value_kind == 3) c->generic_value = value;
-        if (report_type <= 2 || report_type == 6) {
+        if (report_type <= kReportDistribution || report_type == kReportDeathClose) {
             c->last.date = valuation_date;
             c->mean = given_value;
             c->last.mean = given_value;
             c->last.low = given_value;
         }
-        if (report_type == 3 || report_type == 6) {
+        if (report_type == kReportAppraisal || report_type == kReportDeathClose) {
             c->close_date = valuation_date;
             c->close_price = given_value;
         }
@@ -447,11 +453,12 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const c
         bool to_accrual = false;
         bool to_income = false;
         if (accrual_kind == 3) {
-            to_income = report_type == 3;
-            to_accrual = report_type != 2 && report_type != 3 && report_type != 4;
+            to_income = report_type == kReportAppraisal;
+            to_accrual = report_type != kReportDistribution && report_type != kReportAppraisal &&
+                         report_type != kReportBasis;
         } else {
-            to_income = report_type == 3;
-            to_accrual = report_type <= 2 || report_type == 6;
+            to_income = report_type == kReportAppraisal;
+            to_accrual = report_type <= kReportDistribution || report_type == kReportDeathClose;
         }
         if (to_accrual) {
             c->accrual = accrual;

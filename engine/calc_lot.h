@@ -12,6 +12,7 @@
 // context or record).
 #pragma once
 
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
@@ -32,7 +33,7 @@ StatusCode Calc_InitLot(CalcContext* context, const Qsip* record, double shares,
 // converted at value_rate; the gift exclusions by the lot's gift accrual flag (0 default, 1
 // include, 2 omit) for type 5; the lot basis (noted when basis_note is set; the caller sets the
 // context's basis date); for type 6 also the close.
-StatusCode Calc_LotValue(CalcContext* context, int report_type, Qsip* record, List* rates,
+StatusCode Calc_LotValue(CalcContext* context, ReportType report_type, Qsip* record, List* rates,
                          const CurrRate* value_rate, double shares, double cost,
                          DateSerial acquisition_date, double lot_basis, int basis_note,
                          int gift_accrual, const char* lot_description,
@@ -81,7 +82,7 @@ StatusCode Calc_BasisValue(CalcContext* context, Qsip* record, const CurrRate* v
 // A row from the value and accrual the user gave (override): per share, per 100 of face or
 // for the whole lot by the override's bases (0 by the record's security type), converted from
 // the override's currency at its rate on the valuation date.
-StatusCode Calc_LotBasis(CalcContext* context, const Qsip* record, int report_type,
+StatusCode Calc_LotBasis(CalcContext* context, const Qsip* record, ReportType report_type,
                          const char* identifier, double shares, DateSerial valuation_date,
                          double cost, DateSerial acquisition_date, double lot_basis, int basis_note,
                          const char* lot_description, const char* action_description,

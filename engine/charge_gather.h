@@ -29,7 +29,7 @@ struct ChargeDate {
 
 struct ChargeGatherList {
     std::vector<ChargeDate> dates;  // in order of first use
-    // A first low of a record of this security type does not mark it priced.
+    // A first low of a record of this security type (SecType) does not mark it priced.
     int excluded_type = 0;
 };
 

@@ -27,18 +27,18 @@ CalcContextPtr NewContext() {
     return CalcContextPtr(context);
 }
 
-bool ValuedFromClose(int type) {
+bool ValuedFromClose(ReportType type) {
     return type == kReportAppraisal || type == kReportBasis;
 }
 
-CurrRate RateOf(Portfolio* p, const Qsip* record, int type, DateSerial date) {
+CurrRate RateOf(Portfolio* p, const Qsip* record, ReportType type, DateSerial date) {
     CurrRate rate{};
     (void)CurrRate_Find(&rate, p->rates, LotValue_RateCurrency(record, p->securities, type), date);
     return rate;
 }
 
 // The entry of the type on date; the Alternate Date also fills out->income.
-void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* record,
+void ValueByType(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, Qsip* record,
                  LotValue* out) {
     const LotInventory& inventory = InventoryOf(lot, type);
     const double shares = LotValue_Shares(lot, type);
@@ -94,7 +94,7 @@ void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* re
 
 }  // namespace
 
-const LotInventory& InventoryOf(const PortLot* lot, int type) {
+const LotInventory& InventoryOf(const PortLot* lot, ReportType type) {
     switch (type) {
         case kReportAlternate:
             return lot->alternate;
@@ -107,17 +107,17 @@ const LotInventory& InventoryOf(const PortLot* lot, int type) {
     }
 }
 
-LotInventory& InventoryOf(PortLot* lot, int type) {
+LotInventory& InventoryOf(PortLot* lot, ReportType type) {
     return const_cast<LotInventory&>(InventoryOf(static_cast<const PortLot*>(lot), type));
 }
 
-double LotValue_Shares(const PortLot* lot, int type) {
+double LotValue_Shares(const PortLot* lot, ReportType type) {
     if (lot == nullptr) return 0;
     const char* shares = InventoryOf(lot, type).shares;
     return Num_FromText(shares[0] != '\0' ? shares : lot->death.shares);
 }
 
-int LotValue_RateCurrency(const Qsip* record, List* securities, int type) {
+int LotValue_RateCurrency(const Qsip* record, List* securities, ReportType type) {
     if (record == nullptr) return 0;
     int own = record->currency;
     if (own == 0 && record->date != 0) {
@@ -128,11 +128,11 @@ int LotValue_RateCurrency(const Qsip* record, List* securities, int type) {
         }
     }
     const int quote = ValuedFromClose(type) ? record->close.currency : record->price.currency;
-    const bool stock_or_fund = record->sec_type == 1 || record->sec_type == 2;
+    const bool stock_or_fund = record->sec_type == kSecTypeStock || record->sec_type == kSecTypeMutualFund;
     return stock_or_fund && quote != 0 ? quote : own;
 }
 
-StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, int type, LotValue* out) {
+StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, ReportType type, LotValue* out) {
     if (portfolio == nullptr || lot == nullptr || out == nullptr) return kStatusBadArgument;
     if (type < kReportDeath || type > kReportDeathClose) return kStatusBadArgument;
     DateSerial date = lot->basis_date;

@@ -22,7 +22,7 @@ void CopyText(char (&dest)[N], const char* source) {
 
 // The lot pages edit an inventory row for the types with a date of death or one of their own;
 // cost basis has none.
-LotInventory* EditedInventory(PortLot* lot, int type) {
+LotInventory* EditedInventory(PortLot* lot, ReportType type) {
     switch (type) {
         case kReportDeath:
         case kReportGift:
@@ -36,7 +36,7 @@ LotInventory* EditedInventory(PortLot* lot, int type) {
     }
 }
 
-List* ActionsOf(PortLot* lot, int type) {
+List* ActionsOf(PortLot* lot, ReportType type) {
     if (!lot || type < kReportAlternate || type > kReportAppraisal) return nullptr;
     return InventoryOf(lot, type).actions;
 }
@@ -173,7 +173,7 @@ StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
     return kStatusOk;
 }
 
-StatusCode Lot_AddAction(PortLot* lot, int type) {
+StatusCode Lot_AddAction(PortLot* lot, ReportType type) {
     if (!lot) return kStatusBadArgument;
     List* actions = ActionsOf(lot, type);
     if (!actions) return kStatusOk;
@@ -186,22 +186,22 @@ StatusCode Lot_AddAction(PortLot* lot, int type) {
     return List_AppendCopy(actions, &action, sizeof action) == 1 ? kStatusOk : kStatusNoMemory;
 }
 
-int Lot_CountActions(PortLot* lot, int type) {
+int Lot_CountActions(PortLot* lot, ReportType type) {
     List* actions = ActionsOf(lot, type);
     return actions ? List_Count(actions) : -1;
 }
 
-StatusCode Lot_DeleteAction(PortLot* lot, int type, int index) {
+StatusCode Lot_DeleteAction(PortLot* lot, ReportType type, int index) {
     List* actions = ActionsOf(lot, type);
     if (!actions || index < 0 || List_Seek(actions, index) != 1) return kStatusBadArgument;
     return List_DeleteCurrent(actions) == 1 ? kStatusOk : kStatusBadArgument;
 }
 
-List* Lot_GetActions(PortLot* lot, int type) {
+List* Lot_GetActions(PortLot* lot, ReportType type) {
     return ActionsOf(lot, type);
 }
 
-StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, int action,
+StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type, int action,
                             InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
@@ -234,7 +234,7 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, 
     return kStatusOk;
 }
 
-StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* edit) {
+StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
         List* actions = ActionsOf(lot, type);

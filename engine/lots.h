@@ -29,30 +29,30 @@ StatusCode Lot_Destroy(PortLot** lot);
 // Appends a "Held" action of the lot's identifier and shares "0", no dates, a zero override
 // with the bases of "Calc"/"User Defined Default", to the inventory of type 1..3 (nothing for
 // another type). 0; -202 for null; -100 when memory runs out.
-StatusCode Lot_AddAction(PortLot* lot, int type);
+StatusCode Lot_AddAction(PortLot* lot, ReportType type);
 
 // The number of actions of the inventory of type 1..3; -1 for another type or null.
-int Lot_CountActions(PortLot* lot, int type);
+int Lot_CountActions(PortLot* lot, ReportType type);
 
 // Deletes and frees action index (from 0) of the inventory of type 1..3. 0; -202 when there is
 // no such action.
-StatusCode Lot_DeleteAction(PortLot* lot, int type, int index);
+StatusCode Lot_DeleteAction(PortLot* lot, ReportType type, int index);
 
 // The action list of type 1, 2 or 3 (the lot's own); null for any other type or null.
-List* Lot_GetActions(PortLot* lot, int type);
+List* Lot_GetActions(PortLot* lot, ReportType type);
 
 // Fills the edit record from the inventory of the type (action 0) or from its action number
 // (1 = the first): an action's date 0 and the inventory's date become the valuation date of the
 // type (Port_ReportDate); an inventory's empty shares become the date-of-death shares. 0, or
 // -202 when the action does not exist.
-StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, int action,
+StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type, int action,
                             InventoryEdit* edit);
 
 // Stores the edit record into the inventory of the type (action 0: identifier into the lot;
 // shares equal to the date-of-death shares are stored empty for types 1..3, and the record's
 // shares emptied too) or into the action (a holding kind clears the record's and the action's
 // date). 0, or -202 when the action does not exist.
-StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* edit);
+StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit);
 
 // Appends the lot unless a lot with its number is there (-203; the lot stays the caller's).
 // 0 when added: the portfolio frees it from then on. -202 for null.

@@ -131,10 +131,11 @@ void OverrideAttrs(std::string& tag, const PortOverride& o) {
     Writer::AttrIso(tag, "currency", o.currency);
 }
 
-void WriteInventory(Writer& w, int type, int indent, const LotInventory& inventory) {
+// name: the date name of the inventory's report type; "" for the date-of-death inventory.
+void WriteInventory(Writer& w, const char* name, int indent, const LotInventory& inventory) {
     if (InventoryEmpty(inventory)) return;
     std::string tag = "<inventory";
-    Writer::AttrText(tag, "name", type < 0 ? "" : Report_GetDateName(type));
+    Writer::AttrText(tag, "name", name);
     Writer::AttrText(tag, "shares", inventory.shares);
     Writer::AttrUtf8(tag, "description", inventory.description);
     OverrideAttrs(tag, inventory.override);
@@ -270,7 +271,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     std::string tag = "<security";
     Writer::AttrText(tag, "symbol", r.identifier);
-    if (r.sec_type >= 1 && r.sec_type <= kSecTypeMax) {
+    if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         Writer::Attr(tag, "type", SecType_GetName(r.sec_type, ""));
     }
     Writer::AttrDate(tag, "issuedate", r.issue_date);
@@ -284,7 +285,7 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
         Writer::Attr(tag, "accrualtype", DayCount_GetName(r.accrual_type, ""));
     }
     if (r.put_option == 1) Writer::Attr(tag, "putopt", "YES");
-    if (r.pool_type >= 1 && r.pool_type <= 6) {
+    if (r.pool_type >= kMbsTypeGnma1 && r.pool_type <= kMbsTypeMax) {
         Writer::Attr(tag, "mbstype", MbsType_GetName(r.pool_type, ""));
     }
     Writer::AttrInt(tag, "delay", r.delay);
@@ -349,12 +350,12 @@ void WriteLot(Writer& w, const PortLot& lot) {
         Writer::Attr(tag, "extract", Port_ExtractionName(lot.extraction));
     }
     w.Line(2, tag + ">");
-    WriteInventory(w, -1, 3, lot.death);
-    WriteInventory(w, kReportAlternate, 3, lot.alternate);
+    WriteInventory(w, "", 3, lot.death);
+    WriteInventory(w, Report_GetDateName(kReportAlternate), 3, lot.alternate);
     if (!InventoryEmpty(lot.distribution) || !InventoryEmpty(lot.appraisal)) {
         w.Line(3, "<application name=\"Tolvane\">");
-        WriteInventory(w, kReportDistribution, 4, lot.distribution);
-        WriteInventory(w, kReportAppraisal, 4, lot.appraisal);
+        WriteInventory(w, Report_GetDateName(kReportDistribution), 4, lot.distribution);
+        WriteInventory(w, Report_GetDateName(kReportAppraisal), 4, lot.appraisal);
         w.Line(3, "</application>");
     }
     if (lot.basis_date) {
@@ -432,7 +433,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
     if (List_First(p->history, &history) == 1) {
         do {
             std::string h = "<history";
-            Writer::Attr(h, "type", Report_GetTitle(history->type));
+            Writer::Attr(h, "type", Report_GetTitle(static_cast<ReportType>(history->type)));
             Writer::AttrDate(h, "date1", history->date1);
             Writer::AttrDate(h, "date2", history->date2);
             Writer::AttrDate(h, "date", history->run_date);

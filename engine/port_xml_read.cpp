@@ -240,7 +240,7 @@ void ApplyOldDefaults(Reader& r, Qsip* d) {
     }
     if (r.exactly_1_0 || r.exactly_1_1) {
         d->country = r.default_country;
-        if (r.undated && r.undated->sec_type == 13 && d->generic_accrual == 0) {
+        if (r.undated && r.undated->sec_type == kSecTypeUnitTrust && d->generic_accrual == 0) {
             d->generic_accrual = -1;
         }
     }
@@ -431,12 +431,15 @@ void OnEnd(XmlPathState* state, void* user) {
         r.rate.rate = Real(text);
         (void)CurrRate_Store(&r.rate, p->rates);
     } else if (path == ":kdr:portfolio:history") {
-        const int type = Report_ParseTitle(Port_XmlAttr("type", nullptr, a));
+        const ReportType type = Report_ParseTitle(Port_XmlAttr("type", nullptr, a));
         const DateSerial date1 = Date(Port_XmlAttr("date1", nullptr, a));
         const DateSerial date2 = Date(Port_XmlAttr("date2", nullptr, a));
         const DateSerial run = Date(Port_XmlAttr("date", nullptr, a));
-        const bool one_date = type == 0 || type == 4 || type == 5 || type == 6;
-        const bool two_dates = type == 1 || type == 2 || type == 3 || type == 16 || type == 17;
+        const bool one_date = type == kReportDeath || type == kReportBasis || type == kReportGift ||
+                              type == kReportDeathClose;
+        const bool two_dates = type == kReportAlternate || type == kReportDistribution ||
+                               type == kReportAppraisal || type == kReportResearchDeath ||
+                               type == kReportResearchAlternate;
         if ((one_date && date1) || (two_dates && date1 && date2)) {
             (void)History_Add(type, date1, date2, run, p);
         }

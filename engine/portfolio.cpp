@@ -209,7 +209,7 @@ StatusCode Port_Save(Portfolio* portfolio) {
     return status;
 }
 
-StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date) {
+StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date) {
     if (!portfolio || !date) return kStatusBadArgument;
     switch (type) {
         case kReportDeath:
@@ -282,7 +282,7 @@ const char* Port_ActionName(int kind, int long_name) {
     return long_name ? kActionLongNames[kind] : kActionShortNames[kind];
 }
 
-StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
                        Portfolio* portfolio) {
     if (!portfolio || !portfolio->history) return kStatusBadArgument;
     if (History_Find(type, date1, date2, portfolio) == kStatusOk) return kStatusOk;
@@ -291,7 +291,7 @@ StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial 
                                                                             : kStatusNoMemory;
 }
 
-StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
+StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
     if (!portfolio) return kStatusNotFound;
     PortHistory* record = nullptr;
     if (List_First(portfolio->history, &record) != 1) return kStatusNotFound;
@@ -327,7 +327,8 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
             if (!HasType(types, record->type)) continue;
             const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
             const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
-            std::string text = std::string(Report_GetTitle(record->type)) + ": ";
+            std::string text =
+                std::string(Report_GetTitle(static_cast<ReportType>(record->type))) + ": ";
             switch (record->type) {
                 case kReportAlternate:
                 case kReportResearchAlternate:

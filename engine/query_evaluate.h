@@ -34,7 +34,7 @@ struct Portfolio;
 
 // The charge code of a security priced by a run of report_type (see above); 0 for a type
 // outside 0 to 6.
-int Eval_ChargeCode(int report_type, int sec_type, int pool_type);
+int Eval_ChargeCode(ReportType report_type, int sec_type, int pool_type);
 
 // The billing line of charge number (from 1): "%d) %10s  %*s" with the date as mm/dd/yyyy (an
 // empty text for 0: the following lines of one date) and the identifier right-aligned in 21.

@@ -5,6 +5,7 @@
 // on the cursor or moves it; the walk idiom is
 //     void* p;
 //     if (List_First(list, &p)) do { ... } while (List_Next(list, &p));
+// and a walk that does not change the list reads a snapshot: for (T* item : List_Items<T>(list)).
 // The cursor is null exactly when the list is empty.
 //
 // Results: 1 success, 0 failure (-1 where the result is a count or position), the cause in errno:
@@ -18,7 +19,9 @@
 // a time; nested walks over one list save the position (List_GetCursor/List_SetCursor).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <vector>
 
 struct List;
 struct ListNode;
@@ -172,4 +175,27 @@ inline int List_PeekAt(const List* list, int n, T** out) {
     const int r = List_PeekAt(list, n, &p);
     if (r == 1 && out) *out = static_cast<T*>(p);
     return r;
+}
+
+// The items in list order as T pointers: a snapshot for walks that do not change the list. The
+// cursor ends where it was and errno is left alone; empty for an empty list or a non-list. The
+// pointers stay the list's (borrowed or owned as the list holds them).
+template <class T>
+std::vector<T*> List_Items(const List* list) {
+    std::vector<T*> items;
+    const int saved_errno = errno;
+    // One walk by the cursor, then the cursor back: linear, where List_PeekAt per position is not.
+    List* walk = const_cast<List*>(list);
+    ListNode* cursor = nullptr;
+    const int count = List_Count(list);
+    void* p = nullptr;
+    if (count > 0 && List_GetCursor(list, &cursor) == 1 && List_First(walk, &p) == 1) {
+        items.reserve(static_cast<std::size_t>(count));
+        do {
+            items.push_back(static_cast<T*>(p));
+        } while (List_Next(walk, &p) == 1);
+        (void)List_SetCursor(walk, cursor);
+    }
+    errno = saved_errno;
+    return items;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/reftables.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -498,17 +499,20 @@ StatusCode Qsip_HasClose(const QsipCloseBlock* close) {
 
 StatusCode Qsip_IsFixedIncome(const Qsip* record) {
     const int t = record->sec_type;
-    return (t >= 3 && t <= 10) || t == 17 || t == 18 ? kStatusOk : kStatusNotFound;
+    return (t >= kSecTypeCorporateBond && t <= kSecTypeShortTermCd) || t == kSecTypeSavingsNote ||
+                   t == kSecTypeLongTermCd
+               ? kStatusOk
+               : kStatusNotFound;
 }
 
 StatusCode Qsip_IsUnpriced(const Qsip* record) {
     switch (record->sec_type) {
-        case 0:
-        case 10:
-        case 11:
-        case 12:
-        case 15:
-        case 16:
+        case kSecTypeNone:
+        case kSecTypeShortTermCd:
+        case kSecTypeGenericAccrualBond:
+        case kSecTypeCommonTrustFund:
+        case kSecTypeText:
+        case kSecTypeTextAndShares:
             return kStatusOk;
         default:
             return kStatusBadArgument;
@@ -516,20 +520,20 @@ StatusCode Qsip_IsUnpriced(const Qsip* record) {
 }
 
 int Qsip_GetPaymentDelay(const Qsip* record) {
-    if (record->sec_type != 6) return 0;
+    if (record->sec_type != kSecTypeMortgageBacked) return 0;
     int days = record->delay;
     if (days == 0) {
         switch (record->pool_type) {
-            case 1:
+            case kMbsTypeGnma1:
                 days = 15;
-                break;  // GNMA I
-            case 2:
+                break;
+            case kMbsTypeGnma2:
                 days = 20;
-                break;  // GNMA II
-            case 3:
+                break;
+            case kMbsTypeFnma:
                 days = 25;
-                break;  // FNMA
-            case 4:     // FHLMC; its "Gold" pools pay sooner
+                break;
+            case kMbsTypeFhlmc:  // its "Gold" pools pay sooner
                 days = std::string(record->name, TextLength(record->name)).find("GOLD") !=
                                std::string::npos
                            ? 15

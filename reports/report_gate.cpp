@@ -61,7 +61,7 @@ DateSerial Today(std::time_t now) {
     return Date_FromTime(static_cast<std::int64_t>(now));
 }
 
-const char* MissingDateName(int type) {
+const char* MissingDateName(ReportType type) {
     switch (type) {
         case kReportBasis:
         case kReportDistribution:
@@ -135,7 +135,7 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
 // The first day the data of data_date can be complete for every lot: per lot the first
 // trading day on or after the data date (type 3: the last on or before it) by the calendar of
 // its security's country; the latest over all lots, 0 when no lot has one.
-DateSerial AvailabilityDay(Portfolio* portfolio, int type, DateSerial data_date) {
+DateSerial AvailabilityDay(Portfolio* portfolio, ReportType type, DateSerial data_date) {
     Qsip* record = nullptr;
     if (Qsip_New(&record) != kStatusOk) return 0;
     DateSerial latest = 0;
@@ -162,7 +162,7 @@ DateSerial AvailabilityDay(Portfolio* portfolio, int type, DateSerial data_date)
     return latest;
 }
 
-std::string PassThroughText(int type, DateSerial date1, const Portfolio* portfolio) {
+std::string PassThroughText(ReportType type, DateSerial date1, const Portfolio* portfolio) {
     const std::string choice = Str_OrEmpty(Setting_GetString("Billing", "Passthrough"));
     std::string text;
     if (choice == "Filename") {
@@ -184,7 +184,7 @@ std::string PassThroughText(int type, DateSerial date1, const Portfolio* portfol
     return text;
 }
 
-StatusCode CreateBill(QueryJob* job, int type, const std::string& title,
+StatusCode CreateBill(QueryJob* job, ReportType type, const std::string& title,
                       const Portfolio* portfolio) {
     const std::string file_title = Str_OrEmpty(Path_GetTitle(portfolio->path));
     const std::string record_title =
@@ -231,7 +231,8 @@ StatusCode CreateBill(QueryJob* job, int type, const std::string& title,
 
 }  // namespace
 
-StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portfolio* portfolio) {
+StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
+                           Portfolio* portfolio) {
     if (date1 == nullptr || date2 == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const DateSerial death = portfolio->date;
     *date1 = 0;
@@ -271,7 +272,7 @@ StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portf
     return kStatusOk;
 }
 
-StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial date2,
+StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
                           Portfolio* portfolio, int confirmed) {
     if (job == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const std::time_t now = Clock_Now();

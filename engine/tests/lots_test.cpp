@@ -29,7 +29,7 @@ struct OwnLot {
     PortLot* lot = nullptr;
 };
 
-PortAction* ActionAt(PortLot* lot, int type, int index) {
+PortAction* ActionAt(PortLot* lot, ReportType type, int index) {
     PortAction* action = nullptr;
     List_PeekAt(Lot_GetActions(lot, type), index, &action);
     return action;
@@ -78,18 +78,22 @@ TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     Setting_SetString("Calc", "User Defined Default", "Per Par");
     OwnLot lot;
     std::strcpy(lot->identifier, "037833100");
-    for (int type : {1, 1, 2, 3, 3, 3}) EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk);
+    for (ReportType type : {kReportAlternate, kReportAlternate, kReportDistribution,
+                            kReportAppraisal, kReportAppraisal, kReportAppraisal}) {
+        EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk);
+    }
     // Types without an action list add nothing and count -1.
-    for (int type : {0, 4, 5, 6, 7, -1}) {
+    for (int code : {0, 4, 5, 6, 7, -1}) {
+        const auto type = static_cast<ReportType>(code);
         EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk) << type;
         EXPECT_EQ(Lot_CountActions(lot.lot, type), -1) << type;
         EXPECT_EQ(Lot_GetActions(lot.lot, type), nullptr) << type;
     }
-    EXPECT_EQ(Lot_CountActions(lot.lot, 1), 2);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 2), 1);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 3);
+    EXPECT_EQ(Lot_CountActions(lot.lot, kReportAlternate), 2);
+    EXPECT_EQ(Lot_CountActions(lot.lot, kReportDistribution), 1);
+    EXPECT_EQ(Lot_CountActions(lot.lot, kReportAppraisal), 3);
 
-    const PortAction* added = ActionAt(lot.lot, 2, 0);
+    const PortAction* added = ActionAt(lot.lot, kReportDistribution, 0);
     ASSERT_NE(added, nullptr);
     EXPECT_STREQ(added->identifier, "037833100");
     EXPECT_STREQ(added->shares, "0");
@@ -105,16 +109,16 @@ TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     EXPECT_EQ(added->override.accrual_basis, 2);
 
     // Mark the appraisal actions to see which one goes.
-    for (int i = 0; i < 3; ++i) ActionAt(lot.lot, 3, i)->number = 10 + i;
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 1), kStatusOk);
-    ASSERT_EQ(Lot_CountActions(lot.lot, 3), 2);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 0)->number, 10);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 1)->number, 12);
+    for (int i = 0; i < 3; ++i) ActionAt(lot.lot, kReportAppraisal, i)->number = 10 + i;
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, kReportAppraisal, 1), kStatusOk);
+    ASSERT_EQ(Lot_CountActions(lot.lot, kReportAppraisal), 2);
+    EXPECT_EQ(ActionAt(lot.lot, kReportAppraisal, 0)->number, 10);
+    EXPECT_EQ(ActionAt(lot.lot, kReportAppraisal, 1)->number, 12);
     // Nothing there to delete is an error, not a success.
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 2), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, -1), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 0, 0), kStatusBadArgument);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 2);
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, kReportAppraisal, 2), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, kReportAppraisal, -1), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.lot, kReportDeath, 0), kStatusBadArgument);
+    EXPECT_EQ(Lot_CountActions(lot.lot, kReportAppraisal), 2);
 }
 
 TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
@@ -135,9 +139,9 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
     source->lookup_state = kLookupFound;
     source->inventory_warning = "warn";
     source->duplicate = "dup";
-    ASSERT_EQ(Lot_AddAction(source.lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(source.lot, 3), kStatusOk);
-    std::strcpy(ActionAt(source.lot, 1, 0)->other, "first");
+    ASSERT_EQ(Lot_AddAction(source.lot, kReportAlternate), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(source.lot, kReportAppraisal), kStatusOk);
+    std::strcpy(ActionAt(source.lot, kReportAlternate, 0)->other, "first");
 
     PortLot* copy = nullptr;
     ASSERT_EQ(Lot_Copy(&copy, source.lot), kStatusOk);
@@ -161,15 +165,15 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
 
     // The copy has lists and actions of its own.
     EXPECT_NE(copy->alternate.actions, source->alternate.actions);
-    EXPECT_EQ(Lot_CountActions(copy, 1), 1);
-    EXPECT_EQ(Lot_CountActions(copy, 2), 0);
-    EXPECT_EQ(Lot_CountActions(copy, 3), 1);
-    EXPECT_NE(ActionAt(copy, 1, 0), ActionAt(source.lot, 1, 0));
-    EXPECT_STREQ(ActionAt(copy, 1, 0)->other, "first");
-    std::strcpy(ActionAt(copy, 1, 0)->other, "changed");
-    ASSERT_EQ(Lot_AddAction(copy, 1), kStatusOk);
-    EXPECT_STREQ(ActionAt(source.lot, 1, 0)->other, "first");
-    EXPECT_EQ(Lot_CountActions(source.lot, 1), 1);
+    EXPECT_EQ(Lot_CountActions(copy, kReportAlternate), 1);
+    EXPECT_EQ(Lot_CountActions(copy, kReportDistribution), 0);
+    EXPECT_EQ(Lot_CountActions(copy, kReportAppraisal), 1);
+    EXPECT_NE(ActionAt(copy, kReportAlternate, 0), ActionAt(source.lot, kReportAlternate, 0));
+    EXPECT_STREQ(ActionAt(copy, kReportAlternate, 0)->other, "first");
+    std::strcpy(ActionAt(copy, kReportAlternate, 0)->other, "changed");
+    ASSERT_EQ(Lot_AddAction(copy, kReportAlternate), kStatusOk);
+    EXPECT_STREQ(ActionAt(source.lot, kReportAlternate, 0)->other, "first");
+    EXPECT_EQ(Lot_CountActions(source.lot, kReportAlternate), 1);
     Lot_Destroy(&copy);
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(Lot_Copy(&copy, nullptr), kStatusBadArgument);
@@ -214,7 +218,7 @@ TEST_F(Lots, InventoryEditOfAlternateSharesFollowsDateOfDeath) {
     lot->alternate.override.value = 5.5;
 
     InventoryEdit edit{};
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(edit.shares, "250");  // empty alternate shares: the date-of-death shares
     EXPECT_STREQ(edit.identifier, "037833100");
     EXPECT_EQ(edit.acquisition_date, Day(1999, 9, 9));
@@ -223,27 +227,27 @@ TEST_F(Lots, InventoryEditOfAlternateSharesFollowsDateOfDeath) {
     EXPECT_STREQ(edit.description, "alt desc");
     EXPECT_EQ(edit.override.value, 5.5);
 
-    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->alternate.shares, "");  // still following the date-of-death shares
     EXPECT_STREQ(edit.shares, "");
     std::strcpy(lot->death.shares, "300");
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(edit.shares, "300");
 
     std::strcpy(edit.shares, "120");
     std::strcpy(edit.identifier, "594918104");
-    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->alternate.shares, "120");
     EXPECT_STREQ(lot->identifier, "594918104");
 
     // The date-of-death inventory stores its shares as typed.
     std::strcpy(edit.shares, "300");
-    ASSERT_EQ(Lot_SetInventory(lot, 0, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportDeath, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->death.shares, "300");
     // Cost basis has no inventory here: only the identifier is stored.
     std::strcpy(edit.identifier, "NEWID");
     std::strcpy(edit.shares, "1");
-    ASSERT_EQ(Lot_SetInventory(lot, 4, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportBasis, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->identifier, "NEWID");
     EXPECT_STREQ(lot->death.shares, "300");
     EXPECT_STREQ(lot->alternate.shares, "120");
@@ -256,11 +260,13 @@ TEST_F(Lots, InventoryEditDatesByReportType) {
     port->appraisal_date = Day(2023, 5, 20);
     PortLot* lot = port.AddLot(1, "X", "10");
     const struct Row {
-        int type;
+        ReportType type;
         const char* want;  // the edit record's date for the inventory row
     } rows[] = {
-        {0, "2022-08-31"}, {5, "2022-08-31"}, {6, "2022-08-31"}, {1, "2023-02-28"},
-        {2, "2023-01-10"}, {3, "2023-05-20"}, {4, "1990-01-01"},  // no date: unchanged
+        {kReportDeath, "2022-08-31"},        {kReportGift, "2022-08-31"},
+        {kReportDeathClose, "2022-08-31"},   {kReportAlternate, "2023-02-28"},
+        {kReportDistribution, "2023-01-10"}, {kReportAppraisal, "2023-05-20"},
+        {kReportBasis, "1990-01-01"},  // no date: unchanged
     };
     for (const Row& row : rows) {
         InventoryEdit edit{};
@@ -270,26 +276,26 @@ TEST_F(Lots, InventoryEditDatesByReportType) {
         EXPECT_STREQ(edit.shares, "10") << "type " << row.type;
     }
 
-    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
-    ActionAt(lot, 1, 1)->date = Day(2022, 12, 1);
-    std::strcpy(ActionAt(lot, 1, 1)->shares, "4");
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    ActionAt(lot, kReportAlternate, 1)->date = Day(2022, 12, 1);
+    std::strcpy(ActionAt(lot, kReportAlternate, 1)->shares, "4");
     InventoryEdit edit{};
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 1, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 1, &edit), kStatusOk);
     EXPECT_EQ(DayText(edit.date), "2023-02-28");  // no date: the alternate date
     EXPECT_STREQ(edit.shares, "0");
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 2, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 2, &edit), kStatusOk);
     EXPECT_EQ(DayText(edit.date), "2022-12-01");
     EXPECT_STREQ(edit.shares, "4");
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 1, 3, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 2, 1, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 0, 1, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_SetInventory(lot, 1, 3, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 3, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportDistribution, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportDeath, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_SetInventory(lot, kReportAlternate, 3, &edit), kStatusBadArgument);
 }
 
 TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
     OwnLot lot;
-    ASSERT_EQ(Lot_AddAction(lot.lot, 2), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot.lot, kReportDistribution), kStatusOk);
     for (int kind = 0; kind < kPortActionKinds; ++kind) {
         InventoryEdit edit{};
         std::strcpy(edit.identifier, "459200101");
@@ -301,8 +307,8 @@ TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
         edit.acquisition_date = Day(2000, 1, 1);
         edit.override.accrual = 1.25;
         edit.override.currency = 7;
-        ASSERT_EQ(Lot_SetInventory(lot.lot, 2, 1, &edit), kStatusOk);
-        const PortAction* stored = ActionAt(lot.lot, 2, 0);
+        ASSERT_EQ(Lot_SetInventory(lot.lot, kReportDistribution, 1, &edit), kStatusOk);
+        const PortAction* stored = ActionAt(lot.lot, kReportDistribution, 0);
         const bool holding = kind == 0 || (kind >= 2 && kind <= 6);
         EXPECT_EQ(stored->date, holding ? 0 : Day(2024, 6, 30)) << Port_ActionName(kind, 1);
         EXPECT_EQ(edit.date, stored->date) << Port_ActionName(kind, 1);

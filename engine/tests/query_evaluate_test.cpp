@@ -119,8 +119,8 @@ protected:
         return job;
     }
 
-    static PortAction* AddAction(PortLot* lot, int type, const char* identifier, const char* shares,
-                                 DateSerial date) {
+    static PortAction* AddAction(PortLot* lot, ReportType type, const char* identifier,
+                                 const char* shares, DateSerial date) {
         EXPECT_EQ(Lot_AddAction(lot, type), kStatusOk);
         PortAction* action = nullptr;
         EXPECT_EQ(List_Last(Lot_GetActions(lot, type), reinterpret_cast<void**>(&action)), 1);
@@ -335,9 +335,9 @@ TEST_F(QueryEvaluateTest, AlternateDatePhasesAndActionDays) {
     ASSERT_EQ(Port_FindLot(p.get(), 3, &gone), kStatusOk);
     std::snprintf(gone->alternate.shares, sizeof gone->alternate.shares, "0");
     const DateSerial day3 = kDeath + 3;
-    AddAction(gone, 1, "NEWCO", "40", day3);
-    AddAction(gone, 1, "LATER", "5", 0);
-    AddAction(gone, 1, "SOLD2", "0", day3);
+    AddAction(gone, kReportAlternate, "NEWCO", "40", day3);
+    AddAction(gone, kReportAlternate, "LATER", "5", 0);
+    AddAction(gone, kReportAlternate, "SOLD2", "0", day3);
     AddRecord(p.get(), "TBILL", 0, 7);
     QueryJob job = Job(p.get(), 1, kDeath, kAlt);
     ASSERT_EQ(Query_Evaluate(&job, nullptr), kStatusOk);
@@ -433,7 +433,7 @@ TEST_F(QueryEvaluateTest, PerDayPhasesNeedTheSecondDateOnOrAfterTheFirst) {
         recorder.calls.clear();
         Port p;
         PortLot* lot = p.AddLot(1, "IBM");
-        AddAction(lot, row.type, "NEWCO", "10", day);
+        AddAction(lot, static_cast<ReportType>(row.type), "NEWCO", "10", day);
         QueryJob job = Job(p.get(), row.type, kDeath, row.d2);
         ASSERT_EQ(Query_Evaluate(&job, nullptr), kStatusOk) << row.name;
         int on_day = 0;
@@ -571,7 +571,8 @@ TEST(EvalCharges, CodeByReportAndSecurityType) {
         {"negative type", -1, 1, 0, 0},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Eval_ChargeCode(row.report, row.sec, row.pool), row.code) << row.name;
+        EXPECT_EQ(Eval_ChargeCode(static_cast<ReportType>(row.report), row.sec, row.pool), row.code)
+            << row.name;
     }
 }
 

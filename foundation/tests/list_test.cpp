@@ -603,6 +603,25 @@ TEST(List, SetCursorRefusesANodeNoLongerInTheList) {
     EXPECT_EQ(List_SetCursor(empty.list, nullptr), 1);
 }
 
+TEST(List, ItemsSnapshotInOrderWithTheCursorUnmoved) {
+    ListGuard g;
+    for (const char* t : {"a", "b", "c", "d"}) ASSERT_EQ(List_Append(g.list, t), 1);
+    ASSERT_EQ(List_Seek(g.list, 2), 1);
+    errno = 0;
+    const std::vector<const char*> items = List_Items<const char>(g.list);
+    std::string seen;
+    for (const char* item : items) seen += item;
+    EXPECT_EQ(seen, "abcd");
+    EXPECT_EQ(CursorIndex(g.list), 2);
+    EXPECT_EQ(errno, 0);
+
+    ListGuard empty;
+    EXPECT_TRUE(List_Items<const char>(empty.list).empty());
+    EXPECT_EQ(CursorIndex(empty.list), -1);
+    EXPECT_TRUE(List_Items<const char>(nullptr).empty());
+    EXPECT_EQ(errno, 0);
+}
+
 TEST(List, BigListWalksBothWays) {
     ListGuard g;
     constexpr int kItems = 5000;

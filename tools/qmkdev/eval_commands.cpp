@@ -102,7 +102,7 @@ public:
             return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(status));
         }
         Str_Copy(portfolio_->path, o.file.c_str(), sizeof portfolio_->path);
-        const int type = static_cast<int>(o.type);
+        const auto type = static_cast<ReportType>(o.type);
 
         status = Report_Prepare(&job_, type, 0, 0, portfolio_, 0);
         if (status == kReportNeedsConfirmation) {

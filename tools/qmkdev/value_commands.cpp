@@ -39,7 +39,7 @@ int ValueCommand(const QmkdevArgs& args) {
         return Qmkdev_Fail("cannot read " + args[0] + ": " + why);
     }
     std::string error;
-    const bool printed = Qmkdev_PrintValues(p, static_cast<int>(type), &error);
+    const bool printed = Qmkdev_PrintValues(p, static_cast<ReportType>(type), &error);
     Port_Destroy(&p);
     if (!printed) return Qmkdev_Fail(error);
     return std::fflush(stdout) == 0 ? 0 : Qmkdev_Fail("cannot write standard output");

@@ -8,7 +8,7 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 
-bool Qmkdev_PrintValues(Portfolio* p, int type, std::string* error) {
+bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
     DateSerial date = 0;
     if (type != kReportBasis && (Port_ReportDate(p, type, &date) != kStatusOk || date == 0)) {
         *error = "the portfolio has no date for report type " + std::to_string(type);
