@@ -111,10 +111,9 @@ std::string ReadBytes(const std::string& path) {
 }
 
 void SetPerLot(benchmark::State& state) {
-    state.counters["per_lot"] =
-        benchmark::Counter(static_cast<double>(state.range(0)),
-                           benchmark::Counter::kIsIterationInvariantRate |
-                               benchmark::Counter::kInvert);
+    state.counters["per_lot"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Evaluate(benchmark::State& state) {
@@ -280,7 +279,8 @@ bool UseTemporaryHome() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qmk-bench-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     g_folder = pattern;
-    for (const char* sub : {"config", "data", "cache", "tmp"}) fs::create_directories(g_folder / sub);
+    for (const char* sub : {"config", "data", "cache", "tmp"})
+        fs::create_directories(g_folder / sub);
     setenv("HOME", g_folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (g_folder / "data").c_str(), 1);

@@ -182,8 +182,8 @@ KeyText KeyTextOf(const Qsip* record) {
     while (at < 20) key.text[at++] = ' ';
     // %08ld: the sign counts towards the width, zeros go between sign and digits.
     const long date = record->date;
-    unsigned long magnitude = date < 0 ? 0ul - static_cast<unsigned long>(date)
-                                       : static_cast<unsigned long>(date);
+    unsigned long magnitude =
+        date < 0 ? 0ul - static_cast<unsigned long>(date) : static_cast<unsigned long>(date);
     char digits[24];
     int count = 0;
     do {

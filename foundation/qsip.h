@@ -11,8 +11,9 @@
 // Records in a security list are borrowed pointers (List_Append) that the list's owner frees
 // with Qsip_Free. The first look-up gives the list a hash index by key (List_SetHash), which the
 // list keeps current on every append and delete: a look-up costs one hash probe and builds no
-// text. A record's identifier and date therefore never change while it is in a list. Research items in a record's research list are borrowed QsipResearch pointers
-// made by QsipResearch_New; the record frees them (Qsip_Clear, Qsip_Free).
+// text. A record's identifier and date therefore never change while it is in a list. Research items
+// in a record's research list are borrowed QsipResearch pointers made by QsipResearch_New; the
+// record frees them (Qsip_Clear, Qsip_Free).
 //
 // Exchange rates: every CurrRate in a rate list is an owned copy of the list (CurrRate_Store);
 // the list frees them (List_Clear, List_Free); never CurrRate_Free a rate taken from a list.

@@ -680,8 +680,7 @@ TEST(List, ReorderMovesItemsToTheGivenPositions) {
         } while (List_Prev(g.list, &text) == 1);
         std::string letters = row.after;
         letters.erase(std::remove(letters.begin(), letters.end(), ','), letters.end());
-        EXPECT_EQ(backwards, std::string(letters.rbegin(), letters.rend()))
-            << row.name;
+        EXPECT_EQ(backwards, std::string(letters.rbegin(), letters.rend())) << row.name;
     }
     ListGuard empty;
     EXPECT_EQ(List_Reorder(empty.list, nullptr, 0), 1);
@@ -733,9 +732,10 @@ TEST(List, HashIndexStaysCurrentThroughEveryChange) {
     EXPECT_EQ(FindInt(g.list, 13), -1);
     EXPECT_EQ(FindInt(g.list, 31), 3);
 
-    ASSERT_EQ(List_Sort(g.list, [](const void* a, const void* b) {
-                  return *static_cast<const int*>(b) - *static_cast<const int*>(a);
-              }),
+    ASSERT_EQ(List_Sort(g.list,
+                        [](const void* a, const void* b) {
+                            return *static_cast<const int*>(b) - *static_cast<const int*>(a);
+                        }),
               1);
     EXPECT_EQ(FindInt(g.list, 31), 0);
     EXPECT_EQ(FindInt(g.list, 10), 4);
