@@ -66,28 +66,28 @@ struct SecurityKey {
     int type = 0;
 };
 
-// The portfolio being sorted, one scratch record and the keys fetched so far: each lot's
-// record is looked up once per sort, not once per comparison.
+// The keys of the lots being sorted, read once per lot before the sort.
 struct SortState {
-    Portfolio* portfolio = nullptr;
-    Qsip* scratch = nullptr;
     std::unordered_map<const PortLot*, SecurityKey> keys;
 };
 
 thread_local SortState* g_sort = nullptr;
 
+SecurityKey ReadKey(List* securities, const PortLot* lot) {
+    SecurityKey key;
+    if (const Qsip* record = Qsip_Find(securities, lot->identifier, 0)) {
+        key.cusip = record->cusip;
+        key.name = record->name;
+        key.type = record->sec_type;
+    }
+    return key;
+}
+
 const SecurityKey& KeyOf(const PortLot* lot) {
     static const SecurityKey kEmpty;
-    if (!g_sort || !g_sort->scratch || !g_sort->portfolio) return kEmpty;
+    if (!g_sort) return kEmpty;
     const auto found = g_sort->keys.find(lot);
-    if (found != g_sort->keys.end()) return found->second;
-    SecurityKey key;
-    Qsip_Fetch(g_sort->scratch, g_sort->portfolio->securities, lot->identifier, 0);
-    key.cusip = g_sort->scratch->cusip;
-    key.name = g_sort->scratch->name;
-    key.type = g_sort->scratch->sec_type;
-    Qsip_Clear(g_sort->scratch);
-    return g_sort->keys.emplace(lot, std::move(key)).first->second;
+    return found != g_sort->keys.end() ? found->second : kEmpty;
 }
 
 const PortLot* AsLot(const void* p) {
@@ -337,14 +337,24 @@ StatusCode Port_SortByNumber(Portfolio* portfolio) {
 StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) {
     if (!portfolio || !portfolio->lots || !compare || g_sort) return kStatusBadArgument;
     SortState state;
-    state.portfolio = portfolio;
-    if (Qsip_New(&state.scratch) != kStatusOk) return kStatusNoMemory;
-    g_sort = &state;
-    List_Sort(portfolio->lots, compare);
-    g_sort = nullptr;
-    Qsip_Free(&state.scratch);
-    int number = 1;
     PortLot* lot = nullptr;
+    try {
+        state.keys.reserve(static_cast<std::size_t>(List_Count(portfolio->lots)));
+        if (List_First(portfolio->lots, &lot) == 1) {
+            do {
+                if (!state.keys.contains(lot)) {
+                    state.keys.emplace(lot, ReadKey(portfolio->securities, lot));
+                }
+            } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return kStatusNoMemory;
+    }
+    g_sort = &state;
+    const int sorted = List_Sort(portfolio->lots, compare);
+    g_sort = nullptr;
+    if (sorted != 1) return kStatusNoMemory;
+    int number = 1;
     if (List_First(portfolio->lots, &lot) == 1) {
         do {
             lot->number = number++;

@@ -85,8 +85,9 @@ StatusCode Port_SortByType(Portfolio* portfolio);
 using PortLotCompareFn = int (*)(const void* a, const void* b);
 
 // Sorts the lots stably with the comparator and numbers them 1, 2, 3 ... in the new order; a
-// comparator that reads security records reads the portfolio's. One sort runs at a time. 0;
-// -202 for a null argument.
+// comparator that reads security records reads the portfolio's, each lot's read once before the
+// sort. One sort runs at a time. 0; -202 for a null argument; -100 when out of memory (the
+// order and numbers then unchanged).
 StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare);
 
 // Comparators; those on security data see the records of the portfolio being sorted, and a lot

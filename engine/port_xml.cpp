@@ -310,15 +310,9 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     WriteFlags(w, 3, r, 1);
 }
 
-int CompareSecurityKey(const void* a, const void* b) {
-    const auto* ra = static_cast<const Qsip*>(a);
-    const auto* rb = static_cast<const Qsip*>(b);
-    const std::string key_b = Qsip_MakeKey(rb->identifier, rb->date);
-    return std::strcmp(Qsip_MakeKey(ra->identifier, ra->date), key_b.c_str());
-}
-
 void WriteSecurities(Writer& w, Portfolio* p) {
-    List_Sort(p->securities, CompareSecurityKey);
+    // Out of memory the records are written in the order they have: the file still reads back.
+    (void)Qsip_SortByKey(p->securities);
     Qsip* record = nullptr;
     if (List_First(p->securities, &record) != 1) return;
     bool open = false;

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct List;
@@ -30,6 +31,8 @@ struct ListNode;
 using ListCompareFn = int (*)(const void* a, const void* b);
 // Match for List_FindNext/List_FindFirst: 0 when data is the item sought.
 using ListMatchFn = int (*)(void* data, void* user);
+// Hash of an item's key for a list's index (List_SetHash).
+using ListHashFn = std::uint64_t (*)(const void* data);
 
 // Stores a new empty list in *list without looking at the old value; 0 (errno 12) when out of
 // memory, 0 (errno 17) for a null address. Free it with List_Free.
@@ -39,7 +42,7 @@ int List_Create(List** list);
 int List_Free(List** list);
 // Removes every item, freeing owned data; the list stays valid and empty.
 int List_Clear(List* list);
-// Number of items, the cursor unmoved; -1 (errno 17) when not a list.
+// Number of items (kept in the head), the cursor unmoved; -1 (errno 17) when not a list.
 int List_Count(const List* list);
 
 // Appends a borrowed pointer; the cursor moves to it only when the list was empty.
@@ -104,6 +107,17 @@ void** List_ToArray(List* list);
 int List_FindNext(List* list, ListMatchFn match, void* user);
 // Cursor to the first item, then as List_FindNext.
 int List_FindFirst(List* list, ListMatchFn match, void* user);
+// Keeps an index of the items by hash(data) from now on: built at once from the items present,
+// then kept current by every append, insert, replace and delete; a null hash drops it. Setting
+// the hash already in use does nothing. An item's key must not change while it is in the list
+// (the index keeps the hash it had when it came in). 1; 0 (errno 12) when out of memory, the list
+// then without an index; 0 (errno 17) when not a list.
+int List_SetHash(List* list, ListHashFn hash);
+// As List_FindFirst, looking only at the items whose hash is hash (match may give 0 only for
+// such items): the first such item in list order for which match is 0, the cursor on it; else 0
+// (errno 2), the cursor on the last item. Costs one hash look-up when one item has the hash.
+// 0 (errno 17) when the list has no index.
+int List_FindHashed(List* list, std::uint64_t hash, ListMatchFn match, void* user);
 // The first item whose text equals text (items are texts; null items never match).
 int List_FindString(List* list, const char* text);
 // The first item whose text equals text in the first n characters; n <= 0 finds nothing.
@@ -116,9 +130,15 @@ int List_MoveUp(List* list);
 // it, or on the one before it when it became last. At the last item (or empty) 0 (errno 2) and
 // nothing changes.
 int List_MoveDown(List* list);
-// Stable insertion sort by adjacent exchange; the cursor ends on the last item; 1, also for an
-// empty list; 0 (errno 17) for a null compare.
+// Stable merge sort (equal items keep their order), O(n log n) compares; the cursor ends on the
+// last item; 1, also for an empty list; 0 (errno 17) for a null compare; 0 (errno 12) when out of
+// memory, the list unchanged.
 int List_Sort(List* list, ListCompareFn compare);
+// Puts the items in the order given by their old positions: the item at position order[i] moves
+// to position i. count must be the number of items and order a permutation of 0 .. count - 1,
+// else 0 (errno 17) and nothing changes. The cursor ends on the last item; 0 (errno 12) when out
+// of memory, the list unchanged. For sorts by keys computed once per item.
+int List_Reorder(List* list, const int* order, int count);
 
 // Stores the cursor node (null for an empty list) in *node; 1.
 int List_GetCursor(const List* list, ListNode** node);

@@ -1,11 +1,14 @@
 #include "foundation/qsip.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
@@ -95,12 +98,104 @@ std::string RecordId(const Qsip* record) {
     return std::string(record->identifier, TextLength(record->identifier));
 }
 
+// What the list key holds, without its text: the identifier's key characters and the date.
+// Keys of up to 20 characters are padded with blanks in the text, so their trailing blanks do
+// not count.
+struct Key {
+    char id[kQsipIdentifierMax + 1];
+    size_t length;
+    DateSerial date;
+
+    bool operator==(const Key& other) const {
+        return length == other.length && date == other.date &&
+               std::memcmp(id, other.id, length) == 0;
+    }
+};
+
+Key KeyOf(const char* identifier, DateSerial date) {
+    const char* id = identifier != nullptr ? identifier : "";
+    Key key{};
+    key.length = strnlen(id, static_cast<size_t>(Ident_GetKeyLength(id)));
+    key.length = std::min(key.length, sizeof key.id);
+    if (key.length <= 20) {
+        while (key.length > 0 && id[key.length - 1] == ' ') --key.length;
+    }
+    std::memcpy(key.id, id, key.length);
+    key.date = date;
+    return key;
+}
+
+Key KeyOfRecord(const Qsip* record) {
+    char id[kQsipIdentifierMax + 2];
+    const size_t length = TextLength(record->identifier);
+    std::memcpy(id, record->identifier, length);
+    id[length] = '\0';
+    return KeyOf(id, record->date);
+}
+
+// FNV-1a over the key's characters and date.
+std::uint64_t HashKey(const Key& key) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (size_t i = 0; i < key.length; ++i) mix(static_cast<unsigned char>(key.id[i]));
+    const auto date = static_cast<std::uint32_t>(key.date);
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(date >> shift));
+    return hash;
+}
+
+std::uint64_t HashRecord(const void* record) {
+    return HashKey(KeyOfRecord(static_cast<const Qsip*>(record)));
+}
+
+int MatchKey(void* record, void* key) {
+    if (record == nullptr) return 1;
+    return KeyOfRecord(static_cast<const Qsip*>(record)) == *static_cast<const Key*>(key) ? 0 : 1;
+}
+
 Qsip* Find(List* securities, const char* identifier, DateSerial date) {
     if (securities == nullptr) return nullptr;
-    std::string key = MakeKey(identifier, date);
-    if (List_FindFirst(securities, Qsip_CompareKey, key.data()) != 1) return nullptr;
-    Qsip* found = nullptr;
-    return List_Current(securities, &found) == 1 ? found : nullptr;
+    Key key = KeyOf(identifier, date);
+    // The index comes with the first look-up, so that every security list has one.
+    const int found = List_SetHash(securities, HashRecord) == 1
+                          ? List_FindHashed(securities, HashKey(key), MatchKey, &key)
+                          : List_FindFirst(securities, MatchKey, &key);
+    Qsip* record = nullptr;
+    return found == 1 && List_Current(securities, &record) == 1 ? record : nullptr;
+}
+
+// The list key's text as "%-20.*s%08ld" writes it, built without formatting.
+struct KeyText {
+    char text[kQsipIdentifierMax + 16];
+};
+
+KeyText KeyTextOf(const Qsip* record) {
+    char id[kQsipIdentifierMax + 2];
+    const size_t id_length = TextLength(record->identifier);
+    std::memcpy(id, record->identifier, id_length);
+    id[id_length] = '\0';
+    const size_t length = strnlen(id, static_cast<size_t>(Ident_GetKeyLength(id)));
+    KeyText key{};
+    std::memcpy(key.text, id, length);
+    size_t at = length;
+    while (at < 20) key.text[at++] = ' ';
+    // %08ld: the sign counts towards the width, zeros go between sign and digits.
+    const long date = record->date;
+    unsigned long magnitude =
+        date < 0 ? 0ul - static_cast<unsigned long>(date) : static_cast<unsigned long>(date);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (date < 0) key.text[at++] = '-';
+    for (int pad = (date < 0 ? 7 : 8) - count; pad > 0; --pad) key.text[at++] = '0';
+    while (count > 0) key.text[at++] = digits[--count];
+    key.text[at] = '\0';
+    return key;
 }
 
 // An identifier cut to the characters that make its key.
@@ -438,12 +533,37 @@ StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier
 
 int Qsip_GetPriceCurrency(const Qsip* record, List* securities) {
     if (record->price.currency != 0) return record->price.currency;
-    Qsip* undated = nullptr;
-    if (Qsip_New(&undated) != kStatusOk) return 0;
-    Qsip_Fetch(undated, securities, RecordId(record).c_str(), 0);
-    const int currency = undated->currency;
-    Qsip_Free(&undated);
-    return currency;
+    const Qsip* undated = Find(securities, RecordId(record).c_str(), 0);
+    return undated != nullptr ? undated->currency : 0;
+}
+
+Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
+    return Find(securities, identifier, date);
+}
+
+StatusCode Qsip_SortByKey(List* securities) {
+    const int count = List_Count(securities);
+    if (count <= 1) return kStatusOk;
+    std::vector<KeyText> keys;
+    std::vector<int> order;
+    try {
+        keys.reserve(static_cast<size_t>(count));
+        order.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return kStatusNoMemory;
+    }
+    Qsip* record = nullptr;
+    if (List_First(securities, &record) == 1) {
+        do {
+            keys.push_back(record != nullptr ? KeyTextOf(record) : KeyText{});
+        } while (List_Next(securities, &record) == 1);
+    }
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return std::strcmp(keys[static_cast<size_t>(a)].text, keys[static_cast<size_t>(b)].text) <
+               0;
+    });
+    return List_Reorder(securities, order.data(), count) == 1 ? kStatusOk : kStatusNoMemory;
 }
 
 const char* const* QsipField_GetNames(int kind) {

@@ -9,8 +9,11 @@
 // The list key is the identifier's first Ident_GetKeyLength characters left-justified in 20
 // columns, then the date as 8 digits ("%-20s%08ld"); an option symbol makes 29 characters.
 // Records in a security list are borrowed pointers (List_Append) that the list's owner frees
-// with Qsip_Free. Research items in a record's research list are borrowed QsipResearch pointers
-// made by QsipResearch_New; the record frees them (Qsip_Clear, Qsip_Free).
+// with Qsip_Free. The first look-up gives the list a hash index by key (List_SetHash), which the
+// list keeps current on every append and delete: a look-up costs one hash probe and builds no
+// text. A record's identifier and date therefore never change while it is in a list. Research items
+// in a record's research list are borrowed QsipResearch pointers made by QsipResearch_New; the
+// record frees them (Qsip_Clear, Qsip_Free).
 //
 // Exchange rates: every CurrRate in a rate list is an owned copy of the list (CurrRate_Store);
 // the list frees them (List_Clear, List_Free); never CurrRate_Free a rate taken from a list.
@@ -189,6 +192,12 @@ int Qsip_CompareKey(void* record, void* key);
 // date set; a dated fetch also takes the undated record's static fields and their markers. The
 // identifier is cut to 21 characters. 0.
 StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateSerial date);
+// The stored record of (identifier, date), borrowed from the list, or null; the list's cursor
+// ends on it.
+Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date);
+// Sorts the records by their list key, equal keys keeping their order; each key is built once.
+// 0 (-100 when out of memory, the order unchanged).
+[[nodiscard]] StatusCode Qsip_SortByKey(List* securities);
 // Stores incoming into the list by the merge rules, marking changed fields with marker; the
 // caller keeps incoming. 0 (-100 when out of memory).
 StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker);

@@ -642,4 +642,154 @@ TEST(List, BigListWalksBothWays) {
     EXPECT_EQ(*p, 4321);
 }
 
+TEST(List, SortKeepsEqualItemsInOrderOnALongList) {
+    std::mt19937 rng(20261217);
+    std::vector<Pair> items(20000);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = {static_cast<int>(rng() % 7), static_cast<char>('a' + i % 26)};
+    }
+    ListGuard g;
+    for (const Pair& p : items) ASSERT_EQ(List_AppendCopy(g.list, &p, sizeof p), 1);
+    ASSERT_EQ(List_Seek(g.list, 3), 1);
+    ASSERT_EQ(List_Sort(g.list, ByKey), 1);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    std::string expected;
+    for (const Pair& p : items) expected += std::to_string(p.key) + p.tag + ' ';
+    EXPECT_EQ(Tags(g.list), expected);
+    EXPECT_EQ(List_Count(g.list), 20000);
+    Pair* last = nullptr;
+    ASSERT_EQ(List_Current(g.list, &last), 1);
+    EXPECT_EQ(last->key, 6);
+    EXPECT_EQ(CursorIndex(g.list), 19999);
+}
+
+TEST(List, ReorderMovesItemsToTheGivenPositions) {
+    const struct {
+        const char* name;
+        std::vector<int> order;
+        int result;
+        const char* after;
+    } rows[] = {
+        {"identity", {0, 1, 2, 3}, 1, "a,b,c,d"},
+        {"reversed", {3, 2, 1, 0}, 1, "d,c,b,a"},
+        {"rotated", {1, 2, 3, 0}, 1, "b,c,d,a"},
+        {"repeated position", {0, 1, 1, 3}, 0, "a,b,c,d"},
+        {"position past the end", {0, 1, 2, 4}, 0, "a,b,c,d"},
+        {"negative position", {-1, 1, 2, 3}, 0, "a,b,c,d"},
+        {"too few", {0, 1, 2}, 0, "a,b,c,d"},
+    };
+    for (const auto& row : rows) {
+        ListGuard g;
+        for (const char* t : {"a", "b", "c", "d"}) ASSERT_EQ(List_Append(g.list, t), 1);
+        ASSERT_EQ(List_Seek(g.list, 1), 1);
+        errno = 0;
+        EXPECT_EQ(List_Reorder(g.list, row.order.data(), static_cast<int>(row.order.size())),
+                  row.result)
+            << row.name;
+        EXPECT_EQ(errno, row.result == 1 ? 0 : EEXIST) << row.name;
+        EXPECT_EQ(Contents(g.list), row.after) << row.name;
+        EXPECT_EQ(CursorIndex(g.list), row.result == 1 ? 3 : 1) << row.name;
+        // The chain runs both ways after the relink.
+        const char* text = nullptr;
+        std::string backwards;
+        ASSERT_EQ(List_Last(g.list, &text), 1);
+        do {
+            backwards += text;
+        } while (List_Prev(g.list, &text) == 1);
+        std::string letters = row.after;
+        letters.erase(std::remove(letters.begin(), letters.end(), ','), letters.end());
+        EXPECT_EQ(backwards, std::string(letters.rbegin(), letters.rend())) << row.name;
+    }
+    ListGuard empty;
+    EXPECT_EQ(List_Reorder(empty.list, nullptr, 0), 1);
+}
+
+// Items are ints; the hash puts every value into one of three buckets so that buckets are shared.
+std::uint64_t ThreeBuckets(const void* data) {
+    return static_cast<std::uint64_t>(*static_cast<const int*>(data) % 3);
+}
+
+int MatchInt(void* data, void* user) {
+    return *static_cast<int*>(data) == *static_cast<int*>(user) ? 0 : 1;
+}
+
+// Where the hashed look-up of value puts the cursor, or -1 when it finds nothing.
+int FindInt(List* list, int value) {
+    if (List_FindHashed(list, ThreeBuckets(&value), MatchInt, &value) != 1) return -1;
+    return List_GetIndex(list);
+}
+
+TEST(List, HashIndexStaysCurrentThroughEveryChange) {
+    ListGuard g;
+    const int values[] = {10, 11, 12, 13, 14};
+    for (int v : values) ASSERT_EQ(List_AppendCopy(g.list, &v, sizeof v), 1);
+    errno = 0;
+    int ten = 10;
+    EXPECT_EQ(List_FindHashed(g.list, 1, MatchInt, &ten), 0);
+    EXPECT_EQ(errno, EEXIST);  // no index yet
+    ASSERT_EQ(List_SetHash(g.list, ThreeBuckets), 1);
+    ASSERT_EQ(List_SetHash(g.list, ThreeBuckets), 1);  // the same hash again: nothing changes
+    EXPECT_EQ(FindInt(g.list, 13), 3);
+    EXPECT_EQ(FindInt(g.list, 99), -1);
+    EXPECT_EQ(CursorIndex(g.list), 4);  // as a failed List_FindFirst leaves it
+
+    const int inserted = 20;
+    ASSERT_EQ(List_Seek(g.list, 2), 1);
+    ASSERT_EQ(List_InsertCopyBefore(g.list, &inserted, sizeof inserted), 1);
+    EXPECT_EQ(FindInt(g.list, 20), 2);
+    EXPECT_EQ(FindInt(g.list, 12), 3);
+
+    ASSERT_EQ(FindInt(g.list, 11), 1);
+    ASSERT_EQ(List_DeleteCurrent(g.list), 1);
+    EXPECT_EQ(FindInt(g.list, 11), -1);
+    EXPECT_EQ(FindInt(g.list, 14), 4);
+
+    const int replaced = 31;
+    ASSERT_EQ(FindInt(g.list, 13), 3);
+    ASSERT_EQ(List_ReplaceCurrent(g.list, &replaced, sizeof replaced), 1);
+    EXPECT_EQ(FindInt(g.list, 13), -1);
+    EXPECT_EQ(FindInt(g.list, 31), 3);
+
+    ASSERT_EQ(List_Sort(g.list,
+                        [](const void* a, const void* b) {
+                            return *static_cast<const int*>(b) - *static_cast<const int*>(a);
+                        }),
+              1);
+    EXPECT_EQ(FindInt(g.list, 31), 0);
+    EXPECT_EQ(FindInt(g.list, 10), 4);
+
+    ASSERT_EQ(List_Clear(g.list), 1);
+    EXPECT_EQ(FindInt(g.list, 10), -1);
+    const int again = 10;
+    ASSERT_EQ(List_AppendCopy(g.list, &again, sizeof again), 1);
+    EXPECT_EQ(FindInt(g.list, 10), 0);
+
+    ASSERT_EQ(List_SetHash(g.list, nullptr), 1);
+    errno = 0;
+    EXPECT_EQ(List_FindHashed(g.list, 1, MatchInt, &ten), 0);
+    EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(List, HashedFindGivesTheFirstOfEqualItemsInListOrder) {
+    ListGuard g;
+    int values[] = {7, 4, 7, 7};
+    ASSERT_EQ(List_Append(g.list, &values[0]), 1);
+    ASSERT_EQ(List_Append(g.list, &values[1]), 1);
+    ASSERT_EQ(List_SetHash(g.list, ThreeBuckets), 1);
+    ASSERT_EQ(List_Append(g.list, &values[2]), 1);
+    ASSERT_EQ(List_Seek(g.list, 0), 1);
+    ASSERT_EQ(List_InsertBefore(g.list, &values[3]), 1);  // now first
+    int seven = 7;
+    ASSERT_EQ(List_FindHashed(g.list, ThreeBuckets(&seven), MatchInt, &seven), 1);
+    int* found = nullptr;
+    ASSERT_EQ(List_Current(g.list, &found), 1);
+    EXPECT_EQ(found, &values[3]);
+    ASSERT_EQ(List_DeleteCurrent(g.list), 1);
+    ASSERT_EQ(List_FindHashed(g.list, ThreeBuckets(&seven), MatchInt, &seven), 1);
+    ASSERT_EQ(List_Current(g.list, &found), 1);
+    EXPECT_EQ(found, &values[0]);
+    EXPECT_EQ(List_Count(g.list), 3);
+}
+
 }  // namespace

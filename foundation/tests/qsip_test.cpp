@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/list.h"
@@ -612,4 +616,180 @@ TEST(CurrRate, NewClearFree) {
     EXPECT_EQ(rate->rate, 0.0);
     CurrRate_Free(&rate);
     EXPECT_EQ(rate, nullptr);
+}
+
+namespace {
+
+// Appends a new record whole, as the portfolio file reader does (no cut to the key).
+Qsip* AppendRecord(List* list, const char* identifier, DateSerial date) {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    std::snprintf(record->identifier, sizeof record->identifier, "%s", identifier);
+    record->date = date;
+    if (List_Append(list, record) != 1) Qsip_Free(&record);
+    return record;
+}
+
+// The record the text key finds by walking the list: the reference for the index.
+Qsip* FindByTextKey(List* list, const char* identifier, DateSerial date) {
+    std::string key = Qsip_MakeKey(identifier, date);
+    Qsip* record = nullptr;
+    if (List_FindFirst(list, Qsip_CompareKey, key.data()) != 1) return nullptr;
+    return List_Current(list, &record) == 1 ? record : nullptr;
+}
+
+// Identifiers of every key length, option symbols, blanks that the padded key ignores and
+// forms that share a key (check digits, a repeated record).
+const char* const kStoredIds[] = {
+    "IBM",
+    "IBM ",
+    "037833100",
+    "03783310X",
+    "US0378331005",
+    "B0YBKJ7",
+    "B0YBKJ",
+    "AAPL",
+    "AAPL  240119C00150000",
+    "AAPL  240119P00150000",
+    "AAPL  240119C0015000 ",
+    "",
+};
+const char* const kQueriedIds[] = {
+    "IBM",
+    "IBM  ",
+    "ibm",
+    "037833100",
+    "03783310",
+    "0378331",
+    "US037833100",
+    "US0378331005",
+    "B0YBKJ",
+    "B0YBKJ7",
+    "AAPL",
+    "AAPL  24",
+    "AAPL  240119C00150000",
+    "AAPL  240119P00150000",
+    "AAPL  240119C0015000 ",
+    "AAPL  240119C0015000",
+    "MSFT",
+    "",
+};
+const DateSerial kDates[] = {0, 451545, 460385, -5};
+
+}  // namespace
+
+TEST(Qsip, IndexedFindHitsWhatTheTextKeyHits) {
+    Securities list;
+    for (const char* id : kStoredIds) {
+        for (DateSerial date : kDates) ASSERT_NE(AppendRecord(list.get(), id, date), nullptr);
+    }
+    for (const char* id : kQueriedIds) {
+        for (DateSerial date : kDates) {
+            Qsip* expected = FindByTextKey(list.get(), id, date);
+            EXPECT_EQ(Qsip_Find(list.get(), id, date), expected)
+                << "\"" << id << "\" " << date << " expected \""
+                << (expected ? expected->identifier : "(none)") << "\"";
+        }
+    }
+    // Records of one key (a damaged file): the first in list order answers.
+    EXPECT_STREQ(Qsip_Find(list.get(), "IBM", 0)->identifier, "IBM");
+    EXPECT_STREQ(Qsip_Find(list.get(), "03783310", 0)->identifier, "037833100");
+}
+
+TEST(Qsip, IndexIsKeptCurrentAfterInsertDeleteAndClear) {
+    const DateSerial day = Day(2024, 3, 15);
+    Securities list;
+    Record ibm("IBM", day);
+    ibm->income = 2.5;
+    ASSERT_EQ(Qsip_Merge(ibm.get(), list.get(), 1), 0);
+    ASSERT_NE(Qsip_Find(list.get(), "IBM", day), nullptr);  // the index exists from here on
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day)->income, 2.5);
+    ASSERT_NE(Qsip_Find(list.get(), "IBM", 0), nullptr);
+
+    // Appended and inserted behind the index's back, as the file reader and editors do.
+    Qsip* msft = AppendRecord(list.get(), "MSFT", 0);
+    EXPECT_EQ(Qsip_Find(list.get(), "MSFT", 0), msft);
+    ASSERT_EQ(List_Seek(list.get(), 0), 1);
+    Qsip* ge = nullptr;
+    ASSERT_EQ(Qsip_New(&ge), kStatusOk);
+    std::snprintf(ge->identifier, sizeof ge->identifier, "GE");
+    ge->date = day;
+    ASSERT_EQ(List_InsertBefore(list.get(), ge), 1);
+    EXPECT_EQ(Qsip_Find(list.get(), "GE", day), ge);
+
+    // Deleted: gone from the index, and a merge makes it again.
+    ASSERT_EQ(Qsip_Find(list.get(), "MSFT", 0), msft);
+    ASSERT_EQ(List_DeleteCurrent(list.get()), 1);
+    Qsip_Free(&msft);
+    EXPECT_EQ(Qsip_Find(list.get(), "MSFT", 0), nullptr);
+    Record again("MSFT", day);
+    ASSERT_EQ(Qsip_Merge(again.get(), list.get(), 1), 0);
+    EXPECT_NE(Qsip_Find(list.get(), "MSFT", 0), nullptr);
+    EXPECT_NE(Qsip_Find(list.get(), "MSFT", day), nullptr);
+    EXPECT_EQ(list.Count(), 5);
+
+    // Cleared: nothing is found; merged again: found again.
+    Qsip* record = nullptr;
+    if (List_First(list.get(), &record) == 1) {
+        do {
+            Qsip_Free(&record);
+        } while (List_Next(list.get(), &record) == 1);
+    }
+    ASSERT_EQ(List_Clear(list.get()), 1);
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day), nullptr);
+    EXPECT_EQ(Qsip_Find(list.get(), "GE", day), nullptr);
+    ASSERT_EQ(Qsip_Merge(ibm.get(), list.get(), 1), 0);
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day)->income, 2.5);
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(Qsip, MergeOfAnOptionSymbolKeepsDatedAndUndatedRecordsApart) {
+    const char* const call = "AAPL  240119C00150000";
+    const char* const put = "AAPL  240119P00150000";
+    Securities list;
+    for (const char* id : {call, put}) {
+        for (DateSerial date : {DateSerial{0}, Day(2024, 1, 2), Day(2024, 1, 3)}) {
+            Record in(id, date);
+            in->income = date;
+            std::snprintf(in->name, sizeof in->name, "%s", id);
+            ASSERT_EQ(Qsip_Merge(in.get(), list.get(), 1), 0);
+        }
+    }
+    EXPECT_EQ(list.Count(), 6);
+    for (const char* id : {call, put}) {
+        const Qsip* undated = Qsip_Find(list.get(), id, 0);
+        ASSERT_NE(undated, nullptr) << id;
+        EXPECT_STREQ(undated->name, id);
+        const Qsip* dated = Qsip_Find(list.get(), id, Day(2024, 1, 3));
+        ASSERT_NE(dated, nullptr) << id;
+        EXPECT_EQ(dated->income, Day(2024, 1, 3)) << id;
+        EXPECT_STREQ(dated->name, "") << id;  // static fields live in the undated record only
+        EXPECT_EQ(Qsip_Find(list.get(), id, Day(2024, 1, 4)), nullptr) << id;
+    }
+    EXPECT_EQ(Qsip_Find(list.get(), "AAPL", 0), nullptr);
+}
+
+TEST(Qsip, SortByKeyOrdersAsTheTextKeysAndKeepsEqualKeysInOrder) {
+    Securities list;
+    std::vector<std::pair<std::string, Qsip*>> expected;
+    std::mt19937 rng(460385);
+    for (int i = 0; i < 300; ++i) {
+        const char* id = kStoredIds[rng() % std::size(kStoredIds)];
+        const DateSerial date = kDates[rng() % std::size(kDates)];
+        Qsip* record = AppendRecord(list.get(), id, date);
+        ASSERT_NE(record, nullptr);
+        expected.emplace_back(Qsip_MakeKey(id, date), record);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(List_Seek(list.get(), 5), 1);
+    ASSERT_EQ(Qsip_SortByKey(list.get()), 0);
+    std::vector<Qsip*> sorted;
+    Qsip* record = nullptr;
+    for (int i = 0; List_PeekAt(list.get(), i, &record) == 1; ++i) sorted.push_back(record);
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        EXPECT_EQ(sorted[i], expected[i].second) << i << " \"" << expected[i].first << "\"";
+    }
+    EXPECT_EQ(List_GetIndex(list.get()), 299);
 }
