@@ -45,11 +45,6 @@ struct TalkSession {
 
 TalkSession g_session;
 
-struct MesgFree {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgFree>;
-
 // A copy of a status text: the text of -2 lives in a buffer the next status call reuses.
 std::string StatusText(StatusCode code) {
     return Status_GetText(code);
@@ -155,20 +150,21 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
 }
 
 StatusCode OpenModem(const TalkRoute& route) {
-    List* modems = nullptr;
-    if (!List_Create(&modems)) return kStatusNoMemory;
-    const StatusCode listed = Modem_List(modems);
-    const int count = List_Count(modems);
+    const ListPtr modems = List_Make();
+    if (!modems) return kStatusNoMemory;
+    const StatusCode listed = Modem_List(modems.get());
+    const int count = List_Count(modems.get());
     int position = 0;
     bool found = route.modem_name.empty();
-    void* p = nullptr;
-    if (!found && List_First(modems, &p)) {
-        do {
-            if (route.modem_name == static_cast<const char*>(p)) found = true;
-            if (!found) ++position;
-        } while (!found && List_Next(modems, &p));
+    if (!found) {
+        for (const char* name : List_Items<const char>(modems.get())) {
+            if (route.modem_name == name) {
+                found = true;
+                break;
+            }
+            ++position;
+        }
     }
-    List_Free(&modems);
     if (listed != kStatusOk) {
         Status_SetMessage("Could not list modems");
         return kStatusAppError;

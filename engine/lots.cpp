@@ -159,15 +159,12 @@ StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
     copy->appraisal.actions = own[2];
     const LotInventory* from[] = {&source->alternate, &source->distribution, &source->appraisal};
     for (int i = 0; i < 3; ++i) {
-        List* actions = from[i]->actions;
-        PortAction* action = nullptr;
-        if (!actions || List_First(actions, &action) != 1) continue;
-        do {
+        for (const PortAction* action : List_Items<const PortAction>(from[i]->actions)) {
             if (List_AppendCopy(own[i], action, sizeof *action) != 1) {
                 Lot_Destroy(&copy);
                 return kStatusNoMemory;
             }
-        } while (List_Next(actions, &action) == 1);
+        }
     }
     *lot = copy;
     return kStatusOk;
@@ -288,19 +285,18 @@ StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot) {
 const char* Port_NextPlaceholderId(List* lots) {
     thread_local char buffer[32];
     long candidate = 1;
-    PortLot* lot = nullptr;
+    const std::vector<const PortLot*> items = List_Items<const PortLot>(lots);
     bool restart = true;
     while (restart) {
         restart = false;
-        if (!lots || List_First(lots, &lot) != 1) break;
-        do {
+        for (const PortLot* lot : items) {
             if (std::strncmp(lot->identifier, "QMK", 3) == 0 &&
                 LeadingNumber(lot->identifier + 3) == candidate) {
                 ++candidate;
                 restart = true;
                 break;
             }
-        } while (List_Next(lots, &lot) == 1);
+        }
     }
     std::snprintf(buffer, sizeof buffer, "QMK%04ld", candidate);
     return buffer;
@@ -344,12 +340,7 @@ StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) 
     g_sort = nullptr;
     Qsip_Free(&state.scratch);
     int number = 1;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            lot->number = number++;
-        } while (List_Next(portfolio->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) lot->number = number++;
     return kStatusOk;
 }
 

@@ -8,6 +8,8 @@
 // Port_RemoveLot hands it back. Results: 0 success, -202, -203 as stated.
 #pragma once
 
+#include <memory>
+
 #include "engine/portfolio.h"
 #include "foundation/status.h"
 
@@ -21,6 +23,12 @@ struct List;
 
 // Frees the lot with its action lists and nulls *lot; nothing for null. 0.
 StatusCode Lot_Destroy(PortLot** lot);
+
+// Owns a lot outside a portfolio: frees it with Lot_Destroy.
+struct PortLotFree {
+    void operator()(PortLot* lot) const { Lot_Destroy(&lot); }
+};
+using PortLotPtr = std::unique_ptr<PortLot, PortLotFree>;
 
 // A new lot in *lot with every field of the source and copies of its actions. 0, or Lot_Create's
 // error (*lot unchanged); -202 for a null source.

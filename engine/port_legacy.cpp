@@ -255,18 +255,10 @@ SecurityLine SplitSecurityLine(std::string line) {
     return out;
 }
 
-struct QsipDeleter {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // Port_ReadLegacySecurities.
 StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int version) {
-    std::unique_ptr<Qsip, QsipDeleter> holder;
-    {
-        Qsip* made = nullptr;
-        if (Qsip_New(&made) != kStatusOk) return kStatusNoMemory;
-        holder.reset(made);
-    }
+    const QsipPtr holder = Qsip_Make();
+    if (!holder) return kStatusNoMemory;
     Qsip* record = holder.get();
     int default_currency = 0;
     int default_country = 0;
@@ -388,10 +380,7 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     }
 
     // Old files kept one factor per month on a record dated the first of the month.
-    void** items = List_ToArray(securities);
-    if (!items) return kStatusOk;
-    for (void** item = items; *item; ++item) {
-        auto* r = static_cast<Qsip*>(*item);
+    for (Qsip* r : List_Items<Qsip>(securities)) {
         if (r->date == 0) continue;
         for (int age = 0; age < 3; ++age) {
             if (r->factors[age] != 0) continue;
@@ -400,17 +389,11 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
             if (record->factors[0] > 0) r->factors[age] = record->factors[0];
         }
     }
-    std::free(static_cast<void*>(items));
     return kStatusOk;
 }
 
 void FreeLots(Portfolio* p) {
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            Lot_Destroy(&lot);
-        } while (List_Next(p->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) Lot_Destroy(&lot);
     List_Clear(p->lots);
 }
 
@@ -492,12 +475,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     if (status != kStatusOk) return status;
     if (r.version <= 3) {
         int number = 1;
-        PortLot* lot = nullptr;
-        if (List_First(p->lots, &lot) == 1) {
-            do {
-                lot->number = number++;
-            } while (List_Next(p->lots, &lot) == 1);
-        }
+        for (PortLot* lot : List_Items<PortLot>(p->lots)) lot->number = number++;
     }
     return kStatusOk;
 }

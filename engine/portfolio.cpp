@@ -141,19 +141,9 @@ StatusCode Port_Clear(Portfolio* portfolio) {
     portfolio->passthrough[0] = '\0';
     SetKindFromSettings(portfolio);
 
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            Lot_Destroy(&lot);
-        } while (List_Next(portfolio->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) Lot_Destroy(&lot);
     List_Clear(portfolio->lots);
-    Qsip* record = nullptr;
-    if (List_First(portfolio->securities, &record) == 1) {
-        do {
-            Qsip_Free(&record);
-        } while (List_Next(portfolio->securities, &record) == 1);
-    }
+    for (Qsip* record : List_Items<Qsip>(portfolio->securities)) Qsip_Free(&record);
     List_Clear(portfolio->securities);
     List_Clear(portfolio->rates);  // the list owns its rates
     List_Clear(portfolio->history);
@@ -249,11 +239,9 @@ StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* dat
 
 int Port_HasExtraction(Portfolio* portfolio) {
     if (!portfolio) return 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) != 1) return 0;
-    do {
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
         if (lot->extraction != kExtractionNone) return 1;
-    } while (List_Next(portfolio->lots, &lot) == 1);
+    }
     return 0;
 }
 
@@ -309,63 +297,56 @@ StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial 
 
 StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
     if (!portfolio) return kStatusNotFound;
-    PortHistory* record = nullptr;
-    if (List_First(portfolio->history, &record) != 1) return kStatusNotFound;
-    do {
+    for (const PortHistory* record : List_Items<const PortHistory>(portfolio->history)) {
         if (record->type == type && record->date1 == date1 && record->date2 == date2) {
             return kStatusOk;
         }
-    } while (List_Next(portfolio->history, &record) == 1);
+    }
     return kStatusNotFound;
 }
 
 StatusCode History_FindNth(PortHistory** record, const int* types, int n, Portfolio* portfolio) {
     if (!record || !types || !portfolio) return kStatusBadArgument;
-    PortHistory* item = nullptr;
-    if (n < 0 || List_First(portfolio->history, &item) != 1) return kStatusNotFound;
-    do {
+    if (n < 0) return kStatusNotFound;
+    for (PortHistory* item : List_Items<PortHistory>(portfolio->history)) {
         if (HasType(types, item->type) && n-- == 0) {
             *record = item;
             return kStatusOk;
         }
-    } while (List_Next(portfolio->history, &item) == 1);
+    }
     return kStatusNotFound;
 }
 
 StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts) {
     if (!types || !portfolio || !texts) return kStatusBadArgument;
     *texts = nullptr;
-    List* list = nullptr;
-    if (List_Create(&list) != 1) return kStatusNoMemory;
-    PortHistory* record = nullptr;
-    if (List_First(portfolio->history, &record) == 1) {
-        do {
-            if (!HasType(types, record->type)) continue;
-            const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
-            const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
-            std::string text = std::string(Report_GetTitle(record->type)) + ": ";
-            switch (record->type) {
-                case kReportAlternate:
-                case kReportResearchAlternate:
-                    text += date2 + " for DOD " + date1;
-                    break;
-                case kReportDistribution:
-                case kReportAppraisal:
-                    text += date2 + " as of " + date1;
-                    break;
-                default:
-                    text += date1;
-                    break;
-            }
-            text += ", run on ";
-            text += Date_Format(record->run_date, kDateMmDdYyyy);
-            if (List_AppendCopy(list, text.c_str(), text.size() + 1) != 1) {
-                List_Free(&list);
-                return kStatusNoMemory;
-            }
-        } while (List_Next(portfolio->history, &record) == 1);
+    ListPtr list = List_Make();
+    if (!list) return kStatusNoMemory;
+    for (const PortHistory* record : List_Items<const PortHistory>(portfolio->history)) {
+        if (!HasType(types, record->type)) continue;
+        const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
+        const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
+        std::string text = std::string(Report_GetTitle(record->type)) + ": ";
+        switch (record->type) {
+            case kReportAlternate:
+            case kReportResearchAlternate:
+                text += date2 + " for DOD " + date1;
+                break;
+            case kReportDistribution:
+            case kReportAppraisal:
+                text += date2 + " as of " + date1;
+                break;
+            default:
+                text += date1;
+                break;
+        }
+        text += ", run on ";
+        text += Date_Format(record->run_date, kDateMmDdYyyy);
+        if (List_AppendCopy(list.get(), text.c_str(), text.size() + 1) != 1) {
+            return kStatusNoMemory;
+        }
     }
-    *texts = list;
+    *texts = list.release();
     return kStatusOk;
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "foundation/dates.h"
@@ -215,6 +216,12 @@ StatusCode Port_Clear(Portfolio* portfolio);
 // Clears and frees the portfolio with its lists (the report lot list too, not its lots) and
 // nulls *portfolio; nothing for null. 0.
 StatusCode Port_Destroy(Portfolio** portfolio);
+
+// Owns a portfolio: frees it with Port_Destroy.
+struct PortfolioFree {
+    void operator()(Portfolio* portfolio) const { Port_Destroy(&portfolio); }
+};
+using PortfolioPtr = std::unique_ptr<Portfolio, PortfolioFree>;
 
 // Reads the file (the portfolio file, else the legacy text file) into a new or cleared
 // portfolio, sorts the lots by number and locks the file (a file another program holds stays

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -138,6 +139,12 @@ const BillItem* Bill_GetItem(const BillRecord* record, int index);
 
 // Frees the items and the record and nulls *record; 0 (also for null).
 StatusCode Bill_FreeRecord(BillRecord** record);
+
+// Owns a billing record: frees it with Bill_FreeRecord.
+struct BillRecordFree {
+    void operator()(BillRecord* record) const { Bill_FreeRecord(&record); }
+};
+using BillRecordPtr = std::unique_ptr<BillRecord, BillRecordFree>;
 
 // Splits the charges over pages: *starts points at page_count + 1 entries, entry i the index
 // of page i's first charge and the last the number of charges (the array belongs to the calling

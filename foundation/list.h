@@ -2,10 +2,9 @@
 //
 // Items are untyped data pointers, either borrowed (the caller keeps ownership and must outlive
 // the membership) or copies of a given size that the list made and frees. Every operation works
-// on the cursor or moves it; the walk idiom is
-//     void* p;
-//     if (List_First(list, &p)) do { ... } while (List_Next(list, &p));
-// The cursor is null exactly when the list is empty.
+// on the cursor or moves it, except the snapshot List_Items, the way to read every item:
+//     for (Thing* thing : List_Items<Thing>(list)) { ... }
+// The cursor is null exactly when the list is empty. ListPtr owns a list (List_Make).
 //
 // Results: 1 success, 0 failure (-1 where the result is a count or position), the cause in errno:
 // 17 (EEXIST) the list argument or a required pointer is null or the head is not a list,
@@ -19,6 +18,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 struct List;
 struct ListNode;
@@ -36,6 +37,14 @@ int List_Create(List** list);
 int List_Free(List** list);
 // Removes every item, freeing owned data; the list stays valid and empty.
 int List_Clear(List* list);
+
+// Owns a list: frees it with List_Free.
+struct ListFree {
+    void operator()(List* list) const { List_Free(&list); }
+};
+using ListPtr = std::unique_ptr<List, ListFree>;
+// A new empty list; null (errno 12) when out of memory.
+ListPtr List_Make();
 // Number of items, the cursor unmoved; -1 (errno 17) when not a list.
 int List_Count(const List* list);
 
@@ -95,6 +104,9 @@ int List_IsAtLast(const List* list);
 // array with free() (not the data). Null for an empty list (errno 2), a non-list (errno 17) or
 // out of memory (errno 12). The cursor ends on the last item.
 void** List_ToArray(List* list);
+// The data pointers in list order, the cursor unmoved; the items stay the list's. Empty for an
+// empty or null list (a missing list has no items), and (errno 17) for a head that is no list.
+std::vector<void*> List_Data(const List* list);
 
 // From the cursor item on, the first item for which match(data, user) is 0: 1 with the cursor
 // on it; else 0 (errno 2) with the cursor on the last item.
@@ -172,4 +184,13 @@ inline int List_PeekAt(const List* list, int n, T** out) {
     const int r = List_PeekAt(list, n, &p);
     if (r == 1 && out) *out = static_cast<T*>(p);
     return r;
+}
+
+// List_Data typed: the items as T* in list order, the cursor unmoved. A snapshot: items added or
+// removed later are not in it, and a removed item's pointer dangles.
+template <typename T>
+inline std::vector<T*> List_Items(const List* list) {
+    std::vector<T*> items;
+    for (void* p : List_Data(list)) items.push_back(static_cast<T*>(p));
+    return items;
 }

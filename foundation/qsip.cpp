@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
@@ -179,10 +180,11 @@ int ResearchCount(List* research) {
 bool SameResearch(List* a, List* b) {
     const int count = ResearchCount(a);
     if (count != ResearchCount(b)) return false;
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* x = nullptr;
-        QsipResearch* y = nullptr;
-        if (List_PeekAt(a, i, &x) != 1 || List_PeekAt(b, i, &y) != 1) return false;
+    const std::vector<const QsipResearch*> xs = List_Items<const QsipResearch>(a);
+    const std::vector<const QsipResearch*> ys = List_Items<const QsipResearch>(b);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const QsipResearch* x = xs[i];
+        const QsipResearch* y = ys[i];
         if (x == nullptr || y == nullptr) {
             if (x != y) return false;
             continue;
@@ -308,13 +310,16 @@ StatusCode Qsip_Free(Qsip** record) {
     return kStatusOk;
 }
 
+QsipPtr Qsip_Make() {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    return QsipPtr(record);
+}
+
 StatusCode Qsip_ClearResearch(Qsip* record) {
     if (record->research == nullptr) return kStatusOk;
-    QsipResearch* item = nullptr;
-    if (List_First(record->research, &item) == 1) {
-        do {
-            QsipResearch_Free(&item);
-        } while (List_Next(record->research, &item) == 1);
+    for (QsipResearch* item : List_Items<QsipResearch>(record->research)) {
+        QsipResearch_Free(&item);
     }
     List_Clear(record->research);
     return kStatusOk;
@@ -353,10 +358,8 @@ StatusCode Qsip_Copy(const Qsip* source, Qsip* destination) {
     List* research = destination->research;
     std::memcpy(static_cast<void*>(destination), source, sizeof(Qsip));
     destination->research = research;
-    const int count = ResearchCount(source->research);
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* item = nullptr;
-        if (List_PeekAt(source->research, i, &item) != 1 || item == nullptr) continue;
+    for (const QsipResearch* item : List_Items<const QsipResearch>(source->research)) {
+        if (item == nullptr) continue;
         const StatusCode added =
             Qsip_AddResearch(destination, item->number, item->date, item->type, item->text);
         if (added != kStatusOk) return added;
@@ -425,13 +428,12 @@ StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
 StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier) {
     if (List_Create(dates) != 1) return kStatusNoMemory;
     const char* id = identifier != nullptr ? identifier : "";
-    Qsip* record = nullptr;
-    if (securities == nullptr || List_First(securities, &record) != 1) return kStatusOk;
-    do {
+    if (securities == nullptr) return kStatusOk;
+    for (const Qsip* record : List_Items<const Qsip>(securities)) {
         if (record != nullptr && record->date != 0 && RecordId(record) == id) {
             List_Append(*dates, reinterpret_cast<void*>(static_cast<std::intptr_t>(record->date)));
         }
-    } while (List_Next(securities, &record) == 1);
+    }
     return kStatusOk;
 }
 

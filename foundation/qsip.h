@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/dates.h"
 #include "foundation/status.h"
@@ -171,6 +172,14 @@ struct CurrRate {
 StatusCode Qsip_New(Qsip** record);
 // Frees the research items, the research list and the record; nulls *record; 0.
 StatusCode Qsip_Free(Qsip** record);
+
+// Owns a record: frees it with Qsip_Free.
+struct QsipFree {
+    void operator()(Qsip* record) const { Qsip_Free(&record); }
+};
+using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
+// A record as Qsip_New makes it; null when out of memory.
+QsipPtr Qsip_Make();
 // Empties every text, zeroes every number, date, code and marker and frees the research items
 // (the research list stays); 0.
 StatusCode Qsip_Clear(Qsip* record);

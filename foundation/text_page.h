@@ -12,6 +12,7 @@
 // position that cannot be a place on a line. A page or block is used by one thread at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct TextBlock {
 // Frees the page and its lines and nulls *page; 0 (also for a null page).
 StatusCode Page_Free(TextPage** page);
 
+// Owns a page: frees it with Page_Free.
+struct TextPageFree {
+    void operator()(TextPage* page) const { Page_Free(&page); }
+};
+using TextPagePtr = std::unique_ptr<TextPage, TextPageFree>;
+
 // Places the block's lines from *position (counted from the top margin) on, each replacing the
 // page line with blanks and the block line at the left margin, cut to the usable width. Lines
 // whose position lies outside the usable lines are skipped without advancing; at most limit
@@ -75,6 +82,12 @@ const char* Page_RuleLine(const TextPage* page);
 
 // Frees the block with every row and line and nulls *block; 0 (also for a null block).
 StatusCode TextBlock_Free(TextBlock** block);
+
+// Owns a block: frees it with TextBlock_Free.
+struct TextBlockFree {
+    void operator()(TextBlock* block) const { TextBlock_Free(&block); }
+};
+using TextBlockPtr = std::unique_ptr<TextBlock, TextBlockFree>;
 
 // The lines of every row plus the spacing; 0 for a null block.
 int TextBlock_LineCount(const TextBlock* block);

@@ -20,15 +20,16 @@ using calc_test::SetNext;
 // A context freed at the end of the scope.
 class Context {
 public:
-    Context() { EXPECT_EQ(Calc_Create(&c_), 0); }
-    ~Context() { Calc_Destroy(&c_); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    CalcContext* operator->() { return c_; }
-    CalcContext* get() { return c_; }
+    Context() {
+        CalcContext* made = nullptr;
+        EXPECT_EQ(Calc_Create(&made), 0);
+        c_.reset(made);
+    }
+    CalcContext* operator->() { return c_.get(); }
+    CalcContext* get() { return c_.get(); }
 
 private:
-    CalcContext* c_ = nullptr;
+    CalcContextPtr c_;
 };
 
 class LotTest : public calc_test::CalcSettingsFixture {

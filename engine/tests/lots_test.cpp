@@ -22,12 +22,11 @@ namespace {
 class Lots : public EngineTest {};
 
 // A lot the test frees itself.
-struct OwnLot {
-    OwnLot() { EXPECT_EQ(Lot_Create(&lot), kStatusOk); }
-    ~OwnLot() { Lot_Destroy(&lot); }
-    PortLot* operator->() { return lot; }
-    PortLot* lot = nullptr;
-};
+PortLotPtr NewLot() {
+    PortLot* made = nullptr;
+    EXPECT_EQ(Lot_Create(&made), kStatusOk);
+    return PortLotPtr(made);
+}
 
 PortAction* ActionAt(PortLot* lot, int type, int index) {
     PortAction* action = nullptr;
@@ -57,8 +56,8 @@ TEST_F(Lots, CreateTakesBasesAndGiftFlagFromSettings) {
         ASSERT_EQ(Setting_Create(), 1);
         if (row.basis) Setting_SetString("Calc", "User Defined Default", row.basis);
         if (row.payment) Setting_SetString("Calc", "Payment Column", row.payment);
-        OwnLot lot;
-        ASSERT_NE(lot.lot, nullptr);
+        const PortLotPtr lot = NewLot();
+        ASSERT_NE(lot.get(), nullptr);
         const std::string name = std::string(row.basis ? row.basis : "(none)") + " / " +
                                  (row.payment ? row.payment : "(none)");
         EXPECT_EQ(lot->death.override.value_basis, row.want_basis) << name;
@@ -76,20 +75,20 @@ TEST_F(Lots, CreateTakesBasesAndGiftFlagFromSettings) {
 
 TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     Setting_SetString("Calc", "User Defined Default", "Per Par");
-    OwnLot lot;
+    const PortLotPtr lot = NewLot();
     std::strcpy(lot->identifier, "037833100");
-    for (int type : {1, 1, 2, 3, 3, 3}) EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk);
+    for (int type : {1, 1, 2, 3, 3, 3}) EXPECT_EQ(Lot_AddAction(lot.get(), type), kStatusOk);
     // Types without an action list add nothing and count -1.
     for (int type : {0, 4, 5, 6, 7, -1}) {
-        EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk) << type;
-        EXPECT_EQ(Lot_CountActions(lot.lot, type), -1) << type;
-        EXPECT_EQ(Lot_GetActions(lot.lot, type), nullptr) << type;
+        EXPECT_EQ(Lot_AddAction(lot.get(), type), kStatusOk) << type;
+        EXPECT_EQ(Lot_CountActions(lot.get(), type), -1) << type;
+        EXPECT_EQ(Lot_GetActions(lot.get(), type), nullptr) << type;
     }
-    EXPECT_EQ(Lot_CountActions(lot.lot, 1), 2);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 2), 1);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 3);
+    EXPECT_EQ(Lot_CountActions(lot.get(), 1), 2);
+    EXPECT_EQ(Lot_CountActions(lot.get(), 2), 1);
+    EXPECT_EQ(Lot_CountActions(lot.get(), 3), 3);
 
-    const PortAction* added = ActionAt(lot.lot, 2, 0);
+    const PortAction* added = ActionAt(lot.get(), 2, 0);
     ASSERT_NE(added, nullptr);
     EXPECT_STREQ(added->identifier, "037833100");
     EXPECT_STREQ(added->shares, "0");
@@ -105,20 +104,20 @@ TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     EXPECT_EQ(added->override.accrual_basis, 2);
 
     // Mark the appraisal actions to see which one goes.
-    for (int i = 0; i < 3; ++i) ActionAt(lot.lot, 3, i)->number = 10 + i;
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 1), kStatusOk);
-    ASSERT_EQ(Lot_CountActions(lot.lot, 3), 2);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 0)->number, 10);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 1)->number, 12);
+    for (int i = 0; i < 3; ++i) ActionAt(lot.get(), 3, i)->number = 10 + i;
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), 3, 1), kStatusOk);
+    ASSERT_EQ(Lot_CountActions(lot.get(), 3), 2);
+    EXPECT_EQ(ActionAt(lot.get(), 3, 0)->number, 10);
+    EXPECT_EQ(ActionAt(lot.get(), 3, 1)->number, 12);
     // Nothing there to delete is an error, not a success.
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 2), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, -1), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 0, 0), kStatusBadArgument);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 2);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), 3, 2), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), 3, -1), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), 0, 0), kStatusBadArgument);
+    EXPECT_EQ(Lot_CountActions(lot.get(), 3), 2);
 }
 
 TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
-    OwnLot source;
+    const PortLotPtr source = NewLot();
     source->number = 7;
     source->extraction = kExtractionBilled;
     source->cost = 1234.5;
@@ -135,12 +134,12 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
     source->lookup_state = kLookupFound;
     source->inventory_warning = "warn";
     source->duplicate = "dup";
-    ASSERT_EQ(Lot_AddAction(source.lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(source.lot, 3), kStatusOk);
-    std::strcpy(ActionAt(source.lot, 1, 0)->other, "first");
+    ASSERT_EQ(Lot_AddAction(source.get(), 1), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(source.get(), 3), kStatusOk);
+    std::strcpy(ActionAt(source.get(), 1, 0)->other, "first");
 
     PortLot* copy = nullptr;
-    ASSERT_EQ(Lot_Copy(&copy, source.lot), kStatusOk);
+    ASSERT_EQ(Lot_Copy(&copy, source.get()), kStatusOk);
     EXPECT_EQ(copy->number, 7);
     EXPECT_EQ(copy->extraction, kExtractionBilled);
     EXPECT_EQ(copy->cost, 1234.5);
@@ -164,12 +163,12 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
     EXPECT_EQ(Lot_CountActions(copy, 1), 1);
     EXPECT_EQ(Lot_CountActions(copy, 2), 0);
     EXPECT_EQ(Lot_CountActions(copy, 3), 1);
-    EXPECT_NE(ActionAt(copy, 1, 0), ActionAt(source.lot, 1, 0));
+    EXPECT_NE(ActionAt(copy, 1, 0), ActionAt(source.get(), 1, 0));
     EXPECT_STREQ(ActionAt(copy, 1, 0)->other, "first");
     std::strcpy(ActionAt(copy, 1, 0)->other, "changed");
     ASSERT_EQ(Lot_AddAction(copy, 1), kStatusOk);
-    EXPECT_STREQ(ActionAt(source.lot, 1, 0)->other, "first");
-    EXPECT_EQ(Lot_CountActions(source.lot, 1), 1);
+    EXPECT_STREQ(ActionAt(source.get(), 1, 0)->other, "first");
+    EXPECT_EQ(Lot_CountActions(source.get(), 1), 1);
     Lot_Destroy(&copy);
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(Lot_Copy(&copy, nullptr), kStatusBadArgument);
@@ -288,8 +287,8 @@ TEST_F(Lots, InventoryEditDatesByReportType) {
 }
 
 TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
-    OwnLot lot;
-    ASSERT_EQ(Lot_AddAction(lot.lot, 2), kStatusOk);
+    const PortLotPtr lot = NewLot();
+    ASSERT_EQ(Lot_AddAction(lot.get(), 2), kStatusOk);
     for (int kind = 0; kind < kPortActionKinds; ++kind) {
         InventoryEdit edit{};
         std::strcpy(edit.identifier, "459200101");
@@ -301,8 +300,8 @@ TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
         edit.acquisition_date = Day(2000, 1, 1);
         edit.override.accrual = 1.25;
         edit.override.currency = 7;
-        ASSERT_EQ(Lot_SetInventory(lot.lot, 2, 1, &edit), kStatusOk);
-        const PortAction* stored = ActionAt(lot.lot, 2, 0);
+        ASSERT_EQ(Lot_SetInventory(lot.get(), 2, 1, &edit), kStatusOk);
+        const PortAction* stored = ActionAt(lot.get(), 2, 0);
         const bool holding = kind == 0 || (kind >= 2 && kind <= 6);
         EXPECT_EQ(stored->date, holding ? 0 : Day(2024, 6, 30)) << Port_ActionName(kind, 1);
         EXPECT_EQ(edit.date, stored->date) << Port_ActionName(kind, 1);

@@ -165,11 +165,8 @@ protected:
         return out;
     }
 
-    struct BillFree {
-        void operator()(BillRecord* b) const { Bill_FreeRecord(&b); }
-    };
     Recorder recorder;
-    std::unique_ptr<BillRecord, BillFree> job_bill_;
+    BillRecordPtr job_bill_;
 };
 
 const DateSerial kDeath = Day(2024, 3, 15);

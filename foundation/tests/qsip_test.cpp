@@ -20,37 +20,31 @@ DateSerial Day(int year, int month, int day) {
 // A security list that frees its records (borrowed pointers) at the end of the test.
 class Securities {
 public:
-    Securities() { List_Create(&list_); }
+    Securities() : list_(List_Make()) {}
     ~Securities() {
-        Qsip* record = nullptr;
-        if (List_First(list_, &record) == 1) {
-            do {
-                Qsip_Free(&record);
-            } while (List_Next(list_, &record) == 1);
-        }
-        List_Free(&list_);
+        for (Qsip* record : List_Items<Qsip>(list_.get())) Qsip_Free(&record);
     }
-    List* get() { return list_; }
-    int Count() { return List_Count(list_); }
+    Securities(const Securities&) = delete;
+    Securities& operator=(const Securities&) = delete;
+    List* get() { return list_.get(); }
+    int Count() { return List_Count(list_.get()); }
 
 private:
-    List* list_ = nullptr;
+    ListPtr list_;
 };
 
 // A record owned by the test.
 class Record {
 public:
-    explicit Record(const char* identifier = "", DateSerial date = 0) {
-        Qsip_New(&record_);
+    explicit Record(const char* identifier = "", DateSerial date = 0) : record_(Qsip_Make()) {
         std::snprintf(record_->identifier, sizeof record_->identifier, "%s", identifier);
         record_->date = date;
     }
-    ~Record() { Qsip_Free(&record_); }
-    Qsip* operator->() { return record_; }
-    Qsip* get() { return record_; }
+    Qsip* operator->() { return record_.get(); }
+    Qsip* get() { return record_.get(); }
 
 private:
-    Qsip* record_ = nullptr;
+    QsipPtr record_;
 };
 
 std::vector<int> Markers(const Qsip* record) {
