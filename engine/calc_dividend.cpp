@@ -38,7 +38,7 @@ void IncludeFlags(const Qsip* q, int include[4]) {
         const QsipDividend& d = q->dividends[k];
         include[k] = InUse(d) && d.kind != kKindIgnored ? 1 : 0;
     }
-    Calc_DedupeDividends(q, include);
+    (void)Calc_DedupeDividends(q, include);
 }
 
 bool CashCounted(const QsipDividend& d, bool notices_count) {
@@ -57,7 +57,7 @@ void OmittedNote(CalcContext* c, const QsipDividend& d, double amount) {
     if (!c->note_excluded_dividends || amount == 0) return;
     const std::string first = "Div " + Calc_GroupThousands(amount, "%.2f") +
                               " Ex: " + Short(d.ex_date) + " " + "Rec: " + Us(d.record_date) + " ";
-    Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(), Us(d.pay_date).c_str());
+    (void)Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(), Us(d.pay_date).c_str());
 }
 
 DivItem MakeItem(const QsipDividend& d) {
@@ -108,7 +108,7 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
 }
 
 void FileSplitNote(CalcContext* c, const Adjusted& adjusted) {
-    if (!adjusted.note.empty()) Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
+    if (!adjusted.note.empty()) (void)Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
 }
 
 // Converts an amount into the price currency on a date; the item keeps a ratio other than 1.
@@ -191,17 +191,17 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
                 const double ratio = d.split_factor / q->split_factor;
                 if (ratio != 1 && std::isfinite(ratio)) {
                     a /= ratio;
-                    Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
-                                 Short(x).c_str(), ratio > 1 ? "down" : "up",
-                                 Calc_SplitText(ratio).c_str());
+                    (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
+                                       Short(x).c_str(), ratio > 1 ? "down" : "up",
+                                       Calc_SplitText(ratio).c_str());
                 }
             }
         } else {
             const double f = Calc_SplitFactor(q, v, x);
             if (f != 1) {
                 a *= f;
-                Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
-                             Short(x).c_str(), Calc_SplitText(f).c_str());
+                (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
+                                   Short(x).c_str(), Calc_SplitText(f).c_str());
             }
         }
         a *= Calc_CurrencyRatio(&d, q, rates, v);
@@ -225,7 +225,7 @@ void AdjustTrustQuotes(CalcContext* c, const Qsip* q) {
         const double principal = std::isfinite(d.principal) ? d.principal : 0;
         if (d.kind == kKindLiquidating) {
             if (!Kept(c, d)) {
-                Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
+                (void)Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
                 ClearQuotes(c);
             } else if (v < x) {
                 if (n >= x) {

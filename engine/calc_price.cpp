@@ -100,9 +100,9 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
         if (last_split != 1) {
             c->last.low /= last_split;
             c->last.high /= last_split;
-            Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
-                         Us(c->last.date).c_str(), last_split > 1 ? "down" : "up",
-                         Calc_SplitText(last_split).c_str());
+            (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
+                               Us(c->last.date).c_str(), last_split > 1 ? "down" : "up",
+                               Calc_SplitText(last_split).c_str());
         }
         c->last.mean = QuoteMean(c->last);
 
@@ -113,13 +113,13 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             if (next_split != 1) {
                 c->next.low *= next_split;
                 c->next.high *= next_split;
-                Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
-                             Us(c->next.date).c_str(), Calc_SplitText(next_split).c_str());
+                (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
+                                   Us(c->next.date).c_str(), Calc_SplitText(next_split).c_str());
             }
             c->next.mean = QuoteMean(c->next);
         }
 
-        if (dividend_flag) Calc_AdjustQuotes(c, r, rates);
+        if (dividend_flag) (void)Calc_AdjustQuotes(c, r, rates);
 
         double mean = c->last.mean;
         if (c->next.date != 0) {
@@ -146,7 +146,7 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 
@@ -196,7 +196,7 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 

@@ -82,11 +82,11 @@ const SecurityKey& KeyOf(const PortLot* lot) {
     const auto found = g_sort->keys.find(lot);
     if (found != g_sort->keys.end()) return found->second;
     SecurityKey key;
-    Qsip_Fetch(g_sort->scratch, g_sort->portfolio->securities, lot->identifier, 0);
+    (void)Qsip_Fetch(g_sort->scratch, g_sort->portfolio->securities, lot->identifier, 0);
     key.cusip = g_sort->scratch->cusip;
     key.name = g_sort->scratch->name;
     key.type = g_sort->scratch->sec_type;
-    Qsip_Clear(g_sort->scratch);
+    (void)Qsip_Clear(g_sort->scratch);
     return g_sort->keys.emplace(lot, std::move(key)).first->second;
 }
 
@@ -118,7 +118,7 @@ StatusCode Lot_Create(PortLot** lot) {
                        List_Create(&created->distribution.actions) == 1 &&
                        List_Create(&created->appraisal.actions) == 1;
     if (!lists) {
-        Lot_Destroy(&created);
+        (void)Lot_Destroy(&created);
         return kStatusBadArgument;
     }
     const int basis = DefaultBasis();
@@ -161,7 +161,7 @@ StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
     for (int i = 0; i < 3; ++i) {
         for (const PortAction* action : List_Items<const PortAction>(from[i]->actions)) {
             if (List_AppendCopy(own[i], action, sizeof *action) != 1) {
-                Lot_Destroy(&copy);
+                (void)Lot_Destroy(&copy);
                 return kStatusNoMemory;
             }
         }
@@ -215,13 +215,14 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, 
         edit->acquisition_date = found->acquisition_date;
         edit->override = found->override;
         edit->date = found->date;
-        if (edit->date == 0) Port_ReportDate(portfolio, type, &edit->date);
+        // Types without a valuation date leave the date empty.
+        if (edit->date == 0) (void)Port_ReportDate(portfolio, type, &edit->date);
         return kStatusOk;
     }
     CopyText(edit->identifier, lot->identifier);
     edit->acquisition_date = lot->acquisition_date;
     edit->kind = kActionHeld;
-    Port_ReportDate(portfolio, type, &edit->date);
+    (void)Port_ReportDate(portfolio, type, &edit->date);
     if (const LotInventory* inventory = InventoryOf(lot, type)) {
         CopyText(edit->shares, inventory->shares);
         CopyText(edit->description, inventory->description);
@@ -338,7 +339,7 @@ StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) 
     g_sort = &state;
     List_Sort(portfolio->lots, compare);
     g_sort = nullptr;
-    Qsip_Free(&state.scratch);
+    (void)Qsip_Free(&state.scratch);
     int number = 1;
     for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) lot->number = number++;
     return kStatusOk;

@@ -271,7 +271,7 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     };
     while (file.Next(&raw)) {
         const SecurityLine line = SplitSecurityLine(raw);
-        Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
+        (void)Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
         if (record->currency == 0 && default_currency) record->currency = default_currency;
         if (record->country == 0 && default_country) record->country = default_country;
         Fields f(line.payload);
@@ -385,7 +385,7 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
         for (int age = 0; age < 3; ++age) {
             if (r->factors[age] != 0) continue;
             const DateSerial month = Date_FirstOfMonth(Date_AddMonths(r->date, -age, false));
-            Qsip_Fetch(record, securities, r->identifier, month);
+            (void)Qsip_Fetch(record, securities, r->identifier, month);
             if (record->factors[0] > 0) r->factors[age] = record->factors[0];
         }
     }
@@ -393,7 +393,7 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
 }
 
 void FreeLots(Portfolio* p) {
-    for (PortLot* lot : List_Items<PortLot>(p->lots)) Lot_Destroy(&lot);
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) (void)Lot_Destroy(&lot);
     List_Clear(p->lots);
 }
 
@@ -466,7 +466,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
         CopyText(lot->identifier, payload);
         r.Lot(lot);
         if (List_Append(p->lots, lot) != 1) {
-            Lot_Destroy(&lot);
+            (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }
     }

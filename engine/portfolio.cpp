@@ -129,7 +129,7 @@ StatusCode Port_Create(Portfolio** portfolio) {
 
 StatusCode Port_Clear(Portfolio* portfolio) {
     if (!portfolio) return kStatusBadArgument;
-    File_CloseText(&portfolio->file_lock);
+    (void)File_CloseText(&portfolio->file_lock);
     portfolio->date = 0;
     portfolio->path[0] = '\0';
     portfolio->name[0] = '\0';
@@ -141,9 +141,9 @@ StatusCode Port_Clear(Portfolio* portfolio) {
     portfolio->passthrough[0] = '\0';
     SetKindFromSettings(portfolio);
 
-    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) Lot_Destroy(&lot);
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) (void)Lot_Destroy(&lot);
     List_Clear(portfolio->lots);
-    for (Qsip* record : List_Items<Qsip>(portfolio->securities)) Qsip_Free(&record);
+    for (Qsip* record : List_Items<Qsip>(portfolio->securities)) (void)Qsip_Free(&record);
     List_Clear(portfolio->securities);
     List_Clear(portfolio->rates);  // the list owns its rates
     List_Clear(portfolio->history);
@@ -157,12 +157,12 @@ StatusCode Port_Clear(Portfolio* portfolio) {
 StatusCode Port_Destroy(Portfolio** portfolio) {
     if (!portfolio || !*portfolio) return kStatusOk;
     Portfolio* doomed = *portfolio;
-    Port_Clear(doomed);
+    (void)Port_Clear(doomed);
     for (List** list : {&doomed->lots, &doomed->securities, &doomed->rates, &doomed->history,
                         &doomed->report_lots}) {
         if (*list) List_Free(list);
     }
-    File_CloseText(&doomed->file_lock);
+    (void)File_CloseText(&doomed->file_lock);
     delete doomed;
     *portfolio = nullptr;
     return kStatusOk;
@@ -189,12 +189,12 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
         // A file that another program holds stays loaded, only without our lock.
         (void)File_OpenText(&portfolio->file_lock, path);
         Log_Write(3, "PORT READ: Sorting");
-        Port_SortByNumber(portfolio);
+        (void)Port_SortByNumber(portfolio);
         Log_Write(3, "PORT READ: Counting");
         PortLot* last = nullptr;
         if (List_Last(portfolio->lots, &last) == 1 &&
             last->number > Setting_GetInt("Input", "Portfolio Maximum")) {
-            Port_Clear(portfolio);
+            (void)Port_Clear(portfolio);
             Status_SetMessage("The portfolio has lots numbered higher than %s currently allows",
                               Appl_GetShortName());
             status = kStatusAppError;
@@ -208,7 +208,7 @@ StatusCode Port_Save(Portfolio* portfolio) {
     if (!portfolio || !portfolio->path[0]) return kStatusBadArgument;
     PortFileInfo info = MakerContact();
     info.creator = std::string(Appl_GetShortName()) + "/" + Appl_GetVersion(0);
-    File_CloseText(&portfolio->file_lock);
+    (void)File_CloseText(&portfolio->file_lock);
     const std::string path = portfolio->path;
     const StatusCode status = PortFile_GetHandlers().write_xml(path.c_str(), info, portfolio);
     (void)File_OpenText(&portfolio->file_lock, path.c_str());

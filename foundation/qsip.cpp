@@ -258,7 +258,7 @@ Qsip* AppendNew(List* securities, const char* identifier, DateSerial date) {
     SetKeyIdentifier(record, identifier);
     record->date = date;
     if (List_Append(securities, record) != 1) {
-        Qsip_Free(&record);
+        (void)Qsip_Free(&record);
         return nullptr;
     }
     return record;
@@ -303,7 +303,7 @@ StatusCode Qsip_New(Qsip** record) {
 
 StatusCode Qsip_Free(Qsip** record) {
     if (record == nullptr || *record == nullptr) return kStatusOk;
-    Qsip_ClearResearch(*record);
+    (void)Qsip_ClearResearch(*record);
     if ((*record)->research != nullptr) List_Free(&(*record)->research);
     std::free(*record);
     *record = nullptr;
@@ -319,14 +319,14 @@ QsipPtr Qsip_Make() {
 StatusCode Qsip_ClearResearch(Qsip* record) {
     if (record->research == nullptr) return kStatusOk;
     for (QsipResearch* item : List_Items<QsipResearch>(record->research)) {
-        QsipResearch_Free(&item);
+        (void)QsipResearch_Free(&item);
     }
     List_Clear(record->research);
     return kStatusOk;
 }
 
 StatusCode Qsip_Clear(Qsip* record) {
-    Qsip_ClearResearch(record);
+    (void)Qsip_ClearResearch(record);
     List* research = record->research;
     std::memset(static_cast<void*>(record), 0, sizeof(Qsip));
     record->research = research;
@@ -346,7 +346,7 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
     item->text = DuplicateText(text);
     if ((type != nullptr && item->type == nullptr) || (text != nullptr && item->text == nullptr) ||
         List_Append(record->research, item) != 1) {
-        QsipResearch_Free(&item);
+        (void)QsipResearch_Free(&item);
         return kStatusNoMemory;
     }
     return kStatusOk;
@@ -354,7 +354,7 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
 
 StatusCode Qsip_Copy(const Qsip* source, Qsip* destination) {
     if (source == destination) return kStatusOk;
-    Qsip_Clear(destination);
+    (void)Qsip_Clear(destination);
     List* research = destination->research;
     std::memcpy(static_cast<void*>(destination), source, sizeof(Qsip));
     destination->research = research;
@@ -385,10 +385,11 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
     const std::string id = identifier != nullptr ? identifier : "";
     const Qsip* undated = date != 0 ? Find(securities, id.c_str(), 0) : nullptr;
     const Qsip* found = Find(securities, id.c_str(), date);
+    StatusCode result = kStatusOk;
     if (found != nullptr) {
-        Qsip_Copy(found, out);
+        result = Qsip_Copy(found, out);
     } else {
-        Qsip_Clear(out);
+        (void)Qsip_Clear(out);
         out->date = date;
     }
     if (undated != nullptr && undated != out) {
@@ -398,7 +399,7 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
         }
     }
     CopyText(out->identifier, id.c_str());
-    return kStatusOk;
+    return result;
 }
 
 StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
@@ -441,9 +442,9 @@ int Qsip_GetPriceCurrency(const Qsip* record, List* securities) {
     if (record->price.currency != 0) return record->price.currency;
     Qsip* undated = nullptr;
     if (Qsip_New(&undated) != kStatusOk) return 0;
-    Qsip_Fetch(undated, securities, RecordId(record).c_str(), 0);
+    (void)Qsip_Fetch(undated, securities, RecordId(record).c_str(), 0);
     const int currency = undated->currency;
-    Qsip_Free(&undated);
+    (void)Qsip_Free(&undated);
     return currency;
 }
 

@@ -174,14 +174,14 @@ protected:
         (void)Sock_SetProxy(kProxyNone, nullptr, nullptr, nullptr, nullptr, nullptr);
         (void)Talk_SetSession("ACCT42", 3, nullptr, nullptr);
         Train_ClearQueue();
-        Progress_SetWindow(&sink_);
+        (void)Progress_SetWindow(&sink_);
         ASSERT_EQ(Progress_Push(0, 0, "%s", "Evaluating..."), kStatusOk);
     }
     void TearDown() override {
         (void)Talk_LogOff(0);
         while (Progress_Pop() == kStatusOk) {
         }
-        Progress_SetWindow(nullptr);
+        (void)Progress_SetWindow(nullptr);
         Train_ClearQueue();
         Setting_FreeAll();
     }

@@ -169,7 +169,7 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
     ASSERT_EQ(Lot_AddAction(copy, 1), kStatusOk);
     EXPECT_STREQ(ActionAt(source.get(), 1, 0)->other, "first");
     EXPECT_EQ(Lot_CountActions(source.get(), 1), 1);
-    Lot_Destroy(&copy);
+    (void)Lot_Destroy(&copy);
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(Lot_Copy(&copy, nullptr), kStatusBadArgument);
 }
@@ -183,7 +183,7 @@ TEST_F(Lots, AddLotRefusesATakenNumber) {
     twin->number = 2;
     EXPECT_EQ(Port_AddLot(port.get(), twin), kStatusNotFound);
     EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:BBB"}));
-    Lot_Destroy(&twin);  // still the caller's
+    (void)Lot_Destroy(&twin);  // still the caller's
 
     PortLot* found = nullptr;
     EXPECT_EQ(Port_FindLot(port.get(), 2, &found), kStatusOk);
@@ -196,7 +196,7 @@ TEST_F(Lots, AddLotRefusesATakenNumber) {
     ASSERT_EQ(Port_FindLot(port.get(), 1, &first), kStatusOk);
     EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusOk);
     EXPECT_EQ(port.Lots(), (std::vector<std::string>{"2:BBB"}));
-    Lot_Destroy(&first);  // the caller's again
+    (void)Lot_Destroy(&first);  // the caller's again
     EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusNotFound);
     EXPECT_EQ(Port_RemoveLot(port.get(), 2), kStatusOk);
     EXPECT_EQ(List_Count(port->lots), 0);

@@ -76,7 +76,7 @@ class Securities {
 public:
     Securities() : list_(List_Make()) {}
     ~Securities() {
-        for (Qsip* record : List_Items<Qsip>(list_.get())) Qsip_Free(&record);
+        for (Qsip* record : List_Items<Qsip>(list_.get())) (void)Qsip_Free(&record);
     }
     Securities(const Securities&) = delete;
     Securities& operator=(const Securities&) = delete;
@@ -86,7 +86,7 @@ public:
     // The fetched record of (identifier, date).
     QsipPtr Fetch(const char* identifier, DateSerial date) {
         QsipPtr out = Qsip_Make();
-        Qsip_Fetch(out.get(), list_.get(), identifier, date);
+        (void)Qsip_Fetch(out.get(), list_.get(), identifier, date);
         return out;
     }
 

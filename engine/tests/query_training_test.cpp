@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         Eval_SetSendObserver(nullptr, nullptr);
-        for (QueryJob& job : jobs_) Query_FreeJob(&job);
+        for (QueryJob& job : jobs_) EXPECT_EQ(Query_FreeJob(&job), kStatusOk);
         Setting_FreeAll();
     }
 

@@ -42,7 +42,7 @@ protected:
     }
 
     static BillRecordPtr MakeRecord(const char* user_id = "jdoe", const char* user_name = nullptr,
-                                const char* const* notes = nullptr) {
+                                    const char* const* notes = nullptr) {
         static const char* const kHeads[] = {"Date        Identifier           ",
                                              "----------  ---------------------", nullptr};
         BillRecord* record = nullptr;
@@ -292,7 +292,7 @@ TEST_F(BillRecordTest, ProcessedByLine) {
         ASSERT_EQ(Bill_BuildHeaderBlock(&block, record.get()), kStatusOk);
         ASSERT_GE(block->rows[0].size(), 7u);
         EXPECT_EQ(block->rows[0][6], row.expected) << row.name;
-        TextBlock_Free(&block);
+        (void)TextBlock_Free(&block);
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(BillRecordTest, TotalBlockGroupsThousands) {
         ASSERT_EQ(block->rows[0].size(), 2u);
         EXPECT_EQ(block->rows[0][0], std::string(50, ' ') + "----------");
         EXPECT_EQ(block->rows[0][1], std::string(43, ' ') + "Total  " + row.expected) << row.total;
-        TextBlock_Free(&block);
+        (void)TextBlock_Free(&block);
     }
 }
 

@@ -50,7 +50,7 @@ public:
     ~FakeView() override { ClearPages(); }
     void AddPage(TextPage* page) override { pages.push_back(page); }
     void ClearPages() override {
-        for (TextPage* page : pages) Page_Free(&page);
+        for (TextPage* page : pages) (void)Page_Free(&page);
         pages.clear();
         ++clears;
     }

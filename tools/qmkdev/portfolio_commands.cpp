@@ -119,10 +119,9 @@ void Print(Portfolio* p) {
     for (const PortLot* lot : List_Items<const PortLot>(p->lots)) {
         std::printf("lot\t%d\t%s\t%s\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", lot->number,
                     Col(lot->identifier).c_str(), Col(lot->description).c_str(),
-                    lot->acquisition_date, N(lot->cost).c_str(), lot->extraction,
-                    lot->legacy_code, lot->basis_date, lot->gift_accrual,
-                    Col(lot->gift_basis).c_str(), Col(lot->irs_value).c_str(),
-                    Col(lot->irs_accrual).c_str());
+                    lot->acquisition_date, N(lot->cost).c_str(), lot->extraction, lot->legacy_code,
+                    lot->basis_date, lot->gift_accrual, Col(lot->gift_basis).c_str(),
+                    Col(lot->irs_value).c_str(), Col(lot->irs_accrual).c_str());
         PrintInventory("death", lot->death);
         PrintInventory("alternate", lot->alternate);
         PrintInventory("distribution", lot->distribution);
@@ -163,7 +162,7 @@ bool Setup(QmkdevArgs* args) {
 StatusCode Load(const std::string& path, Portfolio* p, PortFileInfo* info = nullptr) {
     StatusCode status = Port_ReadXml(path.c_str(), info, p);
     if (status == kStatusBadArgument) status = Port_ReadLegacy(p, path.c_str());
-    if (status == kStatusOk) Port_SortByNumber(p);
+    if (status == kStatusOk) (void)Port_SortByNumber(p);
     return status;
 }
 
@@ -178,11 +177,11 @@ int Show(const QmkdevArgs& given) {
     if (Port_Create(&p) != kStatusOk) return Qmkdev_Fail("out of memory");
     const StatusCode status = Load(args[0], p);
     if (status != kStatusOk) {
-        Port_Destroy(&p);
+        (void)Port_Destroy(&p);
         return Qmkdev_Fail(args[0] + ": " + Failure(status));
     }
     Print(p);
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -197,7 +196,7 @@ int Save(const QmkdevArgs& given) {
     // The input's root texts go on, so that copies of copies compare byte for byte.
     StatusCode status = Load(args[0], p, &info);
     if (status == kStatusOk) status = Port_WriteXml(args[1].c_str(), info, p);
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     return status == kStatusOk ? 0 : Qmkdev_Fail(args[1] + ": " + Failure(status));
 }
 

@@ -13,25 +13,24 @@
 
 namespace {
 
-// The context and fetched records of one lot, freed together.
+// A new context; null when out of memory.
+CalcContextPtr NewContext() {
+    CalcContext* made = nullptr;
+    if (Calc_Create(&made) != kStatusOk) return nullptr;
+    return CalcContextPtr(made);
+}
+
+// The context and fetched records of one lot; ok() false when memory ran out.
 struct LotRow {
-    CalcContext* context = nullptr;
-    CalcContext* income = nullptr;  // the alternate date's accruals
-    Qsip* record = nullptr;
-    Qsip* death = nullptr;
-    LotRow() {
-        Calc_Create(&context);
-        Qsip_New(&record);
-        Qsip_New(&death);
-    }
-    ~LotRow() {
-        Calc_Destroy(&context);
-        Calc_Destroy(&income);
-        Qsip_Free(&record);
-        Qsip_Free(&death);
-    }
-    LotRow(const LotRow&) = delete;
-    LotRow& operator=(const LotRow&) = delete;
+    CalcContextPtr owned_context = NewContext();
+    CalcContextPtr owned_income;  // the alternate date's accruals
+    QsipPtr owned_record = Qsip_Make();
+    QsipPtr owned_death = Qsip_Make();
+    CalcContext* context = owned_context.get();
+    CalcContext* income = nullptr;
+    Qsip* record = owned_record.get();
+    Qsip* death = owned_death.get();
+    bool ok() const { return context != nullptr && record != nullptr && death != nullptr; }
 };
 
 // Why a lot has no value, as the reports show it first.
@@ -67,52 +66,58 @@ void ValueLot(Portfolio* p, PortLot* lot, int type, DateSerial date, LotRow* row
     const LotInventory& inventory = InventoryOf(lot, type);
     const double shares = SharesOf(lot, type);
     const DateSerial on = type == 4 ? lot->basis_date : date;
-    Qsip_Fetch(row->record, p->securities, lot->identifier, on);
-    Qsip_Fetch(row->death, p->securities, lot->identifier, p->date);
+    (void)Qsip_Fetch(row->record, p->securities, lot->identifier, on);
+    (void)Qsip_Fetch(row->death, p->securities, lot->identifier, p->date);
     CurrRate rate{};
-    CurrRate_Find(&rate, p->rates, Qsip_GetPriceCurrency(row->record, p->securities), on);
+    (void)CurrRate_Find(&rate, p->rates, Qsip_GetPriceCurrency(row->record, p->securities), on);
     CalcContext* c = row->context;
     const char* action = Port_ActionName(kActionHeld, 1);
     if (inventory.override.manual) {
-        Calc_LotBasis(c, row->record, type, lot->identifier, shares, on, lot->cost,
-                      lot->acquisition_date, 0, 0, lot->description, action, inventory.description,
-                      &inventory.override, kCalcNoComparison, kCalcNoComparison, p->rates);
+        (void)Calc_LotBasis(c, row->record, type, lot->identifier, shares, on, lot->cost,
+                            lot->acquisition_date, 0, 0, lot->description, action,
+                            inventory.description, &inventory.override, kCalcNoComparison,
+                            kCalcNoComparison, p->rates);
         return;
     }
     switch (type) {
         case 0:
         case 5:
         case 6:
-            Calc_LotValue(c, type, row->record, p->rates, &rate, shares, lot->cost,
-                          lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description, action,
-                          inventory.description, kCalcNoComparison, kCalcNoComparison, 0);
+            (void)Calc_LotValue(c, type, row->record, p->rates, &rate, shares, lot->cost,
+                                lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description,
+                                action, inventory.description, kCalcNoComparison, kCalcNoComparison,
+                                0);
             break;
         case 1: {
             CurrRate value_rate{};
             CurrRate death_rate{};
-            CurrRate_Find(&death_rate, p->rates, Qsip_GetPriceCurrency(row->death, p->securities),
-                          p->date);
-            Calc_AltValue(c, row->death, row->record, &death_rate, &value_rate, p->rates, shares, 1,
-                          lot->cost, lot->acquisition_date, lot->description, action,
-                          inventory.description, kCalcNoComparison, 0);
-            Calc_Create(&row->income);
-            Calc_AltIncome(row->income, row->death, p->rates, &death_rate, shares, lot->cost,
-                           lot->acquisition_date, lot->description, action, inventory.description,
-                           kCalcNoComparison, 0);
+            (void)CurrRate_Find(&death_rate, p->rates,
+                                Qsip_GetPriceCurrency(row->death, p->securities), p->date);
+            (void)Calc_AltValue(c, row->death, row->record, &death_rate, &value_rate, p->rates,
+                                shares, 1, lot->cost, lot->acquisition_date, lot->description,
+                                action, inventory.description, kCalcNoComparison, 0);
+            row->owned_income = NewContext();
+            row->income = row->owned_income.get();
+            if (row->income == nullptr) break;
+            (void)Calc_AltIncome(row->income, row->death, p->rates, &death_rate, shares, lot->cost,
+                                 lot->acquisition_date, lot->description, action,
+                                 inventory.description, kCalcNoComparison, 0);
             break;
         }
         case 2:
-            Calc_DistributionValue(c, row->record, &rate, p->rates, shares, 1, lot->cost,
-                                   lot->acquisition_date, lot->description, action,
-                                   inventory.description, 0);
+            (void)Calc_DistributionValue(c, row->record, &rate, p->rates, shares, 1, lot->cost,
+                                         lot->acquisition_date, lot->description, action,
+                                         inventory.description, 0);
             break;
         case 3:
-            Calc_AppraisalValue(c, row->record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                                lot->description, action, inventory.description, 0);
+            (void)Calc_AppraisalValue(c, row->record, &rate, shares, 1, lot->cost,
+                                      lot->acquisition_date, lot->description, action,
+                                      inventory.description, 0);
             break;
         case 4:
-            Calc_BasisValue(c, row->record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                            lot->description, action, inventory.description, 0);
+            (void)Calc_BasisValue(c, row->record, &rate, shares, 1, lot->cost,
+                                  lot->acquisition_date, lot->description, action,
+                                  inventory.description, 0);
             break;
         default:
             break;
@@ -129,18 +134,19 @@ bool Qmkdev_PrintValues(Portfolio* p, int type, std::string* error) {
     }
     double value = 0;
     double accrual = 0;
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            LotRow row;
-            ValueLot(p, lot, type, date, &row);
-            const CalcContext* c = row.context;
-            const double lot_accrual = row.income != nullptr ? row.income->accrual : c->accrual;
-            std::printf("LOT\t%d\t%s\t%.2f\t%.2f\t%s\n", lot->number, lot->identifier, c->value,
-                        lot_accrual, Info(c).c_str());
-            value += c->value;
-            accrual += lot_accrual;
-        } while (List_Next(p->lots, &lot) == 1);
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) {
+        LotRow row;
+        if (!row.ok()) {
+            *error = "out of memory";
+            return false;
+        }
+        ValueLot(p, lot, type, date, &row);
+        const CalcContext* c = row.context;
+        const double lot_accrual = row.income != nullptr ? row.income->accrual : c->accrual;
+        std::printf("LOT\t%d\t%s\t%.2f\t%.2f\t%s\n", lot->number, lot->identifier, c->value,
+                    lot_accrual, Info(c).c_str());
+        value += c->value;
+        accrual += lot_accrual;
     }
     std::printf("TOTAL\t%.2f\t%.2f\n", Calc_Round(value, "%.2f"), Calc_Round(accrual, "%.2f"));
     return true;
