@@ -373,9 +373,8 @@ TEST_F(LotTest, AlternateIncomeAccruesAsOfTheDateOfDeath) {
     bond.frequency = 2;
     bond.accrual_type = 7;
     Context c;  // no price needed for the accruals
-    ASSERT_EQ((void)Calc_AltIncome(c.get(), &bond, rates_, &usd_, 25000, 0, 0, "", "Held", "",
-                                   DBL_MIN, 0),
-              0);
+    ASSERT_EQ(
+        Calc_AltIncome(c.get(), &bond, rates_, &usd_, 25000, 0, 0, "", "Held", "", DBL_MIN, 0), 0);
     EXPECT_EQ(c->report_type, 1);
     EXPECT_EQ(c->accrual, 229.17);
     EXPECT_EQ(c->value, 0.0);
