@@ -193,12 +193,6 @@ struct CalcContextFree {
 };
 using CalcContextPtr = std::unique_ptr<CalcContext, CalcContextFree>;
 
-// Owns a context: frees it with Calc_Destroy.
-struct CalcContextFree {
-    void operator()(CalcContext* context) const { Calc_Destroy(&context); }
-};
-using CalcContextPtr = std::unique_ptr<CalcContext, CalcContextFree>;
-
 // The comparison differences: value difference = Calc_Round(value - comparison value) when a
 // comparison value is given, accrual difference = accrual - comparison accrual (not rounded)
 // when a comparison accrual is given; either is 0 when the value total is 0.
