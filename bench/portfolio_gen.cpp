@@ -133,7 +133,7 @@ StatusCode Bench_FillPortfolio(Portfolio* portfolio, int count) {
             lot->cost = 1000.0 + number % 997;
         }
         if (Port_AddLot(portfolio, lot) != kStatusOk) {
-            Lot_Destroy(&lot);
+            (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }
     }

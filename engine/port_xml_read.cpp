@@ -81,9 +81,9 @@ struct Reader {
     int default_country = 0;
 
     ~Reader() {
-        Lot_Destroy(&lot);
-        if (undated) Qsip_Free(&undated);
-        if (dated) Qsip_Free(&dated);
+        (void)Lot_Destroy(&lot);
+        if (undated) (void)Qsip_Free(&undated);
+        if (dated) (void)Qsip_Free(&dated);
     }
 
     void SetVersion(const char* text) {
@@ -169,7 +169,7 @@ void OnStart(XmlPathState* state, void* user) {
     } else if (path == ":kdr:portfolio:application" || path == ":kdr:portfolio:lot:application") {
         CopyAnsi(r.app_name, Port_XmlAttr("name", "Tolvane", a));
     } else if (path == ":kdr:portfolio:lot") {
-        Lot_Destroy(&r.lot);
+        (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
     } else if (path == ":kdr:portfolio:lot:inventory") {
         const char* name = Port_XmlAttr("name", "", a);
@@ -187,7 +187,7 @@ void OnStart(XmlPathState* state, void* user) {
                path == ":kdr:portfolio:lot:application:inventory:action") {
         r.action = PortAction{};
     } else if (path == ":kdr:portfolio:security") {
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
         CopyText(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
@@ -197,7 +197,7 @@ void OnStart(XmlPathState* state, void* user) {
             r.default_country = canada ? kCountryCanada : kCountryUnitedStates;
         }
     } else if (path == ":kdr:portfolio:security:data") {
-        if (r.dated) Qsip_Free(&r.dated);
+        if (r.dated) (void)Qsip_Free(&r.dated);
         if (Qsip_New(&r.dated) != kStatusOk) r.dated = nullptr;
     } else if (path == ":kdr:portfolio:currency") {
         r.rate = CurrRate{};
@@ -215,7 +215,7 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     lot->cost = Real(Port_XmlAttr("acquirecost", nullptr, a));
     lot->extraction = r.from_1_18 ? Port_ExtractionIndex(Port_XmlAttr("extract", nullptr, a)) : 0;
     if (List_Append(r.p->lots, lot) == 1) r.lot = nullptr;  // the list owns it now
-    Lot_Destroy(&r.lot);
+    (void)Lot_Destroy(&r.lot);
 }
 
 void EndAction(Reader& r, const XmlAttrs& a) {
@@ -257,7 +257,7 @@ void EndData(Reader& r, const XmlAttrs& a) {
     d->country = Country_FromText(Port_XmlAttr("country", nullptr, a));
     ApplyOldDefaults(r, d);
     if (List_Append(r.p->securities, d) == 1) r.dated = nullptr;
-    if (r.dated) Qsip_Free(&r.dated);
+    if (r.dated) (void)Qsip_Free(&r.dated);
 }
 
 // Children of the dated record being read; path is below ":kdr:portfolio:security:data".
@@ -416,7 +416,7 @@ void OnEnd(XmlPathState* state, void* user) {
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
         if (List_Append(p->securities, u) == 1) r.undated = nullptr;
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
     } else if (path == ":kdr:portfolio:security:description") {
         const int line = Int(Port_XmlAttr("number", "0", a));
         if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
@@ -473,11 +473,11 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
             "The file you are trying to open was created with a newer version of %s. Please "
             "update your installation to open this file",
             Appl_GetShortName());
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     } else if (status != kStatusOk) {
         const std::string message = status == kStatusAppError ? "Could not read file" : "";
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         if (!message.empty()) Status_SetMessage("%s", message.c_str());
     } else if (portfolio->kind != Port_KindIndex(Setting_GetString("Input", "Portfolio Kind"))) {
         if (portfolio->kind == kPortKindTraining) {
@@ -491,7 +491,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
                 "is in Training Mode",
                 Appl_GetShortName());
         }
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     }
     while (state.depth > 0) Port_XmlPop(&state);
