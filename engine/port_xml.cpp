@@ -128,7 +128,8 @@ void OverrideAttrs(std::string& tag, const PortOverride& o) {
     if (o.manual || o.accrual != 0) {
         Writer::Attr(tag, "peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
     }
-    Writer::AttrIso(tag, "currency", o.currency);
+    // The reader takes the currency only along with an overridden value or accrual.
+    if (o.manual || o.value != 0 || o.accrual != 0) Writer::AttrIso(tag, "currency", o.currency);
 }
 
 void WriteInventory(Writer& w, int type, int indent, const LotInventory& inventory) {
@@ -365,7 +366,8 @@ void WriteLot(Writer& w, const PortLot& lot) {
     if (lot.gift_accrual != 0 || std::atof(lot.gift_basis) != 0) {
         w.Line(3, "<application name=\"Brismel\">");
         w.TextElement(4, "accflag", "", std::to_string(lot.gift_accrual));
-        w.TextElement(4, "basis", "", Escaped(lot.gift_basis));
+        // An empty basis reads back as "0"; written so, the file reads back as it was written.
+        w.TextElement(4, "basis", "", Escaped(lot.gift_basis[0] ? lot.gift_basis : "0"));
         w.Line(3, "</application>");
     }
     if (std::atof(lot.irs_value) != 0 || std::atof(lot.irs_accrual) != 0) {
