@@ -93,6 +93,18 @@ StatusCode Talk_LogOff(int show_progress);
 [[nodiscard]] StatusCode Talk_ReadReplies(int row_type, int end_type, void* context,
                                           TalkRowHandler handler);
 
+// The readers' steps on one received message (the tests and the fuzz entry call them alone).
+// The log-on answer: 0 for a reply with a type and the text "OK"; -2 with "Incomplete response
+// from server" or "Error from server: %s".
+[[nodiscard]] StatusCode Talk_CheckLogOnAnswer(const Mesg* answer);
+// One reply as Talk_ReadResponse sees it: 0 with *taken set for a progress text or a pushed
+// setting (handled here), 0 with *type for any other reply; -2 for an error reply or one
+// without a type, with the text as Talk_ReadResponse gives it.
+[[nodiscard]] StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken);
+// One reply of that type as Talk_ReadReplies handles it; *done set when the reading ends.
+[[nodiscard]] StatusCode Talk_TakeReply(const Mesg* reply, int type, int row_type, int end_type,
+                                        void* context, TalkRowHandler handler, bool* done);
+
 // -202 when the session's busy choice is "Progress", else 0.
 StatusCode Talk_UsesProgressWindow();
 
