@@ -164,7 +164,8 @@ bool InventoryRead(const Reader& r, const LotInventory* inventory) {
 void EndInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
     if (!inventory) return;
     if (InventoryRead(r, inventory)) {
-        Log_Write(3, "PORT READ: Lot %s: repeated inventory \"%s\" ignored", r.lot->identifier,
+        // The lot's own attributes come at its end: the log line cannot name it yet.
+        Log_Write(3, "PORT READ: Repeated inventory \"%s\" of a lot ignored",
                   Port_XmlAttr("name", "", a));
         return;
     }
