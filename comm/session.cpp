@@ -458,7 +458,8 @@ StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken) {
     const char* text = nullptr;
     switch (reply_type) {
         case MESG_TYPE_RES_ERROR:
-            if (Mesg_GetString(reply, MESG_TAG_TEXT, &text)) {
+            // An empty text would leave the user an empty error message.
+            if (Mesg_GetString(reply, MESG_TAG_TEXT, &text) && *text) {
                 Status_SetMessage("%s", text);
             } else {
                 Status_SetMessage("Undefined error");
