@@ -80,8 +80,8 @@ StatusCode Talk_LogOff(int show_progress);
 // Waits up to timeout_ms for the next reply, handling progress texts and pushed settings on
 // the way (each restarts the wait). 0 with *event: with event 5 also *type and *message (the
 // caller frees it), with another event (4: the server closed) nothing more. -2 with the server's
-// error text ("Undefined error" without one or with an empty one) for an error reply, or "Response missing
-// MESG_TAG_TYPE"; the wait's failure (-200 at the time-out) otherwise.
+// error text ("Undefined error" without one or with an empty one) for an error reply, or
+// "Response missing MESG_TAG_TYPE"; the wait's failure (-200 at the time-out) otherwise.
 [[nodiscard]] StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type,
                                            Mesg** message);
 
