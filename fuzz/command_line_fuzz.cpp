@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    : call.param == words[i]);
     }
     Check(at == info.calls.size());
-    // The file is the first plain word.
+    // The file is the first plain word that is not empty (an empty one names no file).
     for (const auto& call : info.calls) {
-        if (call.is_flag) continue;
+        if (call.is_flag || call.param.empty()) continue;
         Check(info.file_name == call.param);
         break;
     }

@@ -27,6 +27,8 @@ void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Setting_Create();
+    // As the programs install it: lots numbered up to the grid's size load.
+    Setting_SetString("Input", "Portfolio Maximum", "10000");
     const std::string in = TempPath("port_read_in");
     const std::string out = TempPath("port_read_out");
     if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
