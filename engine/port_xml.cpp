@@ -38,6 +38,13 @@ void CopyText(char (&dest)[N], const char* source) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+// XML has no way to carry control characters but tab, line feed and carriage return: a file
+// holding one could not be read again, so they are left out (a legacy file may hold them).
+bool IsControlXmlRefuses(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
 std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
@@ -58,6 +65,7 @@ std::string Number(int places, double value) {
 std::string Cdata(const std::string& utf8) {
     std::string crlf;
     for (char c : utf8) {
+        if (IsControlXmlRefuses(c)) continue;
         if (c == '\n') {
             crlf += kEol;
         } else {
@@ -470,6 +478,7 @@ const char* Port_XmlEscape(const char* text) {
     thread_local std::string buffer;
     buffer.clear();
     for (const char* c = text ? text : ""; *c; ++c) {
+        if (IsControlXmlRefuses(*c)) continue;
         switch (*c) {
             case '&':
                 buffer += "&amp;";

@@ -244,6 +244,26 @@ TEST_F(PortFileTest, CurrencyIsWrittenOnlyWithAnOverriddenAmount) {
     EXPECT_NE(bytes.find("currency=\"EUR\""), std::string::npos) << bytes;
 }
 
+// A legacy file may hold control characters in its texts; written raw they made a saved file
+// that could not be opened again ("File is corrupt").
+TEST_F(PortFileTest, ControlCharactersInTextsKeepTheSavedFileReadable) {
+    Port p;
+    std::strcpy(p->account, "ACC\x03-5");
+    std::strcpy(p->titles[0], "Title\x01 A");
+    std::strcpy(p->note,
+                "a\x02"
+                "b\nc");
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    std::strcpy(lot->description, "Common\x1f shares");
+    ASSERT_EQ(Port_WriteXml(Temp("ctl.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("ctl.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    EXPECT_STREQ(back->account, "ACC-5");
+    EXPECT_STREQ(back->titles[0], "Title A");
+    EXPECT_STREQ(back->note, "ab\nc");
+    EXPECT_STREQ(LotAt(back.get(), 0)->description, "Common shares");
+}
+
 TEST_F(PortFileTest, EmptyInventoriesAndUnsetExtractWriteNothing) {
     Port p;
     PortLot* lot = p.AddLot(1, "IBM", "");
