@@ -7,6 +7,8 @@
 #   cases with "Slow" in their suite or name get the label "slow" instead.
 # qmk_core_library(TARGET): marks a library that must never link Qt; its test executable
 #   gets a CTest check that fails when it does.
+# qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
+#   above its own (scripts/check_layers.py), and the tests of that check.
 
 function(qmk_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -43,4 +45,18 @@ function(qmk_add_tests name label)
                  COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt'" sh $<TARGET_FILE:${name}>)
         set_tests_properties(${name}.links_no_qt PROPERTIES LABELS ${label})
     endif()
+endfunction()
+
+function(qmk_add_layering_check)
+    if(NOT QMK_TESTS)
+        return()
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME layering.includes_point_down
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME layering.checker
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers_test.py)
+    set_tests_properties(layering.includes_point_down layering.checker PROPERTIES
+        LABELS layering TIMEOUT 120)
 endfunction()

@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,12 @@ CalcSettings Calc_ReadSettings();
 StatusCode Calc_Create(CalcContext** context);
 // Frees the context with its lists and nulls *context; 0 (also for null).
 StatusCode Calc_Destroy(CalcContext** context);
+
+// Owns a context: frees it with Calc_Destroy.
+struct CalcContextFree {
+    void operator()(CalcContext* context) const { Calc_Destroy(&context); }
+};
+using CalcContextPtr = std::unique_ptr<CalcContext, CalcContextFree>;
 
 // The comparison differences: value difference = Calc_Round(value - comparison value) when a
 // comparison value is given, accrual difference = accrual - comparison accrual (not rounded)

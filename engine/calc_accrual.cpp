@@ -430,8 +430,8 @@ StatusCode Calc_MbsPaydown(CalcContext* c, Qsip* r1, Qsip* r2) {
         c->paydown_dates[0] = r1->date;
         c->paydown_dates[1] = r2->date;
         double paydown = Calc_Multiply(r1->factors[0] - r2->factors[0], c->shares);
-        // Per original face the shares mean nothing without the first record's factor.
-        if (per_original) paydown = current != 0 ? paydown / current : 0;
+        // Without a first factor there is no current face to scale by: the difference stands.
+        if (per_original && current != 0) paydown /= current;
         c->paydown_value = Calc_Round(paydown, "%.2f");
         c->value += c->paydown_value;
     }

@@ -335,11 +335,10 @@ StatusCode SetCurr(const Mesg* reply, DateSerial request_date, Portfolio* portfo
 
 StatusCode GetCurrDivi(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return RatePass("GetCurrDivi", identifiers, date, portfolio,
-                    [date](const Qsip& r, Portfolio* p, std::vector<int>* out) {
-                        const int price_currency = Qsip_GetPriceCurrency(&r, p->securities);
+                    [date](const Qsip& r, Portfolio*, std::vector<int>* out) {
                         for (const QsipDividend& d : r.dividends) {
                             if (Div_IsBetweenExAndRecord(&d, date) != kStatusOk) continue;
-                            if (d.currency == r.currency || d.currency == price_currency ||
+                            if (d.currency == r.currency || d.currency == r.price.currency ||
                                 d.currency == r.close.currency) {
                                 continue;
                             }
@@ -350,11 +349,13 @@ StatusCode GetCurrDivi(List* identifiers, DateSerial date, Portfolio* portfolio)
 
 StatusCode GetCurrPaid(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return RatePass("GetCurrPaid", identifiers, date, portfolio,
-                    [date](const Qsip& r, Portfolio* p, std::vector<int>* out) {
-                        const int price_currency = Qsip_GetPriceCurrency(&r, p->securities);
+                    [date](const Qsip& r, Portfolio*, std::vector<int>* out) {
+                        // The dated record's own quote currencies, never the security's: a
+                        // record without quotes (the date of death of an alternate run) still
+                        // needs the rate of its dividend.
                         for (const QsipDividend& d : r.dividends) {
                             if (Div_IsBetweenRecordAndPay(&d, date) != kStatusOk) continue;
-                            if (d.currency == price_currency || d.currency == r.close.currency) {
+                            if (d.currency == r.price.currency || d.currency == r.close.currency) {
                                 continue;
                             }
                             out->push_back(d.currency);
@@ -368,6 +369,8 @@ StatusCode GetCurrPric(List* identifiers, DateSerial date, Portfolio* portfolio)
                         if (HasPriceOrClose(r)) {
                             out->push_back(Qsip_GetPriceCurrency(&r, p->securities));
                         }
+                        // A record priced only from its close is valued in the close's currency.
+                        if (Qsip_HasClose(&r.close) == kStatusOk) out->push_back(r.close.currency);
                     });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/lot_values.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
@@ -19,18 +20,17 @@ void CopyText(char (&dest)[N], const char* source) {
     Str_Copy(dest, source ? source : "", N);
 }
 
-LotInventory* InventoryOf(PortLot* lot, int type) {
+// The lot pages edit an inventory row for the types with a date of death or one of their own;
+// cost basis has none.
+LotInventory* EditedInventory(PortLot* lot, int type) {
     switch (type) {
         case kReportDeath:
         case kReportGift:
         case kReportDeathClose:
-            return &lot->death;
         case kReportAlternate:
-            return &lot->alternate;
         case kReportDistribution:
-            return &lot->distribution;
         case kReportAppraisal:
-            return &lot->appraisal;
+            return &InventoryOf(lot, type);
         default:
             return nullptr;
     }
@@ -38,7 +38,7 @@ LotInventory* InventoryOf(PortLot* lot, int type) {
 
 List* ActionsOf(PortLot* lot, int type) {
     if (!lot || type < kReportAlternate || type > kReportAppraisal) return nullptr;
-    return InventoryOf(lot, type)->actions;
+    return InventoryOf(lot, type).actions;
 }
 
 int DefaultBasis() {
@@ -225,7 +225,7 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, 
     edit->acquisition_date = lot->acquisition_date;
     edit->kind = kActionHeld;
     Port_ReportDate(portfolio, type, &edit->date);
-    if (const LotInventory* inventory = InventoryOf(lot, type)) {
+    if (const LotInventory* inventory = EditedInventory(lot, type)) {
         CopyText(edit->shares, inventory->shares);
         CopyText(edit->description, inventory->description);
         edit->override = inventory->override;
@@ -254,7 +254,7 @@ StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* e
         return kStatusOk;
     }
     CopyText(lot->identifier, edit->identifier);
-    LotInventory* inventory = InventoryOf(lot, type);
+    LotInventory* inventory = EditedInventory(lot, type);
     if (!inventory) return kStatusOk;
     if (inventory != &lot->death && std::strcmp(edit->shares, lot->death.shares) == 0) {
         edit->shares[0] = '\0';

@@ -8,6 +8,7 @@
 #include "engine/lots.h"
 #include "engine/port_file.h"
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/appl.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
@@ -19,7 +20,6 @@
 #include "foundation/xml_path.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/files.h"
-#include "reports/report_names.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/lots.h"
 #include "engine/port_file.h"
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/appl.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
@@ -18,7 +19,6 @@
 #include "foundation/strings.h"
 #include "foundation/xml_path.h"
 #include "platform/core/files.h"
-#include "reports/report_names.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"
@@ -76,19 +77,6 @@ enum PortActionKind : int {
     kActionOther = 14,
 };
 inline constexpr int kPortActionKinds = 15;
-
-// Report types (evaluation and report kinds).
-enum ReportType : int {
-    kReportDeath = 0,
-    kReportAlternate = 1,
-    kReportDistribution = 2,
-    kReportAppraisal = 3,
-    kReportBasis = 4,
-    kReportGift = 5,
-    kReportDeathClose = 6,
-    kReportResearchDeath = 16,
-    kReportResearchAlternate = 17,
-};
 
 // Gift accrual flag ("payments choice") of a lot.
 inline constexpr int kGiftAccrualDefault = 0;
@@ -277,17 +265,3 @@ StatusCode History_FindNth(PortHistory** record, const int* types, int n, Portfo
 // "<title>: <date2> as of <date1>" (2, 3), each followed by ", run on <run date>", dates as
 // mm/dd/yyyy. 0; -202 for a null argument; -100 when memory runs out (*texts null).
 StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts);
-
-// Writes one export file of the portfolio under the progress text "Exporting <file title>...".
-// Exports are not yet available: -2 with "Exporting portfolios is not yet available".
-[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type,
-                                     const char* extra, const char* path, const char* method,
-                                     char* skipped, int skipped_size);
-
-// Imports the file into the portfolio under the progress text "Importing <name>...": the name
-// (null: the file's title, reduced to a safe file name) sets the portfolio path to the
-// portfolio folder + name + "." + the document extension. Imports are not yet available: after
-// the path is set, -2 with "Importing files is not yet available".
-[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path,
-                                     const char* name, int import_type, int usage_flag,
-                                     const char* method);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/report_layouts.h"
+#include "engine/builtin_layouts.h"
 #include "foundation/status.h"
 
 // The choices that differ between the programs' installers.

@@ -10,6 +10,7 @@
 #include "engine/charge_gather.h"
 #include "engine/eval_passes.h"
 #include "engine/eval_requests.h"
+#include "engine/lot_values.h"
 #include "engine/portfolio.h"
 #include "engine/shortcuts.h"
 #include "foundation/bill_record.h"
@@ -522,23 +523,6 @@ ListPtr NewList() {
 
 bool IsBillType(int sec_type) {
     return sec_type >= 7 && sec_type <= 9;
-}
-
-const LotInventory& InventoryOf(const PortLot* lot, int type) {
-    switch (type) {
-        case kReportAlternate:
-            return lot->alternate;
-        case kReportDistribution:
-            return lot->distribution;
-        case kReportAppraisal:
-            return lot->appraisal;
-        default:
-            return lot->death;
-    }
-}
-
-LotInventory& InventoryOf(PortLot* lot, int type) {
-    return const_cast<LotInventory&>(InventoryOf(static_cast<const PortLot*>(lot), type));
 }
 
 bool SharesAbove0(const char* shares) {

@@ -21,12 +21,6 @@ namespace {
 
 std::atomic<bool> g_fail_start{false};
 
-// The one place for targets that are not linked in yet.
-StatusCode NotYetAvailable(const char* what) {
-    Status_SetMessage("%s is not yet available", what);
-    return kStatusAppError;
-}
-
 // Holds the run's progress level and logs off on every way out, exceptions included.
 class RunScope {
 public:
@@ -38,30 +32,6 @@ public:
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 };
-
-// Runs target on a worker, waits for it through the waiting hook and returns its result. A quit
-// the wait consumed is issued again after the worker has ended.
-StatusCode RunOnWorker(const std::function<StatusCode()>& target) {
-    plat::Worker worker;
-    const bool started = !g_fail_start.load() && worker.Start([&target]() -> int {
-        try {
-            return target();
-        } catch (const std::bad_alloc&) {
-            Log_Write(3, "THREAD: out of memory");
-            return kStatusNoMemory;
-        } catch (const std::exception& e) {
-            Log_Write(3, "THREAD: exception: %s", e.what());
-            return kStatusUnknown;
-        }
-    });
-    if (!started) {
-        Log_Write(3, "THREAD: Could not start worker thread");
-        Status_SetMessage("%s", "Could not start worker thread");
-        return kStatusSystemError;
-    }
-    (void)plat::WaitPumping(worker);
-    return worker.Result();
-}
 
 }  // namespace
 
@@ -108,51 +78,37 @@ StatusCode Query_Run(QueryJob* job, QueryEstimate* estimate) {
     return result;
 }
 
+// A quit the wait consumed is issued again after the worker has ended (plat::WaitPumping).
+StatusCode Thread_RunOnWorker(const std::function<StatusCode()>& target) {
+    plat::Worker worker;
+    const bool started = !g_fail_start.load() && worker.Start([&target]() -> int {
+        try {
+            return target();
+        } catch (const std::bad_alloc&) {
+            Log_Write(3, "THREAD: out of memory");
+            return kStatusNoMemory;
+        } catch (const std::exception& e) {
+            Log_Write(3, "THREAD: exception: %s", e.what());
+            return kStatusUnknown;
+        }
+    });
+    if (!started) {
+        Log_Write(3, "THREAD: Could not start worker thread");
+        Status_SetMessage("%s", "Could not start worker thread");
+        return kStatusSystemError;
+    }
+    (void)plat::WaitPumping(worker);
+    return worker.Result();
+}
+
 StatusCode Thread_RunQuery(QueryJob* job, QueryEstimate* estimate) {
     Log_Write(3, "THREAD: Query start");
-    return RunOnWorker([job, estimate]() -> StatusCode {
+    return Thread_RunOnWorker([job, estimate]() -> StatusCode {
         Log_Write(3, "THREAD: Query do");
         const StatusCode result = Query_Run(job, estimate);
         Log_Write(3, "THREAD: Query done: %d", result);
         return result;
     });
-}
-
-StatusCode Thread_RunReport(List** pages, QueryJob* job) {
-    (void)pages;
-    (void)job;
-    return RunOnWorker([] { return NotYetAvailable("Generating reports"); });
-}
-
-StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
-                            const char* extra, const char* path, const char* method, char* skipped,
-                            int skipped_size) {
-    return RunOnWorker([=] {
-        return Port_Export(portfolio, export_type, report_type, extra, path, method, skipped,
-                           skipped_size);
-    });
-}
-
-StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
-                                  const char* default_folder, int report_type, const char* extra) {
-    (void)portfolio;
-    (void)code;
-    (void)output_path;
-    (void)default_folder;
-    (void)report_type;
-    (void)extra;
-    return RunOnWorker([] { return NotYetAvailable("The vendor export"); });
-}
-
-StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
-                                  const char* default_folder, int* report_type, DateSerial date) {
-    (void)portfolio;
-    (void)code;
-    (void)input_path;
-    (void)default_folder;
-    (void)report_type;
-    (void)date;
-    return RunOnWorker([] { return NotYetAvailable("The vendor import"); });
 }
 
 void Thread_SetStartFailureForTest(bool fail) {

@@ -104,8 +104,7 @@ bool IsOneDoubleFormat(const char* format) {
 }
 
 bool IsNegativeNumber(const char* text) {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return strtod_l(text, nullptr, c_locale) < 0;
+    return Num_FromText(text) < 0;
 }
 
 // The shortest fixed-notation text that reads back to value, '-' in front when negative.
@@ -219,4 +218,10 @@ const char* Num_ToShortText(int digits, double value) {
 const char* Num_IntToText(int value) {
     t_int = std::to_string(value);
     return t_int.c_str();
+}
+
+double Num_FromText(const char* text) {
+    if (text == nullptr) return 0;
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(text, nullptr, c_locale);
 }

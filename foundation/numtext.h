@@ -26,3 +26,6 @@ const char* Num_GroupText(const char* text);
 const char* Num_ToShortText(int digits, double value);
 // The integer as "%d".
 const char* Num_IntToText(int value);
+// The leading number of the text read in the C locale whatever the process's locale ('.'
+// point; leading blanks skipped, the rest ignored); 0 for null or a text without one.
+double Num_FromText(const char* text);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/bill_record.h"

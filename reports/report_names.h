@@ -1,21 +1,8 @@
-// Names of the report types: date names, titles, type names and layout suffixes.
+// The names reports give the report types: type names and layout suffixes.
 //
-// Report types: 0 Date of Death, 1 Alternate Date, 2 Distribution Date, 3 Appraisal Date,
-// 4 Cost Basis, 5 Date of Gift, 6 Date of Death with Close, 16 and 17 research for the date of
-// death and the alternate date. Every text returned is a constant.
+// Report types are the ReportType codes of engine/report_types.h (whose date names and titles
+// the portfolio file uses). Every text returned is a constant.
 #pragma once
-
-// "Date of Death" (0, 16), "Alternate Date" (1, 17), "Distribution Date", "Appraisal Date",
-// "Basis Date", "Date of Gift", "Date of Death with Close" (2 to 6); "" for any other type.
-const char* Report_GetDateName(int type);
-
-// The date name and "Evaluation" (0 to 6) or "Research" (16, 17) joined by one blank; a single
-// blank for any other type.
-const char* Report_GetTitle(int type);
-
-// The type whose title equals the text exactly (letter case counts); -1 for any other text
-// and for null.
-int Report_ParseTitle(const char* title);
 
 // "Date of Death", "Alternate Date", "Distribution Date", "Appraisal Date", "Cost Basis",
 // "Date of Gift", "Date of Death with Close" for 0 to 6; "Unknown" for any other type.

@@ -449,18 +449,37 @@ TEST_F(PoolAccrualTest, PaydownsWithinAndBetweenRecords) {
     EXPECT_EQ(alt.factors[0], 0.45);  // the context shows the later record's factors
 }
 
-TEST_F(PoolAccrualTest, PaydownPerCurrentFaceWithoutFactorIsZero) {
-    Set("Mortgage Input", "1");
-    Qsip q = Pool(3);
-    q.factors[0] = 0;
-    Qsip later = Pool(3);
-    later.date = Day(2023, 10, 10);
-    later.factors[0] = 0.45;
-    CalcContext c = ContextFor(q, 50000, Day(2023, 4, 10));
-    Calc_MbsPaydown(&c, &q, &later);
-    EXPECT_TRUE(std::isfinite(c.value));
-    EXPECT_EQ(c.paydown_value, 0.0);
-    EXPECT_EQ(c.value, 0.0);
+// The paydown between the date-of-death record (R1) and a later one (R2): the factor difference
+// times the shares, per current face ("Mortgage Input" 1) divided by R1's factor unless that
+// factor is 0, when the undivided difference stands.
+TEST_F(PoolAccrualTest, PaydownBetweenRecordsWithoutFirstFactorKeepsTheDifference) {
+    const struct {
+        const char* name;
+        const char* mortgage_input;
+        double r1;
+        double r2;
+        double shares;
+        double expected;
+    } rows[] = {
+        {"original face", "0", 0.5, 0.45, 100000, 5000.00},
+        {"current face divides by R1", "1", 0.5, 0.45, 50000, 5000.00},
+        {"current face, R1 0", "1", 0, 0.5, 10000, -5000.00},
+        {"current face, R1 0, more shares", "1", 0, 0.45, 50000, -22500.00},
+        {"original face, R1 0", "0", 0, 0.5, 10000, -5000.00},
+    };
+    for (const auto& row : rows) {
+        Set("Mortgage Input", row.mortgage_input);
+        Qsip q = Pool(3);
+        q.factors[0] = row.r1;
+        Qsip later = Pool(3);
+        later.date = Day(2023, 10, 10);
+        later.factors[0] = row.r2;
+        CalcContext c = ContextFor(q, row.shares, Day(2023, 4, 10));
+        ASSERT_EQ(Calc_MbsPaydown(&c, &q, &later), 0);
+        EXPECT_EQ(c.paydown_value, row.expected) << row.name << ": got " << c.paydown_value;
+        EXPECT_TRUE(std::isfinite(c.value)) << row.name;
+        EXPECT_EQ(c.value, c.paydown_values[1] + c.paydown_values[2] + c.paydown_value) << row.name;
+    }
 }
 
 TEST_F(FundAccrualTest, Table) {

@@ -344,6 +344,7 @@ TEST_F(EvalRequests, RatePassesPickTheirCurrencies) {
     const int eur = Currency_FromText("EUR");
     const int cad = kCurrencyCad;
     const int chf = Currency_FromText("CHF");
+    const int sek = Currency_FromText("SEK");
     Book book(kPortKindTraining);
     // A: a JPY stock with a price; a GBP dividend between ex-date and record date, a CHF one
     // between record and pay date, and a JPY one (its own currency) between ex and record.
@@ -372,7 +373,17 @@ TEST_F(EvalRequests, RatePassesPickTheirCurrencies) {
         r.sec_type = 1;
         r.currency = cad;
     });
-    book.SetIds({"A", "B", "C"});
+    // D: a SEK stock whose record of the date holds no quote (the date of death of an alternate
+    // run), with its SEK dividend between record and pay date.
+    book.Put("D", 0, [&](Qsip& r) {
+        r.sec_type = 1;
+        r.currency = sek;
+    });
+    book.Put("D", kDate, [&](Qsip& r) {
+        r.currency = sek;
+        r.dividends[0] = {kDate, kDate - 3, kDate - 1, kDate + 1, 0, 2, 0, sek, 0, 0, ""};
+    });
+    book.SetIds({"A", "B", "C", "D"});
     const struct {
         const char* name;
         std::function<StatusCode()> pass;
@@ -381,12 +392,12 @@ TEST_F(EvalRequests, RatePassesPickTheirCurrencies) {
         {"dividends before the record date",
          [&] { return GetCurrDivi(book.ids(), kDate, book.get()); },
          {"CURR GBP 2024-03-15", "CURR CAD 2024-03-15"}},
-        {"dividends before the pay date",
+        {"dividends before the pay date, also of a record without quotes",
          [&] { return GetCurrPaid(book.ids(), kDate, book.get()); },
-         {"CURR CHF 2024-03-15"}},
-        {"price currencies",
+         {"CURR CHF 2024-03-15", "CURR SEK 2024-03-15"}},
+        {"price currencies, and the close's of a record priced from its close",
          [&] { return GetCurrPric(book.ids(), kDate, book.get()); },
-         {"CURR JPY 2024-03-15"}},
+         {"CURR JPY 2024-03-15", "CURR EUR 2024-03-15"}},
         {"own currencies: JPY is known by now",
          [&] { return GetCurrData(book.ids(), kDate, book.get()); },
          {}},

@@ -21,7 +21,6 @@
 #include "foundation/log.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
-#include "foundation/progress.h"
 #include "foundation/qsip.h"
 #include "foundation/settings.h"
 #include "platform/core/files.h"
@@ -611,46 +610,6 @@ TEST_F(PortfolioTest, SaveReleasesTheLockForTheWriteAndTakesItAgain) {
     EXPECT_EQ(LockError(target), EACCES);
     Port unnamed;
     EXPECT_EQ(Port_Save(unnamed.get()), kStatusBadArgument);
-}
-
-TEST_F(PortfolioTest, ImportPathIsThePortfolioFolderAndASafeName) {
-    const std::string portfolios = qmk_test::MakeTempDir("portfolios");
-    ASSERT_EQ(Setting_SetString("File", "Path", portfolios.c_str()), 1);
-    const struct Row {
-        const char* path;
-        const char* name;
-        std::string want;
-    } rows[] = {
-        {"/any/folder/smith.csv", nullptr, portfolios + "/smith.qmk"},
-        {"relative/jones.txt", nullptr, portfolios + "/jones.qmk"},
-        {"/x/file.csv", "Estate of Brown", portfolios + "/Estate of Brown.qmk"},
-        {"/x/file.csv", "../../etc/passwd", portfolios + "/.._.._etc_passwd.qmk"},
-        {"/x/file.csv", "..", portfolios + "/__.qmk"},
-        {"/x/file.csv", "", portfolios + "/Portfolio.qmk"},
-        {"/x/file.csv", "tab\there", portfolios + "/tab_here.qmk"},
-    };
-    for (const Row& row : rows) {
-        Port port;
-        int report_type = 0;
-        EXPECT_EQ(
-            Port_Import(port.get(), &report_type, row.path, row.name, 0, 0, "manual/portfolio"),
-            kStatusAppError);
-        EXPECT_EQ(std::string(port->path), row.want)
-            << row.path << " " << (row.name ? row.name : "");
-        EXPECT_STREQ(Path_GetFolder(port->path), portfolios.c_str());
-        EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing files is not yet available");
-        EXPECT_EQ(Progress_GetDepth(), 0);
-    }
-}
-
-TEST_F(PortfolioTest, ExportIsNotYetAvailable) {
-    Port port;
-    const std::string path = folder_ + "/out.txt";
-    EXPECT_EQ(Port_Export(port.get(), 1, 0, "", path.c_str(), "manual", nullptr, 0),
-              kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
-    EXPECT_EQ(Progress_GetDepth(), 0);
-    EXPECT_FALSE(File_Exists(path.c_str()));
 }
 
 TEST_F(PortfolioTest, WorksOnTheEstateProgramsInstalledDefaults) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/report_layouts.h"
+#include "engine/builtin_layouts.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
 

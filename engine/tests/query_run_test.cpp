@@ -341,38 +341,4 @@ TEST_F(QueryRunTest, RunnerFailuresOfItsOwn) {
     EXPECT_EQ(HistoryCount(p.get()), 1);
 }
 
-TEST_F(QueryRunTest, OtherRunnersReturnTheirTargetsResult) {
-    Port p;
-    char skipped[64] = "";
-    const std::string out = qmk_test::MakeTempDir("export") + "/x.csv";
-    EXPECT_EQ(Thread_RunExport(p.get(), 1, 0, "", out.c_str(), "", skipped, sizeof skipped),
-              kStatusAppError);
-    EXPECT_NE(std::string(Status_GetText(kStatusAppError)).find("not yet available"),
-              std::string::npos);
-    struct Row {
-        const char* name;
-        std::function<StatusCode()> run;
-        const char* message;
-    };
-    QueryJob job = Job(p.get(), 0);
-    List* pages = nullptr;
-    Portfolio* imported = nullptr;
-    int type = 0;
-    const Row rows[] = {
-        {"report", [&] { return Thread_RunReport(&pages, &job); },
-         "Generating reports is not yet available"},
-        {"vendor export", [&] { return Thread_RunVendorExport(p.get(), 1, "out", ".", 0, "B"); },
-         "The vendor export is not yet available"},
-        {"vendor import", [&] { return Thread_RunVendorImport(&imported, 1, "in", ".", &type, 0); },
-         "The vendor import is not yet available"},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(row.run(), kStatusAppError) << row.name;
-        EXPECT_NE(std::string(Status_GetText(kStatusAppError)).find(row.message), std::string::npos)
-            << row.name << ": " << Status_GetText(kStatusAppError);
-    }
-    EXPECT_EQ(pages, nullptr);
-    EXPECT_EQ(imported, nullptr);
-}
-
 }  // namespace

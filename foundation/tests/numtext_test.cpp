@@ -199,4 +199,19 @@ TEST(NumText, IntToText) {
     EXPECT_STREQ(Num_IntToText(INT_MAX), "2147483647");
 }
 
+TEST(NumText, FromTextReadsTheLeadingNumber) {
+    const struct {
+        const char* text;
+        double expected;
+    } rows[] = {
+        {"10000", 10000}, {"  12.5", 12.5}, {"-0.25", -0.25},
+        {"1e3", 1000},    {"1,5", 1},       {"7 shares", 7},
+        {"", 0},          {"shares", 0},    {"99999999.99", 99999999.99},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Num_FromText(row.text), row.expected) << '"' << row.text << '"';
+    }
+    EXPECT_EQ(Num_FromText(nullptr), 0);
+}
+
 }  // namespace

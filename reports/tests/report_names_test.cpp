@@ -2,61 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 TEST(ReportNames, EveryTypeAndTheOthers) {
     const struct Row {
         int type;
-        const char* date_name;
-        const char* title;
         const char* type_name;
         const char* suffix;
     } rows[] = {
-        {0, "Date of Death", "Date of Death Evaluation", "Date of Death", ".Dod"},
-        {1, "Alternate Date", "Alternate Date Evaluation", "Alternate Date", ".Alt"},
-        {2, "Distribution Date", "Distribution Date Evaluation", "Distribution Date", ".Dst"},
-        {3, "Appraisal Date", "Appraisal Date Evaluation", "Appraisal Date", ".Apr"},
-        {4, "Basis Date", "Basis Date Evaluation", "Cost Basis", ".Cst"},
-        {5, "Date of Gift", "Date of Gift Evaluation", "Date of Gift", ".Gft"},
-        {6, "Date of Death with Close", "Date of Death with Close Evaluation",
-         "Date of Death with Close", ".Dod.Close"},
-        {16, "Date of Death", "Date of Death Research", "Unknown", ""},
-        {17, "Alternate Date", "Alternate Date Research", "Unknown", ""},
-        {-1, "", " ", "Unknown", ""},
-        {7, "", " ", "Unknown", ""},
-        {15, "", " ", "Unknown", ""},
-        {18, "", " ", "Unknown", ""},
+        {0, "Date of Death", ".Dod"},
+        {1, "Alternate Date", ".Alt"},
+        {2, "Distribution Date", ".Dst"},
+        {3, "Appraisal Date", ".Apr"},
+        {4, "Cost Basis", ".Cst"},
+        {5, "Date of Gift", ".Gft"},
+        {6, "Date of Death with Close", ".Dod.Close"},
+        {16, "Unknown", ""},
+        {17, "Unknown", ""},
+        {-1, "Unknown", ""},
+        {7, "Unknown", ""},
+        {15, "Unknown", ""},
+        {18, "Unknown", ""},
     };
     for (const Row& row : rows) {
-        EXPECT_STREQ(Report_GetDateName(row.type), row.date_name) << "type " << row.type;
-        EXPECT_STREQ(Report_GetTitle(row.type), row.title) << "type " << row.type;
         EXPECT_STREQ(Report_GetTypeName(row.type), row.type_name) << "type " << row.type;
         EXPECT_STREQ(Report_GetKindSuffix(row.type), row.suffix) << "type " << row.type;
     }
-}
-
-TEST(ReportNames, ParseTitleIsTheExactInverseOfGetTitle) {
-    int titled = 0;
-    for (int type = -5; type <= 40; ++type) {
-        const std::string title = Report_GetTitle(type);
-        if (title == " ") {
-            EXPECT_EQ(Report_ParseTitle(title.c_str()), -1) << "type " << type;
-            continue;
-        }
-        ++titled;
-        EXPECT_EQ(Report_ParseTitle(title.c_str()), type) << title;
-        EXPECT_EQ(title, std::string(Report_GetDateName(type)) + " " +
-                             (type >= 16 ? "Research" : "Evaluation"));
-    }
-    EXPECT_EQ(titled, 9);
-    const char* others[] = {"date of death evaluation",
-                            "Date of Death Evaluation ",
-                            " Date of Death Evaluation",
-                            "Date of Death",
-                            "",
-                            "Evaluation",
-                            "DATE OF GIFT EVALUATION",
-                            "Basis Date Research"};
-    for (const char* text : others) EXPECT_EQ(Report_ParseTitle(text), -1) << '"' << text << '"';
-    EXPECT_EQ(Report_ParseTitle(nullptr), -1);
 }

@@ -1,4 +1,4 @@
-#include "engine/report_layouts.h"
+#include "engine/builtin_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ struct Kind {
 const Kind kKinds[] = {{".Dod", true},  {".Alt", true}, {".Dst", false},     {".Apr", false},
                        {".Cst", false}, {".Gft", true}, {".Dod.Close", true}};
 
-class ReportLayouts : public ::testing::Test {
+class BuiltinLayoutDefaults : public ::testing::Test {
 protected:
     void SetUp() override {
         Setting_FreeAll();
@@ -145,7 +145,7 @@ std::string ViewName(const std::string& layout, const std::string& kind, bool ir
     return "Report." + layout + kind + (irs ? " (IRS)" : "");
 }
 
-TEST_F(ReportLayouts, TextsUsersSeeAreExact) {
+TEST_F(BuiltinLayoutDefaults, TextsUsersSeeAreExact) {
     struct Row {
         const char* section;
         const char* key;
@@ -225,7 +225,7 @@ TEST_F(ReportLayouts, TextsUsersSeeAreExact) {
     }
 }
 
-TEST_F(ReportLayouts, FieldFormatSectionsHoldExactlyTheirKeys) {
+TEST_F(BuiltinLayoutDefaults, FieldFormatSectionsHoldExactlyTheirKeys) {
     struct Row {
         const char* section;
         size_t keys;
@@ -244,7 +244,7 @@ TEST_F(ReportLayouts, FieldFormatSectionsHoldExactlyTheirKeys) {
 
 // Headings of one row never run into each other and every heading and figure stays inside the
 // margins, in every layout, for every report kind, with and without IRS.
-TEST_F(ReportLayouts, PlacedTextsStayApartAndInsideTheMargins) {
+TEST_F(BuiltinLayoutDefaults, PlacedTextsStayApartAndInsideTheMargins) {
     for (const std::string& layout : kAllLayouts) {
         std::vector<std::pair<std::string, bool>> views = {{"", false}, {"", true}};
         for (const Kind& kind : kKinds) {
@@ -277,7 +277,7 @@ TEST_F(ReportLayouts, PlacedTextsStayApartAndInsideTheMargins) {
 
 // In the plain report of each layout every figure of a lot's block ends where a visible
 // column rule ends, so the figures stand under their headings.
-TEST_F(ReportLayouts, FiguresEndUnderAColumnRule) {
+TEST_F(BuiltinLayoutDefaults, FiguresEndUnderAColumnRule) {
     for (const std::string& layout : kAllLayouts) {
         for (const bool irs : {false, true}) {
             const std::string view = ViewName(layout, "", irs);
@@ -298,7 +298,7 @@ TEST_F(ReportLayouts, FiguresEndUnderAColumnRule) {
 }
 
 // A total's rule and its figure end in the same column wherever both are printed.
-TEST_F(ReportLayouts, TotalsEndWithTheirRules) {
+TEST_F(BuiltinLayoutDefaults, TotalsEndWithTheirRules) {
     const char* const totals[][2] = {
         {"Total.Val.Val", "Total.Val.Line"},
         {"Total.Acc.Acc", "Total.Acc.Line"},
@@ -334,7 +334,7 @@ TEST_F(ReportLayouts, TotalsEndWithTheirRules) {
     EXPECT_GE(compared, 20);
 }
 
-TEST_F(ReportLayouts, LandscapeCusipIsThePortraitWithLandscapePage) {
+TEST_F(BuiltinLayoutDefaults, LandscapeCusipIsThePortraitWithLandscapePage) {
     const std::map<std::string, std::string> landscape_keys = {{"State", "136x55-Landscape"},
                                                                {"Landscape", "TRUE"},
                                                                {"Page.Height", "55"},
@@ -360,7 +360,7 @@ TEST_F(ReportLayouts, LandscapeCusipIsThePortraitWithLandscapePage) {
     }
 }
 
-TEST_F(ReportLayouts, LandscapeCopyIgnoresAUsersPortraitOverride) {
+TEST_F(BuiltinLayoutDefaults, LandscapeCopyIgnoresAUsersPortraitOverride) {
     ASSERT_EQ(Setting_SetString("Report.136 Columns, Portrait (CUSIP)", "0.X", "3"), 1);
     ASSERT_EQ(Setting_SetString("Report.136 Columns, Portrait (CUSIP)", "99.Z", "{Note}"), 1);
     ASSERT_EQ(Layouts_InstallDefaults(LayoutSet::kAll), kStatusOk);
@@ -370,7 +370,7 @@ TEST_F(ReportLayouts, LandscapeCopyIgnoresAUsersPortraitOverride) {
               Main("Report.136 Columns, Portrait (CUSIP)", "0.Z"));
 }
 
-TEST_F(ReportLayouts, InstallingAgainChangesNothing) {
+TEST_F(BuiltinLayoutDefaults, InstallingAgainChangesNothing) {
     const std::vector<std::string> before = Setting_GetSectionNames();
     std::vector<std::vector<std::string>> lines;
     for (const std::string& name : before) lines.push_back(Setting_GetSectionLines(name.c_str()));
@@ -381,7 +381,7 @@ TEST_F(ReportLayouts, InstallingAgainChangesNothing) {
     }
 }
 
-TEST_F(ReportLayouts, VariantSectionsOfEachSet) {
+TEST_F(BuiltinLayoutDefaults, VariantSectionsOfEachSet) {
     Setting_FreeAll();
     ASSERT_EQ(Setting_Create(), 1);
     ASSERT_EQ(Layouts_InstallDefaults(LayoutSet::kBasic), kStatusOk);
@@ -410,7 +410,7 @@ TEST_F(ReportLayouts, VariantSectionsOfEachSet) {
 
 // What a report resolves, through the chain, in cases where a variant or a layout does not
 // hold the key itself.
-TEST_F(ReportLayouts, LookUpChainFindsTheIntendedValues) {
+TEST_F(BuiltinLayoutDefaults, LookUpChainFindsTheIntendedValues) {
     struct Row {
         const char* name;
         const char* layout;
@@ -462,7 +462,7 @@ TEST_F(ReportLayouts, LookUpChainFindsTheIntendedValues) {
     }
 }
 
-TEST_F(ReportLayouts, AdministratorHidingABaseHeadingReachesLayoutsThatDoNotSetIt) {
+TEST_F(BuiltinLayoutDefaults, AdministratorHidingABaseHeadingReachesLayoutsThatDoNotSetIt) {
     const std::string path = qmk_test::MakeTempDir("layouts") + "/tolvanes.ini";
     qmk_test::WriteFile(path, "[Report.136 Columns, Portrait]\r\nColumn.Text.6.X=None\r\n");
     ASSERT_EQ(Setting_LoadMain(path.c_str()), 1);
@@ -482,7 +482,7 @@ TEST_F(ReportLayouts, AdministratorHidingABaseHeadingReachesLayoutsThatDoNotSetI
     }
 }
 
-TEST(ReportLayoutsNoLayers, InstallWithoutLayersFails) {
+TEST(BuiltinLayoutDefaultsNoLayers, InstallWithoutLayersFails) {
     Setting_FreeAll();
     EXPECT_EQ(Layouts_InstallDefaults(LayoutSet::kAll), kStatusNoMemory);
 }

@@ -1,6 +1,6 @@
 // The built-in report layouts. Columns count from the left margin; rows order the items of a
 // lot's block (tenths allowed, "Val" and "Acc" follow the lot's value and accrual rows).
-#include "engine/report_layouts.h"
+#include "engine/builtin_layouts.h"
 
 #include <span>
 #include <string>

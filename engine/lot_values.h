@@ -1,0 +1,70 @@
+// Lot values: the step from an evaluated portfolio to the value of each of its lots.
+//
+// For one lot and report type (0 to 6) the module picks the lot's inventory and shares, fetches
+// the security records of the type's dates from the portfolio's security list, finds the
+// exchange rates in its rate list and runs the valuation entry of the type (engine/calc_lot.h),
+// or builds the row from the value the user gave when the inventory's override is manual.
+// Nothing is asked of the pricing service: what the evaluation did not bring in values as
+// missing ("No pricing information", rate 0).
+//
+// Ownership: a LotValue owns its contexts (freed with it); records and rates stay the
+// portfolio's. The Alternate Date entries may write into the records they read, which are
+// fetched copies: the portfolio's security list is never changed.
+//
+// Threads: the portfolio's thread (see engine/portfolio.h); the valuation steps share static
+// buffers, so one thread at a time values lots.
+// Results: 0 success, -100 when memory runs out, -202 for a null argument or a type outside
+// 0..6, -203 as stated.
+#pragma once
+
+#include <string>
+
+#include "engine/calc.h"
+#include "foundation/status.h"
+
+struct List;
+struct LotInventory;
+struct PortLot;
+struct Portfolio;
+struct Qsip;
+
+// The inventory a report type reads: 1 the alternate, 2 the distribution, 3 the appraisal
+// inventory; every other type (0, 4, 5, 6 and the research types) the date-of-death inventory.
+// The lot's own; the lot must not be null.
+const LotInventory& InventoryOf(const PortLot* lot, int type);
+LotInventory& InventoryOf(PortLot* lot, int type);
+
+// The shares of the type's inventory, or the date-of-death shares when its text is empty,
+// read in the C locale; 0 for a null lot.
+double LotValue_Shares(const PortLot* lot, int type);
+
+// The currency whose rate converts the values of a record for the type: the record's own
+// currency (the undated record's when the dated one has none); for stocks and mutual funds a
+// quote currency that is set and differs replaces it: the close's for the close-valued types 3
+// and 4, the price's for the others. 0 when nothing names one.
+int LotValue_RateCurrency(const Qsip* record, List* securities, int type);
+
+// One lot valued for one report type. value is the lot's row (on the Alternate Date the value
+// on the alternate date); income, on the Alternate Date only, the accruals as of the date of
+// death (null for every other type).
+struct LotValue {
+    CalcContextPtr value;
+    CalcContextPtr income;
+};
+
+// Values the lot for the type into *out (its contexts replaced): the date of the type
+// (Port_ReportDate; the lot's basis date for type 4), the record of the lot's identifier on
+// that date, the rate of LotValue_RateCurrency on that date, and the entry of the type; a
+// manual override of the inventory gives the row of the user's value instead. 0; -202 for a
+// null argument or a type outside 0..6; -203 when the portfolio has no date for the type.
+[[nodiscard]] StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, int type,
+                                          LotValue* out);
+
+// The lot's accrual: the accruals as of the date of death on the Alternate Date, else the
+// row's; 0 when nothing was valued.
+double LotValue_Accrual(const LotValue& value);
+
+// Why the row has no value, as the reports show it first: "--" for a row marked skipped, else
+// the first non-empty of the price, last quote, close, bond and dividend information; "" when
+// there is none or for null.
+std::string LotValue_Info(const CalcContext* context);

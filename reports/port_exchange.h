@@ -1,0 +1,25 @@
+// A portfolio's exchange with other programs' files: one export file written from it, one file
+// imported into it.
+//
+// Both run on the user-interface thread or on the worker of an export, import or vendor exchange
+// (reports/runners.h), which then owns the portfolio. Results: 0 success, -2 with a stored
+// message, -202 for a null portfolio or path.
+#pragma once
+
+#include "foundation/status.h"
+
+struct Portfolio;
+
+// Writes one export file of the portfolio under the progress text "Exporting <file title>...".
+// Exports are not yet available: -2 with "Exporting portfolios is not yet available".
+[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type,
+                                     const char* extra, const char* path, const char* method,
+                                     char* skipped, int skipped_size);
+
+// Imports the file into the portfolio under the progress text "Importing <name>...": the name
+// (null: the file's title, reduced to a safe file name) sets the portfolio path to the
+// portfolio folder + name + "." + the document extension. Imports are not yet available: after
+// the path is set, -2 with "Importing files is not yet available".
+[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path,
+                                     const char* name, int import_type, int usage_flag,
+                                     const char* method);

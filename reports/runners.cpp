@@ -1,0 +1,51 @@
+#include "reports/runners.h"
+
+#include "engine/query_run.h"
+#include "reports/port_exchange.h"
+
+namespace {
+
+// The one place for targets that are not built yet.
+StatusCode NotYetAvailable(const char* what) {
+    Status_SetMessage("%s is not yet available", what);
+    return kStatusAppError;
+}
+
+}  // namespace
+
+StatusCode Thread_RunReport(List** pages, QueryJob* job) {
+    (void)pages;
+    (void)job;
+    return Thread_RunOnWorker([] { return NotYetAvailable("Generating reports"); });
+}
+
+StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
+                            const char* extra, const char* path, const char* method, char* skipped,
+                            int skipped_size) {
+    return Thread_RunOnWorker([=] {
+        return Port_Export(portfolio, export_type, report_type, extra, path, method, skipped,
+                           skipped_size);
+    });
+}
+
+StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
+                                  const char* default_folder, int report_type, const char* extra) {
+    (void)portfolio;
+    (void)code;
+    (void)output_path;
+    (void)default_folder;
+    (void)report_type;
+    (void)extra;
+    return Thread_RunOnWorker([] { return NotYetAvailable("The vendor export"); });
+}
+
+StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
+                                  const char* default_folder, int* report_type, DateSerial date) {
+    (void)portfolio;
+    (void)code;
+    (void)input_path;
+    (void)default_folder;
+    (void)report_type;
+    (void)date;
+    return Thread_RunOnWorker([] { return NotYetAvailable("The vendor import"); });
+}

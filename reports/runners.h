@@ -1,0 +1,32 @@
+// The runners of the long report commands: a report, an export, a vendor export or import runs
+// on one worker thread while the user-interface thread waits (Thread_RunOnWorker,
+// engine/query_run.h, with its failures of its own: -1 when no worker starts, -100 when the
+// target runs out of memory). Each returns its target's result unchanged.
+//
+// Targets not built yet answer -2 with "<what> is not yet available".
+#pragma once
+
+#include "foundation/dates.h"
+#include "foundation/status.h"
+
+struct List;
+struct Portfolio;
+struct QueryJob;
+
+// The report pages of the job into *pages on a worker; its result.
+[[nodiscard]] StatusCode Thread_RunReport(List** pages, QueryJob* job);
+
+// Port_Export (reports/port_exchange.h) on a worker with the arguments unchanged; its result.
+[[nodiscard]] StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
+                                          const char* extra, const char* path, const char* method,
+                                          char* skipped, int skipped_size);
+
+// The vendor exchange's export of the portfolio on a worker; its result.
+[[nodiscard]] StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code,
+                                                const char* output_path, const char* default_folder,
+                                                int report_type, const char* extra);
+
+// The vendor exchange's import into *portfolio on a worker; its result.
+[[nodiscard]] StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code,
+                                                const char* input_path, const char* default_folder,
+                                                int* report_type, DateSerial date);

@@ -1,0 +1,84 @@
+// A portfolio's exports and imports: the import's portfolio path, and the answers while neither
+// is built.
+#include "reports/port_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/portfolio.h"
+#include "engine/tests/engine_fixture.h"
+#include "foundation/appl.h"
+#include "foundation/path_files.h"
+#include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/settings.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+using engine_test::EngineTest;
+using engine_test::Port;
+
+class PortExchangeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2",
+                                   "Copyright QMK Systems", nullptr, "qmk", "QMK Portfolio",
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  kStatusOk);
+    }
+};
+
+TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
+    const std::string portfolios = qmk_test::MakeTempDir("portfolios");
+    ASSERT_EQ(Setting_SetString("File", "Path", portfolios.c_str()), 1);
+    const struct Row {
+        const char* path;
+        const char* name;
+        std::string want;
+    } rows[] = {
+        {"/any/folder/smith.csv", nullptr, portfolios + "/smith.qmk"},
+        {"relative/jones.txt", nullptr, portfolios + "/jones.qmk"},
+        {"/x/file.csv", "Estate of Brown", portfolios + "/Estate of Brown.qmk"},
+        {"/x/file.csv", "../../etc/passwd", portfolios + "/.._.._etc_passwd.qmk"},
+        {"/x/file.csv", "..", portfolios + "/__.qmk"},
+        {"/x/file.csv", "", portfolios + "/Portfolio.qmk"},
+        {"/x/file.csv", "tab\there", portfolios + "/tab_here.qmk"},
+    };
+    for (const Row& row : rows) {
+        Port port;
+        int report_type = 0;
+        EXPECT_EQ(
+            Port_Import(port.get(), &report_type, row.path, row.name, 0, 0, "manual/portfolio"),
+            kStatusAppError);
+        EXPECT_EQ(std::string(port->path), row.want)
+            << row.path << " " << (row.name ? row.name : "");
+        EXPECT_STREQ(Path_GetFolder(port->path), portfolios.c_str());
+        EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing files is not yet available");
+        EXPECT_EQ(Progress_GetDepth(), 0);
+    }
+}
+
+TEST_F(PortExchangeTest, ExportIsNotYetAvailable) {
+    Port port;
+    const std::string path = qmk_test::MakeTempDir("export") + "/out.txt";
+    EXPECT_EQ(Port_Export(port.get(), 1, 0, "", path.c_str(), "manual", nullptr, 0),
+              kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
+    EXPECT_EQ(Progress_GetDepth(), 0);
+    EXPECT_FALSE(File_Exists(path.c_str()));
+}
+
+TEST_F(PortExchangeTest, NullPortfolioOrPathIsABadArgument) {
+    Port port;
+    int type = 0;
+    EXPECT_EQ(Port_Import(nullptr, &type, "/x/a.csv", nullptr, 0, 0, nullptr), kStatusBadArgument);
+    EXPECT_EQ(Port_Import(port.get(), &type, nullptr, nullptr, 0, 0, nullptr), kStatusBadArgument);
+    EXPECT_EQ(Port_Export(nullptr, 1, 0, "", "/x/a.csv", "", nullptr, 0), kStatusBadArgument);
+    EXPECT_EQ(Port_Export(port.get(), 1, 0, "", nullptr, "", nullptr, 0), kStatusBadArgument);
+    EXPECT_EQ(Progress_GetDepth(), 0);
+}
+
+}  // namespace
