@@ -232,19 +232,8 @@ StatusCode ExchangeLogOn(SockHandle* connection, const Mesg* logon) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
         return kStatusAppError;
     }
-    MesgPtr answer(raw);
-    uint16_t type = 0;
-    const char* text = nullptr;
-    if (!Mesg_GetShort(answer.get(), MESG_TAG_TYPE, &type) ||
-        !Mesg_GetString(answer.get(), MESG_TAG_TEXT, &text)) {
-        Status_SetMessage("Incomplete response from server");
-        return kStatusAppError;
-    }
-    if (std::strcmp(text, "OK") != 0) {
-        Status_SetMessage("Error from server: %s", text);
-        return kStatusAppError;
-    }
-    return kStatusOk;
+    const MesgPtr answer(raw);
+    return Talk_CheckLogOnAnswer(answer.get());
 }
 
 // "host:port" split at the first ':'; false when there is none.
@@ -409,42 +398,12 @@ StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type, Mesg** m
         rc = Talk_TakeMessage(from, &raw);
         if (rc != kStatusOk) return rc;
         MesgPtr reply(raw);
-        uint16_t reply_type = 0;
-        if (!Mesg_GetShort(raw, MESG_TAG_TYPE, &reply_type)) {
-            Status_SetMessage("Response missing MESG_TAG_TYPE");
-            return kStatusAppError;
-        }
-        const char* text = nullptr;
-        switch (reply_type) {
-            case MESG_TYPE_RES_ERROR:
-                if (Mesg_GetString(raw, MESG_TAG_TEXT, &text)) {
-                    Status_SetMessage("%s", text);
-                } else {
-                    Status_SetMessage("Undefined error");
-                }
-                return kStatusAppError;
-            case MESG_TYPE_RES_PROGRESS:
-                (void)Progress_SetCaption(g_session.busy.c_str());
-                (void)Progress_Update(
-                    kProgressKeepPercent, "%s",
-                    Mesg_GetString(raw, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
-                continue;
-            case MESG_TYPE_RES_PREF: {
-                const char* section = nullptr;
-                const char* key = nullptr;
-                const char* value = nullptr;
-                if (Mesg_GetString(raw, MESG_TAG_PREF_SECTION, &section) &&
-                    Mesg_GetString(raw, MESG_TAG_PREF_KEY, &key)) {
-                    if (!Mesg_GetString(raw, MESG_TAG_PREF_VALUE, &value)) value = nullptr;
-                    (void)Setting_ApplyPushed(section, key, value);
-                }
-                continue;
-            }
-            default:
-                *type = reply_type;
-                *message = reply.release();
-                return kStatusOk;
-        }
+        bool taken = false;
+        rc = Talk_SortReply(raw, type, &taken);
+        if (rc != kStatusOk) return rc;
+        if (taken) continue;
+        *message = reply.release();
+        return kStatusOk;
     }
 }
 
@@ -465,30 +424,92 @@ StatusCode Talk_ReadReplies(int row_type, int end_type, void* context, TalkRowHa
         }
         if (event != kTalkEventMessage) continue;
         const MesgPtr reply(raw);
-        if (type == row_type) {
-            std::vector<Mesg*> rows = RowsOf(raw);
-            List* list = nullptr;
-            if (!List_Create(&list)) {
-                result = kStatusNoMemory;
-            } else {
-                for (Mesg* row : rows) List_Append(list, row);
-                result = handler(context, raw, list);
-                List_Free(&list);
-                if (result == kStatusUserAbort) {
-                    result = kStatusOk;
-                    done = true;
-                }
-            }
-            for (Mesg* row : rows) Mesg_Destroy(row);
-            if (end_type == -1) done = true;
-        } else if (type == end_type) {
-            done = true;
-        } else {
-            Status_SetMessage("Unknown MESG_TYPE_RES_* response: %d", type);
-            result = kStatusAppError;
-        }
+        result = Talk_TakeReply(raw, type, row_type, end_type, context, handler, &done);
     }
     return result;
+}
+
+StatusCode Talk_CheckLogOnAnswer(const Mesg* answer) {
+    uint16_t type = 0;
+    const char* text = nullptr;
+    if (!answer || !Mesg_GetShort(answer, MESG_TAG_TYPE, &type) ||
+        !Mesg_GetString(answer, MESG_TAG_TEXT, &text)) {
+        Status_SetMessage("Incomplete response from server");
+        return kStatusAppError;
+    }
+    if (std::strcmp(text, "OK") != 0) {
+        Status_SetMessage("Error from server: %s", text);
+        return kStatusAppError;
+    }
+    return kStatusOk;
+}
+
+StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken) {
+    *taken = false;
+    uint16_t reply_type = 0;
+    if (!reply || !Mesg_GetShort(reply, MESG_TAG_TYPE, &reply_type)) {
+        Status_SetMessage("Response missing MESG_TAG_TYPE");
+        return kStatusAppError;
+    }
+    const char* text = nullptr;
+    switch (reply_type) {
+        case MESG_TYPE_RES_ERROR:
+            // An empty text would leave the user an empty error message.
+            if (Mesg_GetString(reply, MESG_TAG_TEXT, &text) && *text) {
+                Status_SetMessage("%s", text);
+            } else {
+                Status_SetMessage("Undefined error");
+            }
+            return kStatusAppError;
+        case MESG_TYPE_RES_PROGRESS:
+            (void)Progress_SetCaption(g_session.busy.c_str());
+            (void)Progress_Update(kProgressKeepPercent, "%s",
+                            Mesg_GetString(reply, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
+            *taken = true;
+            return kStatusOk;
+        case MESG_TYPE_RES_PREF: {
+            const char* section = nullptr;
+            const char* key = nullptr;
+            const char* value = nullptr;
+            if (Mesg_GetString(reply, MESG_TAG_PREF_SECTION, &section) &&
+                Mesg_GetString(reply, MESG_TAG_PREF_KEY, &key)) {
+                if (!Mesg_GetString(reply, MESG_TAG_PREF_VALUE, &value)) value = nullptr;
+                (void)Setting_ApplyPushed(section, key, value);
+            }
+            *taken = true;
+            return kStatusOk;
+        }
+        default:
+            *type = reply_type;
+            return kStatusOk;
+    }
+}
+
+StatusCode Talk_TakeReply(const Mesg* reply, int type, int row_type, int end_type, void* context,
+                          TalkRowHandler handler, bool* done) {
+    if (type == row_type) {
+        std::vector<Mesg*> rows = RowsOf(reply);
+        List* list = nullptr;
+        StatusCode result = kStatusNoMemory;
+        if (List_Create(&list)) {
+            for (Mesg* row : rows) List_Append(list, row);
+            result = handler(context, reply, list);
+            List_Free(&list);
+            if (result == kStatusUserAbort) {
+                result = kStatusOk;
+                *done = true;
+            }
+        }
+        for (Mesg* row : rows) Mesg_Destroy(row);
+        if (end_type == -1) *done = true;
+        return result;
+    }
+    if (type == end_type) {
+        *done = true;
+        return kStatusOk;
+    }
+    Status_SetMessage("Unknown MESG_TYPE_RES_* response: %d", type);
+    return kStatusAppError;
 }
 
 StatusCode Talk_UsesProgressWindow() {

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "comm/curl_setup.h"
+#include "comm/proxy_reply.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 
@@ -34,7 +35,6 @@ constexpr size_t kUserAgentCapacity = 128;
 constexpr size_t kCredentialCapacity = 64;
 constexpr size_t kErrorTextCapacity = 1023;
 constexpr size_t kProxyAnswerShown = 928;
-constexpr size_t kProxyAnswerCapacity = 4096;
 constexpr int kWaitSeconds = 30;
 constexpr int kSliceMs = 500;
 constexpr int kTlsRetries = 60;
@@ -281,69 +281,42 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     return 0;
 }
 
+// The handshake replies come from the socket, waiting at most 30 seconds for each part.
+ProxyReplyRead ReplyFrom(int socket) {
+    return [socket](uint8_t* buf, int count) { return ReceiveExact(socket, buf, count); };
+}
+
 int HandshakeSocks4(int socket, uint32_t address, uint16_t port) {
     uint8_t request[9] = {4, 1, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)};
     std::memcpy(request + 4, &address, 4);  // already in network order
     request[8] = 0;                         // empty user id
     if (!SendAll(socket, request, sizeof request)) return -4060;
-    uint8_t reply[8];
-    if (ReceiveExact(socket, reply, sizeof reply) < 8) return -4070;
-    if (reply[0] != 0) return -4080 - static_cast<int8_t>(reply[0]);
-    if (reply[1] != 90) return -4090 - reply[1];
-    return 0;
+    return ProxyReply_Socks4(ReplyFrom(socket));
 }
 
 int HandshakeSocks5(int socket, const std::string& host, uint16_t port) {
     const uint8_t greeting[3] = {5, 1, 0};
     if (!SendAll(socket, greeting, sizeof greeting)) return -5060;
-    uint8_t reply[255 + 2];
-    if (ReceiveExact(socket, reply, 2) < 2) return -5070;
-    if (reply[0] != 5 || reply[1] != 0) return -5080;
+    const int choice = ProxyReply_Socks5Choice(ReplyFrom(socket));
+    if (choice != 0) return choice;
 
     std::string request = {5, 1, 0, 3, static_cast<char>(host.size())};
     request += host;
     request += static_cast<char>(port >> 8);
     request += static_cast<char>(port & 0xFF);
     if (!SendAll(socket, request.data(), static_cast<int>(request.size()))) return -5090;
-
-    if (ReceiveExact(socket, reply, 2) < 2) return -5100;
-    if (reply[0] != 5 || reply[1] != 0) return -5110 - reply[1];
-    // Take the bound address exactly, so that no byte of the tunnel is swallowed.
-    if (ReceiveExact(socket, reply, 2) < 2) return -5100;
-    int rest = 0;
-    switch (reply[1]) {
-        case 1:
-            rest = 4;
-            break;
-        case 4:
-            rest = 16;
-            break;
-        case 3:
-            if (ReceiveExact(socket, reply, 1) < 1) return -5100;
-            rest = reply[0];
-            break;
-        default:
-            return -5100;
-    }
-    rest += 2;  // port
-    if (ReceiveExact(socket, reply, rest) < rest) return -5100;
-    return 0;
+    return ProxyReply_Socks5Connect(ReplyFrom(socket));
 }
 
-// Reads the proxy's answer up to its blank line (at most 4,096 bytes), byte by byte so that
-// nothing of the tunnel behind it is taken.
+// Reads the proxy's answer up to its blank line, byte by byte so that nothing of the tunnel
+// behind it is taken, within one wait of 30 seconds.
 std::string ReadProxyAnswer(int socket) {
-    std::string answer;
     SockEntry* e = EntryOf(socket);
-    if (!e) return answer;
+    if (!e) return {};
     const auto deadline = WaitDeadline();
-    while (answer.size() < kProxyAnswerCapacity) {
-        uint8_t c = 0;
-        if (Receive(*e, &c, 1, true, true, deadline) != 1) break;
-        answer += static_cast<char>(c);
-        if (answer.size() >= 4 && answer.compare(answer.size() - 4, 4, "\r\n\r\n") == 0) break;
-    }
-    return answer;
+    return ProxyReply_HttpAnswer([e, deadline](uint8_t* buf, int count) {
+        return Receive(*e, buf, count, true, true, deadline);
+    });
 }
 
 int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) {
@@ -365,13 +338,7 @@ int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) 
 
     const std::string answer = ReadProxyAnswer(socket);
     if (answer.empty()) return -10;
-    long status = 999;
-    const size_t blank = answer.find(' ');
-    if (blank != std::string::npos) {
-        status = std::strtol(answer.c_str() + blank + 1, nullptr, 10);
-        // A status that is no positive number must not read as success.
-        if (status <= 0 || status > 999) status = 999;
-    }
+    const long status = ProxyReply_HttpStatus(answer);
     if (status == 200) return 0;
     if (status >= 300) {
         SetErrorText("Unexpected HTTP proxy response:\n\n" + answer.substr(0, kProxyAnswerShown));

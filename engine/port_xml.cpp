@@ -39,6 +39,13 @@ void CopyText(char (&dest)[N], const char* source) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+// XML has no way to carry control characters but tab, line feed and carriage return: a file
+// holding one could not be read again, so they are left out (a legacy file may hold them).
+bool IsControlXmlRefuses(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
 std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
@@ -59,6 +66,7 @@ std::string Number(int places, double value) {
 std::string Cdata(const std::string& utf8) {
     std::string crlf;
     for (char c : utf8) {
+        if (IsControlXmlRefuses(c)) continue;
         if (c == '\n') {
             crlf += kEol;
         } else {
@@ -129,7 +137,8 @@ void OverrideAttrs(std::string& tag, const PortOverride& o) {
     if (o.manual || o.accrual != 0) {
         Writer::Attr(tag, "peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
     }
-    Writer::AttrIso(tag, "currency", o.currency);
+    // The reader takes the currency only along with an overridden value or accrual.
+    if (o.manual || o.value != 0 || o.accrual != 0) Writer::AttrIso(tag, "currency", o.currency);
 }
 
 // name: the date name of the inventory's report type; "" for the date-of-death inventory.
@@ -356,7 +365,8 @@ void WriteLot(Writer& w, const PortLot& lot) {
     if (lot.gift_accrual != 0 || std::atof(lot.gift_basis) != 0) {
         w.Line(3, "<application name=\"Brismel\">");
         w.TextElement(4, "accflag", "", std::to_string(lot.gift_accrual));
-        w.TextElement(4, "basis", "", Escaped(lot.gift_basis));
+        // An empty basis reads back as "0"; written so, the file reads back as it was written.
+        w.TextElement(4, "basis", "", Escaped(lot.gift_basis[0] ? lot.gift_basis : "0"));
         w.Line(3, "</application>");
     }
     if (std::atof(lot.irs_value) != 0 || std::atof(lot.irs_accrual) != 0) {
@@ -450,6 +460,7 @@ const char* Port_XmlEscape(const char* text) {
     thread_local std::string buffer;
     buffer.clear();
     for (const char* c = text ? text : ""; *c; ++c) {
+        if (IsControlXmlRefuses(*c)) continue;
         switch (*c) {
             case '&':
                 buffer += "&amp;";

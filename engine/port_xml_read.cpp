@@ -79,6 +79,8 @@ struct Reader {
     List* actions = nullptr;
     int default_currency = 0;
     int default_country = 0;
+    // The inventories of the open lot already read: a repeated one is ignored, never merged.
+    const LotInventory* inventories_read[4] = {};
 
     ~Reader() {
         (void)Lot_Destroy(&lot);
@@ -109,7 +111,11 @@ void ReadOverride(Reader& r, const XmlAttrs& a, PortOverride* o, bool is_action)
     o->manual = std::strcmp(manual, "true") == 0 ? 1 : 0;
     o->value = Real(Port_XmlAttr("value", nullptr, a));
     o->accrual = Real(Port_XmlAttr("accrual", nullptr, a));
-    if (!o->manual && o->value == 0 && o->accrual == 0) return;
+    if (!o->manual && o->value == 0 && o->accrual == 0) {
+        // Nothing overridden: no currency either, as the writer then writes none.
+        o->currency = 0;
+        return;
+    }
     if (!r.from_1_7) {
         const bool each = std::strcmp(Port_XmlAttr("each", "", a), "true") == 0;
         const bool each_acc = std::strcmp(Port_XmlAttr("eachacc", "", a), "true") == 0;
@@ -130,6 +136,47 @@ void ReadInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
     CopyText(inventory->shares, Port_XmlAttr("shares", "", a));
     CopyAnsi(inventory->description, Port_XmlAttr("description", "", a));
     ReadOverride(r, a, &inventory->override, false);
+}
+
+// The inventory of the open lot that an inventory element names; null for a name the reader
+// does not know. in_application: the element sits in the lot's (Tolvane) application element.
+LotInventory* NamedInventory(Reader& r, const XmlAttrs& a, bool in_application) {
+    if (!r.lot) return nullptr;
+    const char* name = Port_XmlAttr("name", "", a);
+    if (!in_application) {
+        if (!*name) return &r.lot->death;
+        if (std::strcmp(name, "Alternate Date") == 0) return &r.lot->alternate;
+        return nullptr;
+    }
+    if (std::strcmp(name, "Distribution Date") == 0) return &r.lot->distribution;
+    if (std::strcmp(name, "Appraisal Date") == 0) return &r.lot->appraisal;
+    return nullptr;
+}
+
+bool InventoryRead(const Reader& r, const LotInventory* inventory) {
+    for (const LotInventory* read : r.inventories_read) {
+        if (read == inventory) return true;
+    }
+    return false;
+}
+
+// Reads an inventory element into its inventory unless the lot had that inventory already.
+void EndInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
+    if (!inventory) return;
+    if (InventoryRead(r, inventory)) {
+        // The lot's own attributes come at its end: the log line cannot name it yet.
+        Log_Write(3, "PORT READ: Repeated inventory \"%s\" of a lot ignored",
+                  Port_XmlAttr("name", "", a));
+        return;
+    }
+    ReadInventory(r, a, inventory);
+    for (const LotInventory*& read : r.inventories_read) {
+        if (!read) {
+            read = inventory;
+            break;
+        }
+    }
+    if (inventory == &r.lot->death && !inventory->shares[0]) CopyText(inventory->shares, "1");
 }
 
 void ReadMarkers(const XmlAttrs& a, Qsip* record, int kind) {
@@ -171,18 +218,13 @@ void OnStart(XmlPathState* state, void* user) {
     } else if (path == ":kdr:portfolio:lot") {
         (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
-    } else if (path == ":kdr:portfolio:lot:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        r.actions =
-            r.lot && std::strcmp(name, "Alternate Date") == 0 ? r.lot->alternate.actions : nullptr;
-    } else if (path == ":kdr:portfolio:lot:application:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        r.actions = nullptr;
-        if (r.lot && std::strcmp(name, "Distribution Date") == 0) {
-            r.actions = r.lot->distribution.actions;
-        } else if (r.lot && std::strcmp(name, "Appraisal Date") == 0) {
-            r.actions = r.lot->appraisal.actions;
-        }
+        for (const LotInventory*& read : r.inventories_read) read = nullptr;
+    } else if (path == ":kdr:portfolio:lot:inventory" ||
+               path == ":kdr:portfolio:lot:application:inventory") {
+        // The date-of-death inventory has no action list; a repeated inventory takes none.
+        const LotInventory* inventory =
+            NamedInventory(r, a, path == ":kdr:portfolio:lot:application:inventory");
+        r.actions = inventory && !InventoryRead(r, inventory) ? inventory->actions : nullptr;
     } else if (path == ":kdr:portfolio:lot:inventory:action" ||
                path == ":kdr:portfolio:lot:application:inventory:action") {
         r.action = PortAction{};
@@ -372,21 +414,10 @@ void OnEnd(XmlPathState* state, void* user) {
         CopyText(r.lot->irs_value, Port_XmlAttr("value", "", a));
         CopyText(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
     } else if (path == ":kdr:portfolio:lot:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        if (!*name) {
-            ReadInventory(r, a, &r.lot->death);
-            if (!r.lot->death.shares[0]) CopyText(r.lot->death.shares, "1");
-        } else if (std::strcmp(name, "Alternate Date") == 0) {
-            ReadInventory(r, a, &r.lot->alternate);
-        }
+        EndInventory(r, a, NamedInventory(r, a, false));
         r.actions = nullptr;
     } else if (path == ":kdr:portfolio:lot:application:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        if (r.Under("Tolvane") && std::strcmp(name, "Distribution Date") == 0) {
-            ReadInventory(r, a, &r.lot->distribution);
-        } else if (r.Under("Tolvane") && std::strcmp(name, "Appraisal Date") == 0) {
-            ReadInventory(r, a, &r.lot->appraisal);
-        }
+        if (r.Under("Tolvane")) EndInventory(r, a, NamedInventory(r, a, true));
         r.actions = nullptr;
     } else if (path == ":kdr:portfolio:lot:application:date") {
         if (r.Under("Quorrin")) r.lot->basis_date = Date(text);

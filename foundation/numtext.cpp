@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -90,10 +91,36 @@ bool IsNegativeNumber(const char* text) {
     return Num_FromText(text) < 0;
 }
 
+// The shortest fixed-notation text that reads back to value, '-' in front when negative.
+std::string ShortestText(double value) {
+    char buffer[400];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (end.ec != std::errc()) return {};
+    std::string text(buffer, end.ptr);
+    if (value < 0) text.insert(0, 1, '-');
+    return text;
+}
+
+bool ReadsBackAs(const std::string& text, double value) {
+    double read = 0;
+    const char* first = text.c_str();
+    if (*first == '-') ++first;
+    const std::from_chars_result end = std::from_chars(first, text.c_str() + text.size(), read);
+    if (end.ec != std::errc() || end.ptr != text.c_str() + text.size()) return false;
+    return (text[0] == '-' ? -read : read) == value;
+}
+
+std::size_t Decimals(const std::string& text) {
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : text.size() - point - 1;
+}
+
 }  // namespace
 
 const char* Num_ToText(int places, double value) {
     const int p = std::min(places, kMaxPlaces);
+    const double exact = value;
     // The cut below truncates: values such as 1234.565, stored a little below, go up first.
     if (value > 100 && p > 9) value += 0.000000001;
     const TinyShift shift(value);
@@ -107,6 +134,18 @@ const char* Num_ToText(int places, double value) {
     }
     DropTrailingZeros(&t_text);
     shift.Undo(&t_text);
+    // The nudge and the cut work on the binary value: above 2^24 the nudge is lost and the cut
+    // can land on ...98 for a value typed as ...99. Where a text within the limits reads back to
+    // the very number, the shortest such text is the one written.
+    if (std::isfinite(exact)) {
+        const std::string shortest = ShortestText(exact);
+        const bool fits =
+            p >= 1 ? shortest.size() <= static_cast<std::size_t>(p) : Decimals(shortest) <= 8;
+        if (fits && !shortest.empty() &&
+            (shortest.size() < t_text.size() || !ReadsBackAs(t_text, exact))) {
+            t_text = shortest;
+        }
+    }
     return t_text.c_str();
 }
 

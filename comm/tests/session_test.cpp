@@ -365,6 +365,7 @@ TEST_F(SessionTest, ReadResponseFailures) {
         {"server error with a text", "error:No%20such%20security", kStatusAppError, 0,
          "No such security"},
         {"server error without a text", "error", kStatusAppError, 0, "Undefined error"},
+        {"server error with an empty text", "error:", kStatusAppError, 0, "Undefined error"},
         {"reply without a type", "untyped", kStatusAppError, 0, "Response missing MESG_TAG_TYPE"},
         {"frame head not 0: the server is gone", "badhead", 0, 4, ""},
         {"closed mid-frame", "cut", kStatusAppError, 0, "No message in Talk_Wait(): Event 3"},
