@@ -6,6 +6,7 @@
 #include "engine/portfolio.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/calc.h"
+#include "engine/report_types.h"
 #include "foundation/status.h"
 
 struct List;
