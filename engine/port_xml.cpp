@@ -1,5 +1,6 @@
 // The XML portfolio file: the writer, byte for byte, and the path-based reader with its version
 // rules. Lines end with CR LF; one blank of indent per level below the root.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -374,6 +375,11 @@ void WriteLot(Writer& w, const PortLot& lot) {
 
 std::string Render(const PortFileInfo& info, Portfolio* p) {
     Writer w;
+    // Room for the usual sizes of a lot and a record up front: growing a text of megabytes
+    // step by step copies it over and over.
+    const auto lots = static_cast<std::size_t>(std::max(List_Count(p->lots), 0));
+    const auto records = static_cast<std::size_t>(std::max(List_Count(p->securities), 0));
+    w.out.reserve(4096 + lots * 512 + records * 384);
     w.out = kLine1;
     std::string root = "<kdr";
     Writer::Attr(root, "version", kFileVersion);
