@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -261,7 +262,7 @@ void EndData(Reader& r, const XmlAttrs& a) {
 }
 
 // Children of the dated record being read; path is below ":kdr:portfolio:security:data".
-void EndDataChild(Reader& r, const std::string& child, const XmlPathLevel& level,
+void EndDataChild(Reader& r, std::string_view child, const XmlPathLevel& level,
                   const XmlAttrs& parent) {
     Qsip* d = r.dated;
     const XmlAttrs& a = level.attributes;
@@ -425,7 +426,7 @@ void OnEnd(XmlPathState* state, void* user) {
     } else if (path == kData) {
         if (r.dated) EndData(r, a);
     } else if (path.rfind(kData + ":", 0) == 0) {
-        if (r.dated) EndDataChild(r, path.substr(kData.size()), level, a);
+        if (r.dated) EndDataChild(r, std::string_view(path).substr(kData.size()), level, a);
     } else if (path == ":kdr:portfolio:currency:rate") {
         r.rate.date = Date(Port_XmlAttr("date", nullptr, a));
         r.rate.rate = Real(text);
