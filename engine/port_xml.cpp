@@ -43,8 +43,30 @@ std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
 
+// Appends the text as Port_XmlEscape writes it.
+void AppendEscaped(std::string& out, const char* text) {
+    for (const char* c = text ? text : ""; *c; ++c) {
+        switch (*c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += *c;
+                break;
+        }
+    }
+}
+
 std::string Escaped(const std::string& text) {
-    return Port_XmlEscape(text.c_str());
+    std::string out;
+    AppendEscaped(out, text.c_str());
+    return out;
 }
 
 std::string Date(DateSerial date) {
@@ -85,7 +107,7 @@ public:
         tag += ' ';
         tag += name;
         tag += "=\"";
-        tag += Escaped(value);
+        AppendEscaped(tag, value.c_str());
         tag += '"';
     }
     static void AttrText(std::string& tag, const char* name, const char* value) {
@@ -468,22 +490,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
 const char* Port_XmlEscape(const char* text) {
     thread_local std::string buffer;
     buffer.clear();
-    for (const char* c = text ? text : ""; *c; ++c) {
-        switch (*c) {
-            case '&':
-                buffer += "&amp;";
-                break;
-            case '<':
-                buffer += "&lt;";
-                break;
-            case '"':
-                buffer += "&quot;";
-                break;
-            default:
-                buffer += *c;
-                break;
-        }
-    }
+    AppendEscaped(buffer, text);
     return buffer.c_str();
 }
 
