@@ -52,19 +52,14 @@ namespace fs = std::filesystem;
 
 fs::path g_folder;  // the temporary folder of this run
 
-struct PortfolioDeleter {
-    void operator()(Portfolio* p) const { Port_Destroy(&p); }
-};
-using PortfolioHolder = std::unique_ptr<Portfolio, PortfolioDeleter>;
-
-PortfolioHolder NewPortfolio() {
+PortfolioPtr NewPortfolio() {
     Portfolio* p = nullptr;
     if (Port_Create(&p) != kStatusOk) return nullptr;
-    return PortfolioHolder(p);
+    return PortfolioPtr(p);
 }
 
-PortfolioHolder Generated(int lots) {
-    PortfolioHolder p = NewPortfolio();
+PortfolioPtr Generated(int lots) {
+    PortfolioPtr p = NewPortfolio();
     if (!p || Bench_FillPortfolio(p.get(), lots) != kStatusOk) return nullptr;
     const std::string path = (g_folder / ("estate-" + std::to_string(lots) + ".qmk")).string();
     Str_Copy(p->path, path.c_str(), sizeof p->path);
@@ -95,7 +90,7 @@ const std::string& SavedFile(int lots) {
     auto found = files.find(lots);
     if (found != files.end()) return found->second;
     std::string path;
-    PortfolioHolder p = Generated(lots);
+    PortfolioPtr p = Generated(lots);
     if (p && Evaluate(p.get())) {
         path = (g_folder / ("saved-" + std::to_string(lots) + ".qmk")).string();
         if (Port_WriteXml(path.c_str(), Info(), p.get()) != kStatusOk) path.clear();
@@ -120,7 +115,7 @@ void BM_Evaluate(benchmark::State& state) {
     const int lots = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        PortfolioHolder p = Generated(lots);
+        PortfolioPtr p = Generated(lots);
         state.ResumeTiming();
         if (!p || !Evaluate(p.get())) {
             state.SkipWithError("evaluation failed");
@@ -141,7 +136,7 @@ void BM_Load(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        PortfolioHolder p = NewPortfolio();
+        PortfolioPtr p = NewPortfolio();
         state.ResumeTiming();
         if (!p || Port_Read(p.get(), path.c_str()) != kStatusOk) {
             state.SkipWithError("load failed");
@@ -186,16 +181,16 @@ void BM_ExpatParse(benchmark::State& state) {
     SetPerLot(state);
 }
 
-PortfolioHolder Loaded(int lots) {
+PortfolioPtr Loaded(int lots) {
     const std::string& path = SavedFile(lots);
-    PortfolioHolder p = NewPortfolio();
+    PortfolioPtr p = NewPortfolio();
     if (path.empty() || !p || Port_Read(p.get(), path.c_str()) != kStatusOk) return nullptr;
     return p;
 }
 
 void BM_Save(benchmark::State& state) {
     const int lots = static_cast<int>(state.range(0));
-    PortfolioHolder p = Loaded(lots);
+    PortfolioPtr p = Loaded(lots);
     if (!p) {
         state.SkipWithError("no portfolio");
         return;
@@ -244,7 +239,7 @@ void Shuffle(Portfolio* p) {
 
 template <StatusCode (*Sort)(Portfolio*)>
 void BM_Sort(benchmark::State& state) {
-    PortfolioHolder p = Loaded(static_cast<int>(state.range(0)));
+    PortfolioPtr p = Loaded(static_cast<int>(state.range(0)));
     if (!p) {
         state.SkipWithError("no portfolio");
         return;

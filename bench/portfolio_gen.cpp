@@ -135,7 +135,7 @@ StatusCode Bench_FillPortfolio(Portfolio* portfolio, int count) {
         }
         // Numbers are new by construction: a plain append keeps the setup linear.
         if (List_Append(portfolio->lots, lot) != 1) {
-            Lot_Destroy(&lot);
+            (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }
     }

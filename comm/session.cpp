@@ -45,11 +45,6 @@ struct TalkSession {
 
 TalkSession g_session;
 
-struct MesgFree {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgFree>;
-
 // A copy of a status text: the text of -2 lives in a buffer the next status call reuses.
 std::string StatusText(StatusCode code) {
     return Status_GetText(code);
@@ -155,20 +150,21 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
 }
 
 StatusCode OpenModem(const TalkRoute& route) {
-    List* modems = nullptr;
-    if (!List_Create(&modems)) return kStatusNoMemory;
-    const StatusCode listed = Modem_List(modems);
-    const int count = List_Count(modems);
+    const ListPtr modems = List_Make();
+    if (!modems) return kStatusNoMemory;
+    const StatusCode listed = Modem_List(modems.get());
+    const int count = List_Count(modems.get());
     int position = 0;
     bool found = route.modem_name.empty();
-    void* p = nullptr;
-    if (!found && List_First(modems, &p)) {
-        do {
-            if (route.modem_name == static_cast<const char*>(p)) found = true;
-            if (!found) ++position;
-        } while (!found && List_Next(modems, &p));
+    if (!found) {
+        for (const char* name : List_Items<const char>(modems.get())) {
+            if (route.modem_name == name) {
+                found = true;
+                break;
+            }
+            ++position;
+        }
     }
-    List_Free(&modems);
     if (listed != kStatusOk) {
         Status_SetMessage("Could not list modems");
         return kStatusAppError;
@@ -320,8 +316,8 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
     const bool has_passthrough = passthrough != nullptr || g_session.has_passthrough;
     const std::string use_passthrough = passthrough ? passthrough : g_session.passthrough;
 
-    Progress_SetCaption(kProgress);
-    Progress_Push(kProgressKeepPercent, 0, "%s", "Setting up...");
+    (void)Progress_SetCaption(kProgress);
+    (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Setting up...");
     g_session.busy = route.method == kMethodModem ? kProgress : use_busy;
 
     const std::string user = UserText();
@@ -330,7 +326,7 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
     const std::string appl = short_name + " " + version;
     const std::string os = OsText();
     const std::string serial = Sys_GetVolumeSerial("/");
-    Progress_Update(kProgressKeepPercent, "%s", "Connecting...");
+    (void)Progress_Update(kProgressKeepPercent, "%s", "Connecting...");
 
     SockHandle* connection = nullptr;
     if (route.method == kMethodInternet) {
@@ -345,39 +341,39 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
             } else {
                 Status_SetMessage("%s", error.c_str());
             }
-            Progress_Pop();
+            (void)Progress_Pop();
             return kStatusAppError;
         }
     } else if (route.method == kMethodModem) {
         const StatusCode rc = OpenModem(route);
-        Progress_Pop();
+        (void)Progress_Pop();
         return rc;
     } else {
         Status_SetMessage("Unknown log-on method: %d", route.method);
-        Progress_Pop();
+        (void)Progress_Pop();
         return kStatusAppError;
     }
 
-    Progress_Update(kProgressKeepPercent, "%s", "Logging-on...");
+    (void)Progress_Update(kProgressKeepPercent, "%s", "Logging-on...");
     const MesgPtr logon = BuildLogOn(use_account, use_code, user, appl, os, "Internet", serial,
                                      use_busy, has_passthrough ? &use_passthrough : nullptr);
     StatusCode rc = kStatusNoMemory;
     if (logon) rc = ExchangeLogOn(connection, logon.get());
     if (rc != kStatusOk) {
         (void)Sock_Handle_Close(&connection);
-        Progress_Pop();
+        (void)Progress_Pop();
         return rc;
     }
     g_session.connection = connection;
     Log_Write(3, "TALK: Logged on");
-    Progress_Pop();
+    (void)Progress_Pop();
     return kStatusOk;
 }
 
 StatusCode Talk_LogOff(int show_progress) {
     if (!g_session.connection) return kStatusOk;
-    Progress_SetCaption(kProgress);
-    if (show_progress) Progress_Push(kProgressKeepPercent, 0, "%s", "Logging-off...");
+    (void)Progress_SetCaption(kProgress);
+    if (show_progress) (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Logging-off...");
     Mesg* raw = nullptr;
     if (Mesg_Create(&raw)) {
         MesgPtr logoff(raw);
@@ -386,7 +382,7 @@ StatusCode Talk_LogOff(int show_progress) {
             (void)Sock_Handle_Write(g_session.connection, raw);  // no reply comes
         }
     }
-    if (show_progress) Progress_Pop();
+    if (show_progress) (void)Progress_Pop();
     (void)Sock_Handle_Close(&g_session.connection);
     g_session.connection = nullptr;
     Log_Write(3, "TALK: Logged off");
@@ -428,8 +424,8 @@ StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type, Mesg** m
                 }
                 return kStatusAppError;
             case MESG_TYPE_RES_PROGRESS:
-                Progress_SetCaption(g_session.busy.c_str());
-                Progress_Update(
+                (void)Progress_SetCaption(g_session.busy.c_str());
+                (void)Progress_Update(
                     kProgressKeepPercent, "%s",
                     Mesg_GetString(raw, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
                 continue;

@@ -52,8 +52,8 @@ struct TalkRoute {
 
 // Stores the session's defaults: account code (null: empty), the 16-bit code, busy choice
 // (null: "Progress"), pass-through text (null: none). 0.
-StatusCode Talk_SetSession(const char* account, int code, const char* busy,
-                           const char* passthrough);
+[[nodiscard]] StatusCode Talk_SetSession(const char* account, int code, const char* busy,
+                                         const char* passthrough);
 
 // Logs on unless connected (then 0 at once, nothing sent). Null arguments and the default code
 // take the session's values. 0; -2 with "Could not parse Internet address" when an address has
@@ -68,7 +68,7 @@ StatusCode Talk_SetSession(const char* account, int code, const char* busy,
 
 // When connected: sends the log-off message (showing "Logging-off..." when asked), awaits no
 // reply and closes the connection. Always 0.
-StatusCode Talk_LogOff(int show_progress);
+[[nodiscard]] StatusCode Talk_LogOff(int show_progress);
 
 // Sends the message on the session's connection (Sock_Handle_Write): 0; -202 when logged off;
 // the write's failure otherwise.
@@ -94,7 +94,7 @@ StatusCode Talk_LogOff(int show_progress);
                                           TalkRowHandler handler);
 
 // -202 when the session's busy choice is "Progress", else 0.
-StatusCode Talk_UsesProgressWindow();
+[[nodiscard]] StatusCode Talk_UsesProgressWindow();
 
 // 0 when the session holds an open connection, -202 when it does not. Sends nothing.
-StatusCode Talk_IsConnected();
+[[nodiscard]] StatusCode Talk_IsConnected();

@@ -32,7 +32,7 @@ void IncludeFlags(const Qsip* q, int include[4]) {
         const QsipDividend& d = q->dividends[k];
         include[k] = InUse(d) && d.kind != kKindIgnored ? 1 : 0;
     }
-    Calc_DedupeDividends(q, include);
+    (void)Calc_DedupeDividends(q, include);
 }
 
 bool CashCounted(const QsipDividend& d, bool notices_count) {
@@ -52,7 +52,7 @@ void OmittedNote(CalcContext* c, const QsipDividend& d, double amount) {
     const std::string first = "Div " + Calc_GroupThousands(amount, "%.2f") +
                               " Ex: " + Date_Format(d.ex_date, kDateMmDdYy) + " " +
                               "Rec: " + Date_Format(d.record_date, kDateMmDdYyyy) + " ";
-    Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(),
+    (void)Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(),
                  Date_Format(d.pay_date, kDateMmDdYyyy).c_str());
 }
 
@@ -105,7 +105,7 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
 }
 
 void FileSplitNote(CalcContext* c, const Adjusted& adjusted) {
-    if (!adjusted.note.empty()) Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
+    if (!adjusted.note.empty()) (void)Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
 }
 
 // Converts an amount into the price currency on a date; the item keeps a ratio other than 1.
@@ -188,7 +188,7 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
                 const double ratio = d.split_factor / q->split_factor;
                 if (ratio != 1 && std::isfinite(ratio)) {
                     a /= ratio;
-                    Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
+                    (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
                                  Date_Format(x, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
                                  Calc_SplitText(ratio).c_str());
                 }
@@ -197,7 +197,7 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
             const double f = Calc_SplitFactor(q, v, x);
             if (f != 1) {
                 a *= f;
-                Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
+                (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
                              Date_Format(x, kDateMmDdYy).c_str(), Calc_SplitText(f).c_str());
             }
         }
@@ -222,7 +222,7 @@ void AdjustTrustQuotes(CalcContext* c, const Qsip* q) {
         const double principal = std::isfinite(d.principal) ? d.principal : 0;
         if (d.kind == kKindLiquidating) {
             if (!Kept(c, d)) {
-                Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
+                (void)Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
                 ClearQuotes(c);
             } else if (v < x) {
                 if (n >= x) {

@@ -64,7 +64,7 @@ void ExcludeAccruals(CalcContext* c) {
             if (note) {
                 const std::string head = "Int " + Money(c->price_accrual) + ": " +
                                          Date_Format(c->price_accrual_date, kDateMmDdYyyy) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
                              Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->price_accrual;
@@ -72,8 +72,8 @@ void ExcludeAccruals(CalcContext* c) {
         }
         if (c->fund_accrual > 0) {
             if (note) {
-                Calc_AddNote(&c->notes, "Omitted: Int %s: %s", Money(c->fund_accrual).c_str(),
-                             c->accrual_text);
+                (void)Calc_AddNote(&c->notes, "Omitted: Int %s: %s", Money(c->fund_accrual).c_str(),
+                                   c->accrual_text);
             }
             c->accrual -= c->fund_accrual;
             c->fund_accrual = 0;
@@ -82,7 +82,7 @@ void ExcludeAccruals(CalcContext* c) {
             if (note) {
                 const std::string head = "Int " + Money(c->bond_accrual) + ": " +
                                          Date_Format(c->coupon_start, kDateMmDdYyyy) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
                              Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->bond_accrual;
@@ -91,7 +91,7 @@ void ExcludeAccruals(CalcContext* c) {
         if (c->mean_accrual != 0) {
             if (note) {
                 const std::string head = "Int " + Money(c->mean_accrual);
-                Calc_AddNote(&c->notes, "Omitted: %s", head.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: %s", head.c_str());
             }
             // A per-unit figure: the price accrual above already left the total.
             c->mean_accrual = 0;
@@ -100,7 +100,7 @@ void ExcludeAccruals(CalcContext* c) {
             if (note) {
                 const std::string head = "Int " + Money(c->mbs_accruals[0]) + ": " +
                                          Date_Format(c->period_start[0], kDateMmDdYyyy) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
+                (void)Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
                              Date_Format(c->paydown_dates[0], kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->mbs_accruals[0];
@@ -116,14 +116,14 @@ void ExcludeAccruals(CalcContext* c) {
             const std::string finish = Date_Format(end, kDateMmDdYyyy);
             const std::string payable = Date_Format(Payable(end, c->mbs_delay), kDateMmDdYyyy);
             if (c->mbs_accruals[i] != 0) {
-                Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
-                             Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
-                             payable.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
+                                   Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
+                                   payable.c_str());
             }
             if (c->paydown_values[i] != 0) {
-                Calc_AddNote(&c->notes, "Omitted: Prin %s: %s to %s, payable %s",
-                             Money(c->paydown_values[i]).c_str(), start.c_str(), finish.c_str(),
-                             payable.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: Prin %s: %s to %s, payable %s",
+                                   Money(c->paydown_values[i]).c_str(), start.c_str(),
+                                   finish.c_str(), payable.c_str());
             }
         }
         c->accrual -= c->mbs_accruals[i];
@@ -136,7 +136,7 @@ void ExcludeAccruals(CalcContext* c) {
 void AddLotBasis(CalcContext* c, double basis, int basis_note) {
     if (!(basis > 0) || !std::isfinite(basis)) return;
     if (basis_note) {
-        Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
+        (void)Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
                      Date_Format(c->basis_date, kDateMmDdYyyy).c_str());
     }
     c->basis_total += Calc_Round(basis, "%.2f");
@@ -183,18 +183,18 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
     Calc_CopyText(c->identifier, r->identifier);
     Calc_CopyText(c->cusip, r->cusip[0] != '\0' ? r->cusip : r->identifier);
     Port_AddCheckDigit(c->cusip, 1);
-    if (r->note[0] != '\0') Calc_AddNote(&c->notes, "%s", r->note);
+    if (r->note[0] != '\0') (void)Calc_AddNote(&c->notes, "%s", r->note);
 
     double factor = std::fabs(Finite(split_factor));
     if (factor == 0) factor = 1;
     if (factor != 1) {
         if (split_factor < 0) {
-            Calc_AddNote(&c->split_notes,
-                         "Shares on valuation date adjusted for %s split, reversed",
-                         Calc_SplitText(1 / factor).c_str());
+            (void)Calc_AddNote(&c->split_notes,
+                               "Shares on valuation date adjusted for %s split, reversed",
+                               Calc_SplitText(1 / factor).c_str());
         } else {
-            Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
-                         Calc_SplitText(factor).c_str());
+            (void)Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
+                               Calc_SplitText(factor).c_str());
         }
     }
     c->shares = Calc_Multiply(shares, factor);
@@ -242,20 +242,21 @@ StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* 
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
     if (report_type == kReportGift) SetGiftFlags(c, gift_accrual);
-    Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
+    // The steps answer 0 and leave in the context whatever applies to the record.
+    (void)Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
         if (r->sec_type == kSecTypeLongTermCd && r->put_option == 1) {
             Calc_CopyText(c->bond_info, "Note: Put Option on DOD");
         }
-        Calc_DividendValues(c, r, rates);
-        Calc_MbsPaydown(c, r, r);
+        (void)Calc_DividendValues(c, r, rates);
+        (void)Calc_MbsPaydown(c, r, r);
         Calc_ConvertValues(c, value_rate, convert);
-        Calc_UserPriceAccrual(c, r, rates);
-        Calc_DividendAccruals(c, r, rates);
-        Calc_MbsAccrual(c, r);
-        Calc_MbsAccrualCmo(c, r);
-        Calc_FundAccrual(c, r);
-        Calc_BondAccrual(c, r);
+        (void)Calc_UserPriceAccrual(c, r, rates);
+        (void)Calc_DividendAccruals(c, r, rates);
+        (void)Calc_MbsAccrual(c, r);
+        (void)Calc_MbsAccrualCmo(c, r);
+        (void)Calc_FundAccrual(c, r);
+        (void)Calc_BondAccrual(c, r);
         Calc_ConvertAccruals(c, value_rate, convert);
     }
     ExcludeAccruals(c);
@@ -281,14 +282,14 @@ StatusCode Calc_AltIncome(CalcContext* c, Qsip* dod, List* rates, const CurrRate
     c->accrual_date = dod->date;
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
-    Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
-                 inventory_description);
-    Calc_UserPriceAccrual(c, dod, rates);
-    Calc_DividendAccruals(c, dod, rates);
-    Calc_MbsAccrual(c, dod);
-    Calc_MbsAccrualCmo(c, dod);
-    Calc_FundAccrual(c, dod);
-    Calc_BondAccrual(c, dod);
+    (void)Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
+                       inventory_description);
+    (void)Calc_UserPriceAccrual(c, dod, rates);
+    (void)Calc_DividendAccruals(c, dod, rates);
+    (void)Calc_MbsAccrual(c, dod);
+    (void)Calc_MbsAccrualCmo(c, dod);
+    (void)Calc_FundAccrual(c, dod);
+    (void)Calc_BondAccrual(c, dod);
     Calc_ConvertAccruals(c, accrual_rate, convert);
     KeepFinite(c);
     return kStatusOk;
@@ -306,8 +307,8 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
     c->valuation_date = alt->date;
     c->comparison_value = comparison_value;
     SetSettingsFlags(c);
-    Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
+                       inventory_description);
     const char* within = Port_ActionName(kActionTransferredWithin, 1);
     if (action_description != nullptr &&
         std::strncmp(action_description, within, std::strlen(within)) == 0) {
@@ -317,23 +318,24 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
     }
     if (Calc_Price(c, alt, dod, rates, 1) == kStatusOk) {
         if (alt->sec_type == kSecTypeUnitTrust) {
-            Calc_DividendValues(c, dod, rates);
-            if (!HoldsLiquidation(dod)) Calc_DividendValues(c, alt, rates);
+            (void)Calc_DividendValues(c, dod, rates);
+            if (!HoldsLiquidation(dod)) (void)Calc_DividendValues(c, alt, rates);
             c->uit_accrual_date = dod->date;
             c->uit_value_date = alt->date;
             c->uit_value = Calc_Round(Calc_Multiply(alt->paydown, c->shares), "%.2f");
             c->value += c->uit_value;
         } else {
-            Calc_DividendValues(c, alt, rates);
+            (void)Calc_DividendValues(c, alt, rates);
         }
-        Calc_MbsPaydown(c, dod, alt);
+        (void)Calc_MbsPaydown(c, dod, alt);
         const int t = alt->sec_type;
         if ((t == kSecTypeStock || t == kSecTypeMutualFund) && alt->price.currency != 0 &&
             alt->price.currency != alt->currency) {
             alt->currency = alt->price.currency;
         }
         CurrRate found{};
-        CurrRate_Find(&found, rates, alt->currency, c->valuation_date);
+        // A rate that cannot be read converts at 0, as a missing one does.
+        (void)CurrRate_Find(&found, rates, alt->currency, c->valuation_date);
         if (value_rate != nullptr) *value_rate = found;
         Calc_ConvertValues(c, &found, convert);
     }
@@ -352,8 +354,8 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                       inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 0) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
@@ -374,8 +376,8 @@ StatusCode CloseEntry(CalcContext* c, ReportType report_type, Qsip* r, const Cur
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
+                       inventory_description);
     if (Calc_CloseValue(c, r, close_factor) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
@@ -470,7 +472,7 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, ReportType report_type,
 
         if (o->currency != 0 && o->currency != kCurrencyUsd) {
             CurrRate rate{};
-            CurrRate_Find(&rate, rates, o->currency, valuation_date);
+            (void)CurrRate_Find(&rate, rates, o->currency, valuation_date);
             const double x = Finite(rate.rate);
             c->value = Converted(c->value, x);
             c->price_value = Converted(c->price_value, x);

@@ -102,7 +102,7 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
         if (last_split != 1) {
             c->last.low /= last_split;
             c->last.high /= last_split;
-            Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
+            (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
                          Date_Format(c->last.date, kDateMmDdYyyy).c_str(),
                          last_split > 1 ? "down" : "up", Calc_SplitText(last_split).c_str());
         }
@@ -115,14 +115,14 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             if (next_split != 1) {
                 c->next.low *= next_split;
                 c->next.high *= next_split;
-                Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
+                (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
                              Date_Format(c->next.date, kDateMmDdYyyy).c_str(),
                              Calc_SplitText(next_split).c_str());
             }
             c->next.mean = QuoteMean(c->next);
         }
 
-        if (dividend_flag) Calc_AdjustQuotes(c, r, rates);
+        if (dividend_flag) (void)Calc_AdjustQuotes(c, r, rates);
 
         double mean = c->last.mean;
         if (c->next.date != 0) {
@@ -150,7 +150,7 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 
@@ -200,7 +200,7 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 

@@ -30,17 +30,10 @@ constexpr int kDivKindNewShares = 6;
 constexpr int kBasis30360 = 2;
 constexpr int kMaxFactorPeriods = 3;
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // A record buffer for fetches.
 class Record {
 public:
-    Record() {
-        Qsip* raw = nullptr;
-        if (Qsip_New(&raw) == kStatusOk) record_.reset(raw);
-    }
+    Record() : record_(Qsip_Make()) {}
     bool ok() const { return record_ != nullptr; }
     Qsip& Fetch(Portfolio* portfolio, const std::string& id, DateSerial date) {
         (void)Qsip_Fetch(record_.get(), portfolio->securities, id.c_str(), date);
@@ -49,7 +42,7 @@ public:
     Qsip& get() { return *record_; }
 
 private:
-    std::unique_ptr<Qsip, QsipFree> record_;
+    QsipPtr record_;
 };
 
 DateSerial Day(int year, int month, int day) {

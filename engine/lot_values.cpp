@@ -4,23 +4,12 @@
 
 #include "engine/calc_lot.h"
 #include "engine/portfolio.h"
+#include "foundation/reftables.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 
 namespace {
-
-// The records fetched for one lot are copies, freed with the lot's valuation.
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
-
-QsipPtr NewRecord() {
-    Qsip* record = nullptr;
-    if (Qsip_New(&record) != kStatusOk) return nullptr;
-    return QsipPtr(record);
-}
 
 CalcContextPtr NewContext() {
     CalcContext* context = nullptr;
@@ -46,9 +35,10 @@ void ValueByType(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, Q
     const char* action = Port_ActionName(kActionHeld, 1);
     CalcContext* c = out->value.get();
     if (inventory.override.manual) {
-        Calc_LotBasis(c, record, type, lot->identifier, shares, date, lot->cost,
-                      lot->acquisition_date, 0, 0, lot->description, action, inventory.description,
-                      &inventory.override, kCalcNoComparison, kCalcNoComparison, p->rates);
+        (void)Calc_LotBasis(c, record, type, lot->identifier, shares, date, lot->cost,
+                            lot->acquisition_date, 0, 0, lot->description, action,
+                            inventory.description, &inventory.override, kCalcNoComparison,
+                            kCalcNoComparison, p->rates);
         return;
     }
     const CurrRate rate = RateOf(p, record, type, date);
@@ -56,37 +46,38 @@ void ValueByType(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, Q
         case kReportDeath:
         case kReportGift:
         case kReportDeathClose:
-            Calc_LotValue(c, type, record, p->rates, &rate, shares, lot->cost,
-                          lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description, action,
-                          inventory.description, kCalcNoComparison, kCalcNoComparison, 0);
+            (void)Calc_LotValue(c, type, record, p->rates, &rate, shares, lot->cost,
+                                lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description,
+                                action, inventory.description, kCalcNoComparison, kCalcNoComparison,
+                                0);
             break;
         case kReportAlternate: {
-            QsipPtr death = NewRecord();
+            QsipPtr death = Qsip_Make();
             out->income = NewContext();
             if (!death || !out->income) return;
-            Qsip_Fetch(death.get(), p->securities, lot->identifier, p->date);
+            (void)Qsip_Fetch(death.get(), p->securities, lot->identifier, p->date);
             const CurrRate death_rate = RateOf(p, death.get(), type, p->date);
             CurrRate value_rate{};  // Calc_AltValue finds it itself
-            Calc_AltValue(c, death.get(), record, &death_rate, &value_rate, p->rates, shares, 1,
-                          lot->cost, lot->acquisition_date, lot->description, action,
-                          inventory.description, kCalcNoComparison, 0);
-            Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares, lot->cost,
-                           lot->acquisition_date, lot->description, action, inventory.description,
-                           kCalcNoComparison, 0);
+            (void)Calc_AltValue(c, death.get(), record, &death_rate, &value_rate, p->rates, shares,
+                                1, lot->cost, lot->acquisition_date, lot->description, action,
+                                inventory.description, kCalcNoComparison, 0);
+            (void)Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares,
+                                 lot->cost, lot->acquisition_date, lot->description, action,
+                                 inventory.description, kCalcNoComparison, 0);
             break;
         }
         case kReportDistribution:
-            Calc_DistributionValue(c, record, &rate, p->rates, shares, 1, lot->cost,
-                                   lot->acquisition_date, lot->description, action,
-                                   inventory.description, 0);
+            (void)Calc_DistributionValue(c, record, &rate, p->rates, shares, 1, lot->cost,
+                                         lot->acquisition_date, lot->description, action,
+                                         inventory.description, 0);
             break;
         case kReportAppraisal:
-            Calc_AppraisalValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                                lot->description, action, inventory.description, 0);
+            (void)Calc_AppraisalValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
+                                      lot->description, action, inventory.description, 0);
             break;
         case kReportBasis:
-            Calc_BasisValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                            lot->description, action, inventory.description, 0);
+            (void)Calc_BasisValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
+                                  lot->description, action, inventory.description, 0);
             break;
         default:
             break;
@@ -122,9 +113,9 @@ int LotValue_RateCurrency(const Qsip* record, List* securities, ReportType type)
     if (record == nullptr) return 0;
     int own = record->currency;
     if (own == 0 && record->date != 0) {
-        QsipPtr undated = NewRecord();
+        QsipPtr undated = Qsip_Make();
         if (undated) {
-            Qsip_Fetch(undated.get(), securities, record->identifier, 0);
+            (void)Qsip_Fetch(undated.get(), securities, record->identifier, 0);
             own = undated->currency;
         }
     }
@@ -143,9 +134,9 @@ StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, ReportType type,
     }
     out->value = NewContext();
     out->income.reset();
-    QsipPtr record = NewRecord();
+    QsipPtr record = Qsip_Make();
     if (!out->value || !record) return kStatusNoMemory;
-    Qsip_Fetch(record.get(), portfolio->securities, lot->identifier, date);
+    (void)Qsip_Fetch(record.get(), portfolio->securities, lot->identifier, date);
     ValueByType(portfolio, lot, type, date, record.get(), out);
     return kStatusOk;
 }

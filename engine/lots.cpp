@@ -118,7 +118,7 @@ StatusCode Lot_Create(PortLot** lot) {
                        List_Create(&created->distribution.actions) == 1 &&
                        List_Create(&created->appraisal.actions) == 1;
     if (!lists) {
-        Lot_Destroy(&created);
+        (void)Lot_Destroy(&created);
         return kStatusBadArgument;
     }
     const int basis = DefaultBasis();
@@ -159,15 +159,12 @@ StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
     copy->appraisal.actions = own[2];
     const LotInventory* from[] = {&source->alternate, &source->distribution, &source->appraisal};
     for (int i = 0; i < 3; ++i) {
-        List* actions = from[i]->actions;
-        PortAction* action = nullptr;
-        if (!actions || List_First(actions, &action) != 1) continue;
-        do {
+        for (const PortAction* action : List_Items<const PortAction>(from[i]->actions)) {
             if (List_AppendCopy(own[i], action, sizeof *action) != 1) {
-                Lot_Destroy(&copy);
+                (void)Lot_Destroy(&copy);
                 return kStatusNoMemory;
             }
-        } while (List_Next(actions, &action) == 1);
+        }
     }
     *lot = copy;
     return kStatusOk;
@@ -218,13 +215,14 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType
         edit->acquisition_date = found->acquisition_date;
         edit->override = found->override;
         edit->date = found->date;
-        if (edit->date == 0) Port_ReportDate(portfolio, type, &edit->date);
+        // Types without a valuation date leave the date empty.
+        if (edit->date == 0) (void)Port_ReportDate(portfolio, type, &edit->date);
         return kStatusOk;
     }
     CopyText(edit->identifier, lot->identifier);
     edit->acquisition_date = lot->acquisition_date;
     edit->kind = kActionHeld;
-    Port_ReportDate(portfolio, type, &edit->date);
+    (void)Port_ReportDate(portfolio, type, &edit->date);
     if (const LotInventory* inventory = EditedInventory(lot, type)) {
         CopyText(edit->shares, inventory->shares);
         CopyText(edit->description, inventory->description);
@@ -288,19 +286,18 @@ StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot) {
 const char* Port_NextPlaceholderId(List* lots) {
     thread_local char buffer[32];
     long candidate = 1;
-    PortLot* lot = nullptr;
+    const std::vector<const PortLot*> items = List_Items<const PortLot>(lots);
     bool restart = true;
     while (restart) {
         restart = false;
-        if (!lots || List_First(lots, &lot) != 1) break;
-        do {
+        for (const PortLot* lot : items) {
             if (std::strncmp(lot->identifier, "QMK", 3) == 0 &&
                 LeadingNumber(lot->identifier + 3) == candidate) {
                 ++candidate;
                 restart = true;
                 break;
             }
-        } while (List_Next(lots, &lot) == 1);
+        }
     }
     std::snprintf(buffer, sizeof buffer, "QMK%04ld", candidate);
     return buffer;
@@ -355,11 +352,7 @@ StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) 
     g_sort = nullptr;
     if (sorted != 1) return kStatusNoMemory;
     int number = 1;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            lot->number = number++;
-        } while (List_Next(portfolio->lots, &lot) == 1);
-    }
+    for (PortLot* item : List_Items<PortLot>(portfolio->lots)) item->number = number++;
     return kStatusOk;
 }
 

@@ -281,18 +281,10 @@ SecurityLine SplitSecurityLine(std::string line) {
     return out;
 }
 
-struct QsipDeleter {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // Port_ReadLegacySecurities.
 StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int version) {
-    std::unique_ptr<Qsip, QsipDeleter> holder;
-    {
-        Qsip* made = nullptr;
-        if (Qsip_New(&made) != kStatusOk) return kStatusNoMemory;
-        holder.reset(made);
-    }
+    const QsipPtr holder = Qsip_Make();
+    if (!holder) return kStatusNoMemory;
     Qsip* record = holder.get();
     int default_currency = 0;
     int default_country = 0;
@@ -305,7 +297,7 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     };
     while (file.Next(&raw)) {
         const SecurityLine line = SplitSecurityLine(raw);
-        Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
+        (void)Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
         if (record->currency == 0 && default_currency) record->currency = default_currency;
         if (record->country == 0 && default_country) record->country = default_country;
         Fields f(line.payload);
@@ -415,29 +407,20 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     }
 
     // Old files kept one factor per month on a record dated the first of the month.
-    void** items = List_ToArray(securities);
-    if (!items) return kStatusOk;
-    for (void** item = items; *item; ++item) {
-        auto* r = static_cast<Qsip*>(*item);
+    for (Qsip* r : List_Items<Qsip>(securities)) {
         if (r->date == 0) continue;
         for (int age = 0; age < 3; ++age) {
             if (r->factors[age] != 0) continue;
             const DateSerial month = Date_FirstOfMonth(Date_AddMonths(r->date, -age, false));
-            Qsip_Fetch(record, securities, r->identifier, month);
+            (void)Qsip_Fetch(record, securities, r->identifier, month);
             if (record->factors[0] > 0) r->factors[age] = record->factors[0];
         }
     }
-    std::free(static_cast<void*>(items));
     return kStatusOk;
 }
 
 void FreeLots(Portfolio* p) {
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            Lot_Destroy(&lot);
-        } while (List_Next(p->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) (void)Lot_Destroy(&lot);
     List_Clear(p->lots);
 }
 
@@ -510,7 +493,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
         CopyText(lot->identifier, payload);
         r.Lot(lot);
         if (List_Append(p->lots, lot) != 1) {
-            Lot_Destroy(&lot);
+            (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }
     }
@@ -519,12 +502,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     if (status != kStatusOk) return status;
     if (r.version <= 3) {
         int number = 1;
-        PortLot* lot = nullptr;
-        if (List_First(p->lots, &lot) == 1) {
-            do {
-                lot->number = number++;
-            } while (List_Next(p->lots, &lot) == 1);
-        }
+        for (PortLot* lot : List_Items<PortLot>(p->lots)) lot->number = number++;
     }
     return kStatusOk;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -162,13 +163,13 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
     Writer::AttrText(tag, "shares", inventory.shares);
     Writer::AttrUtf8(tag, "description", inventory.description);
     OverrideAttrs(tag, inventory.override);
-    PortAction* action = nullptr;
-    if (!inventory.actions || List_First(inventory.actions, &action) != 1) {
+    const std::vector<const PortAction*> actions = List_Items<const PortAction>(inventory.actions);
+    if (actions.empty()) {
         w.Line(indent, tag + " />");
         return;
     }
     w.Line(indent, tag + ">");
-    do {
+    for (const PortAction* action : actions) {
         std::string a = "<action";
         OverrideAttrs(a, action->override);
         Writer::Attr(a, "name", Port_ActionName(action->kind, 1));
@@ -179,7 +180,7 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
         Writer::AttrUtf8(a, "description", action->description);
         Writer::AttrDate(a, "acquiredate", action->acquisition_date);
         w.Line(indent + 1, a + " />");
-    } while (List_Next(inventory.actions, &action) == 1);
+    }
     w.Line(indent, "</inventory>");
 }
 
@@ -273,19 +274,16 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
     }
     if (r.paydown != 0) w.TextElement(4, "paydown", "", Number(kAmountPlaces, r.paydown));
     if (r.note[0]) w.TextElement(4, "note", "", Escaped(Ansi(r.note)));
-    QsipResearch* item = nullptr;
-    if (r.research && List_First(r.research, &item) == 1) {
-        do {
-            std::string a;
-            Writer::AttrInt(a, "number", item->number);
-            Writer::AttrUtf8(a, "type", item->type);
-            Writer::AttrDate(a, "date", item->date);
-            if (item->text) {
-                w.TextElement(4, "research", a, Cdata(Ansi(item->text)));
-            } else {
-                w.Line(4, "<research" + a + " />");
-            }
-        } while (List_Next(r.research, &item) == 1);
+    for (const QsipResearch* item : List_Items<const QsipResearch>(r.research)) {
+        std::string a;
+        Writer::AttrInt(a, "number", item->number);
+        Writer::AttrUtf8(a, "type", item->type);
+        Writer::AttrDate(a, "date", item->date);
+        if (item->text) {
+            w.TextElement(4, "research", a, Cdata(Ansi(item->text)));
+        } else {
+            w.Line(4, "<research" + a + " />");
+        }
     }
     WriteFlags(w, 4, r, 2);
     w.Line(3, "</data>");
@@ -336,12 +334,10 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
 void WriteSecurities(Writer& w, Portfolio* p) {
     // Out of memory the records are written in the order they have: the file still reads back.
     (void)Qsip_SortByKey(p->securities);
-    Qsip* record = nullptr;
-    if (List_First(p->securities, &record) != 1) return;
     bool open = false;
     std::string current;
     int current_type = 0;
-    do {
+    for (const Qsip* record : List_Items<const Qsip>(p->securities)) {
         if (!open || current != record->identifier) {
             if (open) w.Line(2, "</security>");
             WriteSecurityStart(w, *record);
@@ -351,7 +347,7 @@ void WriteSecurities(Writer& w, Portfolio* p) {
             if (record->date == 0) continue;  // a dated record without its undated one
         }
         if (record->date != 0) WriteData(w, *record, current_type);
-    } while (List_Next(p->securities, &record) == 1);
+    }
     if (open) w.Line(2, "</security>");
 }
 
@@ -444,29 +440,20 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
         w.TextElement(3, "mode", "", *mode ? mode : Port_DateModeName(kDateModePricing));
         w.Line(2, "</application>");
     }
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            WriteLot(w, *lot);
-        } while (List_Next(p->lots, &lot) == 1);
-    }
+    for (const PortLot* lot : List_Items<const PortLot>(p->lots)) WriteLot(w, *lot);
     WriteSecurities(w, p);
-    PortHistory* history = nullptr;
-    if (List_First(p->history, &history) == 1) {
-        do {
-            std::string h = "<history";
-            Writer::Attr(h, "type", Report_GetTitle(static_cast<ReportType>(history->type)));
-            Writer::AttrDate(h, "date1", history->date1);
-            Writer::AttrDate(h, "date2", history->date2);
-            Writer::AttrDate(h, "date", history->run_date);
-            w.Line(2, h + " />");
-        } while (List_Next(p->history, &history) == 1);
+    for (const PortHistory* history : List_Items<const PortHistory>(p->history)) {
+        std::string h = "<history";
+        Writer::Attr(h, "type", Report_GetTitle(static_cast<ReportType>(history->type)));
+        Writer::AttrDate(h, "date1", history->date1);
+        Writer::AttrDate(h, "date2", history->date2);
+        Writer::AttrDate(h, "date", history->run_date);
+        w.Line(2, h + " />");
     }
+    const std::vector<const CurrRate*> rates = List_Items<const CurrRate>(p->rates);
     for (int code = 2; code <= kCurrencyCount; ++code) {
         bool any = false;
-        CurrRate* rate = nullptr;
-        if (List_First(p->rates, &rate) != 1) break;
-        do {
+        for (const CurrRate* rate : rates) {
             if (rate->currency != code) continue;
             if (!any) {
                 std::string c = "<currency";
@@ -477,7 +464,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
             std::string a;
             Writer::AttrDate(a, "date", rate->date);
             w.TextElement(3, "rate", a, Number(kFactorPlaces, rate->rate));
-        } while (List_Next(p->rates, &rate) == 1);
+        }
         if (any) w.Line(2, "</currency>");
     }
     w.Line(1, "</portfolio>");

@@ -83,9 +83,9 @@ struct Reader {
     int default_country = 0;
 
     ~Reader() {
-        Lot_Destroy(&lot);
-        if (undated) Qsip_Free(&undated);
-        if (dated) Qsip_Free(&dated);
+        (void)Lot_Destroy(&lot);
+        if (undated) (void)Qsip_Free(&undated);
+        if (dated) (void)Qsip_Free(&dated);
     }
 
     void SetVersion(const char* text) {
@@ -233,7 +233,7 @@ void OnStart(XmlPathState* state, void* user) {
     } else if (e == Element::kApplication || e == Element::kLotApplication) {
         CopyAnsi(r.app_name, Port_XmlAttr("name", "Tolvane", a));
     } else if (e == Element::kLot) {
-        Lot_Destroy(&r.lot);
+        (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
     } else if (e == Element::kLotInventory) {
         const char* name = Port_XmlAttr("name", "", a);
@@ -251,7 +251,7 @@ void OnStart(XmlPathState* state, void* user) {
                e == Element::kLotApplicationInventoryAction) {
         r.action = PortAction{};
     } else if (e == Element::kSecurity) {
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
         CopyText(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
@@ -261,7 +261,7 @@ void OnStart(XmlPathState* state, void* user) {
             r.default_country = canada ? kCountryCanada : kCountryUnitedStates;
         }
     } else if (e == Element::kSecurityData) {
-        if (r.dated) Qsip_Free(&r.dated);
+        if (r.dated) (void)Qsip_Free(&r.dated);
         if (Qsip_New(&r.dated) != kStatusOk) r.dated = nullptr;
     } else if (e == Element::kCurrency) {
         r.rate = CurrRate{};
@@ -279,7 +279,7 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     lot->cost = Real(Port_XmlAttr("acquirecost", nullptr, a));
     lot->extraction = r.from_1_18 ? Port_ExtractionIndex(Port_XmlAttr("extract", nullptr, a)) : 0;
     if (List_Append(r.p->lots, lot) == 1) r.lot = nullptr;  // the list owns it now
-    Lot_Destroy(&r.lot);
+    (void)Lot_Destroy(&r.lot);
 }
 
 void EndAction(Reader& r, const XmlAttrs& a) {
@@ -321,7 +321,7 @@ void EndData(Reader& r, const XmlAttrs& a) {
     d->country = Country_FromText(Port_XmlAttr("country", nullptr, a));
     ApplyOldDefaults(r, d);
     if (List_Append(r.p->securities, d) == 1) r.dated = nullptr;
-    if (r.dated) Qsip_Free(&r.dated);
+    if (r.dated) (void)Qsip_Free(&r.dated);
 }
 
 // Children of the dated record being read; path is below ":kdr:portfolio:security:data".
@@ -482,7 +482,7 @@ void OnEnd(XmlPathState* state, void* user) {
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
         if (List_Append(p->securities, u) == 1) r.undated = nullptr;
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
     } else if (e == Element::kSecurityDescription) {
         const int line = Int(Port_XmlAttr("number", "0", a));
         if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
@@ -539,11 +539,11 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
             "The file you are trying to open was created with a newer version of %s. Please "
             "update your installation to open this file",
             Appl_GetShortName());
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     } else if (status != kStatusOk) {
         const std::string message = status == kStatusAppError ? "Could not read file" : "";
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         if (!message.empty()) Status_SetMessage("%s", message.c_str());
     } else if (portfolio->kind != Port_KindIndex(Setting_GetString("Input", "Portfolio Kind"))) {
         if (portfolio->kind == kPortKindTraining) {
@@ -557,7 +557,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
                 "is in Training Mode",
                 Appl_GetShortName());
         }
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     }
     while (state.depth > 0) Port_XmlPop(&state);

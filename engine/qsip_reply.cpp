@@ -198,10 +198,6 @@ int DividendSlot(const Qsip& record) {
     return kQsipDividendSlots - 1;
 }
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 constexpr std::int32_t kActualActual = 2;
 constexpr std::int32_t kActual365 = 3;
 
@@ -285,9 +281,8 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
         return kStatusAppError;
     }
 
-    Qsip* raw = nullptr;
-    if (Qsip_New(&raw) != kStatusOk) return kStatusNoMemory;
-    const std::unique_ptr<Qsip, QsipFree> work(raw);
+    const QsipPtr work = Qsip_Make();
+    if (!work) return kStatusNoMemory;
     Qsip& record = *work;
     (void)Qsip_Fetch(&record, securities, identifier, request_date);
 

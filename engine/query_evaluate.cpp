@@ -348,16 +348,6 @@ std::vector<Phase> BasisPhases() {
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
-
-struct ListFree {
-    void operator()(List* list) const { List_Free(&list); }
-};
-using ListPtr = std::unique_ptr<List, ListFree>;
-
 ListPtr NewList() {
     List* list = nullptr;
     if (List_Create(&list) != 1) return nullptr;

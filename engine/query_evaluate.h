@@ -44,7 +44,7 @@ std::string Eval_BillLine(int number, DateSerial date, const char* identifier);
 // appends the billing lines to job->bill (when it has one) and turns every pending extraction
 // of the portfolio into billed. 0, or the first failure to append a line (the pass goes on);
 // -202 for a null job, portfolio or list.
-StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather);
+[[nodiscard]] StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather);
 
 // One pass call of an evaluation as the pass hook sees it.
 struct EvalPassCall {

@@ -32,4 +32,4 @@ using QueryEstimate = std::int32_t;
 
 // Frees the job's billing record when it has one and nulls the pointer; nothing else changes
 // (the job itself stays the caller's). 0; -202 for a null job.
-StatusCode Query_FreeJob(QueryJob* job);
+[[nodiscard]] StatusCode Query_FreeJob(QueryJob* job);

@@ -287,6 +287,12 @@ int List_Free(List** list) {
     return 1;
 }
 
+ListPtr List_Make() {
+    List* list = nullptr;
+    if (List_Create(&list) != 1) return nullptr;
+    return ListPtr(list);
+}
+
 int List_Clear(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
     ListNode* node = list->first;
@@ -492,6 +498,19 @@ void** List_ToArray(List* list) {
     }
     list->cursor = list->last;
     return array;
+}
+
+std::vector<void*> List_Data(const List* list) {
+    std::vector<void*> data;
+    if (list == nullptr) return data;
+    if (!IsList(list)) {
+        errno = EEXIST;
+        return data;
+    }
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) {
+        data.push_back(node->data);
+    }
+    return data;
 }
 
 int List_FindNext(List* list, ListMatchFn match, void* user) {

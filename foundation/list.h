@@ -2,11 +2,9 @@
 //
 // Items are untyped data pointers, either borrowed (the caller keeps ownership and must outlive
 // the membership) or copies of a given size that the list made and frees. Every operation works
-// on the cursor or moves it; the walk idiom is
-//     void* p;
-//     if (List_First(list, &p)) do { ... } while (List_Next(list, &p));
-// and a walk that does not change the list reads a snapshot: for (T* item : List_Items<T>(list)).
-// The cursor is null exactly when the list is empty.
+// on the cursor or moves it, except the snapshot List_Items, the way to read every item:
+//     for (Thing* thing : List_Items<Thing>(list)) { ... }
+// The cursor is null exactly when the list is empty. ListPtr owns a list (List_Make).
 //
 // Results: 1 success, 0 failure (-1 where the result is a count or position), the cause in errno:
 // 17 (EEXIST) the list argument or a required pointer is null or the head is not a list,
@@ -22,6 +20,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct List;
@@ -42,6 +41,14 @@ int List_Create(List** list);
 int List_Free(List** list);
 // Removes every item, freeing owned data; the list stays valid and empty.
 int List_Clear(List* list);
+
+// Owns a list: frees it with List_Free.
+struct ListFree {
+    void operator()(List* list) const { List_Free(&list); }
+};
+using ListPtr = std::unique_ptr<List, ListFree>;
+// A new empty list; null (errno 12) when out of memory.
+ListPtr List_Make();
 // Number of items (kept in the head), the cursor unmoved; -1 (errno 17) when not a list.
 int List_Count(const List* list);
 
@@ -101,6 +108,9 @@ int List_IsAtLast(const List* list);
 // array with free() (not the data). Null for an empty list (errno 2), a non-list (errno 17) or
 // out of memory (errno 12). The cursor ends on the last item.
 void** List_ToArray(List* list);
+// The data pointers in list order, the cursor unmoved; the items stay the list's. Empty for an
+// empty or null list (a missing list has no items), and (errno 17) for a head that is no list.
+std::vector<void*> List_Data(const List* list);
 
 // From the cursor item on, the first item for which match(data, user) is 0: 1 with the cursor
 // on it; else 0 (errno 2) with the cursor on the last item.
@@ -197,25 +207,12 @@ inline int List_PeekAt(const List* list, int n, T** out) {
     return r;
 }
 
-// The items in list order as T pointers: a snapshot for walks that do not change the list. The
-// cursor ends where it was and errno is left alone; empty for an empty list or a non-list. The
-// pointers stay the list's (borrowed or owned as the list holds them).
-template <class T>
-std::vector<T*> List_Items(const List* list) {
+// List_Data typed: the items as T* in list order, the cursor unmoved. A snapshot: items added or
+// removed later are not in it, and a removed item's pointer dangles.
+template <typename T>
+inline std::vector<T*> List_Items(const List* list) {
     std::vector<T*> items;
-    const int saved_errno = errno;
-    // One walk by the cursor, then the cursor back: linear, where List_PeekAt per position is not.
-    List* walk = const_cast<List*>(list);
-    ListNode* cursor = nullptr;
-    const int count = List_Count(list);
-    void* p = nullptr;
-    if (count > 0 && List_GetCursor(list, &cursor) == 1 && List_First(walk, &p) == 1) {
-        items.reserve(static_cast<std::size_t>(count));
-        do {
-            items.push_back(static_cast<T*>(p));
-        } while (List_Next(walk, &p) == 1);
-        (void)List_SetCursor(walk, cursor);
-    }
-    errno = saved_errno;
+    // One walk over the nodes, the cursor untouched: linear, where List_PeekAt per position is not.
+    for (void* p : List_Data(list)) items.push_back(static_cast<T*>(p));
     return items;
 }

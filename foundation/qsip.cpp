@@ -275,10 +275,11 @@ int ResearchCount(List* research) {
 bool SameResearch(List* a, List* b) {
     const int count = ResearchCount(a);
     if (count != ResearchCount(b)) return false;
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* x = nullptr;
-        QsipResearch* y = nullptr;
-        if (List_PeekAt(a, i, &x) != 1 || List_PeekAt(b, i, &y) != 1) return false;
+    const std::vector<const QsipResearch*> xs = List_Items<const QsipResearch>(a);
+    const std::vector<const QsipResearch*> ys = List_Items<const QsipResearch>(b);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const QsipResearch* x = xs[i];
+        const QsipResearch* y = ys[i];
         if (x == nullptr || y == nullptr) {
             if (x != y) return false;
             continue;
@@ -352,7 +353,7 @@ Qsip* AppendNew(List* securities, const char* identifier, DateSerial date) {
     SetKeyIdentifier(record, identifier);
     record->date = date;
     if (List_Append(securities, record) != 1) {
-        Qsip_Free(&record);
+        (void)Qsip_Free(&record);
         return nullptr;
     }
     return record;
@@ -397,27 +398,30 @@ StatusCode Qsip_New(Qsip** record) {
 
 StatusCode Qsip_Free(Qsip** record) {
     if (record == nullptr || *record == nullptr) return kStatusOk;
-    Qsip_ClearResearch(*record);
+    (void)Qsip_ClearResearch(*record);
     if ((*record)->research != nullptr) List_Free(&(*record)->research);
     std::free(*record);
     *record = nullptr;
     return kStatusOk;
 }
 
+QsipPtr Qsip_Make() {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    return QsipPtr(record);
+}
+
 StatusCode Qsip_ClearResearch(Qsip* record) {
     if (record->research == nullptr) return kStatusOk;
-    QsipResearch* item = nullptr;
-    if (List_First(record->research, &item) == 1) {
-        do {
-            QsipResearch_Free(&item);
-        } while (List_Next(record->research, &item) == 1);
+    for (QsipResearch* item : List_Items<QsipResearch>(record->research)) {
+        (void)QsipResearch_Free(&item);
     }
     List_Clear(record->research);
     return kStatusOk;
 }
 
 StatusCode Qsip_Clear(Qsip* record) {
-    Qsip_ClearResearch(record);
+    (void)Qsip_ClearResearch(record);
     List* research = record->research;
     std::memset(static_cast<void*>(record), 0, sizeof(Qsip));
     record->research = research;
@@ -437,7 +441,7 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
     item->text = DuplicateText(text);
     if ((type != nullptr && item->type == nullptr) || (text != nullptr && item->text == nullptr) ||
         List_Append(record->research, item) != 1) {
-        QsipResearch_Free(&item);
+        (void)QsipResearch_Free(&item);
         return kStatusNoMemory;
     }
     return kStatusOk;
@@ -445,14 +449,12 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
 
 StatusCode Qsip_Copy(const Qsip* source, Qsip* destination) {
     if (source == destination) return kStatusOk;
-    Qsip_Clear(destination);
+    (void)Qsip_Clear(destination);
     List* research = destination->research;
     std::memcpy(static_cast<void*>(destination), source, sizeof(Qsip));
     destination->research = research;
-    const int count = ResearchCount(source->research);
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* item = nullptr;
-        if (List_PeekAt(source->research, i, &item) != 1 || item == nullptr) continue;
+    for (const QsipResearch* item : List_Items<const QsipResearch>(source->research)) {
+        if (item == nullptr) continue;
         const StatusCode added =
             Qsip_AddResearch(destination, item->number, item->date, item->type, item->text);
         if (added != kStatusOk) return added;
@@ -478,10 +480,11 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
     const std::string id = identifier != nullptr ? identifier : "";
     const Qsip* undated = date != 0 ? Find(securities, id.c_str(), 0) : nullptr;
     const Qsip* found = Find(securities, id.c_str(), date);
+    StatusCode result = kStatusOk;
     if (found != nullptr) {
-        Qsip_Copy(found, out);
+        result = Qsip_Copy(found, out);
     } else {
-        Qsip_Clear(out);
+        (void)Qsip_Clear(out);
         out->date = date;
     }
     if (undated != nullptr && undated != out) {
@@ -491,7 +494,7 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
         }
     }
     CopyText(out->identifier, id.c_str());
-    return kStatusOk;
+    return result;
 }
 
 StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
@@ -521,13 +524,12 @@ StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
 StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier) {
     if (List_Create(dates) != 1) return kStatusNoMemory;
     const char* id = identifier != nullptr ? identifier : "";
-    Qsip* record = nullptr;
-    if (securities == nullptr || List_First(securities, &record) != 1) return kStatusOk;
-    do {
+    if (securities == nullptr) return kStatusOk;
+    for (const Qsip* record : List_Items<const Qsip>(securities)) {
         if (record != nullptr && record->date != 0 && RecordId(record) == id) {
             List_Append(*dates, reinterpret_cast<void*>(static_cast<std::intptr_t>(record->date)));
         }
-    } while (List_Next(securities, &record) == 1);
+    }
     return kStatusOk;
 }
 

@@ -76,11 +76,8 @@ const char* MissingDateName(ReportType type) {
 
 DateSerial LatestBasisDate(Portfolio* portfolio) {
     DateSerial latest = 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            if (lot != nullptr) latest = std::max(latest, lot->basis_date);
-        } while (List_Next(portfolio->lots, &lot) == 1);
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
+        if (lot != nullptr) latest = std::max(latest, lot->basis_date);
     }
     return latest;
 }
@@ -104,20 +101,14 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
                             DateSerial data_date) {
     AlternateWalk walk;
     walk.data_date = data_date;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) != 1) return walk;
-    do {
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
         if (lot == nullptr) continue;
         const char* shares = lot->alternate.shares;
         if (!IsCash(lot->identifier) && (shares[0] == '\0' || SharesValue(shares) != 0.0)) {
             walk.data_date = date2;
             walk.Count(lot->number);
         }
-        List* actions = lot->alternate.actions;
-        PortAction* action = nullptr;
-        if (actions == nullptr || List_First(actions, &action) != 1) continue;
-        // Nested walk over another list: the lot list's cursor is not touched.
-        do {
+        for (const PortAction* action : List_Items<const PortAction>(lot->alternate.actions)) {
             if (action == nullptr) continue;
             walk.any_action = true;
             const DateSerial when = action->date != 0 ? action->date : date2;
@@ -127,8 +118,8 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
                 when > walk.data_date && when <= date2) {
                 walk.data_date = when;
             }
-        } while (List_Next(actions, &action) == 1);
-    } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+    }
     return walk;
 }
 
@@ -136,29 +127,26 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
 // trading day on or after the data date (type 3: the last on or before it) by the calendar of
 // its security's country; the latest over all lots, 0 when no lot has one.
 DateSerial AvailabilityDay(Portfolio* portfolio, ReportType type, DateSerial data_date) {
-    Qsip* record = nullptr;
-    if (Qsip_New(&record) != kStatusOk) return 0;
+    const QsipPtr owned = Qsip_Make();
+    if (!owned) return 0;
+    Qsip* record = owned.get();
     DateSerial latest = 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            if (lot == nullptr) continue;
-            (void)Qsip_Fetch(record, portfolio->securities, lot->identifier, data_date);
-            if (record->country == 0) {
-                if (Isin_IsValid(lot->identifier) == kStatusOk) {
-                    const std::string code(lot->identifier, 2);
-                    record->country = Country_FromText(code.c_str());
-                } else {
-                    record->country = kCountryUnitedStates;
-                }
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
+        if (lot == nullptr) continue;
+        (void)Qsip_Fetch(record, portfolio->securities, lot->identifier, data_date);
+        if (record->country == 0) {
+            if (Isin_IsValid(lot->identifier) == kStatusOk) {
+                const std::string code(lot->identifier, 2);
+                record->country = Country_FromText(code.c_str());
+            } else {
+                record->country = kCountryUnitedStates;
             }
-            DateSerial day = type == kReportAppraisal ? Cal_PrevTradingDay(record, data_date + 1)
-                                                      : Cal_NextTradingDay(record, data_date - 1);
-            if (day < 1) day = 0;
-            latest = std::max(latest, day);
-        } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+        DateSerial day = type == kReportAppraisal ? Cal_PrevTradingDay(record, data_date + 1)
+                                                  : Cal_NextTradingDay(record, data_date - 1);
+        if (day < 1) day = 0;
+        latest = std::max(latest, day);
     }
-    Qsip_Free(&record);
     return latest;
 }
 

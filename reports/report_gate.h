@@ -33,5 +33,5 @@ inline constexpr StatusCode kReportNeedsConfirmation = -500;
 // the portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date
 // mode: the portfolio changes); 16 the date of death twice; any other type 0 and 0. 0; -202
 // for a null argument.
-StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
-                           Portfolio* portfolio);
+[[nodiscard]] StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
+                                         Portfolio* portfolio);

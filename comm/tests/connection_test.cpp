@@ -21,11 +21,6 @@ using qmk_test::PeerProcess;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
-struct MesgDeleter {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgDeleter>;
-
 // A connection to a protocol peer in the given mode, closed at the end of the test.
 class ConnectionTest : public testing::Test {
 protected:

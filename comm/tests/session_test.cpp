@@ -47,15 +47,15 @@ protected:
         dir_ = qmk_test::MakeTempDir("session");
         record_ = dir_ + "/record.txt";
         qmk_test::SetUpSessionSettings(dir_);
-        Progress_SetWindow(&sink_);
+        (void)Progress_SetWindow(&sink_);
         log_ = dir_ + "/debug.txt";
         Log_SetFile(log_.c_str());
         Log_SetLevel(3);
     }
     void TearDown() override {
         (void)Talk_LogOff(0);
-        while (Progress_GetDepth() > 0) Progress_Pop();
-        Progress_SetWindow(nullptr);
+        while (Progress_GetDepth() > 0) (void)Progress_Pop();
+        (void)Progress_SetWindow(nullptr);
         Log_SetLevel(0);
         Modem_SetClassFolder(nullptr);
         qmk_test::ResetSocketLayer();

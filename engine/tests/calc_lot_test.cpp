@@ -20,15 +20,16 @@ using calc_test::SetNext;
 // A context freed at the end of the scope.
 class Context {
 public:
-    Context() { EXPECT_EQ(Calc_Create(&c_), 0); }
-    ~Context() { Calc_Destroy(&c_); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    CalcContext* operator->() { return c_; }
-    CalcContext* get() { return c_; }
+    Context() {
+        CalcContext* made = nullptr;
+        EXPECT_EQ(Calc_Create(&made), 0);
+        c_.reset(made);
+    }
+    CalcContext* operator->() { return c_.get(); }
+    CalcContext* get() { return c_.get(); }
 
 private:
-    CalcContext* c_ = nullptr;
+    CalcContextPtr c_;
 };
 
 class LotTest : public calc_test::CalcSettingsFixture {
@@ -87,7 +88,7 @@ TEST_F(LotTest, InitLotCopiesTheRecord) {
     q.markers[kQsipFieldPrice] = kQsipMarkUser;
     q.country = 1;
     Context c;
-    Calc_InitLot(c.get(), &q, 10, 1, 0, "lot text", "Held", "inventory text");
+    (void)Calc_InitLot(c.get(), &q, 10, 1, 0, "lot text", "Held", "inventory text");
     EXPECT_STREQ(c->identifier, "AAPL");
     EXPECT_STREQ(c->cusip, "037833100");  // check digit appended
     EXPECT_STREQ(c->name, "APPLE INC");
@@ -104,7 +105,7 @@ TEST_F(LotTest, InitLotCopiesTheRecord) {
 
     Qsip bare = MakeRecord("03783310", 1, dod_);  // no CUSIP: the identifier is used
     Context d;
-    Calc_InitLot(d.get(), &bare, 10, 1, 0, "", "", "");
+    (void)Calc_InitLot(d.get(), &bare, 10, 1, 0, "", "", "");
     EXPECT_STREQ(d->cusip, "037833100");
     EXPECT_EQ(d->user_data, 0);
     EXPECT_EQ(d->source_flag, 0);
@@ -355,8 +356,8 @@ TEST_F(LotTest, AlternateValueTakesThePriceCurrency) {
     SetLast(&alt, Day(2023, 9, 8), 20, 0, 2);
     Context c;
     CurrRate rate{};
-    Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 100, 2, 0, 0, "", "Held", "",
-                  DBL_MIN, 0);
+    (void)Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 100, 2, 0, 0, "", "Held", "",
+                        DBL_MIN, 0);
     EXPECT_EQ(alt.currency, 50);
     EXPECT_EQ(rate.currency, 50);
     EXPECT_EQ(rate.rate, 1.07);
@@ -387,8 +388,8 @@ TEST_F(LotTest, UnitTrustPaydownOnTheAlternateDate) {
     alt.paydown = 0.125;
     Context c;
     CurrRate rate{};
-    Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 1000, 1, 0, 0, "", "Held", "",
-                  DBL_MIN, 0);
+    (void)Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 1000, 1, 0, 0, "", "Held", "",
+                        DBL_MIN, 0);
     EXPECT_EQ(c->uit_value, 125.00);
     EXPECT_EQ(c->uit_accrual_date, dod_);
     EXPECT_EQ(c->uit_value_date, Day(2023, 9, 8));
@@ -494,7 +495,7 @@ TEST_F(LotTest, GivenPerParRoundsAfterDividing) {
     const PortOverride o{100.123456, 0, 1, 2, 2, 0};
     Qsip q = MakeRecord("BOND", 3, dod_);
     Context c;
-    Calc_LotBasis(c.get(), &q, kReportDeath, "BOND", 1234, dod_, 0, 0, 0, 0, "", "", "", &o,
+    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "BOND", 1234, dod_, 0, 0, 0, 0, "", "", "", &o,
                   DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1235.52);  // 1,235.52344704
 }
@@ -504,7 +505,7 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
     const PortOverride o{10, 1, 1, 1, 1, 50};
     Qsip q = MakeRecord("EURO", 1, dod_);
     Context c;
-    Calc_LotBasis(c.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN,
+    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN,
                   DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1062.50);
     EXPECT_EQ(c->accrual, 106.25);
@@ -514,7 +515,7 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
 
     const PortOverride missing{10, 1, 1, 1, 1, 55};  // no GBP rate stored
     Context m;
-    Calc_LotBasis(m.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &missing,
+    (void)Calc_LotBasis(m.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &missing,
                   DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(m->value, 0.0);
     EXPECT_EQ(m->value_rate, 0.0);  // the reports say there is no rate

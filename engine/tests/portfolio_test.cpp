@@ -130,7 +130,7 @@ protected:
     static int LockError(const std::string& path) {
         std::FILE* stream = nullptr;
         if (File_OpenText(&stream, path.c_str()) != kStatusOk) return errno;
-        File_CloseText(&stream);
+        (void)File_CloseText(&stream);
         return 0;
     }
 

@@ -97,7 +97,7 @@ protected:
         ASSERT_EQ(Progress_Push(0, 0, "%s", "Evaluating"), 0);
     }
     void TearDown() override {
-        Progress_Pop();
+        (void)Progress_Pop();
         Eval_SetPassHook(nullptr, nullptr);
         job_bill_.reset();
         EngineTest::TearDown();
@@ -146,7 +146,7 @@ protected:
             r->price.last.low = 10;
         }
         ASSERT_EQ(Qsip_Merge(r, p->securities, 1), kStatusOk);
-        Qsip_Free(&r);
+        (void)Qsip_Free(&r);
     }
 
     // "code flags line" per charge, runs of blanks in the line squeezed to one (the widths are
@@ -165,11 +165,8 @@ protected:
         return out;
     }
 
-    struct BillFree {
-        void operator()(BillRecord* b) const { Bill_FreeRecord(&b); }
-    };
     Recorder recorder;
-    std::unique_ptr<BillRecord, BillFree> job_bill_;
+    BillRecordPtr job_bill_;
 };
 
 const DateSerial kDeath = Day(2024, 3, 15);
@@ -299,7 +296,8 @@ TEST_F(QueryEvaluateTest, AFailedDataPassStopsTheRunAndChargesNothing) {
             // Whatever the run asks a price for is priced, as the service would.
             if (std::strcmp(call.pass, "GetQsipPric") == 0) {
                 for (const std::string& id : Texts(call.identifiers)) {
-                    Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date);
+                    EXPECT_EQ(Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date),
+                              kStatusOk);
                 }
             }
             return std::strcmp(call.pass, row.failing) == 0 ? kStatusAppError : kStatusOk;
@@ -600,7 +598,8 @@ TEST_F(QueryEvaluateTest, BillingPassCodesFlagsAndLines) {
     recorder.action = [&](const EvalPassCall& call) {
         if (std::strcmp(call.pass, "GetQsipPric") != 0) return kStatusOk;
         for (const std::string& id : Texts(call.identifiers)) {
-            if (id != "OLD") Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date);
+            if (id == "OLD") continue;
+            EXPECT_EQ(Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date), kStatusOk);
         }
         return kStatusOk;
     };

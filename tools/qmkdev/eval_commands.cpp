@@ -83,7 +83,7 @@ class Run {
 public:
     ~Run() {
         (void)Query_FreeJob(&job_);
-        Port_Destroy(&portfolio_);
+        (void)Port_Destroy(&portfolio_);
     }
 
     int Main(const Options& o) {

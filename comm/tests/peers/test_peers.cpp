@@ -369,7 +369,7 @@ void ResetSocketLayer() {
 std::string EchoRoundTrip(SockHandle* handle) {
     Mesg* request = nullptr;
     if (!Mesg_Create(&request)) return "no memory";
-    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_request(request, Mesg_Destroy);
+    const MesgPtr owned_request(request);
     const std::vector<uint8_t> want(38, 0x01);
     if (!Mesg_PutShort(request, MESG_TAG_VERSION, 1) ||
         !Mesg_PutShort(request, MESG_TAG_TYPE, MESG_TYPE_REQ_SYMBOL) ||
@@ -394,7 +394,7 @@ std::string EchoRoundTrip(SockHandle* handle) {
     if (const int rc = Talk_TakeMessage(handle, &reply); rc != 0) {
         return "take gave " + std::to_string(rc);
     }
-    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_reply(reply, Mesg_Destroy);
+    const MesgPtr owned_reply(reply);
     const char* text = nullptr;
     const char* symbol = nullptr;
     uint16_t type = 0;
