@@ -106,9 +106,10 @@ public:
         return ok;
     }
 
-    // Closes the main window once the start-up is over, as a user would.
+    // Closes the main window once the start-up is over, as a user would. The timer belongs to
+    // the program: a start that ends before it fires must not leave it to a later program.
     void ScheduleClose() {
-        QTimer::singleShot(50, [this] {
+        QTimer::singleShot(50, &timers_, [this] {
             if (!started_ || QApplication::activeModalWidget()) {
                 ScheduleClose();
                 return;
@@ -137,6 +138,9 @@ public:
     bool update_user_enabled = false;
     bool offered = false;
     std::function<void()> on_close;
+
+private:
+    QObject timers_;  // the close timer's owner: it is cancelled with the program
 };
 
 // The lines of the last run in the debug log, without their time, that belong to the start-up
