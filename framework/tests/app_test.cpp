@@ -13,6 +13,7 @@
 #include "foundation/progress.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
+#include "foundation/window_settings.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
 #include "framework/login.h"
@@ -183,6 +184,9 @@ protected:
         data_ = folder_ + "/data";
         mkdir(data_.c_str(), 0700);
     }
+
+    // "-NOPOPUPS" switches the pop-ups off for the rest of the process.
+    void TearDown() override { Popups_Enable(1); }
 
     void WriteEnterprise(bool with_users, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> lines = {"[Enterprise.Install]", "Data = " + data_,
