@@ -14,9 +14,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "comm/curl_setup.h"
 #include "comm/sock.h"
 #include "comm/system_proxy.h"
 #include "foundation/appl.h"
@@ -34,14 +34,6 @@ constexpr int kNonceLength = 16;
 constexpr int kDefaultTimeoutSeconds = 30;
 constexpr const char* kDefaultContentType = "application/x-www-form-urlencoded";
 constexpr const char* kRedacted = "[redacted]";
-
-// libcurl's global state is not safe to set up while other threads use handles: once only.
-bool EnsureCurl() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; });
-    return ok;
-}
 
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -269,22 +261,9 @@ bool ParsePort(const std::string& text, long* port) {
     return *port >= 1 && *port <= 65535;
 }
 
-curl_proxytype ProxyKind(int code) {
-    switch (code) {
-        case kSecureProxySocks4:
-            return CURLPROXY_SOCKS4;
-        case kSecureProxySocks5:
-            return CURLPROXY_SOCKS5_HOSTNAME;
-        case kSecureProxyHttps:
-            return CURLPROXY_HTTPS;
-        default:
-            return CURLPROXY_HTTP;
-    }
-}
-
 int Http_Perform(HttpRequest& r, bool allow_file) {
     r.result = 0;
-    if (!EnsureCurl()) return Refuse(r, "Initialization failure");
+    if (!CurlSetup_Start()) return Refuse(r, "Initialization failure");
     // What the handle points to outlives it: its clean-up may still trace.
     Answer answer;
     char error_buffer[CURL_ERROR_SIZE] = "";
@@ -364,7 +343,8 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
         if (!ParsePort(r.proxy_port, &port)) {
             return Refuse(r, "Illegal proxy port \"" + r.proxy_port + "\"");
         }
-        curl_easy_setopt(c, CURLOPT_PROXYTYPE, static_cast<long>(ProxyKind(r.proxy_type)));
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE,
+                         static_cast<long>(CurlSetup_ProxyKind(r.proxy_type)));
         curl_easy_setopt(c, CURLOPT_PROXY, r.proxy_host.c_str());
         if (port) curl_easy_setopt(c, CURLOPT_PROXYPORT, port);
         if (!r.proxy_user || !r.proxy_user->empty()) {
@@ -566,7 +546,7 @@ std::string Http_Date() {
 std::string Http_Escape(const char* text) {
     std::string out;
     if (!text || !*text) return out;
-    EnsureCurl();
+    CurlSetup_Start();
     char* escaped = curl_easy_escape(nullptr, text, static_cast<int>(std::strlen(text)));
     if (escaped) {
         out = escaped;
@@ -578,7 +558,7 @@ std::string Http_Escape(const char* text) {
 int Http_SplitUrl(const char* url, std::string* scheme, std::string* user, std::string* password,
                   std::string* host, std::string* port) {
     if (!url) return 0;
-    EnsureCurl();
+    CurlSetup_Start();
     std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
     if (!u) return 0;
     if (curl_url_set(u.get(), CURLUPART_URL, url, CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) !=

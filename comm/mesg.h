@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct Mesg;
 
@@ -86,6 +87,12 @@ struct MesgItem {
 
 // Frees the message (null is allowed); always 1.
 int Mesg_Destroy(Mesg* mesg);
+
+// Owns a message: frees it with Mesg_Destroy.
+struct MesgFree {
+    void operator()(Mesg* mesg) const { Mesg_Destroy(mesg); }
+};
+using MesgPtr = std::unique_ptr<Mesg, MesgFree>;
 
 // The message's bytes and used length (each output may be null); 0 for a null message.
 // The bytes belong to the message and change with it.

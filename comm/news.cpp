@@ -464,15 +464,7 @@ StatusCode Usage_Report(const char* function, int status, const char* format, ..
     if (format) {
         va_list args;
         va_start(args, format);
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (n > 0) {
-            inner.resize(static_cast<std::size_t>(n) + 1);
-            std::vsnprintf(inner.data(), inner.size(), format, args);
-            inner.resize(static_cast<std::size_t>(n));
-        }
+        inner = Str_FormatV(format, args);
         va_end(args);
     }
     Exchange ex;

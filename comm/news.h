@@ -142,7 +142,7 @@ bool News_IsWebLink(const char* href);
 // Posts one usage report to the usage endpoint: "<usage function=\"F\" status=\"S\">X</usage>"
 // after the XML declaration, X the format filled with the values (an XML element the caller
 // built, see Usage_ExportElement) and F the escaped function name. Always 0, whatever happened.
-StatusCode Usage_Report(const char* function, int status, const char* format, ...)
+[[nodiscard]] StatusCode Usage_Report(const char* function, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // True when Privacy/"Send Usage" allows usage reports.

@@ -45,11 +45,6 @@ struct TalkSession {
 
 TalkSession g_session;
 
-struct MesgFree {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgFree>;
-
 // A copy of a status text: the text of -2 lives in a buffer the next status call reuses.
 std::string StatusText(StatusCode code) {
     return Status_GetText(code);
@@ -155,20 +150,21 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
 }
 
 StatusCode OpenModem(const TalkRoute& route) {
-    List* modems = nullptr;
-    if (!List_Create(&modems)) return kStatusNoMemory;
-    const StatusCode listed = Modem_List(modems);
-    const int count = List_Count(modems);
+    const ListPtr modems = List_Make();
+    if (!modems) return kStatusNoMemory;
+    const StatusCode listed = Modem_List(modems.get());
+    const int count = List_Count(modems.get());
     int position = 0;
     bool found = route.modem_name.empty();
-    void* p = nullptr;
-    if (!found && List_First(modems, &p)) {
-        do {
-            if (route.modem_name == static_cast<const char*>(p)) found = true;
-            if (!found) ++position;
-        } while (!found && List_Next(modems, &p));
+    if (!found) {
+        for (const char* name : List_Items<const char>(modems.get())) {
+            if (route.modem_name == name) {
+                found = true;
+                break;
+            }
+            ++position;
+        }
     }
-    List_Free(&modems);
     if (listed != kStatusOk) {
         Status_SetMessage("Could not list modems");
         return kStatusAppError;
@@ -236,19 +232,8 @@ StatusCode ExchangeLogOn(SockHandle* connection, const Mesg* logon) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
         return kStatusAppError;
     }
-    MesgPtr answer(raw);
-    uint16_t type = 0;
-    const char* text = nullptr;
-    if (!Mesg_GetShort(answer.get(), MESG_TAG_TYPE, &type) ||
-        !Mesg_GetString(answer.get(), MESG_TAG_TEXT, &text)) {
-        Status_SetMessage("Incomplete response from server");
-        return kStatusAppError;
-    }
-    if (std::strcmp(text, "OK") != 0) {
-        Status_SetMessage("Error from server: %s", text);
-        return kStatusAppError;
-    }
-    return kStatusOk;
+    const MesgPtr answer(raw);
+    return Talk_CheckLogOnAnswer(answer.get());
 }
 
 // "host:port" split at the first ':'; false when there is none.
@@ -320,8 +305,8 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
     const bool has_passthrough = passthrough != nullptr || g_session.has_passthrough;
     const std::string use_passthrough = passthrough ? passthrough : g_session.passthrough;
 
-    Progress_SetCaption(kProgress);
-    Progress_Push(kProgressKeepPercent, 0, "%s", "Setting up...");
+    (void)Progress_SetCaption(kProgress);
+    (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Setting up...");
     g_session.busy = route.method == kMethodModem ? kProgress : use_busy;
 
     const std::string user = UserText();
@@ -330,7 +315,7 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
     const std::string appl = short_name + " " + version;
     const std::string os = OsText();
     const std::string serial = Sys_GetVolumeSerial("/");
-    Progress_Update(kProgressKeepPercent, "%s", "Connecting...");
+    (void)Progress_Update(kProgressKeepPercent, "%s", "Connecting...");
 
     SockHandle* connection = nullptr;
     if (route.method == kMethodInternet) {
@@ -345,39 +330,39 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
             } else {
                 Status_SetMessage("%s", error.c_str());
             }
-            Progress_Pop();
+            (void)Progress_Pop();
             return kStatusAppError;
         }
     } else if (route.method == kMethodModem) {
         const StatusCode rc = OpenModem(route);
-        Progress_Pop();
+        (void)Progress_Pop();
         return rc;
     } else {
         Status_SetMessage("Unknown log-on method: %d", route.method);
-        Progress_Pop();
+        (void)Progress_Pop();
         return kStatusAppError;
     }
 
-    Progress_Update(kProgressKeepPercent, "%s", "Logging-on...");
+    (void)Progress_Update(kProgressKeepPercent, "%s", "Logging-on...");
     const MesgPtr logon = BuildLogOn(use_account, use_code, user, appl, os, "Internet", serial,
                                      use_busy, has_passthrough ? &use_passthrough : nullptr);
     StatusCode rc = kStatusNoMemory;
     if (logon) rc = ExchangeLogOn(connection, logon.get());
     if (rc != kStatusOk) {
         (void)Sock_Handle_Close(&connection);
-        Progress_Pop();
+        (void)Progress_Pop();
         return rc;
     }
     g_session.connection = connection;
     Log_Write(3, "TALK: Logged on");
-    Progress_Pop();
+    (void)Progress_Pop();
     return kStatusOk;
 }
 
 StatusCode Talk_LogOff(int show_progress) {
     if (!g_session.connection) return kStatusOk;
-    Progress_SetCaption(kProgress);
-    if (show_progress) Progress_Push(kProgressKeepPercent, 0, "%s", "Logging-off...");
+    (void)Progress_SetCaption(kProgress);
+    if (show_progress) (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Logging-off...");
     Mesg* raw = nullptr;
     if (Mesg_Create(&raw)) {
         MesgPtr logoff(raw);
@@ -386,7 +371,7 @@ StatusCode Talk_LogOff(int show_progress) {
             (void)Sock_Handle_Write(g_session.connection, raw);  // no reply comes
         }
     }
-    if (show_progress) Progress_Pop();
+    if (show_progress) (void)Progress_Pop();
     (void)Sock_Handle_Close(&g_session.connection);
     g_session.connection = nullptr;
     Log_Write(3, "TALK: Logged off");
@@ -413,42 +398,12 @@ StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type, Mesg** m
         rc = Talk_TakeMessage(from, &raw);
         if (rc != kStatusOk) return rc;
         MesgPtr reply(raw);
-        uint16_t reply_type = 0;
-        if (!Mesg_GetShort(raw, MESG_TAG_TYPE, &reply_type)) {
-            Status_SetMessage("Response missing MESG_TAG_TYPE");
-            return kStatusAppError;
-        }
-        const char* text = nullptr;
-        switch (reply_type) {
-            case MESG_TYPE_RES_ERROR:
-                if (Mesg_GetString(raw, MESG_TAG_TEXT, &text)) {
-                    Status_SetMessage("%s", text);
-                } else {
-                    Status_SetMessage("Undefined error");
-                }
-                return kStatusAppError;
-            case MESG_TYPE_RES_PROGRESS:
-                Progress_SetCaption(g_session.busy.c_str());
-                Progress_Update(
-                    kProgressKeepPercent, "%s",
-                    Mesg_GetString(raw, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
-                continue;
-            case MESG_TYPE_RES_PREF: {
-                const char* section = nullptr;
-                const char* key = nullptr;
-                const char* value = nullptr;
-                if (Mesg_GetString(raw, MESG_TAG_PREF_SECTION, &section) &&
-                    Mesg_GetString(raw, MESG_TAG_PREF_KEY, &key)) {
-                    if (!Mesg_GetString(raw, MESG_TAG_PREF_VALUE, &value)) value = nullptr;
-                    (void)Setting_ApplyPushed(section, key, value);
-                }
-                continue;
-            }
-            default:
-                *type = reply_type;
-                *message = reply.release();
-                return kStatusOk;
-        }
+        bool taken = false;
+        rc = Talk_SortReply(raw, type, &taken);
+        if (rc != kStatusOk) return rc;
+        if (taken) continue;
+        *message = reply.release();
+        return kStatusOk;
     }
 }
 
@@ -469,30 +424,92 @@ StatusCode Talk_ReadReplies(int row_type, int end_type, void* context, TalkRowHa
         }
         if (event != kTalkEventMessage) continue;
         const MesgPtr reply(raw);
-        if (type == row_type) {
-            std::vector<Mesg*> rows = RowsOf(raw);
-            List* list = nullptr;
-            if (!List_Create(&list)) {
-                result = kStatusNoMemory;
-            } else {
-                for (Mesg* row : rows) List_Append(list, row);
-                result = handler(context, raw, list);
-                List_Free(&list);
-                if (result == kStatusUserAbort) {
-                    result = kStatusOk;
-                    done = true;
-                }
-            }
-            for (Mesg* row : rows) Mesg_Destroy(row);
-            if (end_type == -1) done = true;
-        } else if (type == end_type) {
-            done = true;
-        } else {
-            Status_SetMessage("Unknown MESG_TYPE_RES_* response: %d", type);
-            result = kStatusAppError;
-        }
+        result = Talk_TakeReply(raw, type, row_type, end_type, context, handler, &done);
     }
     return result;
+}
+
+StatusCode Talk_CheckLogOnAnswer(const Mesg* answer) {
+    uint16_t type = 0;
+    const char* text = nullptr;
+    if (!answer || !Mesg_GetShort(answer, MESG_TAG_TYPE, &type) ||
+        !Mesg_GetString(answer, MESG_TAG_TEXT, &text)) {
+        Status_SetMessage("Incomplete response from server");
+        return kStatusAppError;
+    }
+    if (std::strcmp(text, "OK") != 0) {
+        Status_SetMessage("Error from server: %s", text);
+        return kStatusAppError;
+    }
+    return kStatusOk;
+}
+
+StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken) {
+    *taken = false;
+    uint16_t reply_type = 0;
+    if (!reply || !Mesg_GetShort(reply, MESG_TAG_TYPE, &reply_type)) {
+        Status_SetMessage("Response missing MESG_TAG_TYPE");
+        return kStatusAppError;
+    }
+    const char* text = nullptr;
+    switch (reply_type) {
+        case MESG_TYPE_RES_ERROR:
+            // An empty text would leave the user an empty error message.
+            if (Mesg_GetString(reply, MESG_TAG_TEXT, &text) && *text) {
+                Status_SetMessage("%s", text);
+            } else {
+                Status_SetMessage("Undefined error");
+            }
+            return kStatusAppError;
+        case MESG_TYPE_RES_PROGRESS:
+            (void)Progress_SetCaption(g_session.busy.c_str());
+            (void)Progress_Update(kProgressKeepPercent, "%s",
+                            Mesg_GetString(reply, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
+            *taken = true;
+            return kStatusOk;
+        case MESG_TYPE_RES_PREF: {
+            const char* section = nullptr;
+            const char* key = nullptr;
+            const char* value = nullptr;
+            if (Mesg_GetString(reply, MESG_TAG_PREF_SECTION, &section) &&
+                Mesg_GetString(reply, MESG_TAG_PREF_KEY, &key)) {
+                if (!Mesg_GetString(reply, MESG_TAG_PREF_VALUE, &value)) value = nullptr;
+                (void)Setting_ApplyPushed(section, key, value);
+            }
+            *taken = true;
+            return kStatusOk;
+        }
+        default:
+            *type = reply_type;
+            return kStatusOk;
+    }
+}
+
+StatusCode Talk_TakeReply(const Mesg* reply, int type, int row_type, int end_type, void* context,
+                          TalkRowHandler handler, bool* done) {
+    if (type == row_type) {
+        std::vector<Mesg*> rows = RowsOf(reply);
+        List* list = nullptr;
+        StatusCode result = kStatusNoMemory;
+        if (List_Create(&list)) {
+            for (Mesg* row : rows) List_Append(list, row);
+            result = handler(context, reply, list);
+            List_Free(&list);
+            if (result == kStatusUserAbort) {
+                result = kStatusOk;
+                *done = true;
+            }
+        }
+        for (Mesg* row : rows) Mesg_Destroy(row);
+        if (end_type == -1) *done = true;
+        return result;
+    }
+    if (type == end_type) {
+        *done = true;
+        return kStatusOk;
+    }
+    Status_SetMessage("Unknown MESG_TYPE_RES_* response: %d", type);
+    return kStatusAppError;
 }
 
 StatusCode Talk_UsesProgressWindow() {

@@ -52,8 +52,8 @@ struct TalkRoute {
 
 // Stores the session's defaults: account code (null: empty), the 16-bit code, busy choice
 // (null: "Progress"), pass-through text (null: none). 0.
-StatusCode Talk_SetSession(const char* account, int code, const char* busy,
-                           const char* passthrough);
+[[nodiscard]] StatusCode Talk_SetSession(const char* account, int code, const char* busy,
+                                         const char* passthrough);
 
 // Logs on unless connected (then 0 at once, nothing sent). Null arguments and the default code
 // take the session's values. 0; -2 with "Could not parse Internet address" when an address has
@@ -68,7 +68,7 @@ StatusCode Talk_SetSession(const char* account, int code, const char* busy,
 
 // When connected: sends the log-off message (showing "Logging-off..." when asked), awaits no
 // reply and closes the connection. Always 0.
-StatusCode Talk_LogOff(int show_progress);
+[[nodiscard]] StatusCode Talk_LogOff(int show_progress);
 
 // Sends the message on the session's connection (Sock_Handle_Write): 0; -202 when logged off;
 // the write's failure otherwise.
@@ -80,8 +80,8 @@ StatusCode Talk_LogOff(int show_progress);
 // Waits up to timeout_ms for the next reply, handling progress texts and pushed settings on
 // the way (each restarts the wait). 0 with *event: with event 5 also *type and *message (the
 // caller frees it), with another event (4: the server closed) nothing more. -2 with the server's
-// error text ("Undefined error" without one) for an error reply, or "Response missing
-// MESG_TAG_TYPE"; the wait's failure (-200 at the time-out) otherwise.
+// error text ("Undefined error" without one or with an empty one) for an error reply, or
+// "Response missing MESG_TAG_TYPE"; the wait's failure (-200 at the time-out) otherwise.
 [[nodiscard]] StatusCode Talk_ReadResponse(int64_t timeout_ms, int* event, int* type,
                                            Mesg** message);
 
@@ -93,8 +93,20 @@ StatusCode Talk_LogOff(int show_progress);
 [[nodiscard]] StatusCode Talk_ReadReplies(int row_type, int end_type, void* context,
                                           TalkRowHandler handler);
 
+// The readers' steps on one received message (the tests and the fuzz entry call them alone).
+// The log-on answer: 0 for a reply with a type and the text "OK"; -2 with "Incomplete response
+// from server" or "Error from server: %s".
+[[nodiscard]] StatusCode Talk_CheckLogOnAnswer(const Mesg* answer);
+// One reply as Talk_ReadResponse sees it: 0 with *taken set for a progress text or a pushed
+// setting (handled here), 0 with *type for any other reply; -2 for an error reply or one
+// without a type, with the text as Talk_ReadResponse gives it.
+[[nodiscard]] StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken);
+// One reply of that type as Talk_ReadReplies handles it; *done set when the reading ends.
+[[nodiscard]] StatusCode Talk_TakeReply(const Mesg* reply, int type, int row_type, int end_type,
+                                        void* context, TalkRowHandler handler, bool* done);
+
 // -202 when the session's busy choice is "Progress", else 0.
-StatusCode Talk_UsesProgressWindow();
+[[nodiscard]] StatusCode Talk_UsesProgressWindow();
 
 // 0 when the session holds an open connection, -202 when it does not. Sends nothing.
-StatusCode Talk_IsConnected();
+[[nodiscard]] StatusCode Talk_IsConnected();

@@ -19,8 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
+#include "comm/curl_setup.h"
+#include "comm/proxy_reply.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 
@@ -34,7 +35,6 @@ constexpr size_t kUserAgentCapacity = 128;
 constexpr size_t kCredentialCapacity = 64;
 constexpr size_t kErrorTextCapacity = 1023;
 constexpr size_t kProxyAnswerShown = 928;
-constexpr size_t kProxyAnswerCapacity = 4096;
 constexpr int kWaitSeconds = 30;
 constexpr int kSliceMs = 500;
 constexpr int kTlsRetries = 60;
@@ -115,11 +115,6 @@ int RemainingMs(SteadyClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
-}
-
-void EnsureCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // One receive without waiting: the count (> 0), 0 when the peer closed, -2 when nothing is
@@ -231,7 +226,7 @@ int ConnectPlain(int socket, uint32_t address, uint16_t port) {
 // Opens the TLS connection to the tunnel URL; 0 with the connection and its socket, -100 or
 // -101 with the error text set.
 int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     auto tls = std::make_unique<TlsConnection>();
     tls->curl = curl_easy_init();
     if (!tls->curl) {
@@ -257,10 +252,9 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     if (g_secure.type == kSecureProxyNone) {
         curl_easy_setopt(c, CURLOPT_PROXY, "");  // no proxy from the environment either
     } else {
-        static const long kTypes[] = {CURLPROXY_HTTP, CURLPROXY_SOCKS4, CURLPROXY_SOCKS5,
-                                      CURLPROXY_HTTP, CURLPROXY_HTTPS};
         curl_easy_setopt(c, CURLOPT_PROXY, g_secure.host.c_str());
-        curl_easy_setopt(c, CURLOPT_PROXYTYPE, kTypes[g_secure.type]);
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE,
+                         static_cast<long>(CurlSetup_ProxyKind(g_secure.type)));
         curl_easy_setopt(c, CURLOPT_PROXYPORT, std::strtol(g_secure.port.c_str(), nullptr, 10));
         if (!g_secure.has_user || !g_secure.user.empty()) {
             login = Sock_ProxyUserPwd(g_secure.has_user ? g_secure.user.c_str() : nullptr,
@@ -287,69 +281,42 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     return 0;
 }
 
+// The handshake replies come from the socket, waiting at most 30 seconds for each part.
+ProxyReplyRead ReplyFrom(int socket) {
+    return [socket](uint8_t* buf, int count) { return ReceiveExact(socket, buf, count); };
+}
+
 int HandshakeSocks4(int socket, uint32_t address, uint16_t port) {
     uint8_t request[9] = {4, 1, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)};
     std::memcpy(request + 4, &address, 4);  // already in network order
     request[8] = 0;                         // empty user id
     if (!SendAll(socket, request, sizeof request)) return -4060;
-    uint8_t reply[8];
-    if (ReceiveExact(socket, reply, sizeof reply) < 8) return -4070;
-    if (reply[0] != 0) return -4080 - static_cast<int8_t>(reply[0]);
-    if (reply[1] != 90) return -4090 - reply[1];
-    return 0;
+    return ProxyReply_Socks4(ReplyFrom(socket));
 }
 
 int HandshakeSocks5(int socket, const std::string& host, uint16_t port) {
     const uint8_t greeting[3] = {5, 1, 0};
     if (!SendAll(socket, greeting, sizeof greeting)) return -5060;
-    uint8_t reply[255 + 2];
-    if (ReceiveExact(socket, reply, 2) < 2) return -5070;
-    if (reply[0] != 5 || reply[1] != 0) return -5080;
+    const int choice = ProxyReply_Socks5Choice(ReplyFrom(socket));
+    if (choice != 0) return choice;
 
     std::string request = {5, 1, 0, 3, static_cast<char>(host.size())};
     request += host;
     request += static_cast<char>(port >> 8);
     request += static_cast<char>(port & 0xFF);
     if (!SendAll(socket, request.data(), static_cast<int>(request.size()))) return -5090;
-
-    if (ReceiveExact(socket, reply, 2) < 2) return -5100;
-    if (reply[0] != 5 || reply[1] != 0) return -5110 - reply[1];
-    // Take the bound address exactly, so that no byte of the tunnel is swallowed.
-    if (ReceiveExact(socket, reply, 2) < 2) return -5100;
-    int rest = 0;
-    switch (reply[1]) {
-        case 1:
-            rest = 4;
-            break;
-        case 4:
-            rest = 16;
-            break;
-        case 3:
-            if (ReceiveExact(socket, reply, 1) < 1) return -5100;
-            rest = reply[0];
-            break;
-        default:
-            return -5100;
-    }
-    rest += 2;  // port
-    if (ReceiveExact(socket, reply, rest) < rest) return -5100;
-    return 0;
+    return ProxyReply_Socks5Connect(ReplyFrom(socket));
 }
 
-// Reads the proxy's answer up to its blank line (at most 4,096 bytes), byte by byte so that
-// nothing of the tunnel behind it is taken.
+// Reads the proxy's answer up to its blank line, byte by byte so that nothing of the tunnel
+// behind it is taken, within one wait of 30 seconds.
 std::string ReadProxyAnswer(int socket) {
-    std::string answer;
     SockEntry* e = EntryOf(socket);
-    if (!e) return answer;
+    if (!e) return {};
     const auto deadline = WaitDeadline();
-    while (answer.size() < kProxyAnswerCapacity) {
-        uint8_t c = 0;
-        if (Receive(*e, &c, 1, true, true, deadline) != 1) break;
-        answer += static_cast<char>(c);
-        if (answer.size() >= 4 && answer.compare(answer.size() - 4, 4, "\r\n\r\n") == 0) break;
-    }
-    return answer;
+    return ProxyReply_HttpAnswer([e, deadline](uint8_t* buf, int count) {
+        return Receive(*e, buf, count, true, true, deadline);
+    });
 }
 
 int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) {
@@ -371,13 +338,7 @@ int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) 
 
     const std::string answer = ReadProxyAnswer(socket);
     if (answer.empty()) return -10;
-    long status = 999;
-    const size_t blank = answer.find(' ');
-    if (blank != std::string::npos) {
-        status = std::strtol(answer.c_str() + blank + 1, nullptr, 10);
-        // A status that is no positive number must not read as success.
-        if (status <= 0 || status > 999) status = 999;
-    }
+    const long status = ProxyReply_HttpStatus(answer);
     if (status == 200) return 0;
     if (status >= 300) {
         SetErrorText("Unexpected HTTP proxy response:\n\n" + answer.substr(0, kProxyAnswerShown));
@@ -402,7 +363,7 @@ bool CopyLimited(const char* text, size_t capacity, std::string* out) {
 }  // namespace
 
 int Sock_Startup() {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     return 0;
 }
 
@@ -683,7 +644,7 @@ std::string Sock_GetErrorText() {
 }
 
 std::string Sock_ProxyUserPwd(const char* user, const char* password) {
-    EnsureCurl();
+    (void)CurlSetup_Start();
     auto escape = [](const char* text) {
         std::string out;
         if (!text || !*text) return out;

@@ -19,7 +19,8 @@
 
 // The classic proxy (ProxyType: None, SOCKS4, SOCKS5, HTTP Tunnel, HTTP Tunnel with
 // Authorization, NAT) and the proxy that libcurl uses to reach the TLS URL (SecureProxyType)
-// are the settings' own codes.
+// are the settings' own codes. SOCKS5 proxies resolve the host names they are given, both the
+// classic one and the secure one.
 
 // Results of Sock_Select.
 enum SockSelectResult : int {

@@ -16,6 +16,7 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 
 namespace {
 
@@ -75,14 +76,8 @@ bool IsFloatFormat(const char* format) {
 std::string PrintDouble(const char* format, double x) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::snprintf(nullptr, 0, format, x);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length));
-        std::snprintf(out.data(), out.size() + 1, format, x);
-    }
+    return Str_Format(format, x);
 #pragma GCC diagnostic pop
-    return out;
 }
 
 // Amounts are rounded to cents after conversion; per-unit prices keep their digits.
@@ -111,13 +106,13 @@ void ConvertQuote(CalcQuote* quote, double rate) {
 // Security types whose amounts are always in US dollars.
 bool KeepsDollars(int type) {
     switch (type) {
-        case 10:
-        case 11:
-        case 12:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
+        case kSecTypeShortTermCd:
+        case kSecTypeGenericAccrualBond:
+        case kSecTypeCommonTrustFund:
+        case kSecTypeLimitedPartnership:
+        case kSecTypeText:
+        case kSecTypeTextAndShares:
+        case kSecTypeSavingsNote:
             return true;
         default:
             return false;
@@ -199,16 +194,8 @@ StatusCode Calc_AddNote(std::vector<std::string>* list, const char* format, ...)
     if (list == nullptr || format == nullptr || format[0] == '\0') return kStatusOk;
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text = Str_FormatV(format, args);
     va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
     for (const std::string& held : *list) {
         if (held == text) return kStatusNotFound;
     }

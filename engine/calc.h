@@ -183,13 +183,13 @@ CalcSettings Calc_ReadSettings();
 
 // A new context in *context: zero-filled, comparison value and accrual kCalcNoComparison, the
 // lists empty. 0; -202 for a null address. Free with Calc_Destroy.
-StatusCode Calc_Create(CalcContext** context);
+[[nodiscard]] StatusCode Calc_Create(CalcContext** context);
 // Frees the context with its lists and nulls *context; 0 (also for null).
-StatusCode Calc_Destroy(CalcContext** context);
+[[nodiscard]] StatusCode Calc_Destroy(CalcContext** context);
 
 // Owns a context: frees it with Calc_Destroy.
 struct CalcContextFree {
-    void operator()(CalcContext* context) const { Calc_Destroy(&context); }
+    void operator()(CalcContext* context) const { (void)Calc_Destroy(&context); }
 };
 using CalcContextPtr = std::unique_ptr<CalcContext, CalcContextFree>;
 
@@ -211,7 +211,7 @@ double Calc_Round(double x, const char* format);
 
 // Formats a note and appends it to the list unless the list holds the same text. 0 when
 // added or the format is null or empty (nothing added); -203 for a duplicate.
-StatusCode Calc_AddNote(std::vector<std::string>* list, const char* format, ...)
+[[nodiscard]] StatusCode Calc_AddNote(std::vector<std::string>* list, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // The split text of a ratio: "1-for-n" when the ratio is 1/n to five decimals (n 2 to 20),

@@ -5,8 +5,10 @@
 
 #include "engine/calc.h"
 #include "engine/calc_price.h"
+#include "engine/report_types.h"
 #include "foundation/calendar.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 
@@ -81,18 +83,16 @@ bool ContainsLeapDay(DateSerial start, DateSerial end) {
     return false;
 }
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
 void SetBondInfo(CalcContext* c, const char* format, DateSerial date) {
     char text[kCalcBondInfoMax + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(c->bond_info, text);
 }
 
 bool IsBondType(int type) {
-    return type == 3 || type == 4 || type == 5 || type == 7 || type == 18;
+    return type == kSecTypeCorporateBond || type == kSecTypeMunicipalBond ||
+           type == kSecTypeTreasuryBond || type == kSecTypeTreasuryBill ||
+           type == kSecTypeLongTermCd;
 }
 
 // What the three mortgage steps share: the delay, the acquisition month, the current period
@@ -167,12 +167,13 @@ StatusCode Calc_PrevCoupon(const Qsip* q, DateSerial t, int basis, DateSerial* s
 
     const int delay = Qsip_GetPaymentDelay(q);
     DateSerial d = 0;
-    if (q->sec_type == 6 && delay > 0 && q->prev_coupon_date != 0) {
+    if (q->sec_type == kSecTypeMortgageBacked && delay > 0 && q->prev_coupon_date != 0) {
         d = q->prev_coupon_date;
     } else {
         DateSerial e = q->maturity_date;
-        if (q->sec_type == 6 && delay > 0 && e != 0) {
-            e = q->pool_type == 5 || q->pool_type == 6 ? e - delay : Date_FirstOfMonth(e);
+        if (q->sec_type == kSecTypeMortgageBacked && delay > 0 && e != 0) {
+            e = q->pool_type == kMbsTypeCmo || q->pool_type == kMbsTypeSba ? e - delay
+                                                                           : Date_FirstOfMonth(e);
         }
         if (e == 0) {
             if (q->issue_date == 0) return kStatusBadArgument;
@@ -263,7 +264,7 @@ StatusCode Calc_BondAccrual(CalcContext* c, const Qsip* q) {
 
     int basis = q->accrual_type;
     if (basis == kDayCountUnset || basis == kDayCountNotReported) {
-        basis = q->sec_type == 5 ? kDayCountActualActual : kDayCount30360;
+        basis = q->sec_type == kSecTypeTreasuryBond ? kDayCountActualActual : kDayCount30360;
     }
     const double r = 12.0 / m;
     int v = 0;
@@ -314,8 +315,8 @@ StatusCode Calc_BondAccrual(CalcContext* c, const Qsip* q) {
 }
 
 StatusCode Calc_MbsAccrual(CalcContext* c, Qsip* q) {
-    if (c == nullptr || q == nullptr || q->sec_type != 6) return kStatusOk;
-    if (q->pool_type < 1 || q->pool_type > 4) return kStatusOk;
+    if (c == nullptr || q == nullptr || q->sec_type != kSecTypeMortgageBacked) return kStatusOk;
+    if (q->pool_type < kMbsTypeGnma1 || q->pool_type > kMbsTypeFhlmc) return kStatusOk;
     const CalcSettings s = Calc_ReadSettings();
     FixFrequency(q);
     c->mbs_delay = Qsip_GetPaymentDelay(q);
@@ -355,8 +356,10 @@ StatusCode Calc_MbsAccrual(CalcContext* c, Qsip* q) {
 }
 
 StatusCode Calc_MbsAccrualCmo(CalcContext* c, const Qsip* record) {
-    if (c == nullptr || record == nullptr || record->sec_type != 6) return kStatusOk;
-    if (record->pool_type != 5 && record->pool_type != 6) return kStatusOk;
+    if (c == nullptr || record == nullptr || record->sec_type != kSecTypeMortgageBacked) {
+        return kStatusOk;
+    }
+    if (record->pool_type != kMbsTypeCmo && record->pool_type != kMbsTypeSba) return kStatusOk;
     const CalcSettings s = Calc_ReadSettings();
     Qsip q = *record;  // a frequency outside 1-4 counts as monthly here without a write-back
     q.research = nullptr;
@@ -393,7 +396,9 @@ StatusCode Calc_MbsAccrualCmo(CalcContext* c, const Qsip* record) {
 }
 
 StatusCode Calc_MbsPaydown(CalcContext* c, Qsip* r1, Qsip* r2) {
-    if (c == nullptr || r1 == nullptr || r2 == nullptr || r1->sec_type != 6) return kStatusOk;
+    if (c == nullptr || r1 == nullptr || r2 == nullptr || r1->sec_type != kSecTypeMortgageBacked) {
+        return kStatusOk;
+    }
     const CalcSettings s = Calc_ReadSettings();
     FixFrequency(r1);
     FixFrequency(r2);
@@ -444,13 +449,13 @@ StatusCode Calc_FundAccrual(CalcContext* c, const Qsip* q) {
     std::string description = q->generic_accrual_text;
     c->accrual_shown = 1;
     const int t = q->sec_type;
-    if (t == 13 && x == -1) {
+    if (t == kSecTypeUnitTrust && x == -1) {
         c->accrual_shown = 0;
         return kStatusOk;
     }
-    if (t == 2 || t == 13) {
+    if (t == kSecTypeMutualFund || t == kSecTypeUnitTrust) {
         if (x > 0 && description.empty() && q->date != 0) {
-            description = "Daily div. accrual as of " + Us(q->date);
+            description = "Daily div. accrual as of " + Date_Format(q->date, kDateMmDdYyyy);
         }
         if (x == -1) {
             c->accrual_shown = 0;
@@ -459,15 +464,15 @@ StatusCode Calc_FundAccrual(CalcContext* c, const Qsip* q) {
     }
     double amount = 0;
     switch (t) {
-        case 2:
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 16:
+        case kSecTypeMutualFund:
+        case kSecTypeShortTermCd:
+        case kSecTypeGenericAccrualBond:
+        case kSecTypeCommonTrustFund:
+        case kSecTypeUnitTrust:
+        case kSecTypeTextAndShares:
             amount = Calc_Round(Calc_Multiply(x, c->shares), "%.2f");
             break;
-        case 15:
+        case kSecTypeText:
             amount = Calc_Round(x, "%.2f");
             break;
         default:
@@ -482,9 +487,12 @@ StatusCode Calc_FundAccrual(CalcContext* c, const Qsip* q) {
 StatusCode Calc_UserPriceAccrual(CalcContext* c, const Qsip* q, List* rates) {
     if (c == nullptr || q == nullptr) return kStatusOk;
     const int t = q->sec_type;
-    if (!((t >= 7 && t <= 10) || t == 17 || t == 18)) return kStatusOk;
+    if (!((t >= kSecTypeTreasuryBill && t <= kSecTypeShortTermCd) || t == kSecTypeSavingsNote ||
+          t == kSecTypeLongTermCd)) {
+        return kStatusOk;
+    }
     const CalcSettings s = Calc_ReadSettings();
-    if (!s.use_price || c->cost == 0 || c->report_type == 2) return kStatusOk;
+    if (!s.use_price || c->cost == 0 || c->report_type == kReportDistribution) return kStatusOk;
     CalcContext copy = *c;
     copy.valuation_date = c->accrual_date;
     // Without a price on the accrual date the mean would be 0 and the whole cost would turn

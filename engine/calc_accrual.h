@@ -26,30 +26,32 @@ int Calc_CouponMonths(int frequency);
 // the schedule's period + one period - 1 day) and its days by basis (+1). 0; -203 past the call
 // date, or before the issue or first coupon date when past the maturity date; -202 when no
 // schedule can be formed (no maturity and no issue date, or dates out of range).
-StatusCode Calc_PrevCoupon(const Qsip* record, DateSerial date, int basis, DateSerial* start,
-                           DateSerial* end, int* days);
+[[nodiscard]] StatusCode Calc_PrevCoupon(const Qsip* record, DateSerial date, int basis,
+                                         DateSerial* start, DateSerial* end, int* days);
 
 // Bond interest on the accrual date for security types 3, 4, 5, 7 and 18.
-StatusCode Calc_BondAccrual(CalcContext* context, const Qsip* record);
+[[nodiscard]] StatusCode Calc_BondAccrual(CalcContext* context, const Qsip* record);
 
 // Pool interest for pool types 1-4 of a mortgage-backed security (type 6). A frequency outside
 // 1-4 counts as monthly and is written back into the record.
-StatusCode Calc_MbsAccrual(CalcContext* context, Qsip* record);
+[[nodiscard]] StatusCode Calc_MbsAccrual(CalcContext* context, Qsip* record);
 
 // Pool interest for pool types 5 (CMO) and 6 (SBA) of a mortgage-backed security.
-StatusCode Calc_MbsAccrualCmo(CalcContext* context, const Qsip* record);
+[[nodiscard]] StatusCode Calc_MbsAccrualCmo(CalcContext* context, const Qsip* record);
 
 // Principal paydowns of a mortgage-backed security: within the recent periods from the
 // factors of the accrual date's record, and between the two records' dates when they differ.
 // A frequency outside 1-4 is written back as monthly into both records.
-StatusCode Calc_MbsPaydown(CalcContext* context, Qsip* accrual_record, Qsip* value_record);
+[[nodiscard]] StatusCode Calc_MbsPaydown(CalcContext* context, Qsip* accrual_record,
+                                         Qsip* value_record);
 
 // The record's generic accrual times the shares (types 2, 10-13, 16; type 15 as given), with
 // its description ("Daily div. accrual as of <date>" for funds without one); -1 on a fund or a
 // unit investment trust means none.
-StatusCode Calc_FundAccrual(CalcContext* context, const Qsip* record);
+[[nodiscard]] StatusCode Calc_FundAccrual(CalcContext* context, const Qsip* record);
 
 // Discount accrual of types 7-10, 17 and 18 valued at the user's price ("Calc"/"Use Price", a
 // cost, not a distribution): the mean on the accrual date less the cost, per 100 of face. No
 // accrual when there is no price on the accrual date.
-StatusCode Calc_UserPriceAccrual(CalcContext* context, const Qsip* record, List* rates);
+[[nodiscard]] StatusCode Calc_UserPriceAccrual(CalcContext* context, const Qsip* record,
+                                               List* rates);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/calc.h"
+#include "engine/report_types.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 
@@ -16,20 +18,12 @@ constexpr int kKindLiquidating = 104;
 constexpr int kKindIgnored = 286;
 constexpr int kPriceKindMarket = 2;
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
-std::string Short(DateSerial date) {
-    return Date_Format(date, kDateMmDdYy);
-}
-
 bool InUse(const QsipDividend& d) {
     return d.ex_date != 0;
 }
 
 bool IsStockOrFund(int type) {
-    return type == 1 || type == 2;
+    return type == kSecTypeStock || type == kSecTypeMutualFund;
 }
 
 // Include flags of the four slots, duplicates cleared.
@@ -38,7 +32,7 @@ void IncludeFlags(const Qsip* q, int include[4]) {
         const QsipDividend& d = q->dividends[k];
         include[k] = InUse(d) && d.kind != kKindIgnored ? 1 : 0;
     }
-    Calc_DedupeDividends(q, include);
+    (void)Calc_DedupeDividends(q, include);
 }
 
 bool CashCounted(const QsipDividend& d, bool notices_count) {
@@ -56,8 +50,10 @@ bool Kept(const CalcContext* c, const QsipDividend& d) {
 void OmittedNote(CalcContext* c, const QsipDividend& d, double amount) {
     if (!c->note_excluded_dividends || amount == 0) return;
     const std::string first = "Div " + Calc_GroupThousands(amount, "%.2f") +
-                              " Ex: " + Short(d.ex_date) + " " + "Rec: " + Us(d.record_date) + " ";
-    Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(), Us(d.pay_date).c_str());
+                              " Ex: " + Date_Format(d.ex_date, kDateMmDdYy) + " " +
+                              "Rec: " + Date_Format(d.record_date, kDateMmDdYyyy) + " ";
+    (void)Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(),
+                 Date_Format(d.pay_date, kDateMmDdYyyy).c_str());
 }
 
 DivItem MakeItem(const QsipDividend& d) {
@@ -89,7 +85,8 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
                 out.amount *= ratio;
                 out.principal *= ratio;
                 std::snprintf(note, sizeof note, "Div for %s adjusted up for %s split",
-                              Short(d.ex_date).c_str(), Calc_SplitText(ratio).c_str());
+                              Date_Format(d.ex_date, kDateMmDdYy).c_str(),
+                              Calc_SplitText(ratio).c_str());
                 out.note = note;
             }
         }
@@ -100,7 +97,7 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
         out.amount /= ratio;
         out.principal /= ratio;
         std::snprintf(note, sizeof note, "Div for %s adjusted %s for %s split",
-                      Short(d.ex_date).c_str(), ratio > 1 ? "down" : "up",
+                      Date_Format(d.ex_date, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
                       Calc_SplitText(ratio).c_str());
         out.note = note;
     }
@@ -108,7 +105,7 @@ Adjusted SplitAdjust(const QsipDividend& d, const Qsip* q, DateSerial date) {
 }
 
 void FileSplitNote(CalcContext* c, const Adjusted& adjusted) {
-    if (!adjusted.note.empty()) Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
+    if (!adjusted.note.empty()) (void)Calc_AddNote(&c->split_notes, "%s", adjusted.note.c_str());
 }
 
 // Converts an amount into the price currency on a date; the item keeps a ratio other than 1.
@@ -170,7 +167,7 @@ void ClearQuotes(CalcContext* c) {
 
 void SetDividendInfo(CalcContext* c, const char* format, DateSerial date) {
     char text[kCalcDividendInfoMax + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(c->dividend_info, text);
 }
 
@@ -191,8 +188,8 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
                 const double ratio = d.split_factor / q->split_factor;
                 if (ratio != 1 && std::isfinite(ratio)) {
                     a /= ratio;
-                    Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
-                                 Short(x).c_str(), ratio > 1 ? "down" : "up",
+                    (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
+                                 Date_Format(x, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
                                  Calc_SplitText(ratio).c_str());
                 }
             }
@@ -200,8 +197,8 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
             const double f = Calc_SplitFactor(q, v, x);
             if (f != 1) {
                 a *= f;
-                Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
-                             Short(x).c_str(), Calc_SplitText(f).c_str());
+                (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
+                             Date_Format(x, kDateMmDdYy).c_str(), Calc_SplitText(f).c_str());
             }
         }
         a *= Calc_CurrencyRatio(&d, q, rates, v);
@@ -225,7 +222,7 @@ void AdjustTrustQuotes(CalcContext* c, const Qsip* q) {
         const double principal = std::isfinite(d.principal) ? d.principal : 0;
         if (d.kind == kKindLiquidating) {
             if (!Kept(c, d)) {
-                Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
+                (void)Calc_AddNote(&c->notes, "Omitted: Liquidating distribution");
                 ClearQuotes(c);
             } else if (v < x) {
                 if (n >= x) {
@@ -292,7 +289,7 @@ void TrustValues(CalcContext* c, const Qsip* q, List* rates, const CalcSettings&
     const DateSerial a = c->accrual_date;
     if (!(c->acquisition_date < a)) return;
     const int type = c->report_type;
-    if (type != 0 && type != 1 && type != 6) return;
+    if (type != kReportDeath && type != kReportAlternate && type != kReportDeathClose) return;
     const DateSerial w = c->last.date != 0 && c->next.date == 0 ? c->last.date : v;
     int include[kQsipDividendSlots];
     IncludeFlags(q, include);
@@ -314,7 +311,7 @@ void TrustValues(CalcContext* c, const Qsip* q, List* rates, const CalcSettings&
             }
             continue;
         }
-        const DateSerial pay_window = type == 1 ? a : w;
+        const DateSerial pay_window = type == kReportAlternate ? a : w;
         if (Div_IsBetweenRecordAndPay(&d, pay_window) != kStatusOk) continue;
         if (p == 0 && Div_IsOmittedNotice(&d) != kStatusOk) continue;
         if (Kept(c, d)) {
@@ -334,9 +331,9 @@ void TrustAccruals(CalcContext* c, const Qsip* q) {
         const QsipDividend& d = q->dividends[k];
         if (!InUse(d)) continue;
         bool counts = false;
-        if (type == 0 || type == 6) {
+        if (type == kReportDeath || type == kReportDeathClose) {
             counts = Div_IsBetweenExAndPay(&d, a) == kStatusOk;
-        } else if (type == 1) {
+        } else if (type == kReportAlternate) {
             counts = Div_IsBetweenExAndPay(&d, a) == kStatusOk ||
                      Div_IsBetweenExAndRecord(&d, v) == kStatusOk;
         }
@@ -353,7 +350,7 @@ void TrustAccruals(CalcContext* c, const Qsip* q) {
 void StockAccruals(CalcContext* c, const Qsip* q, List* rates) {
     const DateSerial a = c->accrual_date;
     // A fund's daily accrual already holds its ordinary dividends.
-    const bool daily = q->sec_type == 2 && q->generic_accrual > 0;
+    const bool daily = q->sec_type == kSecTypeMutualFund && q->generic_accrual > 0;
     int include[kQsipDividendSlots];
     IncludeFlags(q, include);
     for (int k = 0; k < kQsipDividendSlots; ++k) {
@@ -421,7 +418,7 @@ StatusCode Calc_AdjustQuotes(CalcContext* c, const Qsip* q, List* rates) {
     if (c == nullptr || q == nullptr) return kStatusOk;
     if (IsStockOrFund(q->sec_type)) {
         AdjustStockQuotes(c, q, rates);
-    } else if (q->sec_type == 13) {
+    } else if (q->sec_type == kSecTypeUnitTrust) {
         AdjustTrustQuotes(c, q);
     }
     return kStatusOk;
@@ -432,7 +429,7 @@ StatusCode Calc_DividendValues(CalcContext* c, const Qsip* q, List* rates) {
     const CalcSettings s = Calc_ReadSettings();
     if (IsStockOrFund(q->sec_type)) {
         StockValues(c, q, rates, s);
-    } else if (q->sec_type == 13) {
+    } else if (q->sec_type == kSecTypeUnitTrust) {
         TrustValues(c, q, rates, s);
     }
     return kStatusOk;
@@ -440,7 +437,7 @@ StatusCode Calc_DividendValues(CalcContext* c, const Qsip* q, List* rates) {
 
 StatusCode Calc_DividendAccruals(CalcContext* c, const Qsip* q, List* rates) {
     if (c == nullptr || q == nullptr) return kStatusOk;
-    if (q->sec_type == 13) {
+    if (q->sec_type == kSecTypeUnitTrust) {
         TrustAccruals(c, q);
     } else if (IsStockOrFund(q->sec_type)) {
         StockAccruals(c, q, rates);

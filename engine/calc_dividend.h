@@ -24,7 +24,7 @@ struct Qsip;
 // Clears include[j] of every slot j that repeats an earlier included slot i (same ex-, record
 // and pay dates, currency, kind and amount, both ex-dates set). A slot i of the identifier
 // "23304Y10" with the ex-date 2020-05-21 is not compared. 0.
-StatusCode Calc_DedupeDividends(const Qsip* record, int include[4]);
+[[nodiscard]] StatusCode Calc_DedupeDividends(const Qsip* record, int include[4]);
 
 // The product of the amounts of the split slots (kind 11) whose ex-date X has from < X <= to;
 // 1 when there is none or the product is 0 (or not finite).
@@ -33,15 +33,16 @@ double Calc_SplitFactor(const Qsip* record, DateSerial from, DateSerial to);
 // The dividend adjustment of the quotes, run by Calc_Price with its dividend flag: dividends
 // going ex between the last and the next quote are taken out of the last quote or put into
 // the next one; a unit trust's liquidating distribution replaces or clears the quotes.
-StatusCode Calc_AdjustQuotes(CalcContext* context, const Qsip* record, List* rates);
+[[nodiscard]] StatusCode Calc_AdjustQuotes(CalcContext* context, const Qsip* record, List* rates);
 
 // Files the dividends of the valuation date into the adjustment and value lists and adds them
 // to the mean adjustment, the price value and the value total.
-StatusCode Calc_DividendValues(CalcContext* context, const Qsip* record, List* rates);
+[[nodiscard]] StatusCode Calc_DividendValues(CalcContext* context, const Qsip* record, List* rates);
 
 // Files the dividends accrued on the accrual date into the accrual list and the accrual total.
-StatusCode Calc_DividendAccruals(CalcContext* context, const Qsip* record, List* rates);
+[[nodiscard]] StatusCode Calc_DividendAccruals(CalcContext* context, const Qsip* record,
+                                               List* rates);
 
 // 0 for an omitted-dividend notice (kind 8 with a note), else -203: reports leave out the
 // zero-amount items for which this gives -203.
-StatusCode Calc_SkipZeroItem(const DivItem* item);
+[[nodiscard]] StatusCode Calc_SkipZeroItem(const DivItem* item);

@@ -17,12 +17,7 @@
 
 namespace {
 
-constexpr int kTypeUnitTrust = 13;
 constexpr int kKindLiquidating = 104;
-
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
 
 std::string Money(double amount) {
     return Calc_GroupThousands(amount, "%.2f");
@@ -49,8 +44,9 @@ void SetSettingsFlags(CalcContext* c) {
 // Gift accrual flag: 0 (default) drops what was of record on or before the date of gift,
 // 2 (omit) drops everything, 1 (include) nothing.
 void SetGiftFlags(CalcContext* c, int gift_accrual) {
-    c->exclude_earlier = gift_accrual == 0 || gift_accrual == 2 ? 1 : 0;
-    c->exclude_later = gift_accrual == 2 ? 1 : 0;
+    c->exclude_earlier =
+        gift_accrual == kGiftAccrualDefault || gift_accrual == kGiftAccrualOmit ? 1 : 0;
+    c->exclude_later = gift_accrual == kGiftAccrualOmit ? 1 : 0;
 }
 
 // The date a pool pays a period's interest: the period end plus the stated delay.
@@ -66,26 +62,28 @@ void ExcludeAccruals(CalcContext* c) {
     if (c->exclude_later) {
         if (c->price_accrual > 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->price_accrual) + ": " + Us(c->price_accrual_date) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+                const std::string head = "Int " + Money(c->price_accrual) + ": " +
+                                         Date_Format(c->price_accrual_date, kDateMmDdYyyy) + " to ";
+                (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                             Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->price_accrual;
             c->price_accrual = 0;
         }
         if (c->fund_accrual > 0) {
             if (note) {
-                Calc_AddNote(&c->notes, "Omitted: Int %s: %s", Money(c->fund_accrual).c_str(),
-                             c->accrual_text);
+                (void)Calc_AddNote(&c->notes, "Omitted: Int %s: %s", Money(c->fund_accrual).c_str(),
+                                   c->accrual_text);
             }
             c->accrual -= c->fund_accrual;
             c->fund_accrual = 0;
         }
         if (c->bond_accrual != 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->bond_accrual) + ": " + Us(c->coupon_start) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(), Us(a).c_str());
+                const std::string head = "Int " + Money(c->bond_accrual) + ": " +
+                                         Date_Format(c->coupon_start, kDateMmDdYyyy) + " to ";
+                (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
+                             Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->bond_accrual;
             c->bond_accrual = 0;
@@ -93,17 +91,17 @@ void ExcludeAccruals(CalcContext* c) {
         if (c->mean_accrual != 0) {
             if (note) {
                 const std::string head = "Int " + Money(c->mean_accrual);
-                Calc_AddNote(&c->notes, "Omitted: %s", head.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: %s", head.c_str());
             }
             // A per-unit figure: the price accrual above already left the total.
             c->mean_accrual = 0;
         }
         if (c->mbs_accruals[0] != 0) {
             if (note) {
-                const std::string head =
-                    "Int " + Money(c->mbs_accruals[0]) + ": " + Us(c->period_start[0]) + " to ";
-                Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
-                             Us(c->paydown_dates[0]).c_str());
+                const std::string head = "Int " + Money(c->mbs_accruals[0]) + ": " +
+                                         Date_Format(c->period_start[0], kDateMmDdYyyy) + " to ";
+                (void)Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
+                             Date_Format(c->paydown_dates[0], kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->mbs_accruals[0];
             c->mbs_accruals[0] = 0;
@@ -114,18 +112,18 @@ void ExcludeAccruals(CalcContext* c) {
         const bool dropped = (c->exclude_earlier && end < a) || (c->exclude_later && end >= a);
         if (!dropped || c->period_start[i] == 0) continue;
         if (note) {
-            const std::string start = Us(c->period_start[i]);
-            const std::string finish = Us(end);
-            const std::string payable = Us(Payable(end, c->mbs_delay));
+            const std::string start = Date_Format(c->period_start[i], kDateMmDdYyyy);
+            const std::string finish = Date_Format(end, kDateMmDdYyyy);
+            const std::string payable = Date_Format(Payable(end, c->mbs_delay), kDateMmDdYyyy);
             if (c->mbs_accruals[i] != 0) {
-                Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
-                             Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
-                             payable.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: Int %s: %s to %s, payable %s",
+                                   Money(c->mbs_accruals[i]).c_str(), start.c_str(), finish.c_str(),
+                                   payable.c_str());
             }
             if (c->paydown_values[i] != 0) {
-                Calc_AddNote(&c->notes, "Omitted: Prin %s: %s to %s, payable %s",
-                             Money(c->paydown_values[i]).c_str(), start.c_str(), finish.c_str(),
-                             payable.c_str());
+                (void)Calc_AddNote(&c->notes, "Omitted: Prin %s: %s to %s, payable %s",
+                                   Money(c->paydown_values[i]).c_str(), start.c_str(),
+                                   finish.c_str(), payable.c_str());
             }
         }
         c->accrual -= c->mbs_accruals[i];
@@ -138,8 +136,8 @@ void ExcludeAccruals(CalcContext* c) {
 void AddLotBasis(CalcContext* c, double basis, int basis_note) {
     if (!(basis > 0) || !std::isfinite(basis)) return;
     if (basis_note) {
-        Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
-                     Us(c->basis_date).c_str());
+        (void)Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
+                     Date_Format(c->basis_date, kDateMmDdYyyy).c_str());
     }
     c->basis_total += Calc_Round(basis, "%.2f");
 }
@@ -151,11 +149,14 @@ bool HoldsLiquidation(const Qsip* r) {
     return false;
 }
 
-// UserDefaultBasis of a given amount: kind 0 means per share for types below 3, above 18 and
-// 12-16, per 100 of face for the others; codes outside 0-3 mean the whole lot.
+// UserDefaultBasis of a given amount: kind 0 means per share for the types before corporate
+// bonds, after long-term CDs and from common trust funds to text and shares, per 100 of face for
+// the others; codes outside 0-3 mean the whole lot.
 int ResolveBasis(int kind, int sec_type) {
     if (kind == 0) {
-        const bool per_share = sec_type < 3 || sec_type > 18 || (sec_type >= 12 && sec_type <= 16);
+        const bool per_share =
+            sec_type < kSecTypeCorporateBond || sec_type > kSecTypeLongTermCd ||
+            (sec_type >= kSecTypeCommonTrustFund && sec_type <= kSecTypeTextAndShares);
         return per_share ? 1 : 2;
     }
     return kind >= 1 && kind <= 3 ? kind : 3;
@@ -182,18 +183,18 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
     Calc_CopyText(c->identifier, r->identifier);
     Calc_CopyText(c->cusip, r->cusip[0] != '\0' ? r->cusip : r->identifier);
     Port_AddCheckDigit(c->cusip, 1);
-    if (r->note[0] != '\0') Calc_AddNote(&c->notes, "%s", r->note);
+    if (r->note[0] != '\0') (void)Calc_AddNote(&c->notes, "%s", r->note);
 
     double factor = std::fabs(Finite(split_factor));
     if (factor == 0) factor = 1;
     if (factor != 1) {
         if (split_factor < 0) {
-            Calc_AddNote(&c->split_notes,
-                         "Shares on valuation date adjusted for %s split, reversed",
-                         Calc_SplitText(1 / factor).c_str());
+            (void)Calc_AddNote(&c->split_notes,
+                               "Shares on valuation date adjusted for %s split, reversed",
+                               Calc_SplitText(1 / factor).c_str());
         } else {
-            Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
-                         Calc_SplitText(factor).c_str());
+            (void)Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
+                               Calc_SplitText(factor).c_str());
         }
     }
     c->shares = Calc_Multiply(shares, factor);
@@ -226,7 +227,7 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
     return kStatusOk;
 }
 
-StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
+StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* rates,
                          const CurrRate* value_rate, double shares, double cost,
                          DateSerial acquisition_date, double lot_basis, int basis_note,
                          int gift_accrual, const char* lot_description,
@@ -240,27 +241,29 @@ StatusCode Calc_LotValue(CalcContext* c, int report_type, Qsip* r, List* rates,
     c->comparison_value = comparison_value;
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
-    if (report_type == 5) SetGiftFlags(c, gift_accrual);
-    Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
+    if (report_type == kReportGift) SetGiftFlags(c, gift_accrual);
+    // The steps answer 0 and leave in the context whatever applies to the record.
+    (void)Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
-        if (r->sec_type == 18 && r->put_option == 1) {
+        if (r->sec_type == kSecTypeLongTermCd && r->put_option == 1) {
             Calc_CopyText(c->bond_info, "Note: Put Option on DOD");
         }
-        Calc_DividendValues(c, r, rates);
-        Calc_MbsPaydown(c, r, r);
+        (void)Calc_DividendValues(c, r, rates);
+        (void)Calc_MbsPaydown(c, r, r);
         Calc_ConvertValues(c, value_rate, convert);
-        Calc_UserPriceAccrual(c, r, rates);
-        Calc_DividendAccruals(c, r, rates);
-        Calc_MbsAccrual(c, r);
-        Calc_MbsAccrualCmo(c, r);
-        Calc_FundAccrual(c, r);
-        Calc_BondAccrual(c, r);
+        (void)Calc_UserPriceAccrual(c, r, rates);
+        (void)Calc_DividendAccruals(c, r, rates);
+        (void)Calc_MbsAccrual(c, r);
+        (void)Calc_MbsAccrualCmo(c, r);
+        (void)Calc_FundAccrual(c, r);
+        (void)Calc_BondAccrual(c, r);
         Calc_ConvertAccruals(c, value_rate, convert);
     }
     ExcludeAccruals(c);
     AddLotBasis(c, lot_basis, basis_note);
     const int t = r->sec_type;
-    if (report_type == 6 && t != 0 && t != 15 && t != 16 && Qsip_HasClose(&r->close) == kStatusOk) {
+    if (report_type == kReportDeathClose && t != kSecTypeNone && t != kSecTypeText &&
+        t != kSecTypeTextAndShares && Qsip_HasClose(&r->close) == kStatusOk) {
         c->close_date = r->close.date;
         c->close_price = Finite(r->close.price);
     }
@@ -274,19 +277,19 @@ StatusCode Calc_AltIncome(CalcContext* c, Qsip* dod, List* rates, const CurrRate
                           const char* inventory_description, double comparison_accrual,
                           int convert) {
     if (c == nullptr || dod == nullptr) return kStatusBadArgument;
-    c->report_type = 1;
+    c->report_type = kReportAlternate;
     c->acquisition_date = acquisition_date;
     c->accrual_date = dod->date;
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
-    Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
-                 inventory_description);
-    Calc_UserPriceAccrual(c, dod, rates);
-    Calc_DividendAccruals(c, dod, rates);
-    Calc_MbsAccrual(c, dod);
-    Calc_MbsAccrualCmo(c, dod);
-    Calc_FundAccrual(c, dod);
-    Calc_BondAccrual(c, dod);
+    (void)Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
+                       inventory_description);
+    (void)Calc_UserPriceAccrual(c, dod, rates);
+    (void)Calc_DividendAccruals(c, dod, rates);
+    (void)Calc_MbsAccrual(c, dod);
+    (void)Calc_MbsAccrualCmo(c, dod);
+    (void)Calc_FundAccrual(c, dod);
+    (void)Calc_BondAccrual(c, dod);
     Calc_ConvertAccruals(c, accrual_rate, convert);
     KeepFinite(c);
     return kStatusOk;
@@ -298,14 +301,14 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
                          const char* action_description, const char* inventory_description,
                          double comparison_value, int convert) {
     if (c == nullptr || dod == nullptr || alt == nullptr) return kStatusBadArgument;
-    c->report_type = 1;
+    c->report_type = kReportAlternate;
     c->acquisition_date = acquisition_date;
     c->accrual_date = dod->date;
     c->valuation_date = alt->date;
     c->comparison_value = comparison_value;
     SetSettingsFlags(c);
-    Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
+                       inventory_description);
     const char* within = Port_ActionName(kActionTransferredWithin, 1);
     if (action_description != nullptr &&
         std::strncmp(action_description, within, std::strlen(within)) == 0) {
@@ -314,24 +317,25 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
         return kStatusOk;
     }
     if (Calc_Price(c, alt, dod, rates, 1) == kStatusOk) {
-        if (alt->sec_type == kTypeUnitTrust) {
-            Calc_DividendValues(c, dod, rates);
-            if (!HoldsLiquidation(dod)) Calc_DividendValues(c, alt, rates);
+        if (alt->sec_type == kSecTypeUnitTrust) {
+            (void)Calc_DividendValues(c, dod, rates);
+            if (!HoldsLiquidation(dod)) (void)Calc_DividendValues(c, alt, rates);
             c->uit_accrual_date = dod->date;
             c->uit_value_date = alt->date;
             c->uit_value = Calc_Round(Calc_Multiply(alt->paydown, c->shares), "%.2f");
             c->value += c->uit_value;
         } else {
-            Calc_DividendValues(c, alt, rates);
+            (void)Calc_DividendValues(c, alt, rates);
         }
-        Calc_MbsPaydown(c, dod, alt);
+        (void)Calc_MbsPaydown(c, dod, alt);
         const int t = alt->sec_type;
-        if ((t == 1 || t == 2) && alt->price.currency != 0 &&
+        if ((t == kSecTypeStock || t == kSecTypeMutualFund) && alt->price.currency != 0 &&
             alt->price.currency != alt->currency) {
             alt->currency = alt->price.currency;
         }
         CurrRate found{};
-        CurrRate_Find(&found, rates, alt->currency, c->valuation_date);
+        // A rate that cannot be read converts at 0, as a missing one does.
+        (void)CurrRate_Find(&found, rates, alt->currency, c->valuation_date);
         if (value_rate != nullptr) *value_rate = found;
         Calc_ConvertValues(c, &found, convert);
     }
@@ -345,13 +349,13 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
                                   const char* action_description, const char* inventory_description,
                                   int convert) {
     if (c == nullptr || r == nullptr) return kStatusBadArgument;
-    c->report_type = 2;
+    c->report_type = kReportDistribution;
     c->acquisition_date = acquisition_date;
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                       inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 0) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
@@ -361,7 +365,7 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
 
 namespace {
 
-StatusCode CloseEntry(CalcContext* c, int report_type, Qsip* r, const CurrRate* value_rate,
+StatusCode CloseEntry(CalcContext* c, ReportType report_type, Qsip* r, const CurrRate* value_rate,
                       double shares, double setup_factor, double close_factor, double cost,
                       DateSerial acquisition_date, const char* lot_description,
                       const char* action_description, const char* inventory_description,
@@ -372,8 +376,8 @@ StatusCode CloseEntry(CalcContext* c, int report_type, Qsip* r, const CurrRate* 
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
-                 inventory_description);
+    (void)Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
+                       inventory_description);
     if (Calc_CloseValue(c, r, close_factor) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
@@ -387,8 +391,9 @@ StatusCode Calc_AppraisalValue(CalcContext* c, Qsip* r, const CurrRate* value_ra
                                double split_factor, double cost, DateSerial acquisition_date,
                                const char* lot_description, const char* action_description,
                                const char* inventory_description, int convert) {
-    return CloseEntry(c, 3, r, value_rate, shares, split_factor, 1, cost, acquisition_date,
-                      lot_description, action_description, inventory_description, convert);
+    return CloseEntry(c, kReportAppraisal, r, value_rate, shares, split_factor, 1, cost,
+                      acquisition_date, lot_description, action_description, inventory_description,
+                      convert);
 }
 
 StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, double shares,
@@ -397,19 +402,20 @@ StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, 
                            const char* inventory_description, int convert) {
     // The split factor adjusts the close price; adjusting the shares as well would count it
     // twice.
-    return CloseEntry(c, 4, r, value_rate, shares, 1, split_factor, cost, acquisition_date,
-                      lot_description, action_description, inventory_description, convert);
+    return CloseEntry(c, kReportBasis, r, value_rate, shares, 1, split_factor, cost,
+                      acquisition_date, lot_description, action_description, inventory_description,
+                      convert);
 }
 
-StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const char* identifier,
-                         double shares, DateSerial valuation_date, double cost,
-                         DateSerial acquisition_date, double lot_basis, int basis_note,
+StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, ReportType report_type,
+                         const char* identifier, double shares, DateSerial valuation_date,
+                         double cost, DateSerial acquisition_date, double lot_basis, int basis_note,
                          const char* lot_description, const char* action_description,
                          const char* inventory_description, const PortOverride* o,
                          double comparison_accrual, double comparison_value, List* rates) {
     if (c == nullptr || r == nullptr || o == nullptr) return kStatusBadArgument;
     c->given_basis = 1;
-    c->sec_type = -1;
+    c->sec_type = kSecTypeUserBasis;
     c->report_type = report_type;
     Calc_CopyText(c->identifier, identifier);
     Calc_CopyText(c->cusip, identifier);
@@ -433,13 +439,13 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const c
         c->value = value;
         c->price_value = value;
         if (value_kind == 3) c->generic_value = value;
-        if (report_type <= 2 || report_type == 6) {
+        if (report_type <= kReportDistribution || report_type == kReportDeathClose) {
             c->last.date = valuation_date;
             c->mean = given_value;
             c->last.mean = given_value;
             c->last.low = given_value;
         }
-        if (report_type == 3 || report_type == 6) {
+        if (report_type == kReportAppraisal || report_type == kReportDeathClose) {
             c->close_date = valuation_date;
             c->close_price = given_value;
         }
@@ -449,11 +455,12 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const c
         bool to_accrual = false;
         bool to_income = false;
         if (accrual_kind == 3) {
-            to_income = report_type == 3;
-            to_accrual = report_type != 2 && report_type != 3 && report_type != 4;
+            to_income = report_type == kReportAppraisal;
+            to_accrual = report_type != kReportDistribution && report_type != kReportAppraisal &&
+                         report_type != kReportBasis;
         } else {
-            to_income = report_type == 3;
-            to_accrual = report_type <= 2 || report_type == 6;
+            to_income = report_type == kReportAppraisal;
+            to_accrual = report_type <= kReportDistribution || report_type == kReportDeathClose;
         }
         if (to_accrual) {
             c->accrual = accrual;
@@ -465,7 +472,7 @@ StatusCode Calc_LotBasis(CalcContext* c, const Qsip* r, int report_type, const c
 
         if (o->currency != 0 && o->currency != kCurrencyUsd) {
             CurrRate rate{};
-            CurrRate_Find(&rate, rates, o->currency, valuation_date);
+            (void)CurrRate_Find(&rate, rates, o->currency, valuation_date);
             const double x = Finite(rate.rate);
             c->value = Converted(c->value, x);
             c->price_value = Converted(c->price_value, x);

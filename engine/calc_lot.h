@@ -12,6 +12,7 @@
 // context or record).
 #pragma once
 
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
@@ -24,15 +25,16 @@ struct Qsip;
 // Set-up of a lot, the first step of every entry: identifier and CUSIP (with its check digit),
 // the record's note, shares times |split factor| (0 counts as 1) with the split note, the
 // descriptions, names, bond and pool terms of the record.
-StatusCode Calc_InitLot(CalcContext* context, const Qsip* record, double shares,
-                        double split_factor, double cost, const char* lot_description,
-                        const char* action_description, const char* inventory_description);
+[[nodiscard]] StatusCode Calc_InitLot(CalcContext* context, const Qsip* record, double shares,
+                                      double split_factor, double cost, const char* lot_description,
+                                      const char* action_description,
+                                      const char* inventory_description);
 
 // Report types 0, 5 and 6: price, dividends, paydowns and accruals on the record's date,
 // converted at value_rate; the gift exclusions by the lot's gift accrual flag (0 default, 1
 // include, 2 omit) for type 5; the lot basis (noted when basis_note is set; the caller sets the
 // context's basis date); for type 6 also the close.
-StatusCode Calc_LotValue(CalcContext* context, int report_type, Qsip* record, List* rates,
+[[nodiscard]] StatusCode Calc_LotValue(CalcContext* context, ReportType report_type, Qsip* record, List* rates,
                          const CurrRate* value_rate, double shares, double cost,
                          DateSerial acquisition_date, double lot_basis, int basis_note,
                          int gift_accrual, const char* lot_description,
@@ -40,48 +42,49 @@ StatusCode Calc_LotValue(CalcContext* context, int report_type, Qsip* record, Li
                          double comparison_accrual, double comparison_value, int convert);
 
 // Report type 1, the accruals as of the date of death, converted at accrual_rate.
-StatusCode Calc_AltIncome(CalcContext* context, Qsip* death_record, List* rates,
-                          const CurrRate* accrual_rate, double shares, double cost,
-                          DateSerial acquisition_date, const char* lot_description,
-                          const char* action_description, const char* inventory_description,
-                          double comparison_accrual, int convert);
+[[nodiscard]] StatusCode Calc_AltIncome(CalcContext* context, Qsip* death_record, List* rates,
+                                        const CurrRate* accrual_rate, double shares, double cost,
+                                        DateSerial acquisition_date, const char* lot_description,
+                                        const char* action_description,
+                                        const char* inventory_description,
+                                        double comparison_accrual, int convert);
 
 // Report type 1, the value on the alternate date. A lot transferred within the estate gets the
 // row mark -1 and no value. value_rate is filled with the rate of the record's currency on the
 // alternate date (a stock or fund quoted in another currency takes its price currency, which
 // is written into alt_record). accrual_rate is not read.
-StatusCode Calc_AltValue(CalcContext* context, Qsip* death_record, Qsip* alt_record,
-                         const CurrRate* accrual_rate, CurrRate* value_rate, List* rates,
-                         double shares, double split_factor, double cost,
-                         DateSerial acquisition_date, const char* lot_description,
-                         const char* action_description, const char* inventory_description,
-                         double comparison_value, int convert);
+[[nodiscard]] StatusCode Calc_AltValue(CalcContext* context, Qsip* death_record, Qsip* alt_record,
+                                       const CurrRate* accrual_rate, CurrRate* value_rate,
+                                       List* rates, double shares, double split_factor, double cost,
+                                       DateSerial acquisition_date, const char* lot_description,
+                                       const char* action_description,
+                                       const char* inventory_description, double comparison_value,
+                                       int convert);
 
 // Report type 2: price without dividends, converted at value_rate.
-StatusCode Calc_DistributionValue(CalcContext* context, Qsip* record, const CurrRate* value_rate,
-                                  List* rates, double shares, double split_factor, double cost,
-                                  DateSerial acquisition_date, const char* lot_description,
-                                  const char* action_description, const char* inventory_description,
-                                  int convert);
+[[nodiscard]] StatusCode Calc_DistributionValue(
+    CalcContext* context, Qsip* record, const CurrRate* value_rate, List* rates, double shares,
+    double split_factor, double cost, DateSerial acquisition_date, const char* lot_description,
+    const char* action_description, const char* inventory_description, int convert);
 
 // Report type 3: close value, the shares times the split factor.
-StatusCode Calc_AppraisalValue(CalcContext* context, Qsip* record, const CurrRate* value_rate,
-                               double shares, double split_factor, double cost,
-                               DateSerial acquisition_date, const char* lot_description,
-                               const char* action_description, const char* inventory_description,
-                               int convert);
+[[nodiscard]] StatusCode Calc_AppraisalValue(
+    CalcContext* context, Qsip* record, const CurrRate* value_rate, double shares,
+    double split_factor, double cost, DateSerial acquisition_date, const char* lot_description,
+    const char* action_description, const char* inventory_description, int convert);
 
 // Report type 4: close value with the split factor applied once, to the close price.
-StatusCode Calc_BasisValue(CalcContext* context, Qsip* record, const CurrRate* value_rate,
-                           double shares, double split_factor, double cost,
-                           DateSerial acquisition_date, const char* lot_description,
-                           const char* action_description, const char* inventory_description,
-                           int convert);
+[[nodiscard]] StatusCode Calc_BasisValue(CalcContext* context, Qsip* record,
+                                         const CurrRate* value_rate, double shares,
+                                         double split_factor, double cost,
+                                         DateSerial acquisition_date, const char* lot_description,
+                                         const char* action_description,
+                                         const char* inventory_description, int convert);
 
 // A row from the value and accrual the user gave (override): per share, per 100 of face or
 // for the whole lot by the override's bases (0 by the record's security type), converted from
 // the override's currency at its rate on the valuation date.
-StatusCode Calc_LotBasis(CalcContext* context, const Qsip* record, int report_type,
+[[nodiscard]] StatusCode Calc_LotBasis(CalcContext* context, const Qsip* record, ReportType report_type,
                          const char* identifier, double shares, DateSerial valuation_date,
                          double cost, DateSerial acquisition_date, double lot_basis, int basis_note,
                          const char* lot_description, const char* action_description,

@@ -6,8 +6,10 @@
 
 #include "engine/calc.h"
 #include "engine/calc_dividend.h"
+#include "engine/report_types.h"
 #include "foundation/calendar.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 
@@ -15,31 +17,30 @@ constexpr int kPriceKindMarket = 2;
 constexpr int kDaysActual = 0;
 constexpr int kDaysTrading = 1;
 
-std::string Us(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
 double Finite(double x) {
     return std::isfinite(x) ? x : 0;
 }
 
-// Priced per 100 of face: types 3-18 except 12-16.
+// Priced per 100 of face: corporate bonds to long-term CDs, except common trust funds to text
+// and shares.
 bool PerHundred(int type) {
-    return type >= 3 && type <= 18 && !(type >= 12 && type <= 16);
+    return type >= kSecTypeCorporateBond && type <= kSecTypeLongTermCd &&
+           !(type >= kSecTypeCommonTrustFund && type <= kSecTypeTextAndShares);
 }
 
 bool IsBond(int type) {
-    return (type >= 3 && type <= 7) || type == 18;
+    return (type >= kSecTypeCorporateBond && type <= kSecTypeTreasuryBill) ||
+           type == kSecTypeLongTermCd;
 }
 
 bool UsesClose(const CalcContext* c) {
-    return c->report_type == 3 || c->report_type == 4;
+    return c->report_type == kReportAppraisal || c->report_type == kReportBasis;
 }
 
 template <std::size_t N>
 void SetInfo(char (&field)[N], const char* format, DateSerial date) {
     char text[N + 64];
-    std::snprintf(text, sizeof text, format, Us(date).c_str());
+    std::snprintf(text, sizeof text, format, Date_Format(date, kDateMmDdYyyy).c_str());
     Calc_CopyText(field, text);
 }
 
@@ -57,9 +58,9 @@ double QuoteMean(const CalcQuote& q) {
     return q.kind != kPriceKindMarket && q.high > 0 ? (q.high + q.low) / 2 : q.low;
 }
 
-// Generic values of text securities: type 15 as given, type 16 per share.
+// Generic values of text securities: text as given, text and shares per share.
 void GenericValue(CalcContext* c, const Qsip* r) {
-    if (r->sec_type == 15) {
+    if (r->sec_type == kSecTypeText) {
         c->generic_value = Finite(r->generic_value);
     } else {
         c->generic_value = Calc_Multiply(r->generic_value, c->shares);
@@ -81,10 +82,10 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
     const int t = r->sec_type;
     const DateSerial v = c->valuation_date;
     double value = 0;
-    if (t == 15 || t == 16) {
+    if (t == kSecTypeText || t == kSecTypeTextAndShares) {
         GenericValue(c, r);
         value = c->price_value;
-    } else if (t != 0) {
+    } else if (t != kSecTypeNone) {
         if (Qsip_HasPrice(&r->price) != kStatusOk) {
             if ((c->call_date == 0 || v < c->call_date) &&
                 Calc_MaturedAtPar(c) == kStatusNotFound) {
@@ -93,16 +94,17 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             Calc_CopyText(c->price_info, "No pricing information");
             return kStatusBadArgument;
         }
-        const int basis = t == 12 && s.trust_fund_days == 0 ? kDaysActual : kDaysTrading;
+        const int basis =
+            t == kSecTypeCommonTrustFund && s.trust_fund_days == 0 ? kDaysActual : kDaysTrading;
 
         TakeQuote(&c->last, r->price.last);
         const double last_split = Calc_SplitFactor(r, c->last.date, v);
         if (last_split != 1) {
             c->last.low /= last_split;
             c->last.high /= last_split;
-            Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
-                         Us(c->last.date).c_str(), last_split > 1 ? "down" : "up",
-                         Calc_SplitText(last_split).c_str());
+            (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
+                         Date_Format(c->last.date, kDateMmDdYyyy).c_str(),
+                         last_split > 1 ? "down" : "up", Calc_SplitText(last_split).c_str());
         }
         c->last.mean = QuoteMean(c->last);
 
@@ -113,13 +115,14 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             if (next_split != 1) {
                 c->next.low *= next_split;
                 c->next.high *= next_split;
-                Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
-                             Us(c->next.date).c_str(), Calc_SplitText(next_split).c_str());
+                (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
+                             Date_Format(c->next.date, kDateMmDdYyyy).c_str(),
+                             Calc_SplitText(next_split).c_str());
             }
             c->next.mean = QuoteMean(c->next);
         }
 
-        if (dividend_flag) Calc_AdjustQuotes(c, r, rates);
+        if (dividend_flag) (void)Calc_AdjustQuotes(c, r, rates);
 
         double mean = c->last.mean;
         if (c->next.date != 0) {
@@ -132,21 +135,22 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
         c->mean = Calc_Round(mean, s.mean_round.c_str());
 
         value = Calc_Multiply(c->mean, c->shares);
-        if (t == 6) {
+        if (t == kSecTypeMortgageBacked) {
             if (s.mortgage_input == 1) {
                 // Shares are the current face at the other record's date (or this one's).
                 const double entered = Finite(o != nullptr ? o->factors[0] : r->factors[0]);
                 value = entered != 0 ? value / entered : 0;
             }
             value *= Finite(r->factors[0]);
-        } else if (((t >= 7 && t <= 10) || t == 17) && s.use_price && c->cost != 0 &&
-                   c->report_type != 2) {
+        } else if (((t >= kSecTypeTreasuryBill && t <= kSecTypeShortTermCd) ||
+                    t == kSecTypeSavingsNote) &&
+                   s.use_price && c->cost != 0 && c->report_type != kReportDistribution) {
             value = Calc_Multiply(c->cost, c->shares);
         }
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 
@@ -157,18 +161,18 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
     double income = 0;
     bool has_income = true;
     switch (t) {
-        case 1:
-        case 2:
-        case 13:
+        case kSecTypeStock:
+        case kSecTypeMutualFund:
+        case kSecTypeUnitTrust:
             income = Calc_Round(Calc_Multiply(r->income, c->shares), "%.2f");
             break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-        case 10:
-        case 18:
+        case kSecTypeCorporateBond:
+        case kSecTypeMunicipalBond:
+        case kSecTypeTreasuryBond:
+        case kSecTypeMortgageBacked:
+        case kSecTypeSavingsBondEE:
+        case kSecTypeShortTermCd:
+        case kSecTypeLongTermCd:
             income = Calc_Round(Calc_Multiply(r->rate, c->shares) / 100, "%.2f");
             break;
         default:
@@ -181,10 +185,10 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
     }
 
     double value = 0;
-    if (t == 15 || t == 16) {
+    if (t == kSecTypeText || t == kSecTypeTextAndShares) {
         GenericValue(c, r);
         value = c->price_value;
-    } else if (t != 0) {
+    } else if (t != kSecTypeNone) {
         if (Qsip_HasClose(&r->close) != kStatusOk) {
             Calc_CopyText(c->price_info, "No close information");
             return kStatusBadArgument;
@@ -192,11 +196,11 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
         c->close_date = r->close.date;
         c->close_price = Calc_Multiply(r->close.price, std::fabs(Finite(factor)));
         value = Calc_Multiply(c->close_price, c->shares);
-        if (t == 6 && s.mortgage_input != 1) value *= Finite(r->factors[0]);
+        if (t == kSecTypeMortgageBacked && s.mortgage_input != 1) value *= Finite(r->factors[0]);
         if (PerHundred(t)) value /= 100;
     }
     AddPriceValue(c, value);
-    Calc_CheckStale(c);
+    (void)Calc_CheckStale(c);
     return kStatusOk;
 }
 
@@ -227,11 +231,13 @@ StatusCode Calc_CheckStale(CalcContext* c) {
 }
 
 StatusCode Calc_MaturedAtPar(CalcContext* c) {
-    if (c == nullptr || c->sec_type == 6) return kStatusOk;
+    if (c == nullptr || c->sec_type == kSecTypeMortgageBacked) return kStatusOk;
     const DateSerial maturity = c->maturity_date;
     if (maturity == 0 || c->valuation_date < maturity) return kStatusOk;
     const int t = c->sec_type;
-    const bool inactive_bond = c->status != 1 && (t == 3 || t == 4 || t == 18);
+    const bool inactive_bond =
+        c->status != 1 &&
+        (t == kSecTypeCorporateBond || t == kSecTypeMunicipalBond || t == kSecTypeLongTermCd);
     if (inactive_bond || Calc_IsBondPriceCurrent(c) != kStatusOk) {
         SetInfo(c->bond_info, "Bond matured on %s", maturity);
         return kStatusNotFound;
@@ -246,7 +252,7 @@ StatusCode Calc_MaturedAtPar(CalcContext* c) {
     c->close_price = 100;
     c->last.kind = kPriceKindMarket;
     c->next = CalcQuote{};
-    if (c->report_type == 3) {
+    if (c->report_type == kReportAppraisal) {
         c->close_date = maturity;
     } else {
         c->last.date = maturity;
@@ -257,7 +263,10 @@ StatusCode Calc_MaturedAtPar(CalcContext* c) {
 StatusCode Calc_IsBondPriceCurrent(const CalcContext* c) {
     if (c == nullptr) return kStatusOk;
     const int t = c->sec_type;
-    if (!((t >= 3 && t <= 10) || t == 17 || t == 18)) return kStatusOk;
+    if (!((t >= kSecTypeCorporateBond && t <= kSecTypeShortTermCd) || t == kSecTypeSavingsNote ||
+          t == kSecTypeLongTermCd)) {
+        return kStatusOk;
+    }
     const int stale_count = Calc_ReadSettings().stale_count;
     // On close-price reports the close is the price: the last quote is never filled there.
     const DateSerial price_date = UsesClose(c) ? c->close_date : c->last.date;

@@ -18,23 +18,23 @@ struct Qsip;
 // the shares were entered at, or null), with the dividend adjustment of the quotes when
 // dividend_flag is set; adds the value to the value total. 0; -202 with "Price.Info" "No
 // pricing information" when the record has no price (a matured bond is valued at par instead).
-StatusCode Calc_Price(CalcContext* context, const Qsip* record, const Qsip* other, List* rates,
-                      int dividend_flag);
+[[nodiscard]] StatusCode Calc_Price(CalcContext* context, const Qsip* record, const Qsip* other,
+                                    List* rates, int dividend_flag);
 
 // Income and value from the record's close price times |factor|; adds both to their totals.
 // 0; -202 with "Price.Info" "No close information" when a priced type has no close.
-StatusCode Calc_CloseValue(CalcContext* context, const Qsip* record, double factor);
+[[nodiscard]] StatusCode Calc_CloseValue(CalcContext* context, const Qsip* record, double factor);
 
 // Called and matured bonds, then the stale test: a price older than "Stale Count" days before
 // the valuation date zeroes the price value and the value total and leaves "Last price
 // available on <date>" in the last (or close) info. 0.
-StatusCode Calc_CheckStale(CalcContext* context);
+[[nodiscard]] StatusCode Calc_CheckStale(CalcContext* context);
 
 // A bond (not type 6) on or after its maturity date: valued at par when active and its price
 // is current, else only the bond info "Bond matured on <date>". -203 when it handled the lot,
 // 0 when the bond has not matured.
-StatusCode Calc_MaturedAtPar(CalcContext* context);
+[[nodiscard]] StatusCode Calc_MaturedAtPar(CalcContext* context);
 
 // 0 when the price of a bond (types 3-10, 17, 18) is current: dated no earlier than "Stale
 // Count" days before maturity and at least 10; else -202. 0 for other types.
-StatusCode Calc_IsBondPriceCurrent(const CalcContext* context);
+[[nodiscard]] StatusCode Calc_IsBondPriceCurrent(const CalcContext* context);

@@ -29,17 +29,18 @@ struct ChargeDate {
 
 struct ChargeGatherList {
     std::vector<ChargeDate> dates;  // in order of first use
-    // A first low of a record of this security type does not mark it priced.
+    // A first low of a record of this security type (SecType) does not mark it priced.
     int excluded_type = 0;
 };
 
 // Appends an entry for the identifier at date, even when it is listed already. 0; -202 for a
 // null list.
-StatusCode Eval_NoteCharge(ChargeGatherList* list, const char* identifier, DateSerial date,
-                           int extraction);
+[[nodiscard]] StatusCode Eval_NoteCharge(ChargeGatherList* list, const char* identifier,
+                                         DateSerial date, int extraction);
 // Sets the priced flag of the first entry of the identifier at date, or appends a priced entry
 // without extraction flag. 0; -202 for a null list.
-StatusCode Eval_MarkPriced(ChargeGatherList* list, const char* identifier, DateSerial date);
+[[nodiscard]] StatusCode Eval_MarkPriced(ChargeGatherList* list, const char* identifier,
+                                         DateSerial date);
 // The entries of a date, or null when the date has none.
 const ChargeDate* Eval_FindChargeDate(const ChargeGatherList* list, DateSerial date);
 

@@ -26,27 +26,14 @@ namespace {
 using Want = std::array<std::uint8_t, kWantSize>;
 
 constexpr const char* kNasdaqFunds = "Mutual Fund values reported to NASDAQ";
-constexpr int kTypeStock = 1;
-constexpr int kTypeFund = 2;
-constexpr int kTypeTreasury = 5;
-constexpr int kTypeMortgage = 6;
-constexpr int kTypeTrust = 13;
-constexpr int kTypeText = 16;
 constexpr int kDivKindNewShares = 6;
 constexpr int kBasis30360 = 2;
 constexpr int kMaxFactorPeriods = 3;
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // A record buffer for fetches.
 class Record {
 public:
-    Record() {
-        Qsip* raw = nullptr;
-        if (Qsip_New(&raw) == kStatusOk) record_.reset(raw);
-    }
+    Record() : record_(Qsip_Make()) {}
     bool ok() const { return record_ != nullptr; }
     Qsip& Fetch(Portfolio* portfolio, const std::string& id, DateSerial date) {
         (void)Qsip_Fetch(record_.get(), portfolio->securities, id.c_str(), date);
@@ -55,7 +42,7 @@ public:
     Qsip& get() { return *record_; }
 
 private:
-    std::unique_ptr<Qsip, QsipFree> record_;
+    QsipPtr record_;
 };
 
 DateSerial Day(int year, int month, int day) {
@@ -74,14 +61,14 @@ bool Priced(const Qsip& r) {
     return Qsip_IsUnpriced(&r) != kStatusOk;
 }
 
-bool TypeIn(const Qsip& r, std::initializer_list<int> types) {
+bool TypeIn(const Qsip& r, std::initializer_list<SecType> types) {
     for (int t : types) {
         if (r.sec_type == t) return true;
     }
     return false;
 }
 
-bool TypeFromTo(const Qsip& r, int first, int last) {
+bool TypeFromTo(const Qsip& r, SecType first, SecType last) {
     return r.sec_type >= first && r.sec_type <= last;
 }
 
@@ -155,7 +142,7 @@ bool NeedsPrice(const Qsip& r, DateSerial date) {
     if (last >= Day(2001, 9, 11) && last <= Day(2001, 9, 16) && Cal_IsTradingDay(&r, last) != 0) {
         return true;
     }
-    return r.sec_type == kTypeFund && last < Cal_PrevTradingDay(&r, date + 1) &&
+    return r.sec_type == kSecTypeMutualFund && last < Cal_PrevTradingDay(&r, date + 1) &&
            std::strcmp(r.source, kNasdaqFunds) == 0;
 }
 
@@ -173,33 +160,45 @@ StatusCode Count(const char* name, List* identifiers, DateSerial date, Portfolio
     for (const std::string& id : Eval_Identifiers(identifiers)) {
         const Qsip& r = record.Fetch(portfolio, id, date);
         if (needs(r)) ++*counter;
-        if (r.sec_type == 0) ++*counter;
+        if (r.sec_type == kSecTypeNone) ++*counter;
     }
     return End(name);
 }
 
 void BondBytes(const Qsip& r, const std::string& id, Want* w) {
     Want& want = *w;
-    const bool bond = TypeFromTo(r, 3, 9) || TypeIn(r, {17, 18});
-    const bool callable = TypeIn(r, {3, 4, 5, 18});
+    const bool bond = TypeFromTo(r, kSecTypeCorporateBond, kSecTypeSavingsBondHH) ||
+                      TypeIn(r, {kSecTypeSavingsNote, kSecTypeLongTermCd});
+    const bool callable = TypeIn(r, {kSecTypeCorporateBond, kSecTypeMunicipalBond,
+                                     kSecTypeTreasuryBond, kSecTypeLongTermCd});
     if (bond && r.maturity_date == 0) want[kWantMaturityDate] = 1;
     if (bond && r.issue_date == 0) want[kWantIssueDate] = 1;
     if (callable && r.call_date == 0) want[kWantCallDate] = 1;
     if (callable && r.first_coupon_date == 0) want[kWantFirstCouponDate] = 1;
-    if ((TypeFromTo(r, 3, 6) || r.sec_type == 18) && r.rate == 0.0) want[kWantRate] = 1;
+    if ((TypeFromTo(r, kSecTypeCorporateBond, kSecTypeMortgageBacked) ||
+         r.sec_type == kSecTypeLongTermCd) &&
+        r.rate == 0.0)
+        want[kWantRate] = 1;
     if (callable && r.accrual_type == 0) want[kWantAccrualType] = 1;
-    if (r.sec_type == 18 && r.put_option == 0) want[kWantPutOption] = 1;
+    if (r.sec_type == kSecTypeLongTermCd && r.put_option == 0) want[kWantPutOption] = 1;
     if (r.frequency == 0) {
         if (r.country == kCountryUnitedStates || r.country == kCountryCanada) {
-            const bool agency_note = r.sec_type == kTypeTreasury && id.compare(0, 5, "3134A") == 0;
-            if (TypeIn(r, {3, 4, 6, 18}) || agency_note) want[kWantFrequency] = 1;
-            if (r.sec_type == kTypeFund) want[kWantFundFrequency] = 1;
-        } else if (TypeFromTo(r, 3, 6) || r.sec_type == 18) {
+            const bool agency_note =
+                r.sec_type == kSecTypeTreasuryBond && id.compare(0, 5, "3134A") == 0;
+            if (TypeIn(r, {kSecTypeCorporateBond, kSecTypeMunicipalBond, kSecTypeMortgageBacked,
+                           kSecTypeLongTermCd}) ||
+                agency_note)
+                want[kWantFrequency] = 1;
+            if (r.sec_type == kSecTypeMutualFund) want[kWantFundFrequency] = 1;
+        } else if (TypeFromTo(r, kSecTypeCorporateBond, kSecTypeMortgageBacked) ||
+                   r.sec_type == kSecTypeLongTermCd) {
             want[kWantForeignFrequency] = 1;
         }
     }
-    if (TypeIn(r, {3, 4, 18}) && r.status == 0) want[kWantStatus] = 1;
-    if (r.sec_type == kTypeMortgage && r.delay == 0) want[kWantDelay] = 1;
+    if (TypeIn(r, {kSecTypeCorporateBond, kSecTypeMunicipalBond, kSecTypeLongTermCd}) &&
+        r.status == 0)
+        want[kWantStatus] = 1;
+    if (r.sec_type == kSecTypeMortgageBacked && r.delay == 0) want[kWantDelay] = 1;
 }
 
 // The name of a security the service does not know, by its identifier's kind.
@@ -218,7 +217,7 @@ const char* UnknownName(const char* id) {
 StatusCode FetchDividends(const std::string& id, DateSerial date, Portfolio* portfolio, int count,
                           int unquoted_only, Record* record) {
     Qsip* r = &record->Fetch(portfolio, id, date);
-    if (!TypeIn(*r, {kTypeStock, kTypeFund, kTypeTrust})) return kStatusOk;
+    if (!TypeIn(*r, {kSecTypeStock, kSecTypeMutualFund, kSecTypeUnitTrust})) return kStatusOk;
     if (unquoted_only != 0 && r->price.last.date != 0) return kStatusOk;
     DateSerial g = unquoted_only == 0 && r->price.next.date != 0 ? r->price.next.date : date;
     int k = 0;
@@ -247,7 +246,7 @@ StatusCode FetchDividends(const std::string& id, DateSerial date, Portfolio* por
 StatusCode FetchNewShareSplits(const std::string& id, DateSerial date, Portfolio* portfolio,
                                Record* record, Record* paid) {
     Qsip* r = &record->Fetch(portfolio, id, date);
-    if (!TypeIn(*r, {kTypeStock, kTypeFund, kTypeTrust})) return kStatusOk;
+    if (!TypeIn(*r, {kSecTypeStock, kSecTypeMutualFund, kSecTypeUnitTrust})) return kStatusOk;
     for (int slot = 0; slot < kQsipDividendSlots; ++slot) {
         const QsipDividend& d = r->dividends[slot];
         // Without a pay date there is no record to take the factor from.
@@ -288,7 +287,7 @@ StatusCode GetQsipBase(List* identifiers, DateSerial date, Portfolio* portfolio)
     const std::vector<std::string> ids = Eval_Identifiers(identifiers);
     StatusCode rc = Batch(ids, date, date, date, nullptr, portfolio,
                           [](const Qsip& r, const std::string& id, Want* want) {
-                              if (r.sec_type == 0) (*want)[kWantType] = 1;
+                              if (r.sec_type == kSecTypeNone) (*want)[kWantType] = 1;
                               if (r.cusip[0] == '\0') (*want)[kWantCusip] = 1;
                               if (r.name[0] == '\0') (*want)[kWantName] = 1;
                               if (r.source[0] == '\0') (*want)[kWantSource] = 1;
@@ -297,19 +296,21 @@ StatusCode GetQsipBase(List* identifiers, DateSerial date, Portfolio* portfolio)
                               }
                           });
     if (rc != kStatusOk) return rc;
-    rc = Batch(ids, date, date, date, nullptr, portfolio,
-               [](const Qsip& r, const std::string&, Want* want) {
-                   if (r.description[0][0] == '\0' && TypeIn(r, {1, 2, 13, 19})) {
-                       (*want)[kWantDescription] = 1;
-                   }
-               });
+    rc = Batch(
+        ids, date, date, date, nullptr, portfolio,
+        [](const Qsip& r, const std::string&, Want* want) {
+            if (r.description[0][0] == '\0' &&
+                TypeIn(r, {kSecTypeStock, kSecTypeMutualFund, kSecTypeUnitTrust, kSecTypeIndex})) {
+                (*want)[kWantDescription] = 1;
+            }
+        });
     if (rc != kStatusOk) return rc;
     Record record;
     if (!record.ok()) return kStatusNoMemory;
     for (const std::string& id : ids) {
         Qsip& r = record.Fetch(portfolio, id, date);
-        if (r.name[0] != '\0' || r.sec_type != 0) continue;
-        r.sec_type = kTypeText;
+        if (r.name[0] != '\0' || r.sec_type != kSecTypeNone) continue;
+        r.sec_type = kSecTypeTextAndShares;
         std::snprintf(r.name, sizeof r.name, "%s", UnknownName(id.c_str()));
         rc = Qsip_Merge(&r, portfolio->securities, kQsipMarkService);
         if (rc != kStatusOk) return rc;
@@ -325,7 +326,7 @@ StatusCode GetQsipBond(List* identifiers, DateSerial date, Portfolio* portfolio)
 StatusCode GetQsipCrnt(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return SimplePass("GetQsipCrnt", "Getting description information...", identifiers, date,
                       portfolio, [](const Qsip& r, const std::string&, Want* want) {
-                          if (r.sec_type == kTypeMortgage && r.prev_coupon_date == 0) {
+                          if (r.sec_type == kSecTypeMortgageBacked && r.prev_coupon_date == 0) {
                               (*want)[kWantPrevCouponDate] = 1;
                           }
                       });
@@ -352,7 +353,7 @@ StatusCode GetQsipFactStep(List* identifiers, DateSerial date, Portfolio* portfo
         const StatusCode rc = Batch(
             ids, date, request_date, date, nullptr, portfolio,
             [p, date, frequency](const Qsip& r, const std::string&, Want* want) {
-                if (r.sec_type != kTypeMortgage || r.frequency != frequency) return;
+                if (r.sec_type != kSecTypeMortgageBacked || r.frequency != frequency) return;
                 if (r.factors[p] != 0.0) return;
                 if (p == 0) {
                     (*want)[kWantFactor] = 1;
@@ -385,7 +386,7 @@ StatusCode GetQsipPric(List* identifiers, DateSerial date, Portfolio* portfolio,
     return SimplePass(
         name, "Getting price information...", identifiers, date, portfolio,
         [date](const Qsip& r, const std::string&, Want* want) {
-            if (NeedsPrice(r, date)) (*want)[kWantPrice] = r.sec_type == kTypeFund ? 2 : 1;
+            if (NeedsPrice(r, date)) (*want)[kWantPrice] = r.sec_type == kSecTypeMutualFund ? 2 : 1;
         },
         Eval_HiloText());
 }
@@ -424,18 +425,19 @@ StatusCode GetQsipDivi(List* identifiers, DateSerial date, Portfolio* portfolio,
 }
 
 StatusCode GetQsipValu(List* identifiers, DateSerial date, Portfolio* portfolio) {
-    return SimplePass("GetQsipValu", "Getting value information...", identifiers, date, portfolio,
-                      [](const Qsip& r, const std::string& id, Want* want) {
-                          if (r.sec_type == kTypeText && id == "CASH" && r.generic_value == 0.0) {
-                              (*want)[kWantValue] = 1;
-                          }
-                      });
+    return SimplePass(
+        "GetQsipValu", "Getting value information...", identifiers, date, portfolio,
+        [](const Qsip& r, const std::string& id, Want* want) {
+            if (r.sec_type == kSecTypeTextAndShares && id == "CASH" && r.generic_value == 0.0) {
+                (*want)[kWantValue] = 1;
+            }
+        });
 }
 
 StatusCode GetQsipAccl(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return SimplePass("GetQsipAccl", "Getting accrual information...", identifiers, date, portfolio,
                       [](const Qsip& r, const std::string&, Want* want) {
-                          if (r.sec_type == kTypeTrust && r.generic_accrual == 0.0) {
+                          if (r.sec_type == kSecTypeUnitTrust && r.generic_accrual == 0.0) {
                               (*want)[kWantTrustAccrual] = 1;
                           }
                       });
@@ -444,7 +446,7 @@ StatusCode GetQsipAccl(List* identifiers, DateSerial date, Portfolio* portfolio)
 StatusCode GetQsipMilAccl(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return SimplePass("GetQsipMilAccl", "Getting accrual information...", identifiers, date,
                       portfolio, [](const Qsip& r, const std::string&, Want* want) {
-                          if (r.sec_type == kTypeFund && r.generic_accrual == 0.0) {
+                          if (r.sec_type == kSecTypeMutualFund && r.generic_accrual == 0.0) {
                               (*want)[kWantFundAccrual] = 1;
                           }
                       });
@@ -479,7 +481,8 @@ StatusCode GetQsipCurr(List* identifiers, DateSerial date, Portfolio* portfolio)
 StatusCode GetQsipIncm(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return SimplePass(nullptr, "Getting income information...", identifiers, date, portfolio,
                       [](const Qsip& r, const std::string&, Want* want) {
-                          if (TypeIn(r, {1, 2, 13}) && r.income == 0.0) {
+                          if (TypeIn(r, {kSecTypeStock, kSecTypeMutualFund, kSecTypeUnitTrust}) &&
+                              r.income == 0.0) {
                               (*want)[kWantIncome] = 1;
                           }
                       });
@@ -488,7 +491,7 @@ StatusCode GetQsipIncm(List* identifiers, DateSerial date, Portfolio* portfolio)
 StatusCode GetQsipPayd(List* identifiers, DateSerial date, Portfolio* portfolio) {
     return SimplePass(nullptr, "Getting UIT paydown information...", identifiers, date, portfolio,
                       [](const Qsip& r, const std::string&, Want* want) {
-                          if (r.sec_type == kTypeTrust && r.paydown == 0.0) {
+                          if (r.sec_type == kSecTypeUnitTrust && r.paydown == 0.0) {
                               (*want)[kWantPaydown] = 1;
                           }
                       });
@@ -497,12 +500,13 @@ StatusCode GetQsipPayd(List* identifiers, DateSerial date, Portfolio* portfolio)
 StatusCode GetQsipSplt(List* identifiers, DateSerial date, Portfolio* portfolio,
                        const char* progress_text) {
     const char* text = progress_text != nullptr ? progress_text : "Getting split information...";
-    return SimplePass(nullptr, text, identifiers, date, portfolio,
-                      [](const Qsip& r, const std::string&, Want* want) {
-                          if (TypeIn(r, {1, 2}) && r.split_factor == 0.0) {
-                              (*want)[kWantSplit] = 1;
-                          }
-                      });
+    return SimplePass(
+        nullptr, text, identifiers, date, portfolio,
+        [](const Qsip& r, const std::string&, Want* want) {
+            if (TypeIn(r, {kSecTypeStock, kSecTypeMutualFund}) && r.split_factor == 0.0) {
+                (*want)[kWantSplit] = 1;
+            }
+        });
 }
 
 StatusCode Eval_SharesPositive(const char* shares, const char* fallback) {

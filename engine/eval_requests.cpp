@@ -124,10 +124,6 @@ StatusCode RequestRate(int currency, DateSerial date, Portfolio* portfolio) {
     return RequestRate(currency, Currency_GetIso(currency, ""), date, portfolio);
 }
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // A rate pass: for each identifier, the record at date and the currencies pick() chooses.
 template <typename Pick>
 StatusCode RatePass(const char* name, List* identifiers, DateSerial date, Portfolio* portfolio,
@@ -135,9 +131,8 @@ StatusCode RatePass(const char* name, List* identifiers, DateSerial date, Portfo
     if (identifiers == nullptr || portfolio == nullptr) return kStatusBadArgument;
     Log_Write(3, "EVAL: %s start", name);
     Eval_ShowPassProgress(kRatesProgress);
-    Qsip* raw = nullptr;
-    if (Qsip_New(&raw) != kStatusOk) return kStatusNoMemory;
-    std::unique_ptr<Qsip, QsipFree> record(raw);
+    const QsipPtr record = Qsip_Make();
+    if (!record) return kStatusNoMemory;
     for (const std::string& id : Eval_Identifiers(identifiers)) {
         (void)Qsip_Fetch(record.get(), portfolio->securities, id.c_str(), date);
         std::vector<int> currencies;

@@ -18,12 +18,6 @@
 
 struct SockHandle;
 
-struct MesgFree {
-    void operator()(Mesg* message) const { Mesg_Destroy(message); }
-};
-// An owned message.
-using MesgPtr = std::unique_ptr<Mesg, MesgFree>;
-
 class MesgExchange {
 public:
     virtual ~MesgExchange() = default;

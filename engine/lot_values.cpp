@@ -4,22 +4,11 @@
 
 #include "engine/calc_lot.h"
 #include "engine/portfolio.h"
+#include "foundation/reftables.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
 
 namespace {
-
-// The records fetched for one lot are copies, freed with the lot's valuation.
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
-
-QsipPtr NewRecord() {
-    Qsip* record = nullptr;
-    if (Qsip_New(&record) != kStatusOk) return nullptr;
-    return QsipPtr(record);
-}
 
 CalcContextPtr NewContext() {
     CalcContext* context = nullptr;
@@ -27,27 +16,28 @@ CalcContextPtr NewContext() {
     return CalcContextPtr(context);
 }
 
-bool ValuedFromClose(int type) {
+bool ValuedFromClose(ReportType type) {
     return type == kReportAppraisal || type == kReportBasis;
 }
 
-CurrRate RateOf(Portfolio* p, const Qsip* record, int type, DateSerial date) {
+CurrRate RateOf(Portfolio* p, const Qsip* record, ReportType type, DateSerial date) {
     CurrRate rate{};
     (void)CurrRate_Find(&rate, p->rates, LotValue_RateCurrency(record, p->securities, type), date);
     return rate;
 }
 
 // The entry of the type on date; the Alternate Date also fills out->income.
-void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* record,
+void ValueByType(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, Qsip* record,
                  LotValue* out) {
     const LotInventory& inventory = InventoryOf(lot, type);
     const double shares = LotValue_Shares(lot, type);
     const char* action = Port_ActionName(kActionHeld, 1);
     CalcContext* c = out->value.get();
     if (inventory.override.manual) {
-        Calc_LotBasis(c, record, type, lot->identifier, shares, date, lot->cost,
-                      lot->acquisition_date, 0, 0, lot->description, action, inventory.description,
-                      &inventory.override, kCalcNoComparison, kCalcNoComparison, p->rates);
+        (void)Calc_LotBasis(c, record, type, lot->identifier, shares, date, lot->cost,
+                            lot->acquisition_date, 0, 0, lot->description, action,
+                            inventory.description, &inventory.override, kCalcNoComparison,
+                            kCalcNoComparison, p->rates);
         return;
     }
     const CurrRate rate = RateOf(p, record, type, date);
@@ -55,37 +45,38 @@ void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* re
         case kReportDeath:
         case kReportGift:
         case kReportDeathClose:
-            Calc_LotValue(c, type, record, p->rates, &rate, shares, lot->cost,
-                          lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description, action,
-                          inventory.description, kCalcNoComparison, kCalcNoComparison, 0);
+            (void)Calc_LotValue(c, type, record, p->rates, &rate, shares, lot->cost,
+                                lot->acquisition_date, 0, 0, lot->gift_accrual, lot->description,
+                                action, inventory.description, kCalcNoComparison, kCalcNoComparison,
+                                0);
             break;
         case kReportAlternate: {
-            QsipPtr death = NewRecord();
+            QsipPtr death = Qsip_Make();
             out->income = NewContext();
             if (!death || !out->income) return;
-            Qsip_Fetch(death.get(), p->securities, lot->identifier, p->date);
+            (void)Qsip_Fetch(death.get(), p->securities, lot->identifier, p->date);
             const CurrRate death_rate = RateOf(p, death.get(), type, p->date);
             CurrRate value_rate{};  // Calc_AltValue finds it itself
-            Calc_AltValue(c, death.get(), record, &death_rate, &value_rate, p->rates, shares, 1,
-                          lot->cost, lot->acquisition_date, lot->description, action,
-                          inventory.description, kCalcNoComparison, 0);
-            Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares, lot->cost,
-                           lot->acquisition_date, lot->description, action, inventory.description,
-                           kCalcNoComparison, 0);
+            (void)Calc_AltValue(c, death.get(), record, &death_rate, &value_rate, p->rates, shares,
+                                1, lot->cost, lot->acquisition_date, lot->description, action,
+                                inventory.description, kCalcNoComparison, 0);
+            (void)Calc_AltIncome(out->income.get(), death.get(), p->rates, &death_rate, shares,
+                                 lot->cost, lot->acquisition_date, lot->description, action,
+                                 inventory.description, kCalcNoComparison, 0);
             break;
         }
         case kReportDistribution:
-            Calc_DistributionValue(c, record, &rate, p->rates, shares, 1, lot->cost,
-                                   lot->acquisition_date, lot->description, action,
-                                   inventory.description, 0);
+            (void)Calc_DistributionValue(c, record, &rate, p->rates, shares, 1, lot->cost,
+                                         lot->acquisition_date, lot->description, action,
+                                         inventory.description, 0);
             break;
         case kReportAppraisal:
-            Calc_AppraisalValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                                lot->description, action, inventory.description, 0);
+            (void)Calc_AppraisalValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
+                                      lot->description, action, inventory.description, 0);
             break;
         case kReportBasis:
-            Calc_BasisValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
-                            lot->description, action, inventory.description, 0);
+            (void)Calc_BasisValue(c, record, &rate, shares, 1, lot->cost, lot->acquisition_date,
+                                  lot->description, action, inventory.description, 0);
             break;
         default:
             break;
@@ -94,7 +85,7 @@ void ValueByType(Portfolio* p, PortLot* lot, int type, DateSerial date, Qsip* re
 
 }  // namespace
 
-const LotInventory& InventoryOf(const PortLot* lot, int type) {
+const LotInventory& InventoryOf(const PortLot* lot, ReportType type) {
     switch (type) {
         case kReportAlternate:
             return lot->alternate;
@@ -107,32 +98,32 @@ const LotInventory& InventoryOf(const PortLot* lot, int type) {
     }
 }
 
-LotInventory& InventoryOf(PortLot* lot, int type) {
+LotInventory& InventoryOf(PortLot* lot, ReportType type) {
     return const_cast<LotInventory&>(InventoryOf(static_cast<const PortLot*>(lot), type));
 }
 
-double LotValue_Shares(const PortLot* lot, int type) {
+double LotValue_Shares(const PortLot* lot, ReportType type) {
     if (lot == nullptr) return 0;
     const char* shares = InventoryOf(lot, type).shares;
     return Num_FromText(shares[0] != '\0' ? shares : lot->death.shares);
 }
 
-int LotValue_RateCurrency(const Qsip* record, List* securities, int type) {
+int LotValue_RateCurrency(const Qsip* record, List* securities, ReportType type) {
     if (record == nullptr) return 0;
     int own = record->currency;
     if (own == 0 && record->date != 0) {
-        QsipPtr undated = NewRecord();
+        QsipPtr undated = Qsip_Make();
         if (undated) {
-            Qsip_Fetch(undated.get(), securities, record->identifier, 0);
+            (void)Qsip_Fetch(undated.get(), securities, record->identifier, 0);
             own = undated->currency;
         }
     }
     const int quote = ValuedFromClose(type) ? record->close.currency : record->price.currency;
-    const bool stock_or_fund = record->sec_type == 1 || record->sec_type == 2;
+    const bool stock_or_fund = record->sec_type == kSecTypeStock || record->sec_type == kSecTypeMutualFund;
     return stock_or_fund && quote != 0 ? quote : own;
 }
 
-StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, int type, LotValue* out) {
+StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, ReportType type, LotValue* out) {
     if (portfolio == nullptr || lot == nullptr || out == nullptr) return kStatusBadArgument;
     if (type < kReportDeath || type > kReportDeathClose) return kStatusBadArgument;
     DateSerial date = lot->basis_date;
@@ -142,9 +133,9 @@ StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, int type, LotVal
     }
     out->value = NewContext();
     out->income.reset();
-    QsipPtr record = NewRecord();
+    QsipPtr record = Qsip_Make();
     if (!out->value || !record) return kStatusNoMemory;
-    Qsip_Fetch(record.get(), portfolio->securities, lot->identifier, date);
+    (void)Qsip_Fetch(record.get(), portfolio->securities, lot->identifier, date);
     ValueByType(portfolio, lot, type, date, record.get(), out);
     return kStatusOk;
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/calc.h"
+#include "engine/report_types.h"
 #include "foundation/status.h"
 
 struct List;
@@ -31,18 +32,18 @@ struct Qsip;
 // The inventory a report type reads: 1 the alternate, 2 the distribution, 3 the appraisal
 // inventory; every other type (0, 4, 5, 6 and the research types) the date-of-death inventory.
 // The lot's own; the lot must not be null.
-const LotInventory& InventoryOf(const PortLot* lot, int type);
-LotInventory& InventoryOf(PortLot* lot, int type);
+const LotInventory& InventoryOf(const PortLot* lot, ReportType type);
+LotInventory& InventoryOf(PortLot* lot, ReportType type);
 
 // The shares of the type's inventory, or the date-of-death shares when its text is empty,
 // read in the C locale; 0 for a null lot.
-double LotValue_Shares(const PortLot* lot, int type);
+double LotValue_Shares(const PortLot* lot, ReportType type);
 
 // The currency whose rate converts the values of a record for the type: the record's own
 // currency (the undated record's when the dated one has none); for stocks and mutual funds a
 // quote currency that is set and differs replaces it: the close's for the close-valued types 3
 // and 4, the price's for the others. 0 when nothing names one.
-int LotValue_RateCurrency(const Qsip* record, List* securities, int type);
+int LotValue_RateCurrency(const Qsip* record, List* securities, ReportType type);
 
 // One lot valued for one report type. value is the lot's row (on the Alternate Date the value
 // on the alternate date); income, on the Alternate Date only, the accruals as of the date of
@@ -57,7 +58,7 @@ struct LotValue {
 // that date, the rate of LotValue_RateCurrency on that date, and the entry of the type; a
 // manual override of the inventory gives the row of the user's value instead. 0; -202 for a
 // null argument or a type outside 0..6; -203 when the portfolio has no date for the type.
-[[nodiscard]] StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, int type,
+[[nodiscard]] StatusCode LotValue_Compute(Portfolio* portfolio, PortLot* lot, ReportType type,
                                           LotValue* out);
 
 // The lot's accrual: the accruals as of the date of death on the Alternate Date, else the

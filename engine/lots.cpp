@@ -22,7 +22,7 @@ void CopyText(char (&dest)[N], const char* source) {
 
 // The lot pages edit an inventory row for the types with a date of death or one of their own;
 // cost basis has none.
-LotInventory* EditedInventory(PortLot* lot, int type) {
+LotInventory* EditedInventory(PortLot* lot, ReportType type) {
     switch (type) {
         case kReportDeath:
         case kReportGift:
@@ -36,7 +36,7 @@ LotInventory* EditedInventory(PortLot* lot, int type) {
     }
 }
 
-List* ActionsOf(PortLot* lot, int type) {
+List* ActionsOf(PortLot* lot, ReportType type) {
     if (!lot || type < kReportAlternate || type > kReportAppraisal) return nullptr;
     return InventoryOf(lot, type).actions;
 }
@@ -66,28 +66,28 @@ struct SecurityKey {
     int type = 0;
 };
 
-// The portfolio being sorted, one scratch record and the keys fetched so far: each lot's
-// record is looked up once per sort, not once per comparison.
+// The keys of the lots being sorted, read once per lot before the sort.
 struct SortState {
-    Portfolio* portfolio = nullptr;
-    Qsip* scratch = nullptr;
     std::unordered_map<const PortLot*, SecurityKey> keys;
 };
 
 thread_local SortState* g_sort = nullptr;
 
+SecurityKey ReadKey(List* securities, const PortLot* lot) {
+    SecurityKey key;
+    if (const Qsip* record = Qsip_Find(securities, lot->identifier, 0)) {
+        key.cusip = record->cusip;
+        key.name = record->name;
+        key.type = record->sec_type;
+    }
+    return key;
+}
+
 const SecurityKey& KeyOf(const PortLot* lot) {
     static const SecurityKey kEmpty;
-    if (!g_sort || !g_sort->scratch || !g_sort->portfolio) return kEmpty;
+    if (!g_sort) return kEmpty;
     const auto found = g_sort->keys.find(lot);
-    if (found != g_sort->keys.end()) return found->second;
-    SecurityKey key;
-    Qsip_Fetch(g_sort->scratch, g_sort->portfolio->securities, lot->identifier, 0);
-    key.cusip = g_sort->scratch->cusip;
-    key.name = g_sort->scratch->name;
-    key.type = g_sort->scratch->sec_type;
-    Qsip_Clear(g_sort->scratch);
-    return g_sort->keys.emplace(lot, std::move(key)).first->second;
+    return found != g_sort->keys.end() ? found->second : kEmpty;
 }
 
 const PortLot* AsLot(const void* p) {
@@ -118,7 +118,7 @@ StatusCode Lot_Create(PortLot** lot) {
                        List_Create(&created->distribution.actions) == 1 &&
                        List_Create(&created->appraisal.actions) == 1;
     if (!lists) {
-        Lot_Destroy(&created);
+        (void)Lot_Destroy(&created);
         return kStatusBadArgument;
     }
     const int basis = DefaultBasis();
@@ -159,21 +159,18 @@ StatusCode Lot_Copy(PortLot** lot, const PortLot* source) {
     copy->appraisal.actions = own[2];
     const LotInventory* from[] = {&source->alternate, &source->distribution, &source->appraisal};
     for (int i = 0; i < 3; ++i) {
-        List* actions = from[i]->actions;
-        PortAction* action = nullptr;
-        if (!actions || List_First(actions, &action) != 1) continue;
-        do {
+        for (const PortAction* action : List_Items<const PortAction>(from[i]->actions)) {
             if (List_AppendCopy(own[i], action, sizeof *action) != 1) {
-                Lot_Destroy(&copy);
+                (void)Lot_Destroy(&copy);
                 return kStatusNoMemory;
             }
-        } while (List_Next(actions, &action) == 1);
+        }
     }
     *lot = copy;
     return kStatusOk;
 }
 
-StatusCode Lot_AddAction(PortLot* lot, int type) {
+StatusCode Lot_AddAction(PortLot* lot, ReportType type) {
     if (!lot) return kStatusBadArgument;
     List* actions = ActionsOf(lot, type);
     if (!actions) return kStatusOk;
@@ -186,22 +183,22 @@ StatusCode Lot_AddAction(PortLot* lot, int type) {
     return List_AppendCopy(actions, &action, sizeof action) == 1 ? kStatusOk : kStatusNoMemory;
 }
 
-int Lot_CountActions(PortLot* lot, int type) {
+int Lot_CountActions(PortLot* lot, ReportType type) {
     List* actions = ActionsOf(lot, type);
     return actions ? List_Count(actions) : -1;
 }
 
-StatusCode Lot_DeleteAction(PortLot* lot, int type, int index) {
+StatusCode Lot_DeleteAction(PortLot* lot, ReportType type, int index) {
     List* actions = ActionsOf(lot, type);
     if (!actions || index < 0 || List_Seek(actions, index) != 1) return kStatusBadArgument;
     return List_DeleteCurrent(actions) == 1 ? kStatusOk : kStatusBadArgument;
 }
 
-List* Lot_GetActions(PortLot* lot, int type) {
+List* Lot_GetActions(PortLot* lot, ReportType type) {
     return ActionsOf(lot, type);
 }
 
-StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, int action,
+StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type, int action,
                             InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
@@ -218,13 +215,14 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, 
         edit->acquisition_date = found->acquisition_date;
         edit->override = found->override;
         edit->date = found->date;
-        if (edit->date == 0) Port_ReportDate(portfolio, type, &edit->date);
+        // Types without a valuation date leave the date empty.
+        if (edit->date == 0) (void)Port_ReportDate(portfolio, type, &edit->date);
         return kStatusOk;
     }
     CopyText(edit->identifier, lot->identifier);
     edit->acquisition_date = lot->acquisition_date;
     edit->kind = kActionHeld;
-    Port_ReportDate(portfolio, type, &edit->date);
+    (void)Port_ReportDate(portfolio, type, &edit->date);
     if (const LotInventory* inventory = EditedInventory(lot, type)) {
         CopyText(edit->shares, inventory->shares);
         CopyText(edit->description, inventory->description);
@@ -234,7 +232,7 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, 
     return kStatusOk;
 }
 
-StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* edit) {
+StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
         List* actions = ActionsOf(lot, type);
@@ -288,19 +286,18 @@ StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot) {
 const char* Port_NextPlaceholderId(List* lots) {
     thread_local char buffer[32];
     long candidate = 1;
-    PortLot* lot = nullptr;
+    const std::vector<const PortLot*> items = List_Items<const PortLot>(lots);
     bool restart = true;
     while (restart) {
         restart = false;
-        if (!lots || List_First(lots, &lot) != 1) break;
-        do {
+        for (const PortLot* lot : items) {
             if (std::strncmp(lot->identifier, "QMK", 3) == 0 &&
                 LeadingNumber(lot->identifier + 3) == candidate) {
                 ++candidate;
                 restart = true;
                 break;
             }
-        } while (List_Next(lots, &lot) == 1);
+        }
     }
     std::snprintf(buffer, sizeof buffer, "QMK%04ld", candidate);
     return buffer;
@@ -337,19 +334,25 @@ StatusCode Port_SortByNumber(Portfolio* portfolio) {
 StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) {
     if (!portfolio || !portfolio->lots || !compare || g_sort) return kStatusBadArgument;
     SortState state;
-    state.portfolio = portfolio;
-    if (Qsip_New(&state.scratch) != kStatusOk) return kStatusNoMemory;
-    g_sort = &state;
-    List_Sort(portfolio->lots, compare);
-    g_sort = nullptr;
-    Qsip_Free(&state.scratch);
-    int number = 1;
     PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            lot->number = number++;
-        } while (List_Next(portfolio->lots, &lot) == 1);
+    try {
+        state.keys.reserve(static_cast<std::size_t>(List_Count(portfolio->lots)));
+        if (List_First(portfolio->lots, &lot) == 1) {
+            do {
+                if (!state.keys.contains(lot)) {
+                    state.keys.emplace(lot, ReadKey(portfolio->securities, lot));
+                }
+            } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return kStatusNoMemory;
     }
+    g_sort = &state;
+    const int sorted = List_Sort(portfolio->lots, compare);
+    g_sort = nullptr;
+    if (sorted != 1) return kStatusNoMemory;
+    int number = 1;
+    for (PortLot* item : List_Items<PortLot>(portfolio->lots)) item->number = number++;
     return kStatusOk;
 }
 

@@ -8,6 +8,8 @@
 // Port_RemoveLot hands it back. Results: 0 success, -202, -203 as stated.
 #pragma once
 
+#include <memory>
+
 #include "engine/portfolio.h"
 #include "foundation/status.h"
 
@@ -20,7 +22,13 @@ struct List;
 [[nodiscard]] StatusCode Lot_Create(PortLot** lot);
 
 // Frees the lot with its action lists and nulls *lot; nothing for null. 0.
-StatusCode Lot_Destroy(PortLot** lot);
+[[nodiscard]] StatusCode Lot_Destroy(PortLot** lot);
+
+// Owns a lot outside a portfolio: frees it with Lot_Destroy.
+struct PortLotFree {
+    void operator()(PortLot* lot) const { (void)Lot_Destroy(&lot); }
+};
+using PortLotPtr = std::unique_ptr<PortLot, PortLotFree>;
 
 // A new lot in *lot with every field of the source and copies of its actions. 0, or Lot_Create's
 // error (*lot unchanged); -202 for a null source.
@@ -29,30 +37,30 @@ StatusCode Lot_Destroy(PortLot** lot);
 // Appends a "Held" action of the lot's identifier and shares "0", no dates, a zero override
 // with the bases of "Calc"/"User Defined Default", to the inventory of type 1..3 (nothing for
 // another type). 0; -202 for null; -100 when memory runs out.
-StatusCode Lot_AddAction(PortLot* lot, int type);
+[[nodiscard]] StatusCode Lot_AddAction(PortLot* lot, ReportType type);
 
 // The number of actions of the inventory of type 1..3; -1 for another type or null.
-int Lot_CountActions(PortLot* lot, int type);
+int Lot_CountActions(PortLot* lot, ReportType type);
 
 // Deletes and frees action index (from 0) of the inventory of type 1..3. 0; -202 when there is
 // no such action.
-StatusCode Lot_DeleteAction(PortLot* lot, int type, int index);
+[[nodiscard]] StatusCode Lot_DeleteAction(PortLot* lot, ReportType type, int index);
 
 // The action list of type 1, 2 or 3 (the lot's own); null for any other type or null.
-List* Lot_GetActions(PortLot* lot, int type);
+List* Lot_GetActions(PortLot* lot, ReportType type);
 
 // Fills the edit record from the inventory of the type (action 0) or from its action number
 // (1 = the first): an action's date 0 and the inventory's date become the valuation date of the
 // type (Port_ReportDate); an inventory's empty shares become the date-of-death shares. 0, or
 // -202 when the action does not exist.
-StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, int type, int action,
+[[nodiscard]] StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type, int action,
                             InventoryEdit* edit);
 
 // Stores the edit record into the inventory of the type (action 0: identifier into the lot;
 // shares equal to the date-of-death shares are stored empty for types 1..3, and the record's
 // shares emptied too) or into the action (a holding kind clears the record's and the action's
 // date). 0, or -202 when the action does not exist.
-StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* edit);
+[[nodiscard]] StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit);
 
 // Appends the lot unless a lot with its number is there (-203; the lot stays the caller's).
 // 0 when added: the portfolio frees it from then on. -202 for null.
@@ -60,33 +68,34 @@ StatusCode Lot_SetInventory(PortLot* lot, int type, int action, InventoryEdit* e
 
 // Takes the first lot with that number out of the lot list without freeing it; the caller owns
 // it. 0, or -203 when there is none.
-StatusCode Port_RemoveLot(Portfolio* portfolio, int number);
+[[nodiscard]] StatusCode Port_RemoveLot(Portfolio* portfolio, int number);
 
 // The first lot with that number into *lot (when lot is not null), the list cursor on it. 0, or
 // -203 when there is none.
-StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot);
+[[nodiscard]] StatusCode Port_FindLot(Portfolio* portfolio, int number, PortLot** lot);
 
 // "QMK%04d" of the smallest n >= 1 that no lot's identifier carries ("QMK" exactly, then a text
 // whose leading decimal number is n), in the calling thread's buffer until its next call.
 const char* Port_NextPlaceholderId(List* lots);
 
 // Sorts the lots by number, ascending, keeping the numbers. 0; -202 for null.
-StatusCode Port_SortByNumber(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_SortByNumber(Portfolio* portfolio);
 // Sorts by identifier (byte order) and renumbers 1..n. 0; -202 for null.
-StatusCode Port_SortByIdentifier(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_SortByIdentifier(Portfolio* portfolio);
 // Sorts by the CUSIP of the lots' undated security records (ignoring case) and renumbers. 0.
-StatusCode Port_SortByCusip(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_SortByCusip(Portfolio* portfolio);
 // Sorts by the security name of the undated records (ignoring case) and renumbers. 0.
-StatusCode Port_SortByName(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_SortByName(Portfolio* portfolio);
 // Sorts by security type, equal types by identifier ignoring case, and renumbers. 0.
-StatusCode Port_SortByType(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_SortByType(Portfolio* portfolio);
 
 // Compares two lots (PortLot*) for a sort: negative, zero or positive.
 using PortLotCompareFn = int (*)(const void* a, const void* b);
 
 // Sorts the lots stably with the comparator and numbers them 1, 2, 3 ... in the new order; a
-// comparator that reads security records reads the portfolio's. One sort runs at a time. 0;
-// -202 for a null argument.
+[[nodiscard]] // comparator that reads security records reads the portfolio's, each lot's read once before the
+// sort. One sort runs at a time. 0; -202 for a null argument; -100 when out of memory (the
+// order and numbers then unchanged).
 StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare);
 
 // Comparators; those on security data see the records of the portfolio being sorted, and a lot

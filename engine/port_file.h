@@ -38,7 +38,8 @@ struct PortFileInfo {
                                        Portfolio* portfolio);
 
 // The text with "&", "<" and the double quote written as "&amp;", "&lt;" and "&quot;" (">" and
-// "'" stay), in the calling thread's buffer until its next call.
+// "'" stay) and without the control characters XML cannot carry (those below 0x20 but tab, line
+// feed and carriage return), in the calling thread's buffer until its next call.
 const char* Port_XmlEscape(const char* text);
 
 // The handlers Port_Read and Port_Save call.

@@ -223,6 +223,32 @@ struct Reader {
     }
 };
 
+// The tags of the security part: what a line's payload fills in the record of its identifier and
+// date.
+enum LegacyTag : int {
+    kLegacyFactor = 100,        // pool factor of age 0
+    kLegacyCadRate = 101,       // CAD exchange rate of the date; the record is not touched
+    kLegacySecType = 150,       // the next line is skipped
+    kLegacyAccrualText = 151,   // generic accrual description
+    kLegacyBondTerms = 152,     // dates, rate, frequency, status and pool type
+    kLegacyDescription0 = 153,  // description lines
+    kLegacyDescription1 = 154,
+    kLegacyDescription2 = 155,
+    kLegacyMarket = 156,  // market code, then name, source, income and CUSIP lines
+    kLegacyLastQuote = 157,
+    kLegacyNextQuote = 158,
+    kLegacyClose = 159,
+    kLegacyPaydown = 160,
+    kLegacyGenericValue = 161,
+    kLegacyGenericAccrual = 162,
+    kLegacySplitDate = 163,
+    kLegacySplitFactor = 164,
+    kLegacyDividend0 = 165,  // dividend slots
+    kLegacyDividend1 = 166,
+    kLegacyDividend2 = 167,
+    kLegacyDividend3 = 168,
+};
+
 // One line of the security part.
 struct SecurityLine {
     std::string identifier;
@@ -255,18 +281,10 @@ SecurityLine SplitSecurityLine(std::string line) {
     return out;
 }
 
-struct QsipDeleter {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
 // Port_ReadLegacySecurities.
 StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int version) {
-    std::unique_ptr<Qsip, QsipDeleter> holder;
-    {
-        Qsip* made = nullptr;
-        if (Qsip_New(&made) != kStatusOk) return kStatusNoMemory;
-        holder.reset(made);
-    }
+    const QsipPtr holder = Qsip_Make();
+    if (!holder) return kStatusNoMemory;
     Qsip* record = holder.get();
     int default_currency = 0;
     int default_country = 0;
@@ -279,28 +297,28 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     };
     while (file.Next(&raw)) {
         const SecurityLine line = SplitSecurityLine(raw);
-        Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
+        (void)Qsip_Fetch(record, securities, line.identifier.c_str(), line.date);
         if (record->currency == 0 && default_currency) record->currency = default_currency;
         if (record->country == 0 && default_country) record->country = default_country;
         Fields f(line.payload);
         std::string payload;
         switch (line.tag) {
-            case 100:
+            case kLegacyFactor:
                 record->factors[0] = f.Real();
                 break;
-            case 101: {
+            case kLegacyCadRate: {
                 const CurrRate rate{kCurrencyCad, line.date, f.Real()};
                 (void)CurrRate_Store(&rate, rates);
                 continue;
             }
-            case 150:
+            case kLegacySecType:
                 record->sec_type = f.Int();
                 (void)file.Next(&payload);
                 break;
-            case 151:
+            case kLegacyAccrualText:
                 Str_Copy(record->generic_accrual_text, line.payload.c_str(), 65);
                 break;
-            case 152:
+            case kLegacyBondTerms:
                 record->issue_date = f.Int();
                 record->maturity_date = f.Int();
                 record->call_date = f.Int();
@@ -311,12 +329,12 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
                 record->status = f.Int();
                 record->pool_type = f.Int();
                 break;
-            case 153:
-            case 154:
-            case 155:
-                CopyText(record->description[line.tag - 153], line.payload);
+            case kLegacyDescription0:
+            case kLegacyDescription1:
+            case kLegacyDescription2:
+                CopyText(record->description[line.tag - kLegacyDescription0], line.payload);
                 break;
-            case 156: {
+            case kLegacyMarket: {
                 const int code = f.Int();
                 const bool canada = code == 14 || code == 19 || code == 30 || code == 31;
                 default_currency = canada ? kCurrencyCad : kCurrencyUsd;
@@ -330,46 +348,47 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
                 if (version == 7 && next_payload(&payload)) CopyText(record->cusip, payload);
                 break;
             }
-            case 157:
-            case 158: {
-                QsipQuote& quote = line.tag == 157 ? record->price.last : record->price.next;
+            case kLegacyLastQuote:
+            case kLegacyNextQuote: {
+                QsipQuote& quote =
+                    line.tag == kLegacyLastQuote ? record->price.last : record->price.next;
                 quote.date = f.Int();
                 quote.low = f.Real();
                 quote.high = f.Real();
                 quote.kind = f.Int();
                 quote.split_factor = f.Real();
                 quote.mode = 0;
-                if (line.tag == 157) record->price.currency = default_currency;
+                if (line.tag == kLegacyLastQuote) record->price.currency = default_currency;
                 break;
             }
-            case 159:
+            case kLegacyClose:
                 record->close.date = f.Int();
                 record->close.price = f.Real();
                 record->close.currency = default_currency;
                 break;
-            case 160:
+            case kLegacyPaydown:
                 record->paydown = f.Real();
                 break;
-            case 161:
+            case kLegacyGenericValue:
                 record->generic_value = f.Real();
                 break;
-            case 162:
+            case kLegacyGenericAccrual:
                 record->generic_accrual = f.Real();
-                if (record->sec_type == 13 && record->generic_accrual == 0) {
+                if (record->sec_type == kSecTypeUnitTrust && record->generic_accrual == 0) {
                     record->generic_accrual = -1;
                 }
                 break;
-            case 163:
+            case kLegacySplitDate:
                 record->split_date = f.Int();
                 break;
-            case 164:
+            case kLegacySplitFactor:
                 record->split_factor = f.Real();
                 break;
-            case 165:
-            case 166:
-            case 167:
-            case 168: {
-                QsipDividend& d = record->dividends[line.tag - 165];
+            case kLegacyDividend0:
+            case kLegacyDividend1:
+            case kLegacyDividend2:
+            case kLegacyDividend3: {
+                QsipDividend& d = record->dividends[line.tag - kLegacyDividend0];
                 d.date = f.Int();
                 d.ex_date = f.Int();
                 d.record_date = f.Int();
@@ -388,29 +407,20 @@ StatusCode ReadSecurities(List* securities, List* rates, LineFile& file, int ver
     }
 
     // Old files kept one factor per month on a record dated the first of the month.
-    void** items = List_ToArray(securities);
-    if (!items) return kStatusOk;
-    for (void** item = items; *item; ++item) {
-        auto* r = static_cast<Qsip*>(*item);
+    for (Qsip* r : List_Items<Qsip>(securities)) {
         if (r->date == 0) continue;
         for (int age = 0; age < 3; ++age) {
             if (r->factors[age] != 0) continue;
             const DateSerial month = Date_FirstOfMonth(Date_AddMonths(r->date, -age, false));
-            Qsip_Fetch(record, securities, r->identifier, month);
+            (void)Qsip_Fetch(record, securities, r->identifier, month);
             if (record->factors[0] > 0) r->factors[age] = record->factors[0];
         }
     }
-    std::free(static_cast<void*>(items));
     return kStatusOk;
 }
 
 void FreeLots(Portfolio* p) {
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            Lot_Destroy(&lot);
-        } while (List_Next(p->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) (void)Lot_Destroy(&lot);
     List_Clear(p->lots);
 }
 
@@ -469,7 +479,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     }
     while (r.Line(4, &payload) == kStatusOk) {
         Fields f(payload);
-        const int type = f.Int();
+        const auto type = static_cast<ReportType>(f.Int());
         const DateSerial run = f.Int();
         const DateSerial date1 = f.Int();
         const DateSerial date2 = f.Int();
@@ -483,7 +493,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
         CopyText(lot->identifier, payload);
         r.Lot(lot);
         if (List_Append(p->lots, lot) != 1) {
-            Lot_Destroy(&lot);
+            (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }
     }
@@ -492,12 +502,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     if (status != kStatusOk) return status;
     if (r.version <= 3) {
         int number = 1;
-        PortLot* lot = nullptr;
-        if (List_First(p->lots, &lot) == 1) {
-            do {
-                lot->number = number++;
-            } while (List_Next(p->lots, &lot) == 1);
-        }
+        for (PortLot* lot : List_Items<PortLot>(p->lots)) lot->number = number++;
     }
     return kStatusOk;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -38,6 +39,13 @@ void CopyText(char (&dest)[N], const char* source) {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+// XML has no way to carry control characters but tab, line feed and carriage return: a file
+// holding one could not be read again, so they are left out (a legacy file may hold them).
+bool IsControlXmlRefuses(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
 std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
@@ -58,6 +66,7 @@ std::string Number(int places, double value) {
 std::string Cdata(const std::string& utf8) {
     std::string crlf;
     for (char c : utf8) {
+        if (IsControlXmlRefuses(c)) continue;
         if (c == '\n') {
             crlf += kEol;
         } else {
@@ -128,23 +137,25 @@ void OverrideAttrs(std::string& tag, const PortOverride& o) {
     if (o.manual || o.accrual != 0) {
         Writer::Attr(tag, "peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
     }
-    Writer::AttrIso(tag, "currency", o.currency);
+    // The reader takes the currency only along with an overridden value or accrual.
+    if (o.manual || o.value != 0 || o.accrual != 0) Writer::AttrIso(tag, "currency", o.currency);
 }
 
-void WriteInventory(Writer& w, int type, int indent, const LotInventory& inventory) {
+// name: the date name of the inventory's report type; "" for the date-of-death inventory.
+void WriteInventory(Writer& w, const char* name, int indent, const LotInventory& inventory) {
     if (InventoryEmpty(inventory)) return;
     std::string tag = "<inventory";
-    Writer::AttrText(tag, "name", type < 0 ? "" : Report_GetDateName(type));
+    Writer::AttrText(tag, "name", name);
     Writer::AttrText(tag, "shares", inventory.shares);
     Writer::AttrUtf8(tag, "description", inventory.description);
     OverrideAttrs(tag, inventory.override);
-    PortAction* action = nullptr;
-    if (!inventory.actions || List_First(inventory.actions, &action) != 1) {
+    const std::vector<const PortAction*> actions = List_Items<const PortAction>(inventory.actions);
+    if (actions.empty()) {
         w.Line(indent, tag + " />");
         return;
     }
     w.Line(indent, tag + ">");
-    do {
+    for (const PortAction* action : actions) {
         std::string a = "<action";
         OverrideAttrs(a, action->override);
         Writer::Attr(a, "name", Port_ActionName(action->kind, 1));
@@ -155,7 +166,7 @@ void WriteInventory(Writer& w, int type, int indent, const LotInventory& invento
         Writer::AttrUtf8(a, "description", action->description);
         Writer::AttrDate(a, "acquiredate", action->acquisition_date);
         w.Line(indent + 1, a + " />");
-    } while (List_Next(inventory.actions, &action) == 1);
+    }
     w.Line(indent, "</inventory>");
 }
 
@@ -249,19 +260,16 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
     }
     if (r.paydown != 0) w.TextElement(4, "paydown", "", Number(kAmountPlaces, r.paydown));
     if (r.note[0]) w.TextElement(4, "note", "", Escaped(Ansi(r.note)));
-    QsipResearch* item = nullptr;
-    if (r.research && List_First(r.research, &item) == 1) {
-        do {
-            std::string a;
-            Writer::AttrInt(a, "number", item->number);
-            Writer::AttrUtf8(a, "type", item->type);
-            Writer::AttrDate(a, "date", item->date);
-            if (item->text) {
-                w.TextElement(4, "research", a, Cdata(Ansi(item->text)));
-            } else {
-                w.Line(4, "<research" + a + " />");
-            }
-        } while (List_Next(r.research, &item) == 1);
+    for (const QsipResearch* item : List_Items<const QsipResearch>(r.research)) {
+        std::string a;
+        Writer::AttrInt(a, "number", item->number);
+        Writer::AttrUtf8(a, "type", item->type);
+        Writer::AttrDate(a, "date", item->date);
+        if (item->text) {
+            w.TextElement(4, "research", a, Cdata(Ansi(item->text)));
+        } else {
+            w.Line(4, "<research" + a + " />");
+        }
     }
     WriteFlags(w, 4, r, 2);
     w.Line(3, "</data>");
@@ -270,7 +278,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     std::string tag = "<security";
     Writer::AttrText(tag, "symbol", r.identifier);
-    if (r.sec_type >= 1 && r.sec_type <= kSecTypeMax) {
+    if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         Writer::Attr(tag, "type", SecType_GetName(r.sec_type, ""));
     }
     Writer::AttrDate(tag, "issuedate", r.issue_date);
@@ -284,7 +292,7 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
         Writer::Attr(tag, "accrualtype", DayCount_GetName(r.accrual_type, ""));
     }
     if (r.put_option == 1) Writer::Attr(tag, "putopt", "YES");
-    if (r.pool_type >= 1 && r.pool_type <= 6) {
+    if (r.pool_type >= kMbsTypeGnma1 && r.pool_type <= kMbsTypeMax) {
         Writer::Attr(tag, "mbstype", MbsType_GetName(r.pool_type, ""));
     }
     Writer::AttrInt(tag, "delay", r.delay);
@@ -309,21 +317,13 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     WriteFlags(w, 3, r, 1);
 }
 
-int CompareSecurityKey(const void* a, const void* b) {
-    const auto* ra = static_cast<const Qsip*>(a);
-    const auto* rb = static_cast<const Qsip*>(b);
-    const std::string key_b = Qsip_MakeKey(rb->identifier, rb->date);
-    return std::strcmp(Qsip_MakeKey(ra->identifier, ra->date), key_b.c_str());
-}
-
 void WriteSecurities(Writer& w, Portfolio* p) {
-    List_Sort(p->securities, CompareSecurityKey);
-    Qsip* record = nullptr;
-    if (List_First(p->securities, &record) != 1) return;
+    // Out of memory the records are written in the order they have: the file still reads back.
+    (void)Qsip_SortByKey(p->securities);
     bool open = false;
     std::string current;
     int current_type = 0;
-    do {
+    for (const Qsip* record : List_Items<const Qsip>(p->securities)) {
         if (!open || current != record->identifier) {
             if (open) w.Line(2, "</security>");
             WriteSecurityStart(w, *record);
@@ -333,7 +333,7 @@ void WriteSecurities(Writer& w, Portfolio* p) {
             if (record->date == 0) continue;  // a dated record without its undated one
         }
         if (record->date != 0) WriteData(w, *record, current_type);
-    } while (List_Next(p->securities, &record) == 1);
+    }
     if (open) w.Line(2, "</security>");
 }
 
@@ -349,12 +349,12 @@ void WriteLot(Writer& w, const PortLot& lot) {
         Writer::Attr(tag, "extract", Port_ExtractionName(lot.extraction));
     }
     w.Line(2, tag + ">");
-    WriteInventory(w, -1, 3, lot.death);
-    WriteInventory(w, kReportAlternate, 3, lot.alternate);
+    WriteInventory(w, "", 3, lot.death);
+    WriteInventory(w, Report_GetDateName(kReportAlternate), 3, lot.alternate);
     if (!InventoryEmpty(lot.distribution) || !InventoryEmpty(lot.appraisal)) {
         w.Line(3, "<application name=\"Tolvane\">");
-        WriteInventory(w, kReportDistribution, 4, lot.distribution);
-        WriteInventory(w, kReportAppraisal, 4, lot.appraisal);
+        WriteInventory(w, Report_GetDateName(kReportDistribution), 4, lot.distribution);
+        WriteInventory(w, Report_GetDateName(kReportAppraisal), 4, lot.appraisal);
         w.Line(3, "</application>");
     }
     if (lot.basis_date) {
@@ -365,7 +365,8 @@ void WriteLot(Writer& w, const PortLot& lot) {
     if (lot.gift_accrual != 0 || std::atof(lot.gift_basis) != 0) {
         w.Line(3, "<application name=\"Brismel\">");
         w.TextElement(4, "accflag", "", std::to_string(lot.gift_accrual));
-        w.TextElement(4, "basis", "", Escaped(lot.gift_basis));
+        // An empty basis reads back as "0"; written so, the file reads back as it was written.
+        w.TextElement(4, "basis", "", Escaped(lot.gift_basis[0] ? lot.gift_basis : "0"));
         w.Line(3, "</application>");
     }
     if (std::atof(lot.irs_value) != 0 || std::atof(lot.irs_accrual) != 0) {
@@ -421,29 +422,20 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
         w.TextElement(3, "mode", "", *mode ? mode : Port_DateModeName(kDateModePricing));
         w.Line(2, "</application>");
     }
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            WriteLot(w, *lot);
-        } while (List_Next(p->lots, &lot) == 1);
-    }
+    for (const PortLot* lot : List_Items<const PortLot>(p->lots)) WriteLot(w, *lot);
     WriteSecurities(w, p);
-    PortHistory* history = nullptr;
-    if (List_First(p->history, &history) == 1) {
-        do {
-            std::string h = "<history";
-            Writer::Attr(h, "type", Report_GetTitle(history->type));
-            Writer::AttrDate(h, "date1", history->date1);
-            Writer::AttrDate(h, "date2", history->date2);
-            Writer::AttrDate(h, "date", history->run_date);
-            w.Line(2, h + " />");
-        } while (List_Next(p->history, &history) == 1);
+    for (const PortHistory* history : List_Items<const PortHistory>(p->history)) {
+        std::string h = "<history";
+        Writer::Attr(h, "type", Report_GetTitle(static_cast<ReportType>(history->type)));
+        Writer::AttrDate(h, "date1", history->date1);
+        Writer::AttrDate(h, "date2", history->date2);
+        Writer::AttrDate(h, "date", history->run_date);
+        w.Line(2, h + " />");
     }
+    const std::vector<const CurrRate*> rates = List_Items<const CurrRate>(p->rates);
     for (int code = 2; code <= kCurrencyCount; ++code) {
         bool any = false;
-        CurrRate* rate = nullptr;
-        if (List_First(p->rates, &rate) != 1) break;
-        do {
+        for (const CurrRate* rate : rates) {
             if (rate->currency != code) continue;
             if (!any) {
                 std::string c = "<currency";
@@ -454,7 +446,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
             std::string a;
             Writer::AttrDate(a, "date", rate->date);
             w.TextElement(3, "rate", a, Number(kFactorPlaces, rate->rate));
-        } while (List_Next(p->rates, &rate) == 1);
+        }
         if (any) w.Line(2, "</currency>");
     }
     w.Line(1, "</portfolio>");
@@ -468,6 +460,7 @@ const char* Port_XmlEscape(const char* text) {
     thread_local std::string buffer;
     buffer.clear();
     for (const char* c = text ? text : ""; *c; ++c) {
+        if (IsControlXmlRefuses(*c)) continue;
         switch (*c) {
             case '&':
                 buffer += "&amp;";

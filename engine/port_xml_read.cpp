@@ -79,11 +79,13 @@ struct Reader {
     List* actions = nullptr;
     int default_currency = 0;
     int default_country = 0;
+    // The inventories of the open lot already read: a repeated one is ignored, never merged.
+    const LotInventory* inventories_read[4] = {};
 
     ~Reader() {
-        Lot_Destroy(&lot);
-        if (undated) Qsip_Free(&undated);
-        if (dated) Qsip_Free(&dated);
+        (void)Lot_Destroy(&lot);
+        if (undated) (void)Qsip_Free(&undated);
+        if (dated) (void)Qsip_Free(&dated);
     }
 
     void SetVersion(const char* text) {
@@ -109,7 +111,11 @@ void ReadOverride(Reader& r, const XmlAttrs& a, PortOverride* o, bool is_action)
     o->manual = std::strcmp(manual, "true") == 0 ? 1 : 0;
     o->value = Real(Port_XmlAttr("value", nullptr, a));
     o->accrual = Real(Port_XmlAttr("accrual", nullptr, a));
-    if (!o->manual && o->value == 0 && o->accrual == 0) return;
+    if (!o->manual && o->value == 0 && o->accrual == 0) {
+        // Nothing overridden: no currency either, as the writer then writes none.
+        o->currency = 0;
+        return;
+    }
     if (!r.from_1_7) {
         const bool each = std::strcmp(Port_XmlAttr("each", "", a), "true") == 0;
         const bool each_acc = std::strcmp(Port_XmlAttr("eachacc", "", a), "true") == 0;
@@ -130,6 +136,47 @@ void ReadInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
     CopyText(inventory->shares, Port_XmlAttr("shares", "", a));
     CopyAnsi(inventory->description, Port_XmlAttr("description", "", a));
     ReadOverride(r, a, &inventory->override, false);
+}
+
+// The inventory of the open lot that an inventory element names; null for a name the reader
+// does not know. in_application: the element sits in the lot's (Tolvane) application element.
+LotInventory* NamedInventory(Reader& r, const XmlAttrs& a, bool in_application) {
+    if (!r.lot) return nullptr;
+    const char* name = Port_XmlAttr("name", "", a);
+    if (!in_application) {
+        if (!*name) return &r.lot->death;
+        if (std::strcmp(name, "Alternate Date") == 0) return &r.lot->alternate;
+        return nullptr;
+    }
+    if (std::strcmp(name, "Distribution Date") == 0) return &r.lot->distribution;
+    if (std::strcmp(name, "Appraisal Date") == 0) return &r.lot->appraisal;
+    return nullptr;
+}
+
+bool InventoryRead(const Reader& r, const LotInventory* inventory) {
+    for (const LotInventory* read : r.inventories_read) {
+        if (read == inventory) return true;
+    }
+    return false;
+}
+
+// Reads an inventory element into its inventory unless the lot had that inventory already.
+void EndInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
+    if (!inventory) return;
+    if (InventoryRead(r, inventory)) {
+        // The lot's own attributes come at its end: the log line cannot name it yet.
+        Log_Write(3, "PORT READ: Repeated inventory \"%s\" of a lot ignored",
+                  Port_XmlAttr("name", "", a));
+        return;
+    }
+    ReadInventory(r, a, inventory);
+    for (const LotInventory*& read : r.inventories_read) {
+        if (!read) {
+            read = inventory;
+            break;
+        }
+    }
+    if (inventory == &r.lot->death && !inventory->shares[0]) CopyText(inventory->shares, "1");
 }
 
 void ReadMarkers(const XmlAttrs& a, Qsip* record, int kind) {
@@ -169,25 +216,20 @@ void OnStart(XmlPathState* state, void* user) {
     } else if (path == ":kdr:portfolio:application" || path == ":kdr:portfolio:lot:application") {
         CopyAnsi(r.app_name, Port_XmlAttr("name", "Tolvane", a));
     } else if (path == ":kdr:portfolio:lot") {
-        Lot_Destroy(&r.lot);
+        (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
-    } else if (path == ":kdr:portfolio:lot:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        r.actions =
-            r.lot && std::strcmp(name, "Alternate Date") == 0 ? r.lot->alternate.actions : nullptr;
-    } else if (path == ":kdr:portfolio:lot:application:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        r.actions = nullptr;
-        if (r.lot && std::strcmp(name, "Distribution Date") == 0) {
-            r.actions = r.lot->distribution.actions;
-        } else if (r.lot && std::strcmp(name, "Appraisal Date") == 0) {
-            r.actions = r.lot->appraisal.actions;
-        }
+        for (const LotInventory*& read : r.inventories_read) read = nullptr;
+    } else if (path == ":kdr:portfolio:lot:inventory" ||
+               path == ":kdr:portfolio:lot:application:inventory") {
+        // The date-of-death inventory has no action list; a repeated inventory takes none.
+        const LotInventory* inventory =
+            NamedInventory(r, a, path == ":kdr:portfolio:lot:application:inventory");
+        r.actions = inventory && !InventoryRead(r, inventory) ? inventory->actions : nullptr;
     } else if (path == ":kdr:portfolio:lot:inventory:action" ||
                path == ":kdr:portfolio:lot:application:inventory:action") {
         r.action = PortAction{};
     } else if (path == ":kdr:portfolio:security") {
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
         CopyText(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
@@ -197,7 +239,7 @@ void OnStart(XmlPathState* state, void* user) {
             r.default_country = canada ? kCountryCanada : kCountryUnitedStates;
         }
     } else if (path == ":kdr:portfolio:security:data") {
-        if (r.dated) Qsip_Free(&r.dated);
+        if (r.dated) (void)Qsip_Free(&r.dated);
         if (Qsip_New(&r.dated) != kStatusOk) r.dated = nullptr;
     } else if (path == ":kdr:portfolio:currency") {
         r.rate = CurrRate{};
@@ -215,7 +257,7 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     lot->cost = Real(Port_XmlAttr("acquirecost", nullptr, a));
     lot->extraction = r.from_1_18 ? Port_ExtractionIndex(Port_XmlAttr("extract", nullptr, a)) : 0;
     if (List_Append(r.p->lots, lot) == 1) r.lot = nullptr;  // the list owns it now
-    Lot_Destroy(&r.lot);
+    (void)Lot_Destroy(&r.lot);
 }
 
 void EndAction(Reader& r, const XmlAttrs& a) {
@@ -240,7 +282,7 @@ void ApplyOldDefaults(Reader& r, Qsip* d) {
     }
     if (r.exactly_1_0 || r.exactly_1_1) {
         d->country = r.default_country;
-        if (r.undated && r.undated->sec_type == 13 && d->generic_accrual == 0) {
+        if (r.undated && r.undated->sec_type == kSecTypeUnitTrust && d->generic_accrual == 0) {
             d->generic_accrual = -1;
         }
     }
@@ -257,7 +299,7 @@ void EndData(Reader& r, const XmlAttrs& a) {
     d->country = Country_FromText(Port_XmlAttr("country", nullptr, a));
     ApplyOldDefaults(r, d);
     if (List_Append(r.p->securities, d) == 1) r.dated = nullptr;
-    if (r.dated) Qsip_Free(&r.dated);
+    if (r.dated) (void)Qsip_Free(&r.dated);
 }
 
 // Children of the dated record being read; path is below ":kdr:portfolio:security:data".
@@ -372,21 +414,10 @@ void OnEnd(XmlPathState* state, void* user) {
         CopyText(r.lot->irs_value, Port_XmlAttr("value", "", a));
         CopyText(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
     } else if (path == ":kdr:portfolio:lot:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        if (!*name) {
-            ReadInventory(r, a, &r.lot->death);
-            if (!r.lot->death.shares[0]) CopyText(r.lot->death.shares, "1");
-        } else if (std::strcmp(name, "Alternate Date") == 0) {
-            ReadInventory(r, a, &r.lot->alternate);
-        }
+        EndInventory(r, a, NamedInventory(r, a, false));
         r.actions = nullptr;
     } else if (path == ":kdr:portfolio:lot:application:inventory") {
-        const char* name = Port_XmlAttr("name", "", a);
-        if (r.Under("Tolvane") && std::strcmp(name, "Distribution Date") == 0) {
-            ReadInventory(r, a, &r.lot->distribution);
-        } else if (r.Under("Tolvane") && std::strcmp(name, "Appraisal Date") == 0) {
-            ReadInventory(r, a, &r.lot->appraisal);
-        }
+        if (r.Under("Tolvane")) EndInventory(r, a, NamedInventory(r, a, true));
         r.actions = nullptr;
     } else if (path == ":kdr:portfolio:lot:application:date") {
         if (r.Under("Quorrin")) r.lot->basis_date = Date(text);
@@ -416,7 +447,7 @@ void OnEnd(XmlPathState* state, void* user) {
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
         if (List_Append(p->securities, u) == 1) r.undated = nullptr;
-        if (r.undated) Qsip_Free(&r.undated);
+        if (r.undated) (void)Qsip_Free(&r.undated);
     } else if (path == ":kdr:portfolio:security:description") {
         const int line = Int(Port_XmlAttr("number", "0", a));
         if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
@@ -431,12 +462,15 @@ void OnEnd(XmlPathState* state, void* user) {
         r.rate.rate = Real(text);
         (void)CurrRate_Store(&r.rate, p->rates);
     } else if (path == ":kdr:portfolio:history") {
-        const int type = Report_ParseTitle(Port_XmlAttr("type", nullptr, a));
+        const ReportType type = Report_ParseTitle(Port_XmlAttr("type", nullptr, a));
         const DateSerial date1 = Date(Port_XmlAttr("date1", nullptr, a));
         const DateSerial date2 = Date(Port_XmlAttr("date2", nullptr, a));
         const DateSerial run = Date(Port_XmlAttr("date", nullptr, a));
-        const bool one_date = type == 0 || type == 4 || type == 5 || type == 6;
-        const bool two_dates = type == 1 || type == 2 || type == 3 || type == 16 || type == 17;
+        const bool one_date = type == kReportDeath || type == kReportBasis || type == kReportGift ||
+                              type == kReportDeathClose;
+        const bool two_dates = type == kReportAlternate || type == kReportDistribution ||
+                               type == kReportAppraisal || type == kReportResearchDeath ||
+                               type == kReportResearchAlternate;
         if ((one_date && date1) || (two_dates && date1 && date2)) {
             (void)History_Add(type, date1, date2, run, p);
         }
@@ -470,11 +504,11 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
             "The file you are trying to open was created with a newer version of %s. Please "
             "update your installation to open this file",
             Appl_GetShortName());
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     } else if (status != kStatusOk) {
         const std::string message = status == kStatusAppError ? "Could not read file" : "";
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         if (!message.empty()) Status_SetMessage("%s", message.c_str());
     } else if (portfolio->kind != Port_KindIndex(Setting_GetString("Input", "Portfolio Kind"))) {
         if (portfolio->kind == kPortKindTraining) {
@@ -488,7 +522,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
                 "is in Training Mode",
                 Appl_GetShortName());
         }
-        Port_Clear(portfolio);
+        (void)Port_Clear(portfolio);
         status = kStatusAppError;
     }
     while (state.depth > 0) Port_XmlPop(&state);

@@ -113,7 +113,7 @@ StatusCode Port_Create(Portfolio** portfolio) {
 
 StatusCode Port_Clear(Portfolio* portfolio) {
     if (!portfolio) return kStatusBadArgument;
-    File_CloseText(&portfolio->file_lock);
+    (void)File_CloseText(&portfolio->file_lock);
     portfolio->date = 0;
     portfolio->path[0] = '\0';
     portfolio->name[0] = '\0';
@@ -125,19 +125,9 @@ StatusCode Port_Clear(Portfolio* portfolio) {
     portfolio->passthrough[0] = '\0';
     SetKindFromSettings(portfolio);
 
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            Lot_Destroy(&lot);
-        } while (List_Next(portfolio->lots, &lot) == 1);
-    }
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) (void)Lot_Destroy(&lot);
     List_Clear(portfolio->lots);
-    Qsip* record = nullptr;
-    if (List_First(portfolio->securities, &record) == 1) {
-        do {
-            Qsip_Free(&record);
-        } while (List_Next(portfolio->securities, &record) == 1);
-    }
+    for (Qsip* record : List_Items<Qsip>(portfolio->securities)) (void)Qsip_Free(&record);
     List_Clear(portfolio->securities);
     List_Clear(portfolio->rates);  // the list owns its rates
     List_Clear(portfolio->history);
@@ -151,12 +141,12 @@ StatusCode Port_Clear(Portfolio* portfolio) {
 StatusCode Port_Destroy(Portfolio** portfolio) {
     if (!portfolio || !*portfolio) return kStatusOk;
     Portfolio* doomed = *portfolio;
-    Port_Clear(doomed);
+    (void)Port_Clear(doomed);
     for (List** list : {&doomed->lots, &doomed->securities, &doomed->rates, &doomed->history,
                         &doomed->report_lots}) {
         if (*list) List_Free(list);
     }
-    File_CloseText(&doomed->file_lock);
+    (void)File_CloseText(&doomed->file_lock);
     delete doomed;
     *portfolio = nullptr;
     return kStatusOk;
@@ -183,12 +173,12 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
         // A file that another program holds stays loaded, only without our lock.
         (void)File_OpenText(&portfolio->file_lock, path);
         Log_Write(3, "PORT READ: Sorting");
-        Port_SortByNumber(portfolio);
+        (void)Port_SortByNumber(portfolio);
         Log_Write(3, "PORT READ: Counting");
         PortLot* last = nullptr;
         if (List_Last(portfolio->lots, &last) == 1 &&
             last->number > Setting_GetInt("Input", "Portfolio Maximum")) {
-            Port_Clear(portfolio);
+            (void)Port_Clear(portfolio);
             Status_SetMessage("The portfolio has lots numbered higher than %s currently allows",
                               Appl_GetShortName());
             status = kStatusAppError;
@@ -202,14 +192,14 @@ StatusCode Port_Save(Portfolio* portfolio) {
     if (!portfolio || !portfolio->path[0]) return kStatusBadArgument;
     PortFileInfo info = MakerContact();
     info.creator = std::string(Appl_GetShortName()) + "/" + Appl_GetVersion(0);
-    File_CloseText(&portfolio->file_lock);
+    (void)File_CloseText(&portfolio->file_lock);
     const std::string path = portfolio->path;
     const StatusCode status = PortFile_GetHandlers().write_xml(path.c_str(), info, portfolio);
     (void)File_OpenText(&portfolio->file_lock, path.c_str());
     return status;
 }
 
-StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date) {
+StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date) {
     if (!portfolio || !date) return kStatusBadArgument;
     switch (type) {
         case kReportDeath:
@@ -233,11 +223,9 @@ StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* dat
 
 int Port_HasExtraction(Portfolio* portfolio) {
     if (!portfolio) return 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) != 1) return 0;
-    do {
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
         if (lot->extraction != kExtractionNone) return 1;
-    } while (List_Next(portfolio->lots, &lot) == 1);
+    }
     return 0;
 }
 
@@ -282,7 +270,7 @@ const char* Port_ActionName(int kind, int long_name) {
     return long_name ? kActionLongNames[kind] : kActionShortNames[kind];
 }
 
-StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
                        Portfolio* portfolio) {
     if (!portfolio || !portfolio->history) return kStatusBadArgument;
     if (History_Find(type, date1, date2, portfolio) == kStatusOk) return kStatusOk;
@@ -291,64 +279,57 @@ StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial 
                                                                             : kStatusNoMemory;
 }
 
-StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
+StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio) {
     if (!portfolio) return kStatusNotFound;
-    PortHistory* record = nullptr;
-    if (List_First(portfolio->history, &record) != 1) return kStatusNotFound;
-    do {
+    for (const PortHistory* record : List_Items<const PortHistory>(portfolio->history)) {
         if (record->type == type && record->date1 == date1 && record->date2 == date2) {
             return kStatusOk;
         }
-    } while (List_Next(portfolio->history, &record) == 1);
+    }
     return kStatusNotFound;
 }
 
 StatusCode History_FindNth(PortHistory** record, const int* types, int n, Portfolio* portfolio) {
     if (!record || !types || !portfolio) return kStatusBadArgument;
-    PortHistory* item = nullptr;
-    if (n < 0 || List_First(portfolio->history, &item) != 1) return kStatusNotFound;
-    do {
+    if (n < 0) return kStatusNotFound;
+    for (PortHistory* item : List_Items<PortHistory>(portfolio->history)) {
         if (HasType(types, item->type) && n-- == 0) {
             *record = item;
             return kStatusOk;
         }
-    } while (List_Next(portfolio->history, &item) == 1);
+    }
     return kStatusNotFound;
 }
 
 StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts) {
     if (!types || !portfolio || !texts) return kStatusBadArgument;
     *texts = nullptr;
-    List* list = nullptr;
-    if (List_Create(&list) != 1) return kStatusNoMemory;
-    PortHistory* record = nullptr;
-    if (List_First(portfolio->history, &record) == 1) {
-        do {
-            if (!HasType(types, record->type)) continue;
-            const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
-            const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
-            std::string text = std::string(Report_GetTitle(record->type)) + ": ";
-            switch (record->type) {
-                case kReportAlternate:
-                case kReportResearchAlternate:
-                    text += date2 + " for DOD " + date1;
-                    break;
-                case kReportDistribution:
-                case kReportAppraisal:
-                    text += date2 + " as of " + date1;
-                    break;
-                default:
-                    text += date1;
-                    break;
-            }
-            text += ", run on ";
-            text += Date_Format(record->run_date, kDateMmDdYyyy);
-            if (List_AppendCopy(list, text.c_str(), text.size() + 1) != 1) {
-                List_Free(&list);
-                return kStatusNoMemory;
-            }
-        } while (List_Next(portfolio->history, &record) == 1);
+    ListPtr list = List_Make();
+    if (!list) return kStatusNoMemory;
+    for (const PortHistory* record : List_Items<const PortHistory>(portfolio->history)) {
+        if (!HasType(types, record->type)) continue;
+        const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
+        const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
+        std::string text = std::string(Report_GetTitle(static_cast<ReportType>(record->type))) + ": ";
+        switch (record->type) {
+            case kReportAlternate:
+            case kReportResearchAlternate:
+                text += date2 + " for DOD " + date1;
+                break;
+            case kReportDistribution:
+            case kReportAppraisal:
+                text += date2 + " as of " + date1;
+                break;
+            default:
+                text += date1;
+                break;
+        }
+        text += ", run on ";
+        text += Date_Format(record->run_date, kDateMmDdYyyy);
+        if (List_AppendCopy(list.get(), text.c_str(), text.size() + 1) != 1) {
+            return kStatusNoMemory;
+        }
     }
-    *texts = list;
+    *texts = list.release();
     return kStatusOk;
 }

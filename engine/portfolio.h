@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/report_types.h"
@@ -198,11 +199,17 @@ struct Portfolio {
 // Releases the file lock and makes the portfolio new again: texts, dates and kind reset (titles,
 // note and kind from the settings), every lot, record, rate and history entry freed, the lists
 // kept and empty. The report fields and the report lot list stay. 0; -202 for null.
-StatusCode Port_Clear(Portfolio* portfolio);
+[[nodiscard]] StatusCode Port_Clear(Portfolio* portfolio);
 
 // Clears and frees the portfolio with its lists (the report lot list too, not its lots) and
 // nulls *portfolio; nothing for null. 0.
-StatusCode Port_Destroy(Portfolio** portfolio);
+[[nodiscard]] StatusCode Port_Destroy(Portfolio** portfolio);
+
+// Owns a portfolio: frees it with Port_Destroy.
+struct PortfolioFree {
+    void operator()(Portfolio* portfolio) const { (void)Port_Destroy(&portfolio); }
+};
+using PortfolioPtr = std::unique_ptr<Portfolio, PortfolioFree>;
 
 // Reads the file (the portfolio file, else the legacy text file) into a new or cleared
 // portfolio, sorts the lots by number and locks the file (a file another program holds stays
@@ -218,7 +225,7 @@ StatusCode Port_Destroy(Portfolio** portfolio);
 // The valuation date of a report type into *date: 0, 5, 6 the date of death; 1 six months
 // later (day cut to the month); 2 the distribution date; 3 the appraisal date. 0, or -202 for
 // any other type or a null argument (*date unchanged).
-StatusCode Port_ReportDate(const Portfolio* portfolio, int type, DateSerial* date);
+[[nodiscard]] StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date);
 
 // 1 when some lot has a non-zero extraction state, else 0 (also for null).
 int Port_HasExtraction(Portfolio* portfolio);
@@ -249,19 +256,20 @@ const char* Port_ActionName(int kind, int long_name);
 
 // Appends (type, date1, date2, run date) unless a record of that type and both dates exists
 // (then the older run date stays). 0; -202 for null; -100 when memory runs out.
-StatusCode History_Add(int type, DateSerial date1, DateSerial date2, DateSerial run_date,
+[[nodiscard]] StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
                        Portfolio* portfolio);
 
 // 0 when a record of that type and both dates exists, else -203.
-StatusCode History_Find(int type, DateSerial date1, DateSerial date2, Portfolio* portfolio);
+StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio);
 
 // The n-th (from 0) record, in history order, whose type is in the list (report types ended
 // by -1), into *record (the history list's own copy). 0, or -203 when there are fewer; -202
 // for a null argument.
-StatusCode History_FindNth(PortHistory** record, const int* types, int n, Portfolio* portfolio);
+[[nodiscard]] StatusCode History_FindNth(PortHistory** record, const int* types, int n,
+                                         Portfolio* portfolio);
 
 // A new list in *texts with one owned text per history record whose type is in the list (ended
 // by -1): "<title>: <date1>" (types 0, 4, 5, 6, 16), "<title>: <date2> for DOD <date1>" (1, 17),
 // "<title>: <date2> as of <date1>" (2, 3), each followed by ", run on <run date>", dates as
 // mm/dd/yyyy. 0; -202 for a null argument; -100 when memory runs out (*texts null).
-StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts);
+[[nodiscard]] StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** texts);

@@ -198,11 +198,6 @@ int DividendSlot(const Qsip& record) {
     return kQsipDividendSlots - 1;
 }
 
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-
-constexpr std::uint16_t kCdType = 18;
 constexpr std::int32_t kActualActual = 2;
 constexpr std::int32_t kActual365 = 3;
 
@@ -286,9 +281,8 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
         return kStatusAppError;
     }
 
-    Qsip* raw = nullptr;
-    if (Qsip_New(&raw) != kStatusOk) return kStatusNoMemory;
-    const std::unique_ptr<Qsip, QsipFree> work(raw);
+    const QsipPtr work = Qsip_Make();
+    if (!work) return kStatusNoMemory;
     Qsip& record = *work;
     (void)Qsip_Fetch(&record, securities, identifier, request_date);
 
@@ -298,9 +292,10 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
     // A certificate of deposit quoted ActualActual by the service accrues Actual365, unless it
     // was ActualActual already (a user's choice).
     const bool cd_actual_before =
-        record.sec_type == kCdType && record.accrual_type == kActualActual;
+        record.sec_type == kSecTypeLongTermCd && record.accrual_type == kActualActual;
     ApplyRules(kAccrualTypeRules, reply, record);
-    if (record.sec_type == kCdType && record.accrual_type == kActualActual && !cd_actual_before) {
+    if (record.sec_type == kSecTypeLongTermCd && record.accrual_type == kActualActual &&
+        !cd_actual_before) {
         record.accrual_type = kActual365;
     }
     ApplyRules(kTermRules, reply, record);
@@ -309,7 +304,7 @@ StatusCode SetQsip(const Mesg* reply, DateSerial request_date, List* securities,
 
     const double low_before = record.price.last.low;
     ApplyRules(kPriceRules, reply, record);
-    const int excluded_type = gather != nullptr ? gather->excluded_type : 0;
+    const int excluded_type = gather != nullptr ? gather->excluded_type : kSecTypeNone;
     if (record.sec_type != excluded_type && low_before == 0.0 && record.price.last.low != 0.0) {
         (void)Eval_MarkPriced(gather, identifier, request_date);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "comm/mesg.h"
@@ -153,7 +154,7 @@ enum class Select {
     kEveryLot,
     kHeldLots,
     kManualLotCurrencies,
-    kBillLots,               // held at the date of death, of types 7 to 9 (alternate date)
+    kBillLots,               // held at the date of death, bills and savings bonds (alternate date)
     kLotsWithEmptyShares,    // the inventory's shares empty, override not manual
     kTheLot,                 // the basis-date run's current lot
     kTheLotWithDeathShares,  // ... when its date-of-death shares are above 0
@@ -166,8 +167,8 @@ enum class Note {
     kNone,
     kSelected,         // each selected lot, with its extraction flag
     kSelectedActions,  // each selected action, no extraction flag
-    kEveryLotNotBill,  // every lot not of types 7 to 9, with its extraction flag
-    kEveryBillLot,     // every lot of types 7 to 9, with its extraction flag
+    kEveryLotNotBill,  // every lot not a bill (IsBillType), with its extraction flag
+    kEveryBillLot,     // every lot that is a bill (IsBillType), with its extraction flag
 };
 
 struct Step {
@@ -177,20 +178,38 @@ struct Step {
     int flag = 0;     // GetQsipDivi unquoted-only
 };
 
+using Steps = std::vector<Step>;
+
+// A phase's part of the progress bar, in percent.
+struct Band {
+    int start;
+    int width;
+};
+
 struct Phase {
     char name;
     DateOf date;
     Select select;
-    Note note;
-    bool not_bills;  // leave out securities of types 7 to 9
-    bool undated;    // action phases: the actions without a date instead of the day's
-    bool only_when_dates_differ;
-    std::vector<Step> steps;
-    int band_start;
-    int band_width;
+    Note note = Note::kNone;
+    bool not_bills = false;  // leave out bills and savings bonds (IsBillType)
+    bool undated = false;    // action phases: the actions without a date instead of the day's
+    bool dates_differ = false;  // only when the run's two first dates differ
+    Steps steps;
+    Band band;
 };
 
-using Steps = std::vector<Step>;
+Steps Only(Pass pass) {
+    return {{pass, 100}};
+}
+Steps Base() {
+    return Only(Pass::kBase);
+}
+Steps Rates() {
+    return Only(Pass::kCurrList);
+}
+Steps Splits() {
+    return Only(Pass::kSplt);
+}
 
 Steps DeathSteps(bool with_close) {
     Steps s = {{Pass::kBond, 10}, {Pass::kCrnt, 20}, {Pass::kFact, 30, 3}, {Pass::kPric, 40}};
@@ -204,115 +223,43 @@ Steps DeathSteps(bool with_close) {
 
 // Report types 0, 5 and 6.
 std::vector<Phase> DeathPhases(bool with_close) {
+    using enum DateOf;
+    using enum Select;
+    using enum Note;
+    // clang-format off
     return {
-        {'A',
-         DateOf::kDate1,
-         Select::kEveryLot,
-         Note::kSelected,
-         false,
-         false,
-         false,
-         {{Pass::kBase, 100}},
-         0,
-         5},
-        {'B', DateOf::kDate1, Select::kHeldLots, Note::kNone, false, false, false,
-         DeathSteps(with_close), 5, 90},
-        {'C',
-         DateOf::kDate1,
-         Select::kManualLotCurrencies,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kCurrList, 100}},
-         95,
-         5},
+        {.name = 'A', .date = kDate1, .select = kEveryLot,            .note = kSelected, .steps = Base(),                 .band = {0, 5}},
+        {.name = 'B', .date = kDate1, .select = kHeldLots,                               .steps = DeathSteps(with_close), .band = {5, 90}},
+        {.name = 'C', .date = kDate1, .select = kManualLotCurrencies,                    .steps = Rates(),                .band = {95, 5}},
     };
+    // clang-format on
 }
 
 // Report type 1 before the per-day phases.
 std::vector<Phase> AlternateLeadPhases() {
+    using enum DateOf;
+    using enum Select;
+    using enum Note;
+    const Steps bills = {
+        {Pass::kPric, 33}, {Pass::kCurr, 66}, {Pass::kCurrPric, 100}, {Pass::kCurrData, 100}};
+    const Steps death = {{Pass::kFact, 15, 3},  {Pass::kDivi, 30, 4, 1}, {Pass::kSplt, 45},
+                         {Pass::kAccl, 60},     {Pass::kMilAccl, 70},    {Pass::kCurr, 75},
+                         {Pass::kCurrPric, 90}, {Pass::kCurrData, 90},   {Pass::kCurrDivi, 95},
+                         {Pass::kCurrPaid, 100}};
+    const Steps alternate = {{Pass::kCrnt, 11},     {Pass::kFact, 22, 1},    {Pass::kPayd, 33},
+                             {Pass::kPric, 44},     {Pass::kDivi, 55, 1, 0}, {Pass::kValu, 66},
+                             {Pass::kSplt, 77},     {Pass::kCurr, 88},       {Pass::kCurrPric, 90},
+                             {Pass::kCurrData, 90}, {Pass::kCurrDivi, 100}};
+    // clang-format off
     return {
-        {'A',
-         DateOf::kDate1,
-         Select::kEveryLot,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kBase, 100}},
-         0,
-         10},
-        {'B',
-         DateOf::kDate1,
-         Select::kHeldLots,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kBond, 100}},
-         10,
-         10},
-        {'C',
-         DateOf::kDate1,
-         Select::kBillLots,
-         Note::kEveryBillLot,
-         false,
-         false,
-         false,
-         {{Pass::kPric, 33}, {Pass::kCurr, 66}, {Pass::kCurrPric, 100}, {Pass::kCurrData, 100}},
-         20,
-         5},
-        {'D',
-         DateOf::kDate1,
-         Select::kHeldLots,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kFact, 15, 3},
-          {Pass::kDivi, 30, 4, 1},
-          {Pass::kSplt, 45},
-          {Pass::kAccl, 60},
-          {Pass::kMilAccl, 70},
-          {Pass::kCurr, 75},
-          {Pass::kCurrPric, 90},
-          {Pass::kCurrData, 90},
-          {Pass::kCurrDivi, 95},
-          {Pass::kCurrPaid, 100}},
-         25,
-         10},
-        {'E',
-         DateOf::kDate2,
-         Select::kHeldLots,
-         Note::kEveryLotNotBill,
-         true,
-         false,
-         false,
-         {{Pass::kCrnt, 11},
-          {Pass::kFact, 22, 1},
-          {Pass::kPayd, 33},
-          {Pass::kPric, 44},
-          {Pass::kDivi, 55, 1, 0},
-          {Pass::kValu, 66},
-          {Pass::kSplt, 77},
-          {Pass::kCurr, 88},
-          {Pass::kCurrPric, 90},
-          {Pass::kCurrData, 90},
-          {Pass::kCurrDivi, 100}},
-         40,
-         45},
-        {'F',
-         DateOf::kDate2,
-         Select::kManualLotCurrencies,
-         Note::kNone,
-         true,
-         false,
-         false,
-         {{Pass::kCurrList, 100}},
-         85,
-         5},
+        {.name = 'A', .date = kDate1, .select = kEveryLot,                                                         .steps = Base(),            .band = {0, 10}},
+        {.name = 'B', .date = kDate1, .select = kHeldLots,                                                         .steps = Only(Pass::kBond), .band = {10, 10}},
+        {.name = 'C', .date = kDate1, .select = kBillLots,            .note = kEveryBillLot,                       .steps = bills,             .band = {20, 5}},
+        {.name = 'D', .date = kDate1, .select = kHeldLots,                                                         .steps = death,             .band = {25, 10}},
+        {.name = 'E', .date = kDate2, .select = kHeldLots,            .note = kEveryLotNotBill, .not_bills = true, .steps = alternate,         .band = {40, 45}},
+        {.name = 'F', .date = kDate2, .select = kManualLotCurrencies,                           .not_bills = true, .steps = Rates(),           .band = {85, 5}},
     };
+    // clang-format on
 }
 
 Steps AlternateActionSteps(bool with_base) {
@@ -333,7 +280,7 @@ Steps AlternateActionSteps(bool with_base) {
 
 // The pass set of the distribution (2) and appraisal (3) types; phase H of type 2 has its
 // currency pass at 80.
-Steps InventorySteps(int type, char phase) {
+Steps InventorySteps(ReportType type, char phase) {
     if (type == kReportAppraisal) {
         return {{Pass::kBond, 12}, {Pass::kCrnt, 24},      {Pass::kFact, 36, 3},
                 {Pass::kClos, 50}, {Pass::kIncm, 62},      {Pass::kValu, 74},
@@ -345,175 +292,61 @@ Steps InventorySteps(int type, char phase) {
 }
 
 // Report types 2 and 3 before the per-day phases.
-std::vector<Phase> InventoryLeadPhases(int type) {
+std::vector<Phase> InventoryLeadPhases(ReportType type) {
+    using enum DateOf;
+    using enum Select;
+    using enum Note;
+    // clang-format off
     return {
-        {'A',
-         DateOf::kDate2,
-         Select::kEveryLot,
-         Note::kSelected,
-         false,
-         false,
-         false,
-         {{Pass::kBase, 100}},
-         0,
-         10},
-        {'B', DateOf::kDate2, Select::kHeldLots, Note::kNone, false, false, false,
-         InventorySteps(type, 'B'), 10, 65},
-        {'C',
-         DateOf::kDate2,
-         Select::kManualLotCurrencies,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kCurrList, 100}},
-         75,
-         5},
-        {'D',
-         DateOf::kDate1,
-         Select::kLotsWithEmptyShares,
-         Note::kNone,
-         false,
-         false,
-         true,
-         {{Pass::kSplt, 100}},
-         80,
-         5},
-        {'E',
-         DateOf::kDate2,
-         Select::kLotsWithEmptyShares,
-         Note::kNone,
-         false,
-         false,
-         true,
-         {{Pass::kSplt, 100}},
-         85,
-         5},
+        {.name = 'A', .date = kDate2, .select = kEveryLot,            .note = kSelected,                       .steps = Base(),                    .band = {0, 10}},
+        {.name = 'B', .date = kDate2, .select = kHeldLots,                                                     .steps = InventorySteps(type, 'B'), .band = {10, 65}},
+        {.name = 'C', .date = kDate2, .select = kManualLotCurrencies,                                          .steps = Rates(),                   .band = {75, 5}},
+        {.name = 'D', .date = kDate1, .select = kLotsWithEmptyShares,                    .dates_differ = true, .steps = Splits(),                  .band = {80, 5}},
+        {.name = 'E', .date = kDate2, .select = kLotsWithEmptyShares,                    .dates_differ = true, .steps = Splits(),                  .band = {85, 5}},
     };
+    // clang-format on
 }
 
-// Phases G to I (per day) of types 1, 2 and 3.
-std::vector<Phase> DayPhases(int type) {
-    const bool alternate = type == kReportAlternate;
+// The action phases of types 1, 2 and 3: G to I on each day for that day's actions, J to L
+// (undated) once for the actions without a date.
+std::vector<Phase> ActionPhases(ReportType type, bool undated) {
+    using enum Select;
+    using enum Note;
+    const bool alt = type == kReportAlternate;
+    const char g = undated ? 'J' : 'G';
+    const auto h = static_cast<char>(g + 1);
+    const auto i = static_cast<char>(g + 2);
+    const DateOf date = undated ? DateOf::kDate2 : DateOf::kDay;
+    const int band = undated ? 95 : 90;
+    Steps held = alt ? AlternateActionSteps(!undated) : InventorySteps(type, h);
+    // clang-format off
     return {
-        {'G',
-         DateOf::kDay,
-         Select::kActions,
-         Note::kSelectedActions,
-         alternate,
-         false,
-         false,
-         {{Pass::kBase, 100}},
-         90,
-         1},
-        {'H', DateOf::kDay, Select::kHeldActions, Note::kNone, alternate, false, false,
-         alternate ? AlternateActionSteps(true) : InventorySteps(type, 'H'), 91, 3},
-        {'I',
-         DateOf::kDay,
-         Select::kManualActionCurrencies,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kCurrList, 100}},
-         94,
-         1},
+        {.name = g, .date = date, .select = kActions,                .note = kSelectedActions, .not_bills = alt, .undated = undated, .steps = Base(),          .band = {band, 1}},
+        {.name = h, .date = date, .select = kHeldActions,                                      .not_bills = alt, .undated = undated, .steps = std::move(held), .band = {band + 1, 3}},
+        {.name = i, .date = date, .select = kManualActionCurrencies,                                             .undated = undated, .steps = Rates(),         .band = {band + 4, 1}},
     };
-}
-
-// Phases J to L (actions without a date) of types 1, 2 and 3.
-std::vector<Phase> UndatedPhases(int type) {
-    const bool alternate = type == kReportAlternate;
-    return {
-        {'J',
-         DateOf::kDate2,
-         Select::kActions,
-         Note::kSelectedActions,
-         alternate,
-         true,
-         false,
-         {{Pass::kBase, 100}},
-         95,
-         1},
-        {'K', DateOf::kDate2, Select::kHeldActions, Note::kNone, alternate, true, false,
-         alternate ? AlternateActionSteps(false) : InventorySteps(type, 'K'), 96, 3},
-        {'L',
-         DateOf::kDate2,
-         Select::kManualActionCurrencies,
-         Note::kNone,
-         false,
-         true,
-         false,
-         {{Pass::kCurrList, 100}},
-         99,
-         1},
-    };
+    // clang-format on
 }
 
 // Report type 4, for each lot; C and D only when the lot's basis date differs from date1.
 std::vector<Phase> BasisPhases() {
+    using enum DateOf;
+    using enum Select;
+    using enum Note;
+    const Steps basis = {{Pass::kBond, 15},      {Pass::kCrnt, 30},     {Pass::kFact, 45, 3},
+                         {Pass::kClos, 60},      {Pass::kValu, 75},     {Pass::kCurr, 90},
+                         {Pass::kCurrPric, 100}, {Pass::kCurrData, 100}};
+    // clang-format off
     return {
-        {'A',
-         DateOf::kLotBasis,
-         Select::kTheLot,
-         Note::kSelected,
-         false,
-         false,
-         false,
-         {{Pass::kBase, 100}},
-         0,
-         5},
-        {'B',
-         DateOf::kLotBasis,
-         Select::kTheLotWithDeathShares,
-         Note::kNone,
-         false,
-         false,
-         false,
-         {{Pass::kBond, 15},
-          {Pass::kCrnt, 30},
-          {Pass::kFact, 45, 3},
-          {Pass::kClos, 60},
-          {Pass::kValu, 75},
-          {Pass::kCurr, 90},
-          {Pass::kCurrPric, 100},
-          {Pass::kCurrData, 100}},
-         5,
-         90},
-        {'C',
-         DateOf::kDate1,
-         Select::kTheLot,
-         Note::kNone,
-         false,
-         false,
-         true,
-         {{Pass::kSplt, 100}},
-         95,
-         2},
-        {'D',
-         DateOf::kLotBasis,
-         Select::kTheLot,
-         Note::kNone,
-         false,
-         false,
-         true,
-         {{Pass::kSplt, 100}},
-         97,
-         3},
+        {.name = 'A', .date = kLotBasis, .select = kTheLot,                .note = kSelected,                       .steps = Base(),   .band = {0, 5}},
+        {.name = 'B', .date = kLotBasis, .select = kTheLotWithDeathShares,                                          .steps = basis,    .band = {5, 90}},
+        {.name = 'C', .date = kDate1,    .select = kTheLot,                                   .dates_differ = true, .steps = Splits(), .band = {95, 2}},
+        {.name = 'D', .date = kLotBasis, .select = kTheLot,                                   .dates_differ = true, .steps = Splits(), .band = {97, 3}},
     };
+    // clang-format on
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
-
-struct QsipFree {
-    void operator()(Qsip* record) const { Qsip_Free(&record); }
-};
-using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
-
-struct ListFree {
-    void operator()(List* list) const { List_Free(&list); }
-};
-using ListPtr = std::unique_ptr<List, ListFree>;
 
 ListPtr NewList() {
     List* list = nullptr;
@@ -521,8 +354,9 @@ ListPtr NewList() {
     return ListPtr(list);
 }
 
+// Treasury bills and savings bonds, which an alternate-date run prices at the date of death only.
 bool IsBillType(int sec_type) {
-    return sec_type >= 7 && sec_type <= 9;
+    return sec_type >= kSecTypeTreasuryBill && sec_type <= kSecTypeSavingsBondHH;
 }
 
 bool SharesAbove0(const char* shares) {
@@ -535,7 +369,7 @@ public:
     Run(QueryJob* job, QueryEstimate* estimate, ChargeGatherList* gather)
         : job_(job),
           portfolio_(job->portfolio),
-          type_(static_cast<int>(job->report_type)),
+          type_(static_cast<ReportType>(job->report_type)),
           estimate_(estimate),
           gather_(gather) {
         batch_size_ = Setting_GetInt("Request", "Security Count");
@@ -564,7 +398,7 @@ public:
                     type_ == kReportAlternate ? AlternateLeadPhases() : InventoryLeadPhases(type_),
                     nullptr, 0);
                 RunDays();
-                RunPhases(UndatedPhases(type_), nullptr, 0);
+                RunPhases(ActionPhases(type_, true), nullptr, 0);
                 break;
             case kReportBasis:
                 RunBasis();
@@ -581,18 +415,12 @@ private:
         const DateSerial d1 = job_->date1;
         const DateSerial d2 = job_->date2;
         if (d1 == 0 || d2 == 0) return;
-        const std::vector<Phase> phases = DayPhases(type_);
+        const std::vector<Phase> phases = ActionPhases(type_, false);
         for (DateSerial day = d1; day <= d2 && !failed(); ++day) RunPhases(phases, nullptr, day);
     }
 
     void RunBasis() {
-        std::vector<PortLot*> lots;
-        PortLot* lot = nullptr;
-        if (List_First(portfolio_->lots, reinterpret_cast<void**>(&lot)) == 1) {
-            do {
-                lots.push_back(lot);
-            } while (List_Next(portfolio_->lots, reinterpret_cast<void**>(&lot)) == 1);
-        }
+        const std::vector<PortLot*> lots = List_Items<PortLot>(portfolio_->lots);
         const std::vector<Phase> phases = BasisPhases();
         const int count = static_cast<int>(lots.size());
         lots_ = 1;
@@ -620,7 +448,7 @@ private:
         for (const Phase& phase : phases) {
             if (failed()) return;
             const DateSerial date = PhaseDate(phase, basis_lot, day);
-            if (phase.only_when_dates_differ) {
+            if (phase.dates_differ) {
                 const DateSerial other = type_ == kReportBasis ? job_->date1 : job_->date2;
                 const DateSerial first = type_ == kReportBasis
                                              ? (basis_lot != nullptr ? basis_lot->basis_date : 0)
@@ -638,13 +466,14 @@ private:
             }
             // Only the alternate date's Treasury-bill phase lets a first low of a mortgage pool
             // pass unmarked.
-            gather_->excluded_type = phase.select == Select::kBillLots ? 6 : 0;
+            gather_->excluded_type =
+                phase.select == Select::kBillLots ? kSecTypeMortgageBacked : kSecTypeNone;
             RunBatches(phase, date, items.get());
             gather_->excluded_type = 0;
         }
     }
 
-    int SecType(const char* identifier) {
+    int TypeOf(const char* identifier) {
         (void)Qsip_Fetch(record_.get(), portfolio_->securities, identifier, 0);
         return record_->sec_type;
     }
@@ -681,14 +510,7 @@ private:
         if (phase.select == Select::kTheLot || phase.select == Select::kTheLotWithDeathShares) {
             return SelectLot(phase, date, basis_lot, items);
         }
-        std::vector<PortLot*> lots;
-        PortLot* lot = nullptr;
-        if (List_First(portfolio_->lots, reinterpret_cast<void**>(&lot)) == 1) {
-            do {
-                lots.push_back(lot);
-            } while (List_Next(portfolio_->lots, reinterpret_cast<void**>(&lot)) == 1);
-        }
-        for (PortLot* each : lots) {
+        for (PortLot* each : List_Items<PortLot>(portfolio_->lots)) {
             const bool ok = phase.select == Select::kActions ||
                                     phase.select == Select::kHeldActions ||
                                     phase.select == Select::kManualActionCurrencies
@@ -714,11 +536,11 @@ private:
         LotInventory& inventory = InventoryOf(lot, type_);
         if (phase.select == Select::kManualLotCurrencies) {
             if (!inventory.override.manual) return true;
-            if (phase.not_bills && IsBillType(SecType(lot->identifier))) return true;
+            if (phase.not_bills && IsBillType(TypeOf(lot->identifier))) return true;
             return Append(items, CurrencyText(&inventory.override));
         }
         (void)Port_ExpandShortcut(lot->identifier);
-        const bool bill = IsBillType(SecType(lot->identifier));
+        const bool bill = IsBillType(TypeOf(lot->identifier));
         if (phase.note == Note::kSelected || (phase.note == Note::kEveryLotNotBill && !bill) ||
             (phase.note == Note::kEveryBillLot && bill)) {
             NoteCharge(lot->identifier, date, lot->extraction);
@@ -747,15 +569,8 @@ private:
     bool SelectActions(const Phase& phase, DateSerial date, PortLot* lot, List* items) {
         List* actions = InventoryOf(lot, type_).actions;
         if (actions == nullptr) return true;
-        std::vector<PortAction*> list;
-        PortAction* action = nullptr;
-        if (List_First(actions, reinterpret_cast<void**>(&action)) == 1) {
-            do {
-                list.push_back(action);
-            } while (List_Next(actions, reinterpret_cast<void**>(&action)) == 1);
-        }
         const DateSerial wanted = phase.undated ? 0 : date;
-        for (PortAction* each : list) {
+        for (PortAction* each : List_Items<PortAction>(actions)) {
             if (each->date != wanted) continue;
             if (phase.select == Select::kManualActionCurrencies) {
                 if (each->override.manual && !Append(items, CurrencyText(&each->override))) {
@@ -764,7 +579,7 @@ private:
                 continue;
             }
             (void)Port_ExpandShortcut(each->identifier);
-            if (phase.not_bills && IsBillType(SecType(each->identifier))) continue;
+            if (phase.not_bills && IsBillType(TypeOf(each->identifier))) continue;
             if (phase.select == Select::kHeldActions && !HeldAction(each)) continue;
             if (phase.note == Note::kSelectedActions) NoteCharge(each->identifier, date, 0);
             if (!Append(items, each->identifier)) return false;
@@ -781,13 +596,7 @@ private:
     void RunBatches(const Phase& phase, DateSerial date, List* items) {
         const int total = List_Count(items);
         const int size = batch_size_ < 1 ? total : batch_size_;
-        std::vector<char*> texts;
-        char* text = nullptr;
-        if (List_First(items, reinterpret_cast<void**>(&text)) == 1) {
-            do {
-                texts.push_back(text);
-            } while (List_Next(items, reinterpret_cast<void**>(&text)) == 1);
-        }
+        const std::vector<char*> texts = List_Items<char>(items);
         for (int done = 0; done < total && !failed(); done += size) {
             const int count = std::min(size, total - done);
             ListPtr batch = NewList();
@@ -802,8 +611,8 @@ private:
                 if (!Runs(step.pass)) continue;
                 const double lots = lots_ > 0 ? lots_ : 1;
                 const int percent = static_cast<int>(
-                    phase.band_start +
-                    phase.band_width * (done + count * step.percent / 100.0) / lots);
+                    phase.band.start +
+                    phase.band.width * (done + count * step.percent / 100.0) / lots);
                 (void)Progress_Update(percent, nullptr);
                 const StatusCode status = CallPass(step, batch.get(), date);
                 if (status < 0 && !ResultIgnored(step.pass)) {
@@ -829,7 +638,7 @@ private:
 
     QueryJob* job_;
     Portfolio* portfolio_;
-    int type_;
+    ReportType type_;
     QueryEstimate* estimate_;
     ChargeGatherList* gather_;
     QsipPtr record_;
@@ -862,19 +671,19 @@ void SendCharge(Portfolio* portfolio, DateSerial date, const char* identifier, i
 
 }  // namespace
 
-int Eval_ChargeCode(int report_type, int sec_type, int pool_type) {
+int Eval_ChargeCode(ReportType report_type, int sec_type, int pool_type) {
     static constexpr int kByType[] = {16, 17, 18, 19, 23, 34, 35};
-    if (report_type < 0 || report_type > 6) return 0;
-    if (sec_type == 6 && pool_type == 5) return 22;
-    if (sec_type == 14) return 21;
-    if (sec_type == 9) return 0;
+    if (report_type < kReportDeath || report_type > kReportDeathClose) return 0;
+    if (sec_type == kSecTypeMortgageBacked && pool_type == kMbsTypeCmo) return 22;
+    if (sec_type == kSecTypeLimitedPartnership) return 21;
+    if (sec_type == kSecTypeSavingsBondHH) return 0;
     return kByType[report_type];
 }
 
 std::string Eval_BillLine(int number, DateSerial date, const char* identifier) {
     char line[128];
     std::snprintf(line, sizeof line, "%d) %10s  %*s", number,
-                  date != 0 ? Date_Format(date, kDateMmDdYyyy) : "", 21,
+                  Date_Format(date, kDateMmDdYyyy).c_str(), 21,
                   identifier != nullptr ? identifier : "");
     return line;
 }
@@ -897,7 +706,7 @@ StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather) {
             int code = 0;
             int flags = 0;
             if (entry.priced != 0) {
-                code = Eval_ChargeCode(static_cast<int>(job->report_type), record->sec_type,
+                code = Eval_ChargeCode(static_cast<ReportType>(job->report_type), record->sec_type,
                                        record->pool_type);
                 if (code != 0 && IsForeign(Qsip_GetPriceCurrency(record, portfolio->securities))) {
                     flags |= kBillForeign;
@@ -914,31 +723,29 @@ StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather) {
             }
         }
     }
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, reinterpret_cast<void**>(&lot)) == 1) {
-        do {
-            if (lot->extraction == kExtractionPending) lot->extraction = kExtractionBilled;
-        } while (List_Next(portfolio->lots, reinterpret_cast<void**>(&lot)) == 1);
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        if (lot->extraction == kExtractionPending) lot->extraction = kExtractionBilled;
     }
     return result;
 }
 
 StatusCode Query_Evaluate(QueryJob* job, QueryEstimate* estimate) {
     if (job == nullptr || job->portfolio == nullptr) return kStatusBadArgument;
-    const int type = static_cast<int>(job->report_type);
+    const auto type = static_cast<ReportType>(job->report_type);
     Log_Write(3, "EVAL: Start");
     // The gather list lives for this call only, also when a pass throws.
     struct GatherScope {
         ChargeGatherList* list = Eval_CreateGatherList();
         ~GatherScope() { Eval_DiscardGatherList(); }
     } gather;
-    Log_Write(3, "EVAL: Starting %d", type);
+    Log_Write(3, "EVAL: Starting %d", static_cast<int>(type));
     Run run(job, estimate, gather.list);
     run.Evaluate();
     StatusCode result = run.result();
     Log_Write(3, "EVAL: Done %d", result);
     Log_Write(3, "EVAL: Bill %d", result);
-    if (result == kStatusOk && estimate == nullptr && type >= 0 && type <= 6) {
+    if (result == kStatusOk && estimate == nullptr && type >= kReportDeath &&
+        type <= kReportDeathClose) {
         result = Eval_BillingPass(job, gather.list);
     }
     Log_Write(3, "EVAL: Bill done");

@@ -34,7 +34,7 @@ struct Portfolio;
 
 // The charge code of a security priced by a run of report_type (see above); 0 for a type
 // outside 0 to 6.
-int Eval_ChargeCode(int report_type, int sec_type, int pool_type);
+int Eval_ChargeCode(ReportType report_type, int sec_type, int pool_type);
 
 // The billing line of charge number (from 1): "%d) %10s  %*s" with the date as mm/dd/yyyy (an
 // empty text for 0: the following lines of one date) and the identifier right-aligned in 21.
@@ -44,7 +44,7 @@ std::string Eval_BillLine(int number, DateSerial date, const char* identifier);
 // appends the billing lines to job->bill (when it has one) and turns every pending extraction
 // of the portfolio into billed. 0, or the first failure to append a line (the pass goes on);
 // -202 for a null job, portfolio or list.
-StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather);
+[[nodiscard]] StatusCode Eval_BillingPass(QueryJob* job, const ChargeGatherList* gather);
 
 // One pass call of an evaluation as the pass hook sees it.
 struct EvalPassCall {

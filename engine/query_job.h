@@ -8,27 +8,18 @@
 #include <cstdint>
 
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
 struct BillRecord;
-
-// What a job runs: a ReportType code of engine/portfolio.h. Codes outside those are accepted
-// and do no engine work. The longer names below are the same codes.
-inline constexpr std::uint32_t kReportDateOfDeath = kReportDeath;
-inline constexpr std::uint32_t kReportAlternateDate = kReportAlternate;
-inline constexpr std::uint32_t kReportDistributionDate = kReportDistribution;
-inline constexpr std::uint32_t kReportAppraisalDate = kReportAppraisal;
-inline constexpr std::uint32_t kReportBasisDate = kReportBasis;
-inline constexpr std::uint32_t kReportDateOfGift = kReportGift;
-inline constexpr std::uint32_t kReportDateOfDeathClose = kReportDeathClose;
 
 // Capacity of the pass-through text in bytes, and the most characters it holds.
 inline constexpr int kQueryPassThroughSize = 260;
 inline constexpr int kQueryPassThroughMax = 256;
 
 struct QueryJob {
-    std::uint32_t report_type;  // a ReportType code
+    std::uint32_t report_type;  // a ReportType code; others are accepted and do no engine work
     DateSerial date1;           // date of death, of gift or the basis date by type
     DateSerial date2;           // the alternate, distribution, appraisal or research date; or 0
     char pass_through[kQueryPassThroughSize];  // sent at log-on when not empty
@@ -41,4 +32,4 @@ using QueryEstimate = std::int32_t;
 
 // Frees the job's billing record when it has one and nulls the pointer; nothing else changes
 // (the job itself stays the caller's). 0; -202 for a null job.
-StatusCode Query_FreeJob(QueryJob* job);
+[[nodiscard]] StatusCode Query_FreeJob(QueryJob* job);

@@ -101,24 +101,13 @@ StatusCode SendBuilt(const QueryJob* job, const MesgPtr& message) {
 std::vector<std::string> DistinctIdentifiers(Portfolio* portfolio) {
     std::vector<std::string> ids;
     std::set<std::string> seen;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            if (lot != nullptr && seen.insert(lot->identifier).second) {
-                ids.emplace_back(lot->identifier);
-            }
-        } while (List_Next(portfolio->lots, &lot) == 1);
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
+        if (lot != nullptr && seen.insert(lot->identifier).second) {
+            ids.emplace_back(lot->identifier);
+        }
     }
     return ids;
 }
-
-struct QsipHolder {
-    Qsip* record = nullptr;
-    QsipHolder() { (void)Qsip_New(&record); }
-    ~QsipHolder() { Qsip_Free(&record); }
-    QsipHolder(const QsipHolder&) = delete;
-    QsipHolder& operator=(const QsipHolder&) = delete;
-};
 
 // The reply's identifier and date; false without an identifier.
 bool ReplyKey(const Mesg* reply, const char** identifier, DateSerial* date) {
@@ -183,11 +172,11 @@ StatusCode CloseBatch(QueryJob* job, const Step& step, std::vector<std::string>*
     StatusCode result = kStatusOk;
     List* securities = job->portfolio->securities;
     for (auto it = batch->rbegin(); it != batch->rend() && result == kStatusOk; ++it) {
-        QsipHolder holder;
-        if (holder.record == nullptr) return kStatusNoMemory;
-        (void)Qsip_Fetch(holder.record, securities, it->c_str(), date);
-        if (read == kStatusOk) step.mark(holder.record);
-        result = Qsip_Merge(holder.record, securities, kQsipMarkService);
+        const QsipPtr record = Qsip_Make();
+        if (!record) return kStatusNoMemory;
+        (void)Qsip_Fetch(record.get(), securities, it->c_str(), date);
+        if (read == kStatusOk) step.mark(record.get());
+        result = Qsip_Merge(record.get(), securities, kQsipMarkService);
     }
     (void)Research_SendCharges(job);
     batch->clear();
@@ -215,11 +204,11 @@ StatusCode RunStep(QueryJob* job, QueryEstimate* estimate, std::set<std::string>
             const StatusCode noted = Research_Note(id, date, "", 0, 0, kResearchLooked);
             if (noted != kStatusOk) return noted;
         }
-        QsipHolder holder;
-        if (holder.record == nullptr) return kStatusNoMemory;
-        (void)Qsip_Fetch(holder.record, job->portfolio->securities, id, date);
+        const QsipPtr record = Qsip_Make();
+        if (!record) return kStatusNoMemory;
+        (void)Qsip_Fetch(record.get(), job->portfolio->securities, id, date);
         std::uint8_t want[kResearchWantSize] = {};
-        if (step.want(holder.record, want)) {
+        if (step.want(record.get(), want)) {
             if (estimate != nullptr) {
                 if (counted->insert(id).second) ++*estimate;
             } else {
@@ -291,10 +280,10 @@ void FreePending() {
 
 std::string Research_MakeKey(const char* identifier, DateSerial date, const char* item) {
     char key[128];
-    const char* day = date != 0 ? Date_Format(date, kDateYyyymmdd) : "";
+    const std::string day = Date_Format(date, kDateYyyymmdd);
     std::snprintf(key, sizeof key, "%*s%*s%*s", kKeyIdentifierWidth,
-                  identifier != nullptr ? identifier : "", kKeyDateWidth, day, kKeyItemWidth,
-                  item != nullptr ? item : "");
+                  identifier != nullptr ? identifier : "", kKeyDateWidth, day.c_str(),
+                  kKeyItemWidth, item != nullptr ? item : "");
     return key;
 }
 
@@ -358,17 +347,14 @@ StatusCode Research_Note(const char* identifier, DateSerial date, const char* it
 StatusCode Research_SendCharges(QueryJob* job) {
     if (job == nullptr || g_pending == nullptr) return kStatusOk;
     StatusCode result = kStatusOk;
-    ResearchEntry* entry = nullptr;
-    if (List_First(g_pending, &entry) == 1) {
-        do {
-            if (entry->sent != 0) continue;
-            if (entry->level == kResearchReceived && entry->code != 0 && !g_call.send_failed) {
-                const StatusCode rc = SendBuilt(job, BuildCharge(*entry));
-                if (rc != kStatusOk && result == kStatusOk) result = rc;
-                NoteFailure(rc, true);
-            }
-            entry->sent = 1;
-        } while (List_Next(g_pending, &entry) == 1);
+    for (ResearchEntry* entry : List_Items<ResearchEntry>(g_pending)) {
+        if (entry->sent != 0) continue;
+        if (entry->level == kResearchReceived && entry->code != 0 && !g_call.send_failed) {
+            const StatusCode rc = SendBuilt(job, BuildCharge(*entry));
+            if (rc != kStatusOk && result == kStatusOk) result = rc;
+            NoteFailure(rc, true);
+        }
+        entry->sent = 1;
     }
     return result;
 }
@@ -376,17 +362,13 @@ StatusCode Research_SendCharges(QueryJob* job) {
 StatusCode Research_Bill(QueryJob* job) {
     StatusCode result = kStatusOk;
     bool any = false;
-    ResearchEntry* entry = nullptr;
-    if (g_pending != nullptr && List_First(g_pending, &entry) == 1) {
-        do {
-            any = any || entry->level > kResearchLooked;
-        } while (List_Next(g_pending, &entry) == 1);
-    }
-    if (any && job != nullptr && job->bill != nullptr && List_First(g_pending, &entry) == 1) {
+    const std::vector<const ResearchEntry*> entries = List_Items<const ResearchEntry>(g_pending);
+    for (const ResearchEntry* entry : entries) any = any || entry->level > kResearchLooked;
+    if (any && job != nullptr && job->bill != nullptr) {
         DateSerial previous_date = 0;
         std::string previous_identifier;
         bool first = true;
-        do {
+        for (const ResearchEntry* entry : entries) {
             const std::string day = !first && entry->date == previous_date
                                         ? ""
                                         : Date_Format(entry->date, kDateMmDdYyyy);
@@ -403,7 +385,7 @@ StatusCode Research_Bill(QueryJob* job) {
             previous_date = entry->date;
             previous_identifier = entry->identifier;
             first = false;
-        } while (List_Next(g_pending, &entry) == 1);
+        }
     }
     FreePending();
     return result;
@@ -424,9 +406,9 @@ StatusCode Research_HandleMeta(QueryJob* job, const Mesg* reply, List* /*rows*/)
     if (job == nullptr || job->portfolio == nullptr || !ReplyKey(reply, &identifier, &date)) {
         return kStatusOk;
     }
-    QsipHolder holder;
-    if (holder.record == nullptr) return kStatusNoMemory;
-    Qsip* record = holder.record;
+    const QsipPtr holder = Qsip_Make();
+    if (!holder) return kStatusNoMemory;
+    Qsip* record = holder.get();
     (void)Qsip_Fetch(record, job->portfolio->securities, identifier, date);
     const char* cusip = nullptr;
     if (Mesg_GetString(reply, kTagCusip, &cusip) != 0 &&
@@ -446,36 +428,33 @@ StatusCode Research_HandleResearch(QueryJob* job, const Mesg* reply, List* rows)
     if (job == nullptr || job->portfolio == nullptr || !ReplyKey(reply, &identifier, &date)) {
         return kStatusOk;
     }
-    QsipHolder holder;
-    if (holder.record == nullptr) return kStatusNoMemory;
-    Qsip* record = holder.record;
+    const QsipPtr holder = Qsip_Make();
+    if (!holder) return kStatusNoMemory;
+    Qsip* record = holder.get();
     (void)Qsip_Fetch(record, job->portfolio->securities, identifier, date);
     (void)Qsip_ClearResearch(record);
     int count = 0;
-    Mesg* row = nullptr;
-    if (rows != nullptr && List_First(rows, &row) == 1) {
-        do {
-            std::uint32_t number = 0;
-            std::uint32_t item_date = 0;
-            const char* type = nullptr;
-            const char* text = nullptr;
-            (void)Mesg_GetLong(row, kTagItemNumber, &number);
-            (void)Mesg_GetLong(row, kTagItemDate, &item_date);
-            if (Mesg_GetString(row, kTagItemType, &type) == 0) type = nullptr;
-            if (Mesg_GetString(row, kTagItemText, &text) == 0) text = nullptr;
-            const auto signed_number = static_cast<std::int32_t>(number);
-            char item[32];
-            std::snprintf(item, sizeof item, "%ld", static_cast<long>(signed_number));
-            const bool has_text = text != nullptr && text[0] != '\0';
-            StatusCode rc = Research_Note(identifier, date, item,
-                                          has_text ? kResearchChargeCode : 0, 0, kResearchReceived);
-            if (rc == kStatusOk) {
-                rc = Qsip_AddResearch(record, signed_number, static_cast<DateSerial>(item_date),
-                                      type, text);
-            }
-            if (rc != kStatusOk) return rc;
-            ++count;
-        } while (List_Next(rows, &row) == 1);
+    for (const Mesg* row : List_Items<const Mesg>(rows)) {
+        std::uint32_t number = 0;
+        std::uint32_t item_date = 0;
+        const char* type = nullptr;
+        const char* text = nullptr;
+        (void)Mesg_GetLong(row, kTagItemNumber, &number);
+        (void)Mesg_GetLong(row, kTagItemDate, &item_date);
+        if (Mesg_GetString(row, kTagItemType, &type) == 0) type = nullptr;
+        if (Mesg_GetString(row, kTagItemText, &text) == 0) text = nullptr;
+        const auto signed_number = static_cast<std::int32_t>(number);
+        char item[32];
+        std::snprintf(item, sizeof item, "%ld", static_cast<long>(signed_number));
+        const bool has_text = text != nullptr && text[0] != '\0';
+        StatusCode rc = Research_Note(identifier, date, item,
+                                      has_text ? kResearchChargeCode : 0, 0, kResearchReceived);
+        if (rc == kStatusOk) {
+            rc = Qsip_AddResearch(record, signed_number, static_cast<DateSerial>(item_date),
+                                  type, text);
+        }
+        if (rc != kStatusOk) return rc;
+        ++count;
     }
     if (count == 0) return kStatusOk;
     return Qsip_Merge(record, job->portfolio->securities, kQsipMarkService);

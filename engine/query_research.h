@@ -66,19 +66,19 @@ using ResearchHandler = StatusCode (*)(QueryJob* job, const Mesg* reply, List* r
 // it is lower: code, level and item text taken, sent flag cleared. A new entry goes right
 // after the last one of the same identifier and date, else at the end. Creates the list when
 // none is open. 0; -100 when memory runs out.
-StatusCode Research_Note(const char* identifier, DateSerial date, const char* item, int code,
-                         int flags, int level);
+[[nodiscard]] StatusCode Research_Note(const char* identifier, DateSerial date, const char* item,
+                                       int code, int flags, int level);
 
 // Sends a charge (MESG_TYPE_BILL) for every unsent entry of level 2 with a code, while no
 // log-on or send of this call has failed, and marks every unsent entry as sent. 0, or the
 // failure of the first log-on or send that failed here.
-StatusCode Research_SendCharges(QueryJob* job);
+[[nodiscard]] StatusCode Research_SendCharges(QueryJob* job);
 
 // When some entry has a level above 0, appends one billing line per entry to job->bill
 // ("%10s  %*s  %*s": date, identifier right-aligned in 21 and item text in 9 columns, date and
 // identifier blank when equal to the line before); then frees the pending list. 0; -100 when a
 // line cannot be added (the list is freed all the same).
-StatusCode Research_Bill(QueryJob* job);
+[[nodiscard]] StatusCode Research_Bill(QueryJob* job);
 
 // Reads replies until one of end_type, handing each row_type reply with its rows to handler.
 // Outside Training Mode the session's reader (each reply within its time-out). In Training Mode
@@ -91,12 +91,12 @@ StatusCode Research_Bill(QueryJob* job);
 // Meta step handler: stores the reply's CUSIP (tag 107, when it differs from the identifier)
 // and name (tag 100) into the record of the reply's identifier and date, merged with marker 1.
 // 0; -100 when memory runs out.
-StatusCode Research_HandleMeta(QueryJob* job, const Mesg* reply, List* rows);
+[[nodiscard]] StatusCode Research_HandleMeta(QueryJob* job, const Mesg* reply, List* rows);
 
 // Research step handler: replaces the research items of the reply's identifier and date by its
 // rows (tags 171 number, 172 date, 173 type, 174 text) and notes each item at level 2 (code 24
 // when it has a text); a reply without rows leaves the stored items. 0; -100 without memory.
-StatusCode Research_HandleResearch(QueryJob* job, const Mesg* reply, List* rows);
+[[nodiscard]] StatusCode Research_HandleResearch(QueryJob* job, const Mesg* reply, List* rows);
 
 // List search callback: 0 when the entry's (a ResearchEntry*) key equals key (a const char*)
 // exactly, else non-zero.

@@ -71,8 +71,8 @@ StatusCode Query_Run(QueryJob* job, QueryEstimate* estimate) {
     }
     if (result == kStatusOk && estimate == nullptr) {
         Log_Write(3, "QUERY: Add history");
-        (void)History_Add(static_cast<int>(job->report_type), job->date1, job->date2, Date_Today(),
-                          job->portfolio);
+        (void)History_Add(static_cast<ReportType>(job->report_type), job->date1, job->date2,
+                          Date_Today(), job->portfolio);
     }
     Log_Write(3, "QUERY: Exit %d", result);
     return result;

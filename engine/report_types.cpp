@@ -5,7 +5,7 @@
 namespace {
 
 struct ReportTitle {
-    int type;
+    ReportType type;
     const char* date_name;
     const char* title;
 };
@@ -22,9 +22,9 @@ constexpr ReportTitle kTitles[] = {
     {kReportResearchAlternate, "Alternate Date", "Alternate Date Research"},
 };
 
-constexpr ReportTitle kOther{-1, "", " "};
+constexpr ReportTitle kOther{static_cast<ReportType>(-1), "", " "};
 
-const ReportTitle& TitleOf(int type) {
+const ReportTitle& TitleOf(ReportType type) {
     for (const ReportTitle& names : kTitles) {
         if (names.type == type) return names;
     }
@@ -33,18 +33,18 @@ const ReportTitle& TitleOf(int type) {
 
 }  // namespace
 
-const char* Report_GetDateName(int type) {
+const char* Report_GetDateName(ReportType type) {
     return TitleOf(type).date_name;
 }
 
-const char* Report_GetTitle(int type) {
+const char* Report_GetTitle(ReportType type) {
     return TitleOf(type).title;
 }
 
-int Report_ParseTitle(const char* title) {
-    if (!title) return -1;
+ReportType Report_ParseTitle(const char* title) {
+    if (!title) return kOther.type;
     for (const ReportTitle& names : kTitles) {
         if (std::strcmp(names.title, title) == 0) return names.type;
     }
-    return -1;
+    return kOther.type;
 }

@@ -20,12 +20,12 @@ enum ReportType : int {
 
 // "Date of Death" (0, 16), "Alternate Date" (1, 17), "Distribution Date", "Appraisal Date",
 // "Basis Date", "Date of Gift", "Date of Death with Close" (2 to 6); "" for any other type.
-const char* Report_GetDateName(int type);
+const char* Report_GetDateName(ReportType type);
 
 // The date name and "Evaluation" (0 to 6) or "Research" (16, 17) joined by one blank; a single
 // blank for any other type.
-const char* Report_GetTitle(int type);
+const char* Report_GetTitle(ReportType type);
 
 // The type whose title equals the text exactly (letter case counts); -1 for any other text
 // and for null.
-int Report_ParseTitle(const char* title);
+ReportType Report_ParseTitle(const char* title);

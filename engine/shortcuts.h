@@ -15,10 +15,10 @@
 
 // Applies the shortcut table and the savings-bond form to the identifier in a buffer of size
 // bytes. 0 when the shortcut table is on or a savings-bond form was expanded, else -202.
-StatusCode Port_ExpandShortcut(char* identifier, std::size_t size);
+[[nodiscard]] StatusCode Port_ExpandShortcut(char* identifier, std::size_t size);
 
 template <std::size_t N>
-StatusCode Port_ExpandShortcut(char (&identifier)[N]) {
+[[nodiscard]] StatusCode Port_ExpandShortcut(char (&identifier)[N]) {
     return Port_ExpandShortcut(identifier, N);
 }
 

@@ -71,13 +71,6 @@ constexpr const char* kStockExchanges[5] = {"Gotham Stock Exchange", "Cloud City
                                             "GSE Arca", "Other OTC", "No exchange listing"};
 
 // Security types.
-constexpr int kTypeStock = 1;
-constexpr int kTypeFund = 2;
-constexpr int kTypeCorporate = 3;
-constexpr int kTypeMbs = 6;
-constexpr int kTypeTaxable = 13;
-constexpr int kTypeCash = 16;
-constexpr int kTypeCurrency = 19;
 
 // CouponFrequency "Monthly", DayCount "ActualActual" and "30360", AccrualStatus values, DivKind
 // "Normal", PriceKind "H/L" and "A/B".
@@ -122,42 +115,44 @@ bool IsNumericCusip(const char* identifier) {
 }
 
 // Type of a debt CUSIP by the static seed's last two digits.
-int DebtType(int m) {
-    if (m < 35) return 3;
-    if (m < 55) return 4;
-    if (m < 65) return 5;
-    if (m < 75) return 7;
-    if (m < 80) return 6;
-    if (m < 85) return 8;
-    if (m < 90) return 9;
-    if (m < 95) return 17;
-    return 18;
+SecType DebtType(int m) {
+    if (m < 35) return kSecTypeCorporateBond;
+    if (m < 55) return kSecTypeMunicipalBond;
+    if (m < 65) return kSecTypeTreasuryBond;
+    if (m < 75) return kSecTypeTreasuryBill;
+    if (m < 80) return kSecTypeMortgageBacked;
+    if (m < 85) return kSecTypeSavingsBondEE;
+    if (m < 90) return kSecTypeSavingsBondHH;
+    if (m < 95) return kSecTypeSavingsNote;
+    return kSecTypeLongTermCd;
 }
 
 bool IsFixedIncomePriced(int type) {
-    return (type >= 3 && type <= 9) || type == 11 || type == 17 || type == 18;
+    return (type >= kSecTypeCorporateBond && type <= kSecTypeSavingsBondHH) ||
+           type == kSecTypeGenericAccrualBond || type == kSecTypeSavingsNote ||
+           type == kSecTypeLongTermCd;
 }
 
-int PoolTypeOf(int s0) {
+MbsType PoolTypeOf(int s0) {
     const int m = s0 % 100;
-    if (m < 25) return 1;
-    if (m < 50) return 2;
-    if (m < 70) return 3;
-    if (m < 85) return 4;
-    return 5;
+    if (m < 25) return kMbsTypeGnma1;
+    if (m < 50) return kMbsTypeGnma2;
+    if (m < 70) return kMbsTypeFnma;
+    if (m < 85) return kMbsTypeFhlmc;
+    return kMbsTypeCmo;
 }
 
 int DelayOf(int pool_type, int s0) {
     switch (pool_type) {
-        case 1:
+        case kMbsTypeGnma1:
             return 15;
-        case 2:
+        case kMbsTypeGnma2:
             return 20;
-        case 3:
+        case kMbsTypeFnma:
             return 25;
-        case 4:
+        case kMbsTypeFhlmc:
             return s0 % 100 < 50 ? 45 : 60;
-        case 5:
+        case kMbsTypeCmo:
             return s0 % 40 + 10;
         default:
             return 0;
@@ -267,11 +262,11 @@ SymbolRequest ReadSymbolRequest(const Mesg* request) {
 const char* SourceOf(const SymbolRequest& r) {
     const char* id = r.identifier.c_str();
     switch (r.type) {
-        case kTypeStock:
+        case kSecTypeStock:
             return kStockExchanges[r.s0 % 5];
-        case kTypeFund:
+        case kSecTypeMutualFund:
             return r.s0 % 2 == 0 ? "Mutual Fund values reported to NOTDAQ" : "";
-        case kTypeCurrency:
+        case kSecTypeIndex:
             if (Crypto_IsIdentifier(id) == kStatusOk) return "Cyrpto Ranch";
             if (Metal_IsIdentifier(id) == kStatusOk) return "Precious Metals Barn UK";
             return "FX Hut";
@@ -291,7 +286,7 @@ void PutPrice(ReplyBuilder& b, const SymbolRequest& r) {
     b.Double(kTagLastHigh, low + (x % 50000) / 10000.0);
     b.Short(kTagLastKind, kind);
     b.Short(kTagLastMode, r.mode);
-    if (last != r.date && r.type != kTypeFund) {
+    if (last != r.date && r.type != kSecTypeMutualFund) {
         const DateSerial next = Cal_NextTradingDay(nullptr, r.date);
         const int y = Train_Seed(id, next);
         const double h = (y % 50000) / 10000.0;
@@ -315,7 +310,7 @@ void PutClose(ReplyBuilder& b, const SymbolRequest& r) {
 }
 
 void PutDividend(ReplyBuilder& b, const SymbolRequest& r) {
-    if (r.type != kTypeStock) return;
+    if (r.type != kSecTypeStock) return;
     const DateSerial ex = r.date - (r.s1 / 30) % 30;
     b.Long(kTagDivExDate, ex);
     b.Long(kTagDivRecordDate, ex + 3);
@@ -325,17 +320,17 @@ void PutDividend(ReplyBuilder& b, const SymbolRequest& r) {
     b.Double(kTagDivAmount, (r.s1 % 450 + 50) / 100.0);
     b.Double(kTagDivPrincipal, 0.0);
     const char* id = r.identifier.c_str();
-    b.Text(kTagDivCurrency, Train_CurrencyOf(Train_Country(r.s0, kTypeStock, id)));
+    b.Text(kTagDivCurrency, Train_CurrencyOf(Train_Country(r.s0, kSecTypeStock, id)));
 }
 
 // The data tags that answer one want byte; false for a byte the simulator does not answer.
 bool PutAnswer(ReplyBuilder& b, const SymbolRequest& r, int byte) {
     const char* id = r.identifier.c_str();
-    const int pool_type = r.type == kTypeMbs ? PoolTypeOf(r.s0) : 0;
+    const int pool_type = r.type == kSecTypeMortgageBacked ? PoolTypeOf(r.s0) : kMbsTypeNone;
     switch (byte) {
         case kWantType:
             b.Short(kTagSecType, r.type);
-            if (r.type == kTypeMbs) b.Short(kTagPoolType, pool_type);
+            if (r.type == kSecTypeMortgageBacked) b.Short(kTagPoolType, pool_type);
             b.Text(kTagSource, SourceOf(r));
             return true;
         case kWantCusip:
@@ -507,29 +502,29 @@ const char* Train_MakeName(const char* identifier) {
 
 int Train_SecType(int seed, const char* identifier) {
     const char* id = identifier != nullptr ? identifier : "";
-    if (Ident_IsCash(id) == kStatusOk) return kTypeCash;
+    if (Ident_IsCash(id) == kStatusOk) return kSecTypeTextAndShares;
     if (Crypto_IsIdentifier(id) == kStatusOk || Currency_IsIdentifier(id) == kStatusOk ||
         Metal_IsIdentifier(id) == kStatusOk) {
-        return kTypeCurrency;
+        return kSecTypeIndex;
     }
     const size_t length = std::strlen(id);
     if (length <= 5 && AllLetters(id)) {
-        return length >= 4 && id[length - 1] == 'X' ? kTypeFund : kTypeStock;
+        return length >= 4 && id[length - 1] == 'X' ? kSecTypeMutualFund : kSecTypeStock;
     }
     if (Cusip_IsValid(id) == kStatusOk) {
-        if (Cusip_IsCommonStock(id) == kStatusOk) return kTypeStock;
-        if (IsNumericCusip(id)) return seed % 2 == 1 ? kTypeStock : kTypeFund;
+        if (Cusip_IsCommonStock(id) == kStatusOk) return kSecTypeStock;
+        if (IsNumericCusip(id)) return seed % 2 == 1 ? kSecTypeStock : kSecTypeMutualFund;
     }
-    if (Sedol_IsValid(id) == kStatusOk) return kTypeStock;
+    if (Sedol_IsValid(id) == kStatusOk) return kSecTypeStock;
     const int m = seed % 100;
-    if (Cusip_IsDebt(id) != kStatusOk) return m < 75 ? kTypeTaxable : 0;
+    if (Cusip_IsDebt(id) != kStatusOk) return m < 75 ? kSecTypeUnitTrust : kSecTypeNone;
     return DebtType(m);
 }
 
 const char* Train_Country(int seed, int sec_type, const char* identifier) {
     const bool foreign =
         Sedol_IsValid(identifier != nullptr ? identifier : "") == kStatusOk ||
-        (seed % 100 < 10 && (sec_type == kTypeStock || sec_type == kTypeCorporate));
+        (seed % 100 < 10 && (sec_type == kSecTypeStock || sec_type == kSecTypeCorporateBond));
     return foreign ? kForeignCountries[static_cast<unsigned>(seed) % 4] : "US";
 }
 
@@ -543,7 +538,7 @@ const char* Train_CurrencyOf(const char* country) {
 }
 
 double Train_Price(int seed, int sec_type, const char* currency) {
-    if (sec_type == kTypeCash) return 1.0;
+    if (sec_type == kSecTypeTextAndShares) return 1.0;
     int a = 0;
     if (IsFixedIncomePriced(sec_type)) {
         a = seed % 100 < 10 ? seed % 250000 + 500000 : seed % 105000 + 900000;

@@ -45,13 +45,14 @@ void Appl_SetProgramFolder(const char* folder);
 // Systems" when the user has none), the data folder and the browser command. Null texts leave
 // their fields empty, the file type name is read only with an extension. Always 0: a step that
 // fails leaves its field empty or the user without a sample copy, and is logged.
-StatusCode Appl_SetIdentity(int kind, const char* product_name, const char* short_name,
-                            const char* version0, const char* version1, const char* copyright,
-                            const char* help_file, const char* file_extension,
-                            const char* file_type_name, ApplDefaultsFn defaults,
-                            ApplMigrateFn migrate, ApplSaveFn on_save, const char* web_address,
-                            const char* sample_file, const int* menu_bitmap_ids,
-                            const int* indicator_ids);
+[[nodiscard]] StatusCode Appl_SetIdentity(int kind, const char* product_name,
+                                          const char* short_name, const char* version0,
+                                          const char* version1, const char* copyright,
+                                          const char* help_file, const char* file_extension,
+                                          const char* file_type_name, ApplDefaultsFn defaults,
+                                          ApplMigrateFn migrate, ApplSaveFn on_save,
+                                          const char* web_address, const char* sample_file,
+                                          const int* menu_bitmap_ids, const int* indicator_ids);
 
 int Appl_GetKind();                 // the ApplKind
 const char* Appl_GetProductName();  // display name of the program
@@ -70,7 +71,7 @@ const char* Appl_GetFileExtension();  // document extension without the point; e
 const char* Appl_GetFileTypeName();   // document type name for file-dialog filters
 
 // 0 when the program has a document file extension, -202 when it has none.
-StatusCode Appl_CheckDocumentType();
+[[nodiscard]] StatusCode Appl_CheckDocumentType();
 
 // The id of the enterprise user who logged in; null before any log-in.
 const char* Appl_GetEnterpriseUser();
@@ -111,10 +112,10 @@ void Appl_SetInterfaceDefaults(ApplDefaultsFn defaults);
 // Builds the settings layers' defaults: creates the layers when they do not exist, installs
 // the framework defaults, the window and pop-up defaults, then calls the defaults callback and
 // the interface's defaults step. The first negative result, else 0.
-StatusCode Appl_InstallDefaults();
+[[nodiscard]] StatusCode Appl_InstallDefaults();
 
 // The framework's migration of old keys, then the migration callback. 0.
-StatusCode Appl_MigrateSettings();
+[[nodiscard]] StatusCode Appl_MigrateSettings();
 
 // Calls the save callback when there is one. 0.
-StatusCode Appl_OnSaveSettings();
+[[nodiscard]] StatusCode Appl_OnSaveSettings();

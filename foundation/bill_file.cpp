@@ -455,10 +455,16 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
-struct RecordHolder {
-    BillRecord* record = nullptr;
-    ~RecordHolder() { Bill_FreeRecord(&record); }
-};
+// A new empty record of the product read from a file; null when out of memory.
+BillRecordPtr NewRecord(int product) {
+    BillRecord* made = nullptr;
+    if (Bill_CreateRecordFor(&made, product, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr) != kStatusOk) {
+        return nullptr;
+    }
+    return BillRecordPtr(made);
+}
 
 }  // namespace
 
@@ -552,12 +558,7 @@ StatusCode Bill_SaveRecord(const BillRecord* record, const char* path) {
         bytes = "\r\n";
     }
     bytes += HeaderLine(*record);
-    BillItem* item = nullptr;
-    if (List_First(record->items, &item)) {
-        do {
-            bytes += ItemLine(*item);
-        } while (List_Next(record->items, &item));
-    }
+    for (const BillItem* item : List_Items<BillItem>(record->items)) bytes += ItemLine(*item);
     if (!WriteAll(file.fd, bytes)) {
         const int err = errno;
         // The lock is still ours: cut the file back to what it was, so no half record stays.
@@ -619,17 +620,12 @@ StatusCode Bill_ReadNextRecord(std::FILE* stream, BillRecord** record) {
     char version = 0;
     int product = 0;
     if (!NextHeader(stream, &line, &fields, &version, &product)) return kStatusBadArgument;
-    RecordHolder holder;
-    if (Bill_CreateRecordFor(&holder.record, product, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr) != kStatusOk) {
-        return kStatusSystemError;
-    }
-    FillHeader(holder.record, version, fields);
-    const StatusCode status = ReadItems(stream, holder.record);
+    BillRecordPtr holder = NewRecord(product);
+    if (!holder) return kStatusSystemError;
+    FillHeader(holder.get(), version, fields);
+    const StatusCode status = ReadItems(stream, holder.get());
     if (status != kStatusOk) return status;
-    *record = holder.record;
-    holder.record = nullptr;
+    *record = holder.release();
     return kStatusOk;
 }
 
@@ -653,19 +649,14 @@ StatusCode Bill_ReadRecordAt(BillRecord** record, const char* path, int product,
     *record = nullptr;
     Stream stream(Bill_OpenPath(path));
     if (!stream) return kStatusSystemError;
-    RecordHolder holder;
-    if (Bill_CreateRecordFor(&holder.record, product, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr) != kStatusOk) {
-        return kStatusSystemError;
-    }
+    BillRecordPtr holder = NewRecord(product);
+    if (!holder) return kStatusSystemError;
     for (int index = 0; n >= 0; ++index) {
-        if (Bill_ReadHeader(stream.get(), holder.record) != kStatusOk) break;
+        if (Bill_ReadHeader(stream.get(), holder.get()) != kStatusOk) break;
         if (index < n) continue;
-        const StatusCode status = ReadItems(stream.get(), holder.record);
+        const StatusCode status = ReadItems(stream.get(), holder.get());
         if (status != kStatusOk) return status;
-        *record = holder.record;
-        holder.record = nullptr;
+        *record = holder.release();
         return kStatusOk;
     }
     return kStatusNotFound;

@@ -40,17 +40,18 @@ std::string Bill_GetFileName(int product, int year, int month);
 // The year and month of a bill file name: a name of exactly the running product code's length
 // plus 9 characters, with digits yymm after the code and one more character; yy below 50 is
 // 20yy, else 19yy. 0; -202 for any other name or a month outside 1 to 12.
-StatusCode Bill_ParseFileName(const char* name, int* year, int* month);
+[[nodiscard]] StatusCode Bill_ParseFileName(const char* name, int* year, int* month);
 
 // As Bill_ParseFileName for a product code of that length.
-StatusCode Bill_ParseFileNameFor(int product, const char* name, int* year, int* month);
+[[nodiscard]] StatusCode Bill_ParseFileNameFor(int product, const char* name, int* year,
+                                               int* month);
 
 // Appends the record and its charges to the file at path, or, for a null path, to the month's
 // file of the record's product in the billing folder (created when missing). A record without
 // charges writes nothing. 0; -2 when the file cannot be opened or written, the detail "Failed
 // to open file %s (%d)" (or "Failed to write file %s (%d)") with the path and errno stored; a
 // failed write leaves the file as it was. -202 for a null record or a product outside 0 to 25.
-StatusCode Bill_SaveRecord(const BillRecord* record, const char* path);
+[[nodiscard]] StatusCode Bill_SaveRecord(const BillRecord* record, const char* path);
 
 // Opens the running product's file of that month for reading under a shared lock (retried as
 // above); the stream is the caller's (fclose releases the lock), or null with errno.
@@ -63,25 +64,26 @@ std::FILE* Bill_OpenPath(const char* path);
 // product. With a record: headers of products other than record->product are passed over, and
 // the next one of that product fills the record's texts and time (fields its version lacks are
 // emptied; items are not read). -202 at the end of the stream.
-StatusCode Bill_ReadHeader(std::FILE* stream, BillRecord* record);
+[[nodiscard]] StatusCode Bill_ReadHeader(std::FILE* stream, BillRecord* record);
 
 // The next record of any product with its items, in *record (the caller frees it with
 // Bill_FreeRecord); its product is the header's (-1 when the header names none). 0; -202 at the
 // end of the stream; -1 without memory.
-StatusCode Bill_ReadNextRecord(std::FILE* stream, BillRecord** record);
+[[nodiscard]] StatusCode Bill_ReadNextRecord(std::FILE* stream, BillRecord** record);
 
 // The number of header lines (of every product) in the running product's file of that month.
 // 0; -1 when the file cannot be opened.
-StatusCode Bill_CountRecords(int year, int month, int* count);
+[[nodiscard]] StatusCode Bill_CountRecords(int year, int month, int* count);
 
 // As Bill_CountRecords for a path.
-StatusCode Bill_CountRecordsAt(const char* path, int* count);
+[[nodiscard]] StatusCode Bill_CountRecordsAt(const char* path, int* count);
 
 // Record n (from 0, counting the running product's headers only) of the running product's file
 // of that month, with its items, in *record (free it with Bill_FreeRecord). 0; -1 when the file
 // cannot be opened or memory is short; -203 when there is no record n (*record null in every
 // failure). The file is closed in every case.
-StatusCode Bill_ReadRecord(BillRecord** record, int year, int month, int n);
+[[nodiscard]] StatusCode Bill_ReadRecord(BillRecord** record, int year, int month, int n);
 
 // As Bill_ReadRecord for a path and a product.
-StatusCode Bill_ReadRecordAt(BillRecord** record, const char* path, int product, int n);
+[[nodiscard]] StatusCode Bill_ReadRecordAt(BillRecord** record, const char* path, int product,
+                                           int n);

@@ -75,16 +75,14 @@ void CopyCut(char (&dest)[N], const char* source) {
     Str_Copy(dest, source != nullptr ? source : "", N);
 }
 
-// Owns a block for the builders; frees it unless released.
-struct BlockHolder {
-    TextBlock* block = nullptr;
-    ~BlockHolder() { TextBlock_Free(&block); }
-    TextBlock* Release() {
-        TextBlock* out = block;
-        block = nullptr;
-        return out;
-    }
-};
+// A builder's block (null when it failed) in an owning pointer; the builder's result.
+template <typename Build>
+StatusCode Own(TextBlockPtr* block, Build build) {
+    TextBlock* made = nullptr;
+    const StatusCode status = build(&made);
+    block->reset(made);
+    return status;
+}
 
 int TextLength(const char* text) {
     return static_cast<int>(std::strlen(text));
@@ -118,7 +116,8 @@ StatusCode FillHeader(TextBlock* block, const BillRecord& record) {
 
     std::tm local{};
     if (!Clock_LocalTime(static_cast<std::time_t>(record.time), &local)) local = std::tm{};
-    print(0, 0, 4, "Processed on: %s", Date_Format(Date_FromTime(record.time), kDateMmDdYyyy));
+    print(0, 0, 4, "Processed on: %s",
+          Date_Format(Date_FromTime(record.time), kDateMmDdYyyy).c_str());
     print(0, 0, 5, "Processed at: %02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     if (record.user_id[0] != '\0') {
         if (record.user_name[0] != '\0') {
@@ -153,25 +152,17 @@ template <typename Fill>
 StatusCode BuildBlock(TextBlock** out, Fill fill) {
     if (out == nullptr) return kStatusBadArgument;
     *out = nullptr;
-    BlockHolder holder;
-    StatusCode status = TextBlock_Create(&holder.block, 0);
-    if (status == kStatusOk) status = fill(holder.block);
-    if (status == kStatusOk) *out = holder.Release();
+    TextBlockPtr block;
+    StatusCode status = Own(&block, [](TextBlock** made) { return TextBlock_Create(made, 0); });
+    if (status == kStatusOk) status = fill(block.get());
+    if (status == kStatusOk) *out = block.release();
     return status;
 }
 
 // The charges of a record in list order; empty for a record without items.
 std::vector<const BillItem*> ItemsOf(const BillRecord* record) {
-    std::vector<const BillItem*> items;
-    const int count = Bill_CountItems(record);
-    items.reserve(static_cast<std::size_t>(std::max(0, count)));
-    BillItem* item = nullptr;
-    if (count > 0 && List_First(record->items, &item)) {
-        do {
-            items.push_back(item);
-        } while (List_Next(record->items, &item));
-    }
-    return items;
+    if (Bill_CountItems(record) <= 0) return {};
+    return List_Items<const BillItem>(record->items);
 }
 
 thread_local std::vector<int> t_page_starts;
@@ -350,14 +341,20 @@ StatusCode Bill_Paginate(BillRecord* record, const int** starts, int* page_count
     if (record == nullptr || starts == nullptr || page_count == nullptr || total == nullptr) {
         return kStatusBadArgument;
     }
-    BlockHolder heading, footing, totals, charge;
-    StatusCode status = Bill_BuildHeaderBlock(&heading.block, record);
-    if (status == kStatusOk) status = Bill_BuildFooterBlock(&footing.block, 1, footer);
-    if (status == kStatusOk) status = Bill_BuildTotalBlock(&totals.block, 0);
+    TextBlockPtr heading, footing, totals, charge;
+    StatusCode status =
+        Own(&heading, [&](TextBlock** made) { return Bill_BuildHeaderBlock(made, record); });
+    if (status == kStatusOk) {
+        status =
+            Own(&footing, [&](TextBlock** made) { return Bill_BuildFooterBlock(made, 1, footer); });
+    }
+    if (status == kStatusOk) {
+        status = Own(&totals, [](TextBlock** made) { return Bill_BuildTotalBlock(made, 0); });
+    }
     if (status != kStatusOk) return status;
-    const int capacity = kUsableLines - TextBlock_LineCount(footing.block);
-    const int first_capacity = capacity - TextBlock_LineCount(heading.block);
-    const int total_lines = TextBlock_LineCount(totals.block);
+    const int capacity = kUsableLines - TextBlock_LineCount(footing.get());
+    const int first_capacity = capacity - TextBlock_LineCount(heading.get());
+    const int total_lines = TextBlock_LineCount(totals.get());
 
     const std::vector<const BillItem*> items = ItemsOf(record);
     double sum = 0;
@@ -365,10 +362,10 @@ StatusCode Bill_Paginate(BillRecord* record, const int** starts, int* page_count
         t_page_starts.clear();
         int room = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            TextBlock_Free(&charge.block);
-            status = Bill_BuildItemBlock(&charge.block, items[i]);
+            status = Own(&charge,
+                         [&](TextBlock** made) { return Bill_BuildItemBlock(made, items[i]); });
             if (status != kStatusOk) return status;
-            int need = TextBlock_LineCount(charge.block);
+            int need = TextBlock_LineCount(charge.get());
             if (i + 1 == items.size()) need += total_lines;
             // A fresh page takes the charge even when it would not fit there either: placing
             // drops what runs off the page, and waiting for more room would never end.
@@ -402,30 +399,33 @@ StatusCode Bill_BuildPage(TextPage** page, BillRecord* record, int first, int en
     StatusCode status = Page_Create(&made, kBillPageWidth, kBillPageLines, 0, kBillMargin,
                                     kBillMargin, kBillMargin, kBillMargin, nullptr);
     if (status != kStatusOk) return status;
-    std::unique_ptr<TextPage, void (*)(TextPage*)> owned(made, [](TextPage* p) { Page_Free(&p); });
+    TextPagePtr owned(made);
 
     int position = 0;
-    auto put = [&](StatusCode built, BlockHolder& holder, int* at) {
+    // Builds one block and places it at *at.
+    auto put = [&](auto build, int* at) {
+        TextBlockPtr block;
+        const StatusCode built = Own(&block, build);
         if (status == kStatusOk) status = built;
-        if (status == kStatusOk) status = Page_PutBlock(made, at, holder.block, -1);
+        if (status == kStatusOk) status = Page_PutBlock(made, at, block.get(), -1);
     };
     if (page_index == 0) {
-        BlockHolder heading;
-        put(Bill_BuildHeaderBlock(&heading.block, record), heading, &position);
+        put([&](TextBlock** b) { return Bill_BuildHeaderBlock(b, record); }, &position);
     }
     for (int i = first; i < end && status == kStatusOk; ++i) {
-        BlockHolder charge;
-        put(Bill_BuildItemBlock(&charge.block, items[static_cast<std::size_t>(i)]), charge,
-            &position);
+        const BillItem* item = items[static_cast<std::size_t>(i)];
+        put([&](TextBlock** b) { return Bill_BuildItemBlock(b, item); }, &position);
     }
     if (page_index + 1 == page_count) {
-        BlockHolder totals;
-        put(Bill_BuildTotalBlock(&totals.block, total), totals, &position);
+        put([&](TextBlock** b) { return Bill_BuildTotalBlock(b, total); }, &position);
     }
-    BlockHolder footing;
-    StatusCode built = Bill_BuildFooterBlock(&footing.block, page_index + 1, footer);
-    int footer_at = kUsableLines - TextBlock_LineCount(footing.block);
-    put(built, footing, &footer_at);
+    TextBlockPtr footing;
+    const StatusCode built = Own(&footing, [&](TextBlock** b) {
+        return Bill_BuildFooterBlock(b, page_index + 1, footer);
+    });
+    int footer_at = kUsableLines - TextBlock_LineCount(footing.get());
+    if (status == kStatusOk) status = built;
+    if (status == kStatusOk) status = Page_PutBlock(made, &footer_at, footing.get(), -1);
     if (status != kStatusOk) return status;
     *page = owned.release();
     return kStatusOk;

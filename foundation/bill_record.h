@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -123,12 +124,12 @@ double Bill_GetShownPrice(const BillItem* item);
 
 // Appends a charge priced for today (Bill_GetMakerPrice, Bill_GetUserPrice); the line and
 // identifier are cut to 55 and 67 characters. 0; -1 without memory; -202 for a null record.
-StatusCode Bill_AddCharge(BillRecord* record, int code, int flags, const char* line,
-                          DateSerial date, const char* identifier);
+[[nodiscard]] StatusCode Bill_AddCharge(BillRecord* record, int code, int flags, const char* line,
+                                        DateSerial date, const char* identifier);
 
 // Appends a copy of a charge whose prices are already known (texts cut as above). 0; -1
 // without memory; -202 for a null record or item.
-StatusCode Bill_AppendItem(BillRecord* record, const BillItem* item);
+[[nodiscard]] StatusCode Bill_AppendItem(BillRecord* record, const BillItem* item);
 
 // The number of charges; 0 for a null record.
 int Bill_CountItems(const BillRecord* record);
@@ -137,7 +138,13 @@ int Bill_CountItems(const BillRecord* record);
 const BillItem* Bill_GetItem(const BillRecord* record, int index);
 
 // Frees the items and the record and nulls *record; 0 (also for null).
-StatusCode Bill_FreeRecord(BillRecord** record);
+[[nodiscard]] StatusCode Bill_FreeRecord(BillRecord** record);
+
+// Owns a billing record: frees it with Bill_FreeRecord.
+struct BillRecordFree {
+    void operator()(BillRecord* record) const { (void)Bill_FreeRecord(&record); }
+};
+using BillRecordPtr = std::unique_ptr<BillRecord, BillRecordFree>;
 
 // Splits the charges over pages: *starts points at page_count + 1 entries, entry i the index
 // of page i's first charge and the last the number of charges (the array belongs to the calling
@@ -145,8 +152,8 @@ StatusCode Bill_FreeRecord(BillRecord** record);
 // the total stays on the last charge's page; a record without charges has 0 pages. The footer
 // text (or null) is the one Bill_BuildPage will get. 0; -1 without memory; -202 for a null
 // argument.
-StatusCode Bill_Paginate(BillRecord* record, const int** starts, int* page_count, double* total,
-                         const char* footer);
+[[nodiscard]] StatusCode Bill_Paginate(BillRecord* record, const int** starts, int* page_count,
+                                       double* total, const char* footer);
 
 // One bill page in *page: the heading on page 0, the charges first to before end, the total on
 // the last page (page_index + 1 == page_count) and the footer ("Page %d" from 1, with the footer

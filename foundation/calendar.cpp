@@ -157,8 +157,11 @@ constexpr unsigned TypeBits(std::initializer_list<int> types) {
     return bits;
 }
 constexpr unsigned kAllTypes = ~0u;
-constexpr unsigned kStockTypes = TypeBits({0, 1, 2, 13});
-constexpr unsigned kBondTypes = TypeBits({0, 3, 4, 5, 6, 7, 18});
+constexpr unsigned kStockTypes =
+    TypeBits({kSecTypeNone, kSecTypeStock, kSecTypeMutualFund, kSecTypeUnitTrust});
+constexpr unsigned kBondTypes =
+    TypeBits({kSecTypeNone, kSecTypeCorporateBond, kSecTypeMunicipalBond, kSecTypeTreasuryBond,
+              kSecTypeMortgageBacked, kSecTypeTreasuryBill, kSecTypeLongTermCd});
 
 struct RuleSet {
     Rules clauses;
@@ -583,9 +586,10 @@ Security Describe(const Qsip* record) {
 int Override(const Security& s, DateSerial serial) {
     static constexpr char kSection[] = "Holidays";
     const std::string date = Date_Format(serial, kDateMmDdYyyy);
-    const bool has_type = s.type != 0;
-    const std::string type =
-        s.type >= 1 && s.type <= kSecTypeMax ? SecType_GetName(s.type, "") : "[Unknown]";
+    const bool has_type = s.type != kSecTypeNone;
+    const std::string type = s.type >= kSecTypeStock && s.type <= kSecTypeMax
+                                 ? SecType_GetName(s.type, "")
+                                 : "[Unknown]";
     const std::string country = Country_GetName(s.country, "[Unknown]");
     std::string keys[5];
     int count = 0;

@@ -319,8 +319,8 @@ void Date_ExpandYear(DateParts* parts) {
     parts->year = static_cast<std::int32_t>(ExpandedYear(parts->year));
 }
 
-const char* Date_Format(DateSerial serial, int layout) {
-    thread_local char buffer[kFormatSize];
+std::string Date_Format(DateSerial serial, int layout) {
+    char buffer[kFormatSize];
     buffer[0] = '\0';
     if (serial == 0 || !InRange(serial)) return buffer;
     const Ymd ymd = PartsOf(serial);

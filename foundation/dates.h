@@ -5,11 +5,12 @@
 // the proleptic Gregorian one; serials are exact for 0001-01-01 (-278,574) to 9999-12-31
 // (3,373,484), and a date outside those years is refused as 0.
 //
-// Date_ToParts and Date_Format hand back a record and a text that belong to the calling thread
-// and stay valid until its next call of the same function.
+// Date_ToParts hands back a record that belongs to the calling thread and stays valid until
+// its next call.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using DateSerial = std::int32_t;
 
@@ -95,10 +96,9 @@ const char* Date_MonthName(int month);
 // A year 0 to 99 becomes 20yy below 50 and 19yy from 50; other years and null stay as they are.
 void Date_ExpandYear(DateParts* parts);
 
-// The text of a serial in a layout, in the calling thread's 72-byte buffer (overwritten by its
-// next call); "" for 0, for a serial outside years 1 to 9999 and for a code that does not
-// format.
-const char* Date_Format(DateSerial serial, int layout);
+// The text of a serial in a layout; "" for 0, for a serial outside years 1 to 9999 and for a
+// code that does not format.
+std::string Date_Format(DateSerial serial, int layout);
 
 // The serial a text gives in a layout; 0 for null, empty, over-long (above 67 characters) or
 // malformed text, a part below 1, a date outside years 1 to 9999 or a code that does not parse.

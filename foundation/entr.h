@@ -47,21 +47,21 @@ int Entr_IsSafeId(const char* id);
 
 // Builds the layers from the defaults and the enterprise file alone (into the user layer), then
 // migrates: enough to list the users before the log-in. 0, or the defaults' failure.
-StatusCode Entr_LoadFile();
+[[nodiscard]] StatusCode Entr_LoadFile();
 
 // Builds the layers of the run for the login, or for nobody when it is null or empty (see the
 // stack above). 0; -202 for a login that may not name a file (nothing is read for it); the
 // defaults' failure.
-StatusCode Entr_LoadSettings(const char* login);
+[[nodiscard]] StatusCode Entr_LoadSettings(const char* login);
 
 // Calls the program's save step, then writes the user layer to the user file of the login (or,
 // without a login, to the data product file), creating its folder. 0; -202 for a login that may
 // not name a file; -2 with the detail "Could not save settings to %s: %s" when the file cannot
 // be written (the previous file is then untouched).
-StatusCode Entr_SaveSettings(const char* login);
+[[nodiscard]] StatusCode Entr_SaveSettings(const char* login);
 
 // Frees both layers. 0.
-StatusCode Entr_Shutdown();
+[[nodiscard]] StatusCode Entr_Shutdown();
 
 // One file the last build of the layers tried, in the order tried.
 struct EntrLoadedFile {
@@ -104,7 +104,7 @@ const char* Entr_FindUser(const char* login);
 
 // 0 when the user's section exists (without regard to case) and its "Pass" matches the password
 // byte for byte (hashed or an old clear value); -202 otherwise, also for an unsafe login.
-StatusCode Entr_CheckPassword(const char* login, const char* password);
+[[nodiscard]] StatusCode Entr_CheckPassword(const char* login, const char* password);
 
 // The stored form of a password for "Pass" (salted hash; empty for an empty password).
 std::string Entr_HashPassword(const char* password);

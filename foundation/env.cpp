@@ -171,10 +171,5 @@ const char* Env_Expand(const char* text) {
         errno = EINVAL;
         return nullptr;
     }
-    if (expanded.size() >= kPathCapacity) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    result = std::move(expanded);
-    return result.c_str();
+    return Path_HandBack(&result, std::move(expanded));
 }

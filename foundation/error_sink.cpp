@@ -1,6 +1,7 @@
 #include "foundation/error_sink.h"
 
 #include "foundation/log.h"
+#include "foundation/strings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,9 @@
 #include <string>
 
 namespace {
+
+// Longest text ErrorSink_Format reports.
+constexpr std::size_t kFormatMax = 8191;
 
 std::atomic<ErrorSinkFn> g_sink{nullptr};
 thread_local int t_depth = 0;
@@ -51,11 +55,10 @@ int ErrorSink_Report(int kind, const char* text) {
 }
 
 int ErrorSink_Format(int kind, const char* format, ...) {
-    std::string text(8192, '\0');
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text.data(), text.size(), format ? format : "", args);
+    std::string text = Str_FormatV(format, args);
     va_end(args);
-    text.resize(n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), text.size() - 1));
+    if (text.size() > kFormatMax) text.resize(kFormatMax);
     return ErrorSink_Report(kind, text.c_str());
 }

@@ -53,12 +53,12 @@ enum BusyDisplay : int {
 // Installs the framework defaults into the main layer: "File", "Billing" with the price column
 // of today's date, "Communication", "Privacy" and "Enterprise.Install"/"Data". 0; -100 when
 // memory ran out, -1 (errno set) when the layers do not exist.
-StatusCode Setting_InstallFrameworkDefaults();
+[[nodiscard]] StatusCode Setting_InstallFrameworkDefaults();
 
 // Carries older releases' keys over to today's ("Output"/"Path", "Internet.Gateway.0", the
 // privacy switches) and installs "Communication"/"Internet Secure Connection" TRUE on a first
 // run (no main window position stored). 0.
-StatusCode Setting_MigrateOldKeys();
+[[nodiscard]] StatusCode Setting_MigrateOldKeys();
 
 // The null-terminated name lists, position = code (for option pages and Setting_GetEnum).
 const char* const* Setting_GetCommMethodNames();

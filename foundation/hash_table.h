@@ -9,6 +9,7 @@
 #pragma once
 
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,3 +35,9 @@ int Hash_Clear(HashTable* table);
 
 // Frees the entries, the buckets and the table and nulls *table; 1.
 int Hash_Free(HashTable** table);
+
+// Owns a table: frees it with Hash_Free.
+struct HashTableFree {
+    void operator()(HashTable* table) const { Hash_Free(&table); }
+};
+using HashTablePtr = std::unique_ptr<HashTable, HashTableFree>;

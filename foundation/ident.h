@@ -33,18 +33,18 @@ int Ident_GetKeyLength(const char* identifier);
 const char* Ident_GetKind(const char* identifier);
 // 0 when the identifier may be stored (special forms, valid check digits, lengths that belong to
 // no checked form), -202 otherwise.
-StatusCode Ident_Validate(const char* identifier);
+[[nodiscard]] StatusCode Ident_Validate(const char* identifier);
 
 // The CUSIP check digit of exactly 8 letters and digits as a 1-character text; "" otherwise.
 const char* Cusip_CheckDigit(const char* base);
 // 0 for 8 letters and digits, or 9 whose last is the check digit of the first 8.
-StatusCode Cusip_IsValid(const char* identifier);
+[[nodiscard]] StatusCode Cusip_IsValid(const char* identifier);
 // 0 for a valid CUSIP whose 7th or 8th character is a letter (a debt issue).
-StatusCode Cusip_IsDebt(const char* identifier);
+[[nodiscard]] StatusCode Cusip_IsDebt(const char* identifier);
 // 0 for a valid CUSIP whose 7th and 8th characters are "10" (common stock).
-StatusCode Cusip_IsCommonStock(const char* identifier);
+[[nodiscard]] StatusCode Cusip_IsCommonStock(const char* identifier);
 // 0 for a valid CUSIP whose 7th character is "9" (reserved for user numbering).
-StatusCode Cusip_IsUserReserved(const char* identifier);
+[[nodiscard]] StatusCode Cusip_IsUserReserved(const char* identifier);
 
 // The ISIN check digit of exactly 11 letters and digits; '\0' otherwise.
 char Isin_CheckDigitChar(const char* base);
@@ -52,36 +52,36 @@ char Isin_CheckDigitChar(const char* base);
 // digit) and returns out.
 char* Isin_CheckDigit(const char* base, char* out);
 // 0 for 11 letters and digits, or 12 whose last is the check digit of the first 11.
-StatusCode Isin_IsValid(const char* identifier);
+[[nodiscard]] StatusCode Isin_IsValid(const char* identifier);
 
 // 0 when the first 6 characters are digits or upper-case consonants with at least one digit.
-StatusCode Sedol_IsValidBase(const char* base);
+[[nodiscard]] StatusCode Sedol_IsValidBase(const char* base);
 // The SEDOL check digit (weights 1,3,1,7,3,9) of exactly 6 characters as a 1-character text;
 // "" for another length or, unless trusted is non-zero, a base that breaks the base rule.
 const char* Sedol_ComputeCheckDigit(const char* base, int trusted);
 // Sedol_ComputeCheckDigit(base, 0).
 const char* Sedol_CheckDigit(const char* base);
 // 0 for a valid 6-character base, or 7 whose last is the check digit of the first 6.
-StatusCode Sedol_IsValid(const char* identifier);
+[[nodiscard]] StatusCode Sedol_IsValid(const char* identifier);
 
 // 0 for a 21-character option symbol: a letter, five letters/blanks/"7", yymmdd, P or C (either
 // case), eight digits of strike.
-StatusCode OccSymbol_IsValid(const char* identifier);
+[[nodiscard]] StatusCode OccSymbol_IsValid(const char* identifier);
 // 0 for six digits followed by "C", "M", "X" or "F".
-StatusCode PoolNumber_IsValid(const char* identifier);
+[[nodiscard]] StatusCode PoolNumber_IsValid(const char* identifier);
 // 0 for "#" and a crypto-currency symbol or name (non-zero code), 2 to 5 characters in all.
-StatusCode Crypto_IsIdentifier(const char* identifier);
+[[nodiscard]] StatusCode Crypto_IsIdentifier(const char* identifier);
 // 0 for exactly 4 characters: "$" and a currency's ISO code, name or number text (non-zero
 // code), or 3 digits n where a currency's number text is n + 1000.
-StatusCode Currency_IsIdentifier(const char* identifier);
+[[nodiscard]] StatusCode Currency_IsIdentifier(const char* identifier);
 // 0 for "!" and a metal fixing's name or symbol (non-zero code).
-StatusCode Metal_IsIdentifier(const char* identifier);
+[[nodiscard]] StatusCode Metal_IsIdentifier(const char* identifier);
 // 0 for "QMK" and four digits.
-StatusCode Ident_IsPlaceholder(const char* identifier);
+[[nodiscard]] StatusCode Ident_IsPlaceholder(const char* identifier);
 // 0 for "ERR" and four digits.
-StatusCode Ident_IsErrorCode(const char* identifier);
+[[nodiscard]] StatusCode Ident_IsErrorCode(const char* identifier);
 // 0 for "CASH", "CASH" and one digit, or "$USD".
-StatusCode Ident_IsCash(const char* identifier);
+[[nodiscard]] StatusCode Ident_IsCash(const char* identifier);
 
 // The 8-character identifier of a Series E (1941/05-1979/12) or EE (1980/01-2027/12) savings
 // bond issued in the month of the date; null for date 0 or a month outside those ranges.

@@ -1,23 +1,33 @@
 #include "foundation/list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 struct ListNode {
     void* data = nullptr;
     int owned = 0;  // 1: data is a block of size bytes that the list frees
     std::size_t size = 0;
+    std::uint64_t hash = 0;  // the key's hash when the item came into an indexed list
     ListNode* next = nullptr;
     ListNode* prev = nullptr;
 };
 
+using ListHashIndex = std::unordered_multimap<std::uint64_t, ListNode*>;
+
 struct List {
     int signature = 0;
+    int count = 0;
     ListNode* cursor = nullptr;  // null exactly when empty
     ListNode* first = nullptr;
     ListNode* last = nullptr;
+    ListHashFn hash = nullptr;             // set exactly when index is
+    std::unique_ptr<ListHashIndex> index;  // every node by its hash
 };
 
 namespace {
@@ -72,6 +82,7 @@ void FreeNode(ListNode* node) {
 }
 
 void LinkLast(List* list, ListNode* node) {
+    ++list->count;
     node->prev = list->last;
     node->next = nullptr;
     if (list->last != nullptr) {
@@ -91,6 +102,7 @@ void LinkBeforeCursor(List* list, ListNode* node) {
         LinkLast(list, node);
         return;
     }
+    ++list->count;
     node->next = at;
     node->prev = at->prev;
     if (at->prev != nullptr) {
@@ -105,6 +117,7 @@ void LinkBeforeCursor(List* list, ListNode* node) {
 // last item when there is none.
 ListNode* UnlinkCursor(List* list) {
     ListNode* node = list->cursor;
+    --list->count;
     if (node->prev != nullptr) {
         node->prev->next = node->next;
     } else {
@@ -128,6 +141,54 @@ ListNode* NodeAt(const List* list, int n) {
     return node;
 }
 
+// Enters node into the list's index under the hash of its data; false when out of memory.
+bool IndexNode(List* list, ListNode* node) {
+    if (!list->index) return true;
+    node->hash = list->hash(node->data);
+    try {
+        list->index->emplace(node->hash, node);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void UnindexNode(List* list, const ListNode* node) {
+    if (!list->index) return;
+    auto [at, end] = list->index->equal_range(node->hash);
+    for (; at != end; ++at) {
+        if (at->second == node) {
+            list->index->erase(at);
+            return;
+        }
+    }
+}
+
+// Makes nodes the list's chain in their order; the cursor ends on the last one.
+void Relink(List* list, const std::vector<ListNode*>& nodes) {
+    ListNode* prev = nullptr;
+    for (ListNode* node : nodes) {
+        node->prev = prev;
+        if (prev != nullptr) prev->next = node;
+        prev = node;
+    }
+    prev->next = nullptr;
+    list->first = nodes.front();
+    list->last = prev;
+    list->cursor = prev;
+}
+
+// The nodes in list order; false when out of memory.
+bool Nodes(const List* list, std::vector<ListNode*>* nodes) {
+    try {
+        nodes->reserve(static_cast<std::size_t>(list->count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (ListNode* node = list->first; node != nullptr; node = node->next) nodes->push_back(node);
+    return true;
+}
+
 int Give(void* data, void** out) {
     if (out != nullptr) *out = data;
     return 1;
@@ -137,6 +198,10 @@ int AddNode(List* list, const void* data, std::size_t size, bool owned, bool bef
     if (!IsList(list)) return Fail(EEXIST);
     ListNode* node = MakeNode(data, size, owned);
     if (node == nullptr) return 0;
+    if (!IndexNode(list, node)) {
+        FreeNode(node);
+        return Fail(ENOMEM);
+    }
     if (before) {
         LinkBeforeCursor(list, node);
     } else {
@@ -222,6 +287,12 @@ int List_Free(List** list) {
     return 1;
 }
 
+ListPtr List_Make() {
+    List* list = nullptr;
+    if (List_Create(&list) != 1) return nullptr;
+    return ListPtr(list);
+}
+
 int List_Clear(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
     ListNode* node = list->first;
@@ -231,6 +302,8 @@ int List_Clear(List* list) {
         node = next;
     }
     list->first = list->last = list->cursor = nullptr;
+    list->count = 0;
+    if (list->index) list->index->clear();
     return 1;
 }
 
@@ -239,9 +312,7 @@ int List_Count(const List* list) {
         errno = EEXIST;
         return -1;
     }
-    int count = 0;
-    for (const ListNode* node = list->first; node != nullptr; node = node->next) ++count;
-    return count;
+    return list->count;
 }
 
 int List_Append(List* list, const void* data) {
@@ -268,6 +339,18 @@ int List_ReplaceCurrent(List* list, const void* data, std::size_t size) {
     void* block = CopyBlock(data, size);
     if (block == nullptr) return Fail(ENOMEM);
     ListNode* node = list->cursor;
+    // The new key enters the index before the old one leaves it, so a failure changes nothing.
+    if (list->index) {
+        const std::uint64_t hash = list->hash(block);
+        try {
+            list->index->emplace(hash, node);
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+            return Fail(ENOMEM);
+        }
+        UnindexNode(list, node);  // one of the node's entries, under its old hash
+        node->hash = hash;
+    }
     if (node->owned) std::free(node->data);
     node->data = block;
     node->owned = 1;
@@ -278,6 +361,7 @@ int List_ReplaceCurrent(List* list, const void* data, std::size_t size) {
 int List_DeleteCurrent(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
     if (list->cursor == nullptr) return Fail(ENOENT);
+    UnindexNode(list, list->cursor);
     FreeNode(UnlinkCursor(list));
     return 1;
 }
@@ -416,12 +500,69 @@ void** List_ToArray(List* list) {
     return array;
 }
 
+std::vector<void*> List_Data(const List* list) {
+    std::vector<void*> data;
+    if (list == nullptr) return data;
+    if (!IsList(list)) {
+        errno = EEXIST;
+        return data;
+    }
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) {
+        data.push_back(node->data);
+    }
+    return data;
+}
+
 int List_FindNext(List* list, ListMatchFn match, void* user) {
     return Find(list, match, user, false);
 }
 
 int List_FindFirst(List* list, ListMatchFn match, void* user) {
     return Find(list, match, user, true);
+}
+
+int List_SetHash(List* list, ListHashFn hash) {
+    if (!IsList(list)) return Fail(EEXIST);
+    if (hash == list->hash) return 1;
+    list->index.reset();
+    list->hash = nullptr;
+    if (hash == nullptr) return 1;
+    auto index = std::unique_ptr<ListHashIndex>(new (std::nothrow) ListHashIndex);
+    if (!index) return Fail(ENOMEM);
+    try {
+        index->reserve(static_cast<std::size_t>(list->count));
+        for (ListNode* node = list->first; node != nullptr; node = node->next) {
+            node->hash = hash(node->data);
+            index->emplace(node->hash, node);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(ENOMEM);
+    }
+    list->index = std::move(index);
+    list->hash = hash;
+    return 1;
+}
+
+int List_FindHashed(List* list, std::uint64_t hash, ListMatchFn match, void* user) {
+    if (!IsList(list) || match == nullptr || !list->index) return Fail(EEXIST);
+    if (list->cursor == nullptr) return Fail(ENOENT);
+    ListNode* found = nullptr;
+    bool several = false;
+    auto [at, end] = list->index->equal_range(hash);
+    for (; at != end; ++at) {
+        if (match(at->second->data, user) != 0) continue;
+        several = found != nullptr;
+        found = at->second;
+        if (several) break;
+    }
+    if (found == nullptr) {
+        list->cursor = list->last;
+        return Fail(ENOENT);
+    }
+    // Items of one key are rare (a damaged file): the first in list order is the answer.
+    if (several) return Find(list, match, user, true);
+    list->cursor = found;
+    return 1;
 }
 
 int List_FindString(List* list, const char* text) {
@@ -460,23 +601,38 @@ int List_MoveDown(List* list) {
 int List_Sort(List* list, ListCompareFn compare) {
     if (!IsList(list) || compare == nullptr) return Fail(EEXIST);
     if (list->first == nullptr) return 1;
-    ListNode* prev = list->first;
-    while (prev->next != nullptr) {
-        ListNode* current = prev->next;
-        if (compare(prev->data, current->data) <= 0) {
-            prev = current;
-            continue;
-        }
-        // Walk current towards the start while it must come before its predecessor; the item
-        // now after it carries the walk on.
-        ListNode* resume = current->next;
-        do {
-            SwapWithNext(list, current->prev);
-        } while (current->prev != nullptr && compare(current->prev->data, current->data) > 0);
-        if (resume == nullptr) break;
-        prev = resume->prev;
+    std::vector<ListNode*> nodes;
+    if (!Nodes(list, &nodes)) return Fail(ENOMEM);
+    // a goes before b when b, were it earlier, would have to come after a.
+    std::stable_sort(nodes.begin(), nodes.end(), [compare](const ListNode* a, const ListNode* b) {
+        return compare(b->data, a->data) > 0;
+    });
+    Relink(list, nodes);
+    return 1;
+}
+
+int List_Reorder(List* list, const int* order, int count) {
+    if (!IsList(list) || (order == nullptr && count > 0) || count != list->count) {
+        return Fail(EEXIST);
     }
-    list->cursor = list->last;
+    if (count == 0) return 1;
+    std::vector<ListNode*> nodes;
+    std::vector<ListNode*> ordered;
+    std::vector<bool> seen;
+    try {
+        ordered.reserve(static_cast<std::size_t>(count));
+        seen.assign(static_cast<std::size_t>(count), false);
+    } catch (const std::bad_alloc&) {
+        return Fail(ENOMEM);
+    }
+    if (!Nodes(list, &nodes)) return Fail(ENOMEM);
+    for (int i = 0; i < count; ++i) {
+        const int from = order[i];
+        if (from < 0 || from >= count || seen[static_cast<std::size_t>(from)]) return Fail(EEXIST);
+        seen[static_cast<std::size_t>(from)] = true;
+        ordered.push_back(nodes[static_cast<std::size_t>(from)]);
+    }
+    Relink(list, ordered);
     return 1;
 }
 

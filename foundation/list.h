@@ -2,10 +2,9 @@
 //
 // Items are untyped data pointers, either borrowed (the caller keeps ownership and must outlive
 // the membership) or copies of a given size that the list made and frees. Every operation works
-// on the cursor or moves it; the walk idiom is
-//     void* p;
-//     if (List_First(list, &p)) do { ... } while (List_Next(list, &p));
-// The cursor is null exactly when the list is empty.
+// on the cursor or moves it, except the snapshot List_Items, the way to read every item:
+//     for (Thing* thing : List_Items<Thing>(list)) { ... }
+// The cursor is null exactly when the list is empty. ListPtr owns a list (List_Make).
 //
 // Results: 1 success, 0 failure (-1 where the result is a count or position), the cause in errno:
 // 17 (EEXIST) the list argument or a required pointer is null or the head is not a list,
@@ -18,7 +17,11 @@
 // a time; nested walks over one list save the position (List_GetCursor/List_SetCursor).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 struct List;
 struct ListNode;
@@ -27,6 +30,8 @@ struct ListNode;
 using ListCompareFn = int (*)(const void* a, const void* b);
 // Match for List_FindNext/List_FindFirst: 0 when data is the item sought.
 using ListMatchFn = int (*)(void* data, void* user);
+// Hash of an item's key for a list's index (List_SetHash).
+using ListHashFn = std::uint64_t (*)(const void* data);
 
 // Stores a new empty list in *list without looking at the old value; 0 (errno 12) when out of
 // memory, 0 (errno 17) for a null address. Free it with List_Free.
@@ -36,7 +41,15 @@ int List_Create(List** list);
 int List_Free(List** list);
 // Removes every item, freeing owned data; the list stays valid and empty.
 int List_Clear(List* list);
-// Number of items, the cursor unmoved; -1 (errno 17) when not a list.
+
+// Owns a list: frees it with List_Free.
+struct ListFree {
+    void operator()(List* list) const { List_Free(&list); }
+};
+using ListPtr = std::unique_ptr<List, ListFree>;
+// A new empty list; null (errno 12) when out of memory.
+ListPtr List_Make();
+// Number of items (kept in the head), the cursor unmoved; -1 (errno 17) when not a list.
 int List_Count(const List* list);
 
 // Appends a borrowed pointer; the cursor moves to it only when the list was empty.
@@ -95,12 +108,26 @@ int List_IsAtLast(const List* list);
 // array with free() (not the data). Null for an empty list (errno 2), a non-list (errno 17) or
 // out of memory (errno 12). The cursor ends on the last item.
 void** List_ToArray(List* list);
+// The data pointers in list order, the cursor unmoved; the items stay the list's. Empty for an
+// empty or null list (a missing list has no items), and (errno 17) for a head that is no list.
+std::vector<void*> List_Data(const List* list);
 
 // From the cursor item on, the first item for which match(data, user) is 0: 1 with the cursor
 // on it; else 0 (errno 2) with the cursor on the last item.
 int List_FindNext(List* list, ListMatchFn match, void* user);
 // Cursor to the first item, then as List_FindNext.
 int List_FindFirst(List* list, ListMatchFn match, void* user);
+// Keeps an index of the items by hash(data) from now on: built at once from the items present,
+// then kept current by every append, insert, replace and delete; a null hash drops it. Setting
+// the hash already in use does nothing. An item's key must not change while it is in the list
+// (the index keeps the hash it had when it came in). 1; 0 (errno 12) when out of memory, the list
+// then without an index; 0 (errno 17) when not a list.
+int List_SetHash(List* list, ListHashFn hash);
+// As List_FindFirst, looking only at the items whose hash is hash (match may give 0 only for
+// such items): the first such item in list order for which match is 0, the cursor on it; else 0
+// (errno 2), the cursor on the last item. Costs one hash look-up when one item has the hash.
+// 0 (errno 17) when the list has no index.
+int List_FindHashed(List* list, std::uint64_t hash, ListMatchFn match, void* user);
 // The first item whose text equals text (items are texts; null items never match).
 int List_FindString(List* list, const char* text);
 // The first item whose text equals text in the first n characters; n <= 0 finds nothing.
@@ -113,9 +140,15 @@ int List_MoveUp(List* list);
 // it, or on the one before it when it became last. At the last item (or empty) 0 (errno 2) and
 // nothing changes.
 int List_MoveDown(List* list);
-// Stable insertion sort by adjacent exchange; the cursor ends on the last item; 1, also for an
-// empty list; 0 (errno 17) for a null compare.
+// Stable merge sort (equal items keep their order), O(n log n) compares; the cursor ends on the
+// last item; 1, also for an empty list; 0 (errno 17) for a null compare; 0 (errno 12) when out of
+// memory, the list unchanged.
 int List_Sort(List* list, ListCompareFn compare);
+// Puts the items in the order given by their old positions: the item at position order[i] moves
+// to position i. count must be the number of items and order a permutation of 0 .. count - 1,
+// else 0 (errno 17) and nothing changes. The cursor ends on the last item; 0 (errno 12) when out
+// of memory, the list unchanged. For sorts by keys computed once per item.
+int List_Reorder(List* list, const int* order, int count);
 
 // Stores the cursor node (null for an empty list) in *node; 1.
 int List_GetCursor(const List* list, ListNode** node);
@@ -172,4 +205,14 @@ inline int List_PeekAt(const List* list, int n, T** out) {
     const int r = List_PeekAt(list, n, &p);
     if (r == 1 && out) *out = static_cast<T*>(p);
     return r;
+}
+
+// List_Data typed: the items as T* in list order, the cursor unmoved. A snapshot: items added or
+// removed later are not in it, and a removed item's pointer dangles.
+template <typename T>
+inline std::vector<T*> List_Items(const List* list) {
+    std::vector<T*> items;
+    // One walk over the nodes, the cursor untouched: linear, where List_PeekAt per position is not.
+    for (void* p : List_Data(list)) items.push_back(static_cast<T*>(p));
+    return items;
 }

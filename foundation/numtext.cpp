@@ -3,12 +3,15 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "foundation/strings.h"
 
 namespace {
 
@@ -21,24 +24,6 @@ thread_local std::string t_money;
 thread_local std::string t_group_text;
 thread_local std::string t_short;
 thread_local std::string t_int;
-
-// printf into a string of any length. Every caller passes a literal or checked format.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(out.data(), out.size() + 1, format, again);
-    }
-    va_end(again);
-    return out;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -106,23 +91,61 @@ bool IsNegativeNumber(const char* text) {
     return Num_FromText(text) < 0;
 }
 
+// The shortest fixed-notation text that reads back to value, '-' in front when negative.
+std::string ShortestText(double value) {
+    char buffer[400];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (end.ec != std::errc()) return {};
+    std::string text(buffer, end.ptr);
+    if (value < 0) text.insert(0, 1, '-');
+    return text;
+}
+
+bool ReadsBackAs(const std::string& text, double value) {
+    double read = 0;
+    const char* first = text.c_str();
+    if (*first == '-') ++first;
+    const std::from_chars_result end = std::from_chars(first, text.c_str() + text.size(), read);
+    if (end.ec != std::errc() || end.ptr != text.c_str() + text.size()) return false;
+    return (text[0] == '-' ? -read : read) == value;
+}
+
+std::size_t Decimals(const std::string& text) {
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : text.size() - point - 1;
+}
+
 }  // namespace
 
 const char* Num_ToText(int places, double value) {
     const int p = std::min(places, kMaxPlaces);
+    const double exact = value;
     // The cut below truncates: values such as 1234.565, stored a little below, go up first.
     if (value > 100 && p > 9) value += 0.000000001;
     const TinyShift shift(value);
     const char* sign = shift.negative ? "-" : "";
     if (p >= 1) {
-        t_text = Format("%s%.*f", sign, p, shift.magnitude);
+        t_text = Str_Format("%s%.*f", sign, p, shift.magnitude);
         if (t_text.size() > static_cast<std::size_t>(p)) t_text.resize(static_cast<std::size_t>(p));
     } else {
         // No cut here: huge values keep every digit.
-        t_text = Format("%s%.8f", sign, shift.magnitude);
+        t_text = Str_Format("%s%.8f", sign, shift.magnitude);
     }
     DropTrailingZeros(&t_text);
     shift.Undo(&t_text);
+    // The nudge and the cut work on the binary value: above 2^24 the nudge is lost and the cut
+    // can land on ...98 for a value typed as ...99. Where a text within the limits reads back to
+    // the very number, the shortest such text is the one written.
+    if (std::isfinite(exact)) {
+        const std::string shortest = ShortestText(exact);
+        const bool fits =
+            p >= 1 ? shortest.size() <= static_cast<std::size_t>(p) : Decimals(shortest) <= 8;
+        if (fits && !shortest.empty() &&
+            (shortest.size() < t_text.size() || !ReadsBackAs(t_text, exact))) {
+            t_text = shortest;
+        }
+    }
     return t_text.c_str();
 }
 
@@ -140,7 +163,7 @@ const char* Num_FormatMoney(double value, const char* format) {
     if (format == nullptr || !IsOneDoubleFormat(format)) return t_money.c_str();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    t_money = Format(format, std::fabs(value));
+    t_money = Str_Format(format, std::fabs(value));
 #pragma GCC diagnostic pop
     if (t_money.find('.') == std::string::npos) t_money += ".00";
     GroupThousands(&t_money);
@@ -164,12 +187,12 @@ const char* Num_ToShortText(int digits, double value) {
     const char* sign = shift.negative ? "-" : "";
     if (digits >= 1) {
         // A double has no more than about 770 significant digits to show.
-        t_short = Format("%s%.*g", sign, std::min(digits, 1100), shift.magnitude);
+        t_short = Str_Format("%s%.*g", sign, std::min(digits, 1100), shift.magnitude);
         if (t_short.size() > static_cast<std::size_t>(digits)) {
             t_short.resize(static_cast<std::size_t>(digits));
         }
     } else {
-        t_short = Format("%s%.16f", sign, shift.magnitude);
+        t_short = Str_Format("%s%.16f", sign, shift.magnitude);
         DropTrailingZeros(&t_short);
     }
     shift.Undo(&t_short);

@@ -13,24 +13,14 @@
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/strings.h"
 #include "platform/core/files.h"
 #include "platform/core/folders.h"
 
 namespace {
 
 std::string Normalized(const char* path) {
-    const char* norm = Path_Normalize(path);
-    return norm ? std::string(norm) : std::string();
-}
-
-// Hands a text back in the function's buffer.
-const char* Hand(std::string& buffer, std::string value) {
-    if (value.size() >= kPathCapacity) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    buffer = std::move(value);
-    return buffer.c_str();
+    return Str_OrEmpty(Path_Normalize(path));
 }
 
 bool OwnerMayWrite(const struct stat& st) {
@@ -123,7 +113,7 @@ const char* UniqueName(std::string& buffer, const char* templ, bool create, int*
             const int fd =
                 open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
-                const char* result = Hand(buffer, full);
+                const char* result = Path_HandBack(&buffer, full);
                 if (!result) {
                     unlink(full.c_str());
                     close(fd);
@@ -140,7 +130,7 @@ const char* UniqueName(std::string& buffer, const char* templ, bool create, int*
             if (errno != EEXIST) return nullptr;
         } else {
             struct stat st {};
-            if (lstat(full.c_str(), &st) != 0) return Hand(buffer, full);
+            if (lstat(full.c_str(), &st) != 0) return Path_HandBack(&buffer, full);
         }
         for (size_t k = 0; k < counting; ++k) {
             char& c = full[stars[k]];
@@ -289,7 +279,7 @@ const char* Path_GetTempFolder() {
         folder = cwd.data();
     }
     if (folder.back() != '/') folder += '/';
-    return Hand(buffer, std::move(folder));
+    return Path_HandBack(&buffer, std::move(folder));
 }
 
 const char* Path_MakeUnique(const char* templ) {

@@ -75,4 +75,4 @@ const char* Path_CreateTemp(const char* prefix, int* fd);
 [[nodiscard]] StatusCode File_OpenText(std::FILE** stream, const char* path);
 
 // Closes *stream (releasing the lock) when it holds one and sets it to null; 0.
-StatusCode File_CloseText(std::FILE** stream);
+[[nodiscard]] StatusCode File_CloseText(std::FILE** stream);

@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/strings.h"
 #include "platform/core/folders.h"
 
 namespace {
 
 bool IsSep(char c) {
     return c == '/' || c == '\\';
-}
-
-std::string Text(const char* s) {
-    return s ? std::string(s) : std::string();
-}
-
-// Stores the result in the function's buffer; null with ENAMETOOLONG when it does not fit.
-const char* Hand(std::string& buffer, std::string value) {
-    if (value.size() >= kPathCapacity) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
-    buffer = std::move(value);
-    return buffer.c_str();
 }
 
 std::string Normalize(const std::string& text) {
@@ -112,6 +99,15 @@ bool Inside(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
+const char* Path_HandBack(std::string* buffer, std::string value) {
+    if (value.size() >= kPathCapacity) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    *buffer = std::move(value);
+    return buffer->c_str();
+}
+
 int Path_NormalizeInPlace(char* text, size_t capacity) {
     if (!text) {
         errno = EINVAL;
@@ -128,85 +124,86 @@ int Path_NormalizeInPlace(char* text, size_t capacity) {
 
 const char* Path_Normalize(const char* path) {
     thread_local std::string buffer;
-    return Hand(buffer, Normalize(Text(path)));
+    return Path_HandBack(&buffer, Normalize(Str_OrEmpty(path)));
 }
 
 const char* Path_Combine(const char* folder, const char* name) {
     thread_local std::string buffer;
-    return Hand(buffer, Combine(Text(folder), Text(name)));
+    return Path_HandBack(&buffer, Combine(Str_OrEmpty(folder), Str_OrEmpty(name)));
 }
 
 const char* Path_Join(const char* folder, const char* name) {
     thread_local std::string buffer;
-    return Hand(buffer, Normalize(Combine(Text(folder), Text(name))));
+    return Path_HandBack(&buffer, Normalize(Combine(Str_OrEmpty(folder), Str_OrEmpty(name))));
 }
 
 const char* Path_AddExtension(const char* name, const char* extension) {
     thread_local std::string buffer;
-    std::string out = Text(name);
-    const std::string ext = Text(extension);
+    std::string out = Str_OrEmpty(name);
+    const std::string ext = Str_OrEmpty(extension);
     if (!ext.empty()) {
         if ((out.empty() || out.back() != '.') && ext[0] != '.') out += '.';
         out += ext;
     }
-    return Hand(buffer, std::move(out));
+    return Path_HandBack(&buffer, std::move(out));
 }
 
 const char* Path_GetFullPath(const char* path) {
     thread_local std::string buffer;
     std::string out;
-    if (!FullPath(Text(path), &out)) return nullptr;
-    return Hand(buffer, std::move(out));
+    if (!FullPath(Str_OrEmpty(path), &out)) return nullptr;
+    return Path_HandBack(&buffer, std::move(out));
 }
 
 const char* Path_GetFolder(const char* path) {
     thread_local std::string buffer;
-    const std::string norm = Normalize(Text(path));
+    const std::string norm = Normalize(Str_OrEmpty(path));
     const size_t slash = norm.rfind('/');
-    if (slash == std::string::npos) return Hand(buffer, "");
-    return Hand(buffer, slash == 0 ? "/" : norm.substr(0, slash));
+    if (slash == std::string::npos) return Path_HandBack(&buffer, "");
+    return Path_HandBack(&buffer, slash == 0 ? "/" : norm.substr(0, slash));
 }
 
 const char* Path_GetFileName(const char* path) {
     thread_local std::string buffer;
-    return Hand(buffer, FileName(Normalize(Text(path))));
+    return Path_HandBack(&buffer, FileName(Normalize(Str_OrEmpty(path))));
 }
 
 const char* Path_GetExtension(const char* path) {
     thread_local std::string buffer;
-    const std::string norm = Normalize(Text(path));
+    const std::string norm = Normalize(Str_OrEmpty(path));
     const size_t point = ExtensionPoint(norm);
-    return Hand(buffer, point == std::string::npos ? "" : norm.substr(point + 1));
+    return Path_HandBack(&buffer, point == std::string::npos ? "" : norm.substr(point + 1));
 }
 
 const char* Path_RemoveExtension(const char* path) {
     thread_local std::string buffer;
-    const std::string norm = Normalize(Text(path));
+    const std::string norm = Normalize(Str_OrEmpty(path));
     const size_t point = ExtensionPoint(norm);
-    return Hand(buffer, point == std::string::npos ? norm : norm.substr(0, point));
+    return Path_HandBack(&buffer, point == std::string::npos ? norm : norm.substr(0, point));
 }
 
 const char* Path_GetTitle(const char* path) {
     thread_local std::string buffer;
-    const std::string norm = Normalize(Text(path));
+    const std::string norm = Normalize(Str_OrEmpty(path));
     const size_t point = ExtensionPoint(norm);
-    return Hand(buffer, FileName(point == std::string::npos ? norm : norm.substr(0, point)));
+    return Path_HandBack(&buffer,
+                         FileName(point == std::string::npos ? norm : norm.substr(0, point)));
 }
 
 const char* Path_GetShortTitle(const char* path) {
     thread_local std::string buffer;
     const char* title = Path_GetTitle(path);
     if (!title) return nullptr;
-    return Hand(buffer, std::string(title).substr(0, 8));
+    return Path_HandBack(&buffer, std::string(title).substr(0, 8));
 }
 
 const char* Path_ToLower(const char* path) {
     thread_local std::string buffer;
-    std::string norm = Normalize(Text(path));
+    std::string norm = Normalize(Str_OrEmpty(path));
     for (char& c : norm) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return Hand(buffer, std::move(norm));
+    return Path_HandBack(&buffer, std::move(norm));
 }
 
 int Path_HasDrive(const char* text) {
@@ -214,24 +211,24 @@ int Path_HasDrive(const char* text) {
 }
 
 int Path_HasFolder(const char* path) {
-    return Normalize(Text(path)).find('/') != std::string::npos ? 1 : 0;
+    return Normalize(Str_OrEmpty(path)).find('/') != std::string::npos ? 1 : 0;
 }
 
 int Path_IsSame(const char* a, const char* b) {
     std::string full_a;
     std::string full_b;
-    if (!FullPath(Text(a), &full_a) || !FullPath(Text(b), &full_b)) return 0;
+    if (!FullPath(Str_OrEmpty(a), &full_a) || !FullPath(Str_OrEmpty(b), &full_b)) return 0;
     return full_a == full_b ? 1 : 0;
 }
 
 int Path_IsInside(const char* folder, const char* path) {
-    return Inside(Normalize(Text(folder)), Normalize(Text(path))) ? 1 : 0;
+    return Inside(Normalize(Str_OrEmpty(folder)), Normalize(Str_OrEmpty(path))) ? 1 : 0;
 }
 
 int Path_IsInProgramFiles(const char* path) {
     // Absolute and without "..", so that "/usr/../home/x" does not pass for a program folder.
     std::string norm;
-    if (!FullPath(Text(path), &norm)) return 0;
+    if (!FullPath(Str_OrEmpty(path), &norm)) return 0;
     struct stat st {};
     if (stat(norm.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         const size_t slash = norm.rfind('/');

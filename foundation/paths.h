@@ -12,9 +12,15 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Bytes a path may fill, terminator included (PATH_MAX).
 inline constexpr size_t kPathCapacity = 4096;
+
+// Hands a path text back by the rule above, for the path functions of every module: value
+// moved into the function's buffer and its text returned, or null with errno 36 when value
+// does not fit kPathCapacity (the buffer is then unchanged).
+const char* Path_HandBack(std::string* buffer, std::string value);
 
 // Normalises the text in its own buffer of `capacity` bytes: '\' becomes '/', runs of '/'
 // become one, a leading '~' (with any name after it up to the first '/') becomes the home

@@ -53,6 +53,12 @@ int Pref_Create(PrefStore** out, std::initializer_list<PrefTriple> triples = {})
 // Frees the store and sets *store to null; a null store is accepted. Always 1.
 int Pref_Free(PrefStore** store);
 
+// Owns a store: frees it with Pref_Free.
+struct PrefStoreFree {
+    void operator()(PrefStore* store) const { Pref_Free(&store); }
+};
+using PrefStorePtr = std::unique_ptr<PrefStore, PrefStoreFree>;
+
 // Reads the file into the store on top of what it holds; lines before the first header go to
 // default_section (null: dropped). 0 with errno when the file cannot be opened or read (the
 // store is then unchanged), else 1.

@@ -24,17 +24,7 @@ std::mutex g_mutex;
 Stack g_stack;
 
 std::string FormatText(const char* format, va_list args) {
-    std::string text;
-    if (!format) return text;
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0) {
-        text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<size_t>(n));
-    }
+    std::string text = Str_FormatV(format, args);
     if (text.size() > kProgressTextCapacity) text.resize(kProgressTextCapacity);
     // Texts often come from XML answers: "&amp;" must show as "&".
     const char* plain = Str_XmlUnescape(text.c_str());

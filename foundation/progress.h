@@ -51,32 +51,32 @@ public:
 // Opens a new innermost level: percent (kProgressKeepPercent: the enclosing level's, 0 for the
 // outermost), delay before the window shows (0: 250 ms), printf format and values. 0, or -202
 // when kProgressMaxLevels levels are open already (the level is counted but not shown).
-StatusCode Progress_Push(int percent, int delay_ms, const char* format, ...)
+[[nodiscard]] StatusCode Progress_Push(int percent, int delay_ms, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // Changes the innermost level: percent (kProgressKeepPercent: unchanged), format (null: text
 // unchanged); shows a hidden window again at once. 0, or -202 with no level open. An update
 // while refused levels are open changes nothing.
-StatusCode Progress_Update(int percent, const char* format, ...)
+[[nodiscard]] StatusCode Progress_Update(int percent, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Closes the innermost level; the enclosing level's text and percent come back, or the window
 // hides and the main window is released when none is left (or the one left was hidden). 0, or
 // -202 with no level open.
-StatusCode Progress_Pop();
+[[nodiscard]] StatusCode Progress_Pop();
 
 // Hides the window and releases the main window while the innermost level stays open (before
 // asking the user something). 0; nothing with no level open.
-StatusCode Progress_Hide();
+[[nodiscard]] StatusCode Progress_Hide();
 
 // Shows the innermost level again after Progress_Hide. 0; nothing with no level open.
-StatusCode Progress_Show();
+[[nodiscard]] StatusCode Progress_Show();
 
 // Sets the busy window's caption. 0.
-StatusCode Progress_SetCaption(const char* caption);
+[[nodiscard]] StatusCode Progress_SetCaption(const char* caption);
 
 // Installs the sink (null: none). The sink must outlive its installation. 0.
-StatusCode Progress_SetWindow(ProgressSink* sink);
+[[nodiscard]] StatusCode Progress_SetWindow(ProgressSink* sink);
 
 // Number of open levels (refused ones included).
 int Progress_GetDepth();

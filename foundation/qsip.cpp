@@ -1,14 +1,18 @@
 #include "foundation/qsip.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/reftables.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -94,12 +98,104 @@ std::string RecordId(const Qsip* record) {
     return std::string(record->identifier, TextLength(record->identifier));
 }
 
+// What the list key holds, without its text: the identifier's key characters and the date.
+// Keys of up to 20 characters are padded with blanks in the text, so their trailing blanks do
+// not count.
+struct Key {
+    char id[kQsipIdentifierMax + 1];
+    size_t length;
+    DateSerial date;
+
+    bool operator==(const Key& other) const {
+        return length == other.length && date == other.date &&
+               std::memcmp(id, other.id, length) == 0;
+    }
+};
+
+Key KeyOf(const char* identifier, DateSerial date) {
+    const char* id = identifier != nullptr ? identifier : "";
+    Key key{};
+    key.length = strnlen(id, static_cast<size_t>(Ident_GetKeyLength(id)));
+    key.length = std::min(key.length, sizeof key.id);
+    if (key.length <= 20) {
+        while (key.length > 0 && id[key.length - 1] == ' ') --key.length;
+    }
+    std::memcpy(key.id, id, key.length);
+    key.date = date;
+    return key;
+}
+
+Key KeyOfRecord(const Qsip* record) {
+    char id[kQsipIdentifierMax + 2];
+    const size_t length = TextLength(record->identifier);
+    std::memcpy(id, record->identifier, length);
+    id[length] = '\0';
+    return KeyOf(id, record->date);
+}
+
+// FNV-1a over the key's characters and date.
+std::uint64_t HashKey(const Key& key) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (size_t i = 0; i < key.length; ++i) mix(static_cast<unsigned char>(key.id[i]));
+    const auto date = static_cast<std::uint32_t>(key.date);
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(date >> shift));
+    return hash;
+}
+
+std::uint64_t HashRecord(const void* record) {
+    return HashKey(KeyOfRecord(static_cast<const Qsip*>(record)));
+}
+
+int MatchKey(void* record, void* key) {
+    if (record == nullptr) return 1;
+    return KeyOfRecord(static_cast<const Qsip*>(record)) == *static_cast<const Key*>(key) ? 0 : 1;
+}
+
 Qsip* Find(List* securities, const char* identifier, DateSerial date) {
     if (securities == nullptr) return nullptr;
-    std::string key = MakeKey(identifier, date);
-    if (List_FindFirst(securities, Qsip_CompareKey, key.data()) != 1) return nullptr;
-    Qsip* found = nullptr;
-    return List_Current(securities, &found) == 1 ? found : nullptr;
+    Key key = KeyOf(identifier, date);
+    // The index comes with the first look-up, so that every security list has one.
+    const int found = List_SetHash(securities, HashRecord) == 1
+                          ? List_FindHashed(securities, HashKey(key), MatchKey, &key)
+                          : List_FindFirst(securities, MatchKey, &key);
+    Qsip* record = nullptr;
+    return found == 1 && List_Current(securities, &record) == 1 ? record : nullptr;
+}
+
+// The list key's text as "%-20.*s%08ld" writes it, built without formatting.
+struct KeyText {
+    char text[kQsipIdentifierMax + 16];
+};
+
+KeyText KeyTextOf(const Qsip* record) {
+    char id[kQsipIdentifierMax + 2];
+    const size_t id_length = TextLength(record->identifier);
+    std::memcpy(id, record->identifier, id_length);
+    id[id_length] = '\0';
+    const size_t length = strnlen(id, static_cast<size_t>(Ident_GetKeyLength(id)));
+    KeyText key{};
+    std::memcpy(key.text, id, length);
+    size_t at = length;
+    while (at < 20) key.text[at++] = ' ';
+    // %08ld: the sign counts towards the width, zeros go between sign and digits.
+    const long date = record->date;
+    unsigned long magnitude =
+        date < 0 ? 0ul - static_cast<unsigned long>(date) : static_cast<unsigned long>(date);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (date < 0) key.text[at++] = '-';
+    for (int pad = (date < 0 ? 7 : 8) - count; pad > 0; --pad) key.text[at++] = '0';
+    while (count > 0) key.text[at++] = digits[--count];
+    key.text[at] = '\0';
+    return key;
 }
 
 // An identifier cut to the characters that make its key.
@@ -179,10 +275,11 @@ int ResearchCount(List* research) {
 bool SameResearch(List* a, List* b) {
     const int count = ResearchCount(a);
     if (count != ResearchCount(b)) return false;
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* x = nullptr;
-        QsipResearch* y = nullptr;
-        if (List_PeekAt(a, i, &x) != 1 || List_PeekAt(b, i, &y) != 1) return false;
+    const std::vector<const QsipResearch*> xs = List_Items<const QsipResearch>(a);
+    const std::vector<const QsipResearch*> ys = List_Items<const QsipResearch>(b);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const QsipResearch* x = xs[i];
+        const QsipResearch* y = ys[i];
         if (x == nullptr || y == nullptr) {
             if (x != y) return false;
             continue;
@@ -256,7 +353,7 @@ Qsip* AppendNew(List* securities, const char* identifier, DateSerial date) {
     SetKeyIdentifier(record, identifier);
     record->date = date;
     if (List_Append(securities, record) != 1) {
-        Qsip_Free(&record);
+        (void)Qsip_Free(&record);
         return nullptr;
     }
     return record;
@@ -301,27 +398,30 @@ StatusCode Qsip_New(Qsip** record) {
 
 StatusCode Qsip_Free(Qsip** record) {
     if (record == nullptr || *record == nullptr) return kStatusOk;
-    Qsip_ClearResearch(*record);
+    (void)Qsip_ClearResearch(*record);
     if ((*record)->research != nullptr) List_Free(&(*record)->research);
     std::free(*record);
     *record = nullptr;
     return kStatusOk;
 }
 
+QsipPtr Qsip_Make() {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    return QsipPtr(record);
+}
+
 StatusCode Qsip_ClearResearch(Qsip* record) {
     if (record->research == nullptr) return kStatusOk;
-    QsipResearch* item = nullptr;
-    if (List_First(record->research, &item) == 1) {
-        do {
-            QsipResearch_Free(&item);
-        } while (List_Next(record->research, &item) == 1);
+    for (QsipResearch* item : List_Items<QsipResearch>(record->research)) {
+        (void)QsipResearch_Free(&item);
     }
     List_Clear(record->research);
     return kStatusOk;
 }
 
 StatusCode Qsip_Clear(Qsip* record) {
-    Qsip_ClearResearch(record);
+    (void)Qsip_ClearResearch(record);
     List* research = record->research;
     std::memset(static_cast<void*>(record), 0, sizeof(Qsip));
     record->research = research;
@@ -341,7 +441,7 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
     item->text = DuplicateText(text);
     if ((type != nullptr && item->type == nullptr) || (text != nullptr && item->text == nullptr) ||
         List_Append(record->research, item) != 1) {
-        QsipResearch_Free(&item);
+        (void)QsipResearch_Free(&item);
         return kStatusNoMemory;
     }
     return kStatusOk;
@@ -349,14 +449,12 @@ StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const cha
 
 StatusCode Qsip_Copy(const Qsip* source, Qsip* destination) {
     if (source == destination) return kStatusOk;
-    Qsip_Clear(destination);
+    (void)Qsip_Clear(destination);
     List* research = destination->research;
     std::memcpy(static_cast<void*>(destination), source, sizeof(Qsip));
     destination->research = research;
-    const int count = ResearchCount(source->research);
-    for (int i = 0; i < count; ++i) {
-        QsipResearch* item = nullptr;
-        if (List_PeekAt(source->research, i, &item) != 1 || item == nullptr) continue;
+    for (const QsipResearch* item : List_Items<const QsipResearch>(source->research)) {
+        if (item == nullptr) continue;
         const StatusCode added =
             Qsip_AddResearch(destination, item->number, item->date, item->type, item->text);
         if (added != kStatusOk) return added;
@@ -382,10 +480,11 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
     const std::string id = identifier != nullptr ? identifier : "";
     const Qsip* undated = date != 0 ? Find(securities, id.c_str(), 0) : nullptr;
     const Qsip* found = Find(securities, id.c_str(), date);
+    StatusCode result = kStatusOk;
     if (found != nullptr) {
-        Qsip_Copy(found, out);
+        result = Qsip_Copy(found, out);
     } else {
-        Qsip_Clear(out);
+        (void)Qsip_Clear(out);
         out->date = date;
     }
     if (undated != nullptr && undated != out) {
@@ -395,7 +494,7 @@ StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateS
         }
     }
     CopyText(out->identifier, id.c_str());
-    return kStatusOk;
+    return result;
 }
 
 StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
@@ -425,24 +524,48 @@ StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker) {
 StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier) {
     if (List_Create(dates) != 1) return kStatusNoMemory;
     const char* id = identifier != nullptr ? identifier : "";
-    Qsip* record = nullptr;
-    if (securities == nullptr || List_First(securities, &record) != 1) return kStatusOk;
-    do {
+    if (securities == nullptr) return kStatusOk;
+    for (const Qsip* record : List_Items<const Qsip>(securities)) {
         if (record != nullptr && record->date != 0 && RecordId(record) == id) {
             List_Append(*dates, reinterpret_cast<void*>(static_cast<std::intptr_t>(record->date)));
         }
-    } while (List_Next(securities, &record) == 1);
+    }
     return kStatusOk;
 }
 
 int Qsip_GetPriceCurrency(const Qsip* record, List* securities) {
     if (record->price.currency != 0) return record->price.currency;
-    Qsip* undated = nullptr;
-    if (Qsip_New(&undated) != kStatusOk) return 0;
-    Qsip_Fetch(undated, securities, RecordId(record).c_str(), 0);
-    const int currency = undated->currency;
-    Qsip_Free(&undated);
-    return currency;
+    const Qsip* undated = Find(securities, RecordId(record).c_str(), 0);
+    return undated != nullptr ? undated->currency : 0;
+}
+
+Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
+    return Find(securities, identifier, date);
+}
+
+StatusCode Qsip_SortByKey(List* securities) {
+    const int count = List_Count(securities);
+    if (count <= 1) return kStatusOk;
+    std::vector<KeyText> keys;
+    std::vector<int> order;
+    try {
+        keys.reserve(static_cast<size_t>(count));
+        order.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return kStatusNoMemory;
+    }
+    Qsip* record = nullptr;
+    if (List_First(securities, &record) == 1) {
+        do {
+            keys.push_back(record != nullptr ? KeyTextOf(record) : KeyText{});
+        } while (List_Next(securities, &record) == 1);
+    }
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return std::strcmp(keys[static_cast<size_t>(a)].text, keys[static_cast<size_t>(b)].text) <
+               0;
+    });
+    return List_Reorder(securities, order.data(), count) == 1 ? kStatusOk : kStatusNoMemory;
 }
 
 const char* const* QsipField_GetNames(int kind) {
@@ -498,17 +621,20 @@ StatusCode Qsip_HasClose(const QsipCloseBlock* close) {
 
 StatusCode Qsip_IsFixedIncome(const Qsip* record) {
     const int t = record->sec_type;
-    return (t >= 3 && t <= 10) || t == 17 || t == 18 ? kStatusOk : kStatusNotFound;
+    return (t >= kSecTypeCorporateBond && t <= kSecTypeShortTermCd) || t == kSecTypeSavingsNote ||
+                   t == kSecTypeLongTermCd
+               ? kStatusOk
+               : kStatusNotFound;
 }
 
 StatusCode Qsip_IsUnpriced(const Qsip* record) {
     switch (record->sec_type) {
-        case 0:
-        case 10:
-        case 11:
-        case 12:
-        case 15:
-        case 16:
+        case kSecTypeNone:
+        case kSecTypeShortTermCd:
+        case kSecTypeGenericAccrualBond:
+        case kSecTypeCommonTrustFund:
+        case kSecTypeText:
+        case kSecTypeTextAndShares:
             return kStatusOk;
         default:
             return kStatusBadArgument;
@@ -516,20 +642,20 @@ StatusCode Qsip_IsUnpriced(const Qsip* record) {
 }
 
 int Qsip_GetPaymentDelay(const Qsip* record) {
-    if (record->sec_type != 6) return 0;
+    if (record->sec_type != kSecTypeMortgageBacked) return 0;
     int days = record->delay;
     if (days == 0) {
         switch (record->pool_type) {
-            case 1:
+            case kMbsTypeGnma1:
                 days = 15;
-                break;  // GNMA I
-            case 2:
+                break;
+            case kMbsTypeGnma2:
                 days = 20;
-                break;  // GNMA II
-            case 3:
+                break;
+            case kMbsTypeFnma:
                 days = 25;
-                break;  // FNMA
-            case 4:     // FHLMC; its "Gold" pools pay sooner
+                break;
+            case kMbsTypeFhlmc:  // its "Gold" pools pay sooner
                 days = std::string(record->name, TextLength(record->name)).find("GOLD") !=
                                std::string::npos
                            ? 15

@@ -9,8 +9,11 @@
 // The list key is the identifier's first Ident_GetKeyLength characters left-justified in 20
 // columns, then the date as 8 digits ("%-20s%08ld"); an option symbol makes 29 characters.
 // Records in a security list are borrowed pointers (List_Append) that the list's owner frees
-// with Qsip_Free. Research items in a record's research list are borrowed QsipResearch pointers
-// made by QsipResearch_New; the record frees them (Qsip_Clear, Qsip_Free).
+// with Qsip_Free. The first look-up gives the list a hash index by key (List_SetHash), which the
+// list keeps current on every append and delete: a look-up costs one hash probe and builds no
+// text. A record's identifier and date therefore never change while it is in a list. Research items
+// in a record's research list are borrowed QsipResearch pointers made by QsipResearch_New; the
+// record frees them (Qsip_Clear, Qsip_Free).
 //
 // Exchange rates: every CurrRate in a rate list is an owned copy of the list (CurrRate_Store);
 // the list frees them (List_Clear, List_Free); never CurrRate_Free a rate taken from a list.
@@ -20,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/dates.h"
 #include "foundation/status.h"
@@ -168,33 +172,50 @@ struct CurrRate {
 };
 
 // A zero-filled record with an empty research list in *record; 0 (-100 when out of memory).
-StatusCode Qsip_New(Qsip** record);
+[[nodiscard]] StatusCode Qsip_New(Qsip** record);
 // Frees the research items, the research list and the record; nulls *record; 0.
-StatusCode Qsip_Free(Qsip** record);
+[[nodiscard]] StatusCode Qsip_Free(Qsip** record);
+
+// Owns a record: frees it with Qsip_Free.
+struct QsipFree {
+    void operator()(Qsip* record) const { (void)Qsip_Free(&record); }
+};
+using QsipPtr = std::unique_ptr<Qsip, QsipFree>;
+// A record as Qsip_New makes it; null when out of memory.
+QsipPtr Qsip_Make();
+
 // Empties every text, zeroes every number, date, code and marker and frees the research items
 // (the research list stays); 0.
-StatusCode Qsip_Clear(Qsip* record);
+[[nodiscard]] StatusCode Qsip_Clear(Qsip* record);
 // Clears destination and copies every field of source, research items deeply; 0.
-StatusCode Qsip_Copy(const Qsip* source, Qsip* destination);
+[[nodiscard]] StatusCode Qsip_Copy(const Qsip* source, Qsip* destination);
 // Frees the research items only (the list stays, empty); 0.
-StatusCode Qsip_ClearResearch(Qsip* record);
+[[nodiscard]] StatusCode Qsip_ClearResearch(Qsip* record);
 // Appends a new research item with copies of the texts (either may be null); 0 (-100).
-StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date, const char* type,
-                            const char* text);
+[[nodiscard]] StatusCode Qsip_AddResearch(Qsip* record, int number, DateSerial date,
+                                          const char* type, const char* text);
 // The list key of (identifier, date), in the calling thread's buffer until its next call.
 const char* Qsip_MakeKey(const char* identifier, DateSerial date);
 // List search callback: 0 when the key of the record (a Qsip*) equals key (a const char*).
 int Qsip_CompareKey(void* record, void* key);
 // Fills out for (identifier, date): the stored record, or an empty one with identifier and
 // date set; a dated fetch also takes the undated record's static fields and their markers. The
-// identifier is cut to 21 characters. 0.
-StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier, DateSerial date);
+// identifier is cut to 21 characters. 0; -100 when memory ran out copying the research items
+// (every other field is filled).
+[[nodiscard]] StatusCode Qsip_Fetch(Qsip* out, List* securities, const char* identifier,
+                                    DateSerial date);
+// The stored record of (identifier, date), borrowed from the list, or null; the list's cursor
+// ends on it.
+Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date);
+// Sorts the records by their list key, equal keys keeping their order; each key is built once.
+// 0 (-100 when out of memory, the order unchanged).
+[[nodiscard]] StatusCode Qsip_SortByKey(List* securities);
 // Stores incoming into the list by the merge rules, marking changed fields with marker; the
 // caller keeps incoming. 0 (-100 when out of memory).
-StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker);
+[[nodiscard]] StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker);
 // A new list (in *dates) of the non-zero dates of the records whose identifier equals
 // identifier exactly; each item's data pointer is the date itself (no allocation). 0.
-StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier);
+[[nodiscard]] StatusCode Qsip_ListDates(List** dates, List* securities, const char* identifier);
 // The record's price currency, else the currency of its security's undated record.
 int Qsip_GetPriceCurrency(const Qsip* record, List* securities);
 
@@ -202,54 +223,54 @@ int Qsip_GetPriceCurrency(const Qsip* record, List* securities);
 // are empty texts. A constant list.
 const char* const* QsipField_GetNames(int kind);
 // 0 when a field of that kind (0 = any) has a non-zero marker, else -203.
-StatusCode QsipField_AnyMarked(const Qsip* record, int kind);
+[[nodiscard]] StatusCode QsipField_AnyMarked(const Qsip* record, int kind);
 
 // A zero-filled research item in *item; 0 (-100 when out of memory).
-StatusCode QsipResearch_New(QsipResearch** item);
+[[nodiscard]] StatusCode QsipResearch_New(QsipResearch** item);
 // Frees both texts and the item; nulls *item; 0.
-StatusCode QsipResearch_Free(QsipResearch** item);
+[[nodiscard]] StatusCode QsipResearch_Free(QsipResearch** item);
 
 // 0 when the last quote has a date and a non-zero low, else -203.
-StatusCode Qsip_HasPrice(const QsipPriceBlock* price);
+[[nodiscard]] StatusCode Qsip_HasPrice(const QsipPriceBlock* price);
 // 0 when the quote has a date and a non-zero low, else -203.
-StatusCode Quote_IsSet(const QsipQuote* quote);
+[[nodiscard]] StatusCode Quote_IsSet(const QsipQuote* quote);
 // 0 when the close has a date and a non-zero price, else -203.
-StatusCode Qsip_HasClose(const QsipCloseBlock* close);
+[[nodiscard]] StatusCode Qsip_HasClose(const QsipCloseBlock* close);
 // 0 for fixed-income types (3-10, 17, 18), else -203.
-StatusCode Qsip_IsFixedIncome(const Qsip* record);
+[[nodiscard]] StatusCode Qsip_IsFixedIncome(const Qsip* record);
 // 0 for types that are never priced (0, 10, 11, 12, 15, 16), else -202.
-StatusCode Qsip_IsUnpriced(const Qsip* record);
+[[nodiscard]] StatusCode Qsip_IsUnpriced(const Qsip* record);
 // Payment delay in days less one of a mortgage-backed security (type 6): the stored delay, else
 // the pool type's (GNMA I 15, GNMA II 20, FNMA 25, FHLMC 45 or 15 for "GOLD" names); 0 for none
 // and for every other type.
 int Qsip_GetPaymentDelay(const Qsip* record);
 
 // 0 when the setting "Dividend" / "Cash.<kind>" is true, else -203.
-StatusCode Div_IsCashKindIncluded(const QsipDividend* dividend);
+[[nodiscard]] StatusCode Div_IsCashKindIncluded(const QsipDividend* dividend);
 // 0 when ex-date <= date < record date, else -203.
-StatusCode Div_IsBetweenExAndRecord(const QsipDividend* dividend, DateSerial date);
+[[nodiscard]] StatusCode Div_IsBetweenExAndRecord(const QsipDividend* dividend, DateSerial date);
 // 0 when record date <= date < pay date, else -203.
-StatusCode Div_IsBetweenRecordAndPay(const QsipDividend* dividend, DateSerial date);
+[[nodiscard]] StatusCode Div_IsBetweenRecordAndPay(const QsipDividend* dividend, DateSerial date);
 // 0 when either of the two above holds, else -203.
-StatusCode Div_IsBetweenExAndPay(const QsipDividend* dividend, DateSerial date);
+[[nodiscard]] StatusCode Div_IsBetweenExAndPay(const QsipDividend* dividend, DateSerial date);
 // 0 for kind 8 with a non-empty note (an omitted-dividend notice), else -203.
-StatusCode Div_IsOmittedNotice(const QsipDividend* dividend);
+[[nodiscard]] StatusCode Div_IsOmittedNotice(const QsipDividend* dividend);
 // "Normal" 0, "New Shares" 6, "Split" 11, "Liquidating" 104; else the leading decimal number
 // (0 when there is none or for null).
 int DivKind_FromText(const char* text);
 
 // A zeroed rate in *rate; 0 (-100 when out of memory).
-StatusCode CurrRate_New(CurrRate** rate);
+[[nodiscard]] StatusCode CurrRate_New(CurrRate** rate);
 // Frees a rate made by CurrRate_New; nulls *rate; 0.
-StatusCode CurrRate_Free(CurrRate** rate);
+[[nodiscard]] StatusCode CurrRate_Free(CurrRate** rate);
 // Zeroes the three fields; 0.
-StatusCode CurrRate_Clear(CurrRate* rate);
+[[nodiscard]] StatusCode CurrRate_Clear(CurrRate* rate);
 // List search callback: 0 when "%03d%s" of the rate's currency and date (yyyymmdd) equals key.
 int CurrRate_CompareKey(void* rate, void* key);
 // Copies the stored rate of (currency, date) into out; when none is stored, out gets the
 // currency, the date and 1.0 for USD and Index, 0.0 for others. 0; -202 when a matching item
 // cannot be read.
-StatusCode CurrRate_Find(CurrRate* out, List* rates, int currency, DateSerial date);
+[[nodiscard]] StatusCode CurrRate_Find(CurrRate* out, List* rates, int currency, DateSerial date);
 // Replaces the list's rate of the same key by an owned copy of rate, appended at the end; codes
 // 0, 1 and 180 are never stored. 0 (-100 when out of memory).
-StatusCode CurrRate_Store(const CurrRate* rate, List* rates);
+[[nodiscard]] StatusCode CurrRate_Store(const CurrRate* rate, List* rates);

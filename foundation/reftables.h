@@ -81,7 +81,45 @@ const char* const* Metal_GetNameList(const char* first);
 // Enumeration lists. The placeholder lists (SecType, DayCount, CouponFrequency, AccrualStatus,
 // MbsType) have no fixed text at index 0: a getter stores its placeholder there, a parser stores
 // "" there before comparing (so "" gives 0). A null placeholder counts as "".
-inline constexpr int kSecTypeMax = 19;
+
+// Security types (the SecType list's codes); records and files hold them as plain integers.
+enum SecType : int {
+    kSecTypeNone = 0,
+    kSecTypeStock = 1,
+    kSecTypeMutualFund = 2,
+    kSecTypeCorporateBond = 3,
+    kSecTypeMunicipalBond = 4,
+    kSecTypeTreasuryBond = 5,  // "Treasury Bond or Note"
+    kSecTypeMortgageBacked = 6,
+    kSecTypeTreasuryBill = 7,
+    kSecTypeSavingsBondEE = 8,
+    kSecTypeSavingsBondHH = 9,
+    kSecTypeShortTermCd = 10,
+    kSecTypeGenericAccrualBond = 11,
+    kSecTypeCommonTrustFund = 12,
+    kSecTypeUnitTrust = 13,  // "Unit Investment Trust"
+    kSecTypeLimitedPartnership = 14,
+    kSecTypeText = 15,
+    kSecTypeTextAndShares = 16,
+    kSecTypeSavingsNote = 17,
+    kSecTypeLongTermCd = 18,
+    kSecTypeIndex = 19,
+};
+inline constexpr int kSecTypeMax = kSecTypeIndex;
+// The type of a valuation row built from a basis the user gave ("User-Defined").
+inline constexpr int kSecTypeUserBasis = -1;
+
+// Mortgage pool types (the MbsType list's codes).
+enum MbsType : int {
+    kMbsTypeNone = 0,
+    kMbsTypeGnma1 = 1,
+    kMbsTypeGnma2 = 2,
+    kMbsTypeFnma = 3,
+    kMbsTypeFhlmc = 4,
+    kMbsTypeCmo = 5,
+    kMbsTypeSba = 6,
+};
+inline constexpr int kMbsTypeMax = kMbsTypeSba;
 
 // Name of the security type; an index outside 0..19 gives index 0, the placeholder.
 const char* SecType_GetName(int index, const char* placeholder);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,32 @@ void UnescapeRepeated(std::string* s, std::string_view entity, char with) {
 }
 
 }  // namespace
+
+std::string Str_Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = Str_FormatV(format, args);
+    va_end(args);
+    return out;
+}
+
+std::string Str_FormatV(const char* format, va_list args) {
+    std::string out;
+    if (format == nullptr) return out;
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        out.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(out.data(), out.size() + 1, format, args);
+    }
+    return out;
+}
+
+std::string Str_OrEmpty(const char* text) {
+    return text != nullptr ? std::string(text) : std::string();
+}
 
 char* Str_Copy(char* dest, const char* source, std::size_t size) {
     if (dest == nullptr || source == nullptr || size == 0) return dest;

@@ -6,7 +6,17 @@
 // refusal: tokens and trims take at most 16,384 characters.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
+#include <string>
+
+// printf into a string of any length (the C library's formatting, so numbers follow the
+// C locale the programs keep); "" for a null format or a format error.
+std::string Str_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments as a va_list (args is used once, as vsnprintf uses it).
+std::string Str_FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+// The text, or "" for null.
+std::string Str_OrEmpty(const char* text);
 
 // Copies at most size - 1 characters (zero-filling the rest, as strncpy does) and always ends
 // dest at size - 1; a null source leaves dest unchanged, size 0 does nothing. Returns dest.

@@ -12,6 +12,7 @@
 // position that cannot be a place on a line. A page or block is used by one thread at a time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,21 @@ struct TextBlock {
 [[nodiscard]] StatusCode Page_Copy(TextPage** copy, const TextPage* page);
 
 // Frees the page and its lines and nulls *page; 0 (also for a null page).
-StatusCode Page_Free(TextPage** page);
+[[nodiscard]] StatusCode Page_Free(TextPage** page);
+
+// Owns a page: frees it with Page_Free.
+struct TextPageFree {
+    void operator()(TextPage* page) const { (void)Page_Free(&page); }
+};
+using TextPagePtr = std::unique_ptr<TextPage, TextPageFree>;
 
 // Places the block's lines from *position (counted from the top margin) on, each replacing the
 // page line with blanks and the block line at the left margin, cut to the usable width. Lines
 // whose position lies outside the usable lines are skipped without advancing; at most limit
 // lines are placed (-1: every line), then *position advances by the block's spacing. 0; -202
 // for a null argument.
-StatusCode Page_PutBlock(TextPage* page, int* position, const TextBlock* block, int limit);
+[[nodiscard]] StatusCode Page_PutBlock(TextPage* page, int* position, const TextBlock* block,
+                                       int limit);
 
 // '-' characters as many as the page's usable width, in the calling thread's buffer (valid
 // until its next call); "" for a null page.
@@ -74,7 +82,13 @@ const char* Page_RuleLine(const TextPage* page);
 [[nodiscard]] StatusCode TextBlock_Create(TextBlock** block, int spacing);
 
 // Frees the block with every row and line and nulls *block; 0 (also for a null block).
-StatusCode TextBlock_Free(TextBlock** block);
+[[nodiscard]] StatusCode TextBlock_Free(TextBlock** block);
+
+// Owns a block: frees it with TextBlock_Free.
+struct TextBlockFree {
+    void operator()(TextBlock* block) const { (void)TextBlock_Free(&block); }
+};
+using TextBlockPtr = std::unique_ptr<TextBlock, TextBlockFree>;
 
 // The lines of every row plus the spacing; 0 for a null block.
 int TextBlock_LineCount(const TextBlock* block);
@@ -84,10 +98,11 @@ int TextBlock_LineCount(const TextBlock* block);
 // and blanks up to the text's end. A blank of the text leaves the character under it, so texts
 // printed over each other combine. 0; -1 without memory; -202 for a null block or format, a
 // row or line below 0 or above 65,535, or a text that would end beyond column 32,767.
-StatusCode TextBlock_Print(TextBlock* block, int column, int row, int line, const char* format, ...)
+[[nodiscard]] StatusCode TextBlock_Print(TextBlock* block, int column, int row, int line,
+                                         const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 // Prints every line of other's non-empty rows over the block at column 0, blanks transparent:
 // other's first non-empty row goes to row 0 (same line numbers), its next one to row 1, and so
 // on; rows without lines take no row. 0; -1 without memory; -202 for a null block.
-StatusCode TextBlock_Merge(TextBlock* block, const TextBlock* other);
+[[nodiscard]] StatusCode TextBlock_Merge(TextBlock* block, const TextBlock* other);

@@ -65,10 +65,10 @@ public:
     // Hooks of the program.
     // Calls Appl_SetIdentity and hands back the command-line object (a CSwitch or a class
     // derived from it). 0 to go on; any other value fails the start-up.
-    virtual StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) = 0;
+    [[nodiscard]] virtual StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) = 0;
     // After the main window is placed and before it is shown: 0 goes on; -4 ends start-up at
     // once with success (the hook has posted the quit with its exit code); other values fail.
-    virtual StatusCode ProcessSwitches(CSwitch& command_line) = 0;
+    [[nodiscard]] virtual StatusCode ProcessSwitches(CSwitch& command_line) = 0;
     // The program's document template.
     virtual std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() = 0;
     // Shows the program's options; the base tells that it should have been overridden.
@@ -127,4 +127,4 @@ private:
 
 // The training replies' pause the user interface installs into the defaults ("Training" /
 // "Reply Delay", 75 ms) when the defaults do not have one; registered by the start-up.
-StatusCode App_InstallInterfaceDefaults();
+[[nodiscard]] StatusCode App_InstallInterfaceDefaults();

@@ -34,7 +34,7 @@ protected:
     // The QuerySave of a valuation document: 0 (save first) only after the user agreed to
     // kQuerySaveQuestion, which is asked only when differs (the content differs from an empty
     // new one); non-zero to go on without saving.
-    static StatusCode AskQuerySave(bool differs);
+    [[nodiscard]] static StatusCode AskQuerySave(bool differs);
 };
 
 class CValuationView {

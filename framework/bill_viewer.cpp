@@ -30,16 +30,6 @@
 
 namespace {
 
-struct RecordFree {
-    void operator()(BillRecord* record) const { Bill_FreeRecord(&record); }
-};
-using RecordPtr = std::unique_ptr<BillRecord, RecordFree>;
-
-struct ListFree {
-    void operator()(List* list) const { List_Free(&list); }
-};
-using ListPtr = std::unique_ptr<List, ListFree>;
-
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -151,8 +141,7 @@ std::string BillViewer_CsvLine(const BillRecord* record, const BillItem* item) {
     const std::tm tm = LocalTime(record->time);
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    const std::string processed =
-        std::string(Date_Format(Date_FromTime(record->time), 4)) + " " + clock;
+    const std::string processed = Date_Format(Date_FromTime(record->time), 4) + " " + clock;
     const char* title1 = record->title_lines[0][0] ? record->title_lines[0] : record->report;
     const char* ident = item->identifier[0] ? item->identifier : item->line;
     std::string line;
@@ -163,7 +152,7 @@ std::string BillViewer_CsvLine(const BillRecord* record, const BillItem* item) {
     line += Quoted(title1) + ",";
     line += Quoted(record->title_lines[1]) + ",";
     line += Quoted(record->title_lines[2]) + ",";
-    line += Quoted(Date_Format(item->date, 4)) + ",";
+    line += Quoted(Date_Format(item->date, 4).c_str()) + ",";
     line += Quoted(ident) + ",";
     line += std::string(Num_ToText(15, Bill_GetShownPrice(item))) + ",";
     line += Quoted(record->code) + ",";
@@ -181,7 +170,7 @@ int BillViewer_ExportCsv(int year, int month, const std::string& path) {
     for (int n = 0; ok; ++n) {
         BillRecord* raw = nullptr;
         if (Bill_ReadRecord(&raw, year, month, n) != kStatusOk) break;
-        RecordPtr record(raw);
+        BillRecordPtr record(raw);
         for (int i = 0; ok && i < Bill_CountItems(record.get()); ++i) {
             ok = file.Write(BillViewer_CsvLine(record.get(), Bill_GetItem(record.get(), i)) +
                             "\r\n");
@@ -292,7 +281,7 @@ void CBillViewer::OnBillingViewRecord() {
         CInteraction(Parent(view_)).Error("Could not allocate billing structure!");
         return;
     }
-    RecordPtr work(raw);
+    BillRecordPtr work(raw);
     List* list_raw = nullptr;
     if (!List_Create(&list_raw)) {
         CInteraction(Parent(view_)).Error("Could not allocate billing structure!");
@@ -328,7 +317,7 @@ void CBillViewer::OnBillingViewRecord() {
     BillRecord* chosen_raw = nullptr;
     const int read = Bill_ReadRecord(&chosen_raw, year, month, index);
     (void)Progress_Pop();
-    RecordPtr chosen(chosen_raw);
+    BillRecordPtr chosen(chosen_raw);
     if (read != kStatusOk || !chosen) {
         CInteraction(Parent(view_)).Error("Could not read billing record!");
         return;
@@ -358,7 +347,7 @@ void CBillViewer::OnBillingPrintMonth() {
     for (int n = 0;; ++n) {
         BillRecord* raw = nullptr;
         if (Bill_ReadRecord(&raw, year, month, n) != kStatusOk) break;
-        RecordPtr record(raw);
+        BillRecordPtr record(raw);
         char footer[64];
         std::snprintf(footer, sizeof footer, "Record %d (of %d)", n + 1, count);
         LayoutBill(record.get(), footer);

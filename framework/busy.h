@@ -7,7 +7,7 @@
 #include "foundation/progress.h"
 #include "framework/control_dialog.h"
 #include "framework/control_static.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/progress_ctl.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/control_font.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/button_ctl.h"
 
 #include <cstdint>
 

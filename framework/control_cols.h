@@ -6,7 +6,7 @@
 // is kept after the window has gone.
 #pragma once
 
-#include "platform/ui/controls.h"
+#include "platform/ui/report_list_ctl.h"
 
 #include <QPointer>
 

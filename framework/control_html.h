@@ -7,7 +7,7 @@
 // Windows-1252; pages fetched from URLs are UTF-8.
 #pragma once
 
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 
 #include <functional>
 #include <optional>

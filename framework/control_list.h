@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/control_font.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/list_box_ctl.h"
 
 #include <string>
 

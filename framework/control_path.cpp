@@ -4,6 +4,7 @@
 #include "framework/dpi.h"
 #include "framework/folder_browse.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
 
 #include <QApplication>
 #include <QStyle>

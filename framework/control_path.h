@@ -5,7 +5,7 @@
 
 #include "framework/control_button.h"
 #include "framework/control_spin.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 
 #include <memory>
 #include <string>

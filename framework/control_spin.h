@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/control_font.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/combo_ctl.h"
 
 #include <string>
 

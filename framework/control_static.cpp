@@ -1,7 +1,15 @@
 #include "framework/control_static.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "foundation/strings.h"
+
+namespace {
+
+// Longest text Format shows.
+constexpr size_t kFormatMax = 1023;
+
+}  // namespace
 
 void CControlStatic::SetText(const char* text) {
     cached_ = text ? text : "";
@@ -9,12 +17,12 @@ void CControlStatic::SetText(const char* text) {
 }
 
 void CControlStatic::Format(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = Str_FormatV(format, args);
     va_end(args);
-    SetText(buffer);
+    if (text.size() > kFormatMax) text.resize(kFormatMax);
+    SetText(text.c_str());
 }
 
 std::string CControlStatic::GetText() const {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/control_font.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/static_ctl.h"
 
 #include <string>
 

@@ -25,21 +25,12 @@ namespace {
 
 constexpr const char* kDateMask = "##/##/####";
 constexpr const char* kCalcKeys = "()*+/-";
-constexpr const char* kPasteExtras = "()*+-./Xx";
 
 // Standard edit command ids, routed to the main window.
 constexpr int kIdEditUndo = 57643;
 constexpr int kIdEditCut = 57635;
 constexpr int kIdEditCopy = 57634;
 constexpr int kIdEditPaste = 57637;
-
-bool IsAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsAsciiAlnum(char c) {
-    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool In(const char* set, char c) {
     return c != '\0' && std::strchr(set, c) != nullptr;
@@ -82,40 +73,7 @@ CControlString::~CControlString() = default;
 
 bool CControlString::AcceptsChar(uint32_t kind_flags, double minimum, const std::string& charset,
                                  const std::string& extra, int sel_start, char ch, bool pasted) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) return true;
-    if (kind_flags & kStringSpace) {
-        if (ch == ' ') return true;
-    } else if ((kind_flags & kStringExtraFirst) && sel_start == 0 && In(extra.c_str(), ch)) {
-        return true;
-    }
-    switch (kind_flags & 0xFF) {
-        case kStringInteger:
-            return IsAsciiDigit(ch) || (ch == '-' && minimum < 0) ||
-                   (pasted && In(kPasteExtras, ch));
-        case kStringReal:
-            return IsAsciiDigit(ch) || ch == '.' || (ch == '-' && minimum < 0) ||
-                   (pasted && In(kPasteExtras, ch));
-        case kStringText:
-        case kStringDate:
-        case kStringMasked:
-            return true;
-        case kStringPath:
-        case kStringFileName:
-            return !In("\"*<>?|", ch);
-        case kStringAlnum:
-            return IsAsciiAlnum(ch);
-        case kStringIdentifier:
-            return IsAsciiAlnum(ch) || In("-._", ch);
-        case kStringCharSet:
-            return In(charset.c_str(), ch);
-        case kStringEmail:
-            return IsAsciiAlnum(ch) || In("-._@", ch);
-        case kStringPhone:
-            return IsAsciiDigit(ch) || In(kPasteExtras, ch);
-        default:
-            return false;
-    }
+    return plat::FieldChars_Accepts({kind_flags, minimum, charset, extra}, sel_start, ch, pasted);
 }
 
 void CControlString::OnAttached() {
@@ -316,14 +274,8 @@ void CControlString::OnPasteCommand() {
     }
     const auto clip = plat::GetClipboardText();
     if (!clip) return;
-    std::string filtered;
-    for (const char ch : *clip)
-        if (AcceptsChar(kind_flags_, minimum_, charset_, extra_, start, ch, true)) {
-            const auto byte = static_cast<unsigned char>(ch);
-            // Line ends and other control bytes never go into a one-line field.
-            if (byte < 0x20 || byte == 0x7F) continue;
-            filtered += (kind_flags_ & kStringUpper) && ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
-        }
+    const std::string filtered =
+        plat::FieldChars_FilterPaste({kind_flags_, minimum_, charset_, extra_}, start, *clip);
     if (IsNumberKind(kind) && filtered.find_first_of("+-*/()") != std::string::npos &&
         !(filtered[0] == '-' && start == 0)) {
         Calculate(filtered, 0);

@@ -6,32 +6,15 @@
 
 #include "foundation/dates.h"
 #include "framework/control_font.h"
+#include "platform/core/field_chars.h"
 #include "platform/ui/masked_edit.h"
 
 #include <cstdint>
 #include <string>
 
-enum ControlStringKind : uint32_t {
-    kStringInteger = 1,
-    kStringReal = 2,
-    kStringText = 3,
-    kStringPath = 4,
-    kStringFileName = 5,
-    kStringAlnum = 6,
-    kStringDate = 7,
-    kStringIdentifier = 8,
-    kStringCharSet = 9,
-    kStringMasked = 16,
-    kStringEmail = 17,
-    kStringPhone = 18,
-};
-
-enum ControlStringFlag : uint32_t {
-    kStringUpper = 0x100,
-    kStringPassword = 0x200,
-    kStringSpace = 0x400,
-    kStringExtraFirst = 0x800,
-};
+// The kinds and flags of the field (platform/core/field_chars.h).
+using enum plat::FieldKind;
+using enum plat::FieldFlag;
 
 class CControlString : public plat::MaskedEditCtl {
 public:

@@ -23,18 +23,18 @@ public:
 
     // Hooks the program fills.
     // Creates the content of a new document: 0, non-zero refuses the new document.
-    virtual StatusCode CreateContents() { return kStatusOk; }
+    [[nodiscard]] virtual StatusCode CreateContents() { return kStatusOk; }
     // Empties the content (whenever the document is cleared).
     virtual void ClearContents() {}
     // Frees the content when the document closes for good.
     virtual void DestroyContents() {}
     // Reads the file into the content: a StatusCode (0 success).
-    virtual StatusCode LoadFile(const char* path) { return kStatusOk; }
+    [[nodiscard]] virtual StatusCode LoadFile(const char* path) { return kStatusOk; }
     // Writes the content to the file: 0 success, -4 cancelled by the user (no message), else
     // failure.
-    virtual StatusCode SaveFile(const char* path) { return kStatusOk; }
+    [[nodiscard]] virtual StatusCode SaveFile(const char* path) { return kStatusOk; }
     // 0 when the document must be saved before it is closed, non-zero to go on without.
-    virtual StatusCode QuerySave() { return kStatusNotFound; }
+    [[nodiscard]] virtual StatusCode QuerySave() { return kStatusNotFound; }
 
     // Saves to path without a dialog when ask is 0 and path is not empty, else through the
     // save dialog; remember_path makes the chosen path the document's. True when saved.
@@ -62,6 +62,6 @@ public:
     // replaces the old file only when every byte was written (write returns false on failure,
     // after Status_SetMessage when it has a reason). 0; -1 (errno) or -2 on failure, the old
     // file untouched.
-    static StatusCode WriteReplacing(const char* path,
-                                     const std::function<bool(plat::AtomicFile& file)>& write);
+    [[nodiscard]] static StatusCode WriteReplacing(
+        const char* path, const std::function<bool(plat::AtomicFile& file)>& write);
 };

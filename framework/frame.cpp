@@ -93,10 +93,6 @@ void RefreshFromNews(void*) {
     g_news_frame->UpdateUpgradeButton();
 }
 
-std::string Text(const char* text) {
-    return text ? std::string(text) : std::string();
-}
-
 // Images are drawn only on systems and screens that show them well.
 bool ImagesShown(QWidget* window) {
     return Os_GetKind() > 207 && Dpi_GetColorBits(window) >= 16;
@@ -238,7 +234,7 @@ void CFrame::GetMinMaxSize(QSize& min, QSize& max) {
 }
 
 bool CFrame::LoadFrame(int resource_id, uint32_t style, QWidget* parent, CreateContext* ctx) {
-    SetTitle(Text(Appl_GetShortName()));
+    SetTitle(Str_OrEmpty(Appl_GetShortName()));
     uint32_t adjusted = AdjustStyle(style);
     if (Appl_CheckDocumentType() != kStatusOk) adjusted &= ~plat::FWS_ADDTOTITLE;
     return plat::FrameWindow::LoadFrame(resource_id, adjusted, parent, ctx);
@@ -250,7 +246,7 @@ int CFrame::OnCreate() {
     plat::ToolBar& bar = GetToolBar();
     bar.widget()->setFont(Dpi_GetDialogFont());
     LoadImages();
-    bar.widget()->setWindowTitle(plat::Qs(Text(Appl_GetShortName())));
+    bar.widget()->setWindowTitle(plat::Qs(Str_OrEmpty(Appl_GetShortName())));
     const std::vector<int> buttons = bar.Buttons();
     auto has = [&](int id) {
         return std::find(buttons.begin(), buttons.end(), id) != buttons.end();
@@ -380,14 +376,15 @@ bool CFrame::IsNewsRead(const FrameNewsItem& item) {
 std::string CFrame::NewsAddress(const FrameNewsItem& item) {
     std::string user_win;
     if (Setting_GetBool("Privacy", "Send User"))
-        user_win = Text(Setting_GetString("Privacy", "User Name"));
+        user_win = Str_OrEmpty(Setting_GetString("Privacy", "User Name"));
     const std::string account = NewsAccount();
     // The user texts are escaped, as the status request escapes them, so no name can change
     // what the address asks.
-    std::string address =
-        item.href + "?appl=" + Text(Appl_GetShortName()) + "&vers=" + Text(Appl_GetVersion(0)) +
-        "&acct=" + Http_Escape(account.c_str()) + "&user_win=" + Http_Escape(user_win.c_str()) +
-        "&user_qmk=" + Http_Escape(Appl_GetEnterpriseUser());
+    std::string address = item.href + "?appl=" + Str_OrEmpty(Appl_GetShortName()) +
+                          "&vers=" + Str_OrEmpty(Appl_GetVersion(0)) +
+                          "&acct=" + Http_Escape(account.c_str()) +
+                          "&user_win=" + Http_Escape(user_win.c_str()) +
+                          "&user_qmk=" + Http_Escape(Appl_GetEnterpriseUser());
     if (address.size() > kNewsAddressChars) address.resize(kNewsAddressChars);
     return address;
 }
@@ -399,7 +396,7 @@ void CFrame::ShowNewsItem(const FrameNewsItem& item, int ask) {
     RunBrowser(Appl_GetShortName(), address.c_str(), ask ? &check : nullptr);
     if (!ask || check) {
         const std::string key = std::to_string(item.iden);
-        Setting_SetString("News", key.c_str(), Date_Format(Date_Today(), 2));
+        Setting_SetString("News", key.c_str(), Date_Format(Date_Today(), 2).c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/appl.h"
 #include "foundation/error_sink.h"
+#include "foundation/strings.h"
 #include "framework/framework_res.h"
 #include "platform/core/threads.h"
 #include "platform/ui/app.h"
@@ -24,9 +25,8 @@ constexpr size_t kMessageMax = 8192;
 constexpr size_t kShownMax = 4096;
 
 std::string FormatV(const char* format, va_list args) {
-    std::string text(kMessageMax, '\0');
-    const int n = std::vsnprintf(text.data(), text.size(), format ? format : "", args);
-    text.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), kMessageMax - 1));
+    std::string text = Str_FormatV(format, args);
+    if (text.size() > kMessageMax - 1) text.resize(kMessageMax - 1);
     return text;
 }
 

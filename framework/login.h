@@ -36,7 +36,8 @@ public:
     // mismatch answers -4. Otherwise asks in the dialog: Cancel answers -4, a mismatch -202
     // with contact set to the administrator's contact. On a match the enterprise user is set
     // and the layers are built for that user (0). The settings layers are freed on -4 and -202.
-    static StatusCode LogIn(const char* user, const char* password, std::string* contact);
+    [[nodiscard]] static StatusCode LogIn(const char* user, const char* password,
+                                          std::string* contact);
 
     // The texts the dialog ends with (also after the window went).
     const std::string& UserId() const { return user_id_; }
@@ -62,7 +63,7 @@ public:
 
     // Shows the dialog modally: 0. Without an enterprise user the error box "%s is not running
     // in enterprise mode!" and -202.
-    static StatusCode Show(QWidget* parent = nullptr);
+    [[nodiscard]] static StatusCode Show(QWidget* parent = nullptr);
 
     std::string DebugName() const override { return "CIdentity"; }
 

@@ -4,8 +4,7 @@
 #include "framework/framework_res.h"
 #include "platform/ui/resources.h"
 
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 CSelect::CSelect(QWidget* parent) : CControlDialog(kDlgSelect, parent) {}
 
@@ -36,10 +35,10 @@ int CSelect::Run(const char* caption, const char* instructions, List* items, int
     caption_ = caption ? caption : "";
     instructions_text_ = instructions ? instructions : "";
     index_ = index ? *index : 0;
-    // List_ToArray gives null for an empty list: the dialog then shows no rows.
-    std::unique_ptr<void*, decltype(&std::free)> array(items ? List_ToArray(items) : nullptr,
-                                                       &std::free);
-    items_ = reinterpret_cast<const char* const*>(array.get());
+    // The rows end with a null entry; an empty list shows no rows.
+    std::vector<const char*> rows = List_Items<const char>(items);
+    rows.push_back(nullptr);
+    items_ = rows.size() > 1 ? rows.data() : nullptr;
     const int end = DoModal();
     items_ = nullptr;
     if (end != plat::res::IDOK) return -4;

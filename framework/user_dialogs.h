@@ -9,7 +9,8 @@
 #include "framework/control_html.h"
 #include "framework/control_static.h"
 #include "framework/control_string.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/combo_ctl.h"
+#include "platform/ui/tool_tip.h"
 
 #include <array>
 #include <string>

@@ -139,7 +139,7 @@ void CViewform::ClearPages() {
     if (pages_ && List_First(pages_, &data)) {
         do {
             TextPage* page = static_cast<TextPage*>(data);
-            Page_Free(&page);
+            (void)Page_Free(&page);
         } while (List_Next(pages_, &data));
     }
     if (pages_) List_Clear(pages_);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BillRecord* record = nullptr;
         if (Bill_ReadNextRecord(stream, &record) != 0) break;
         CheckRecord(*record);
-        Bill_FreeRecord(&record);
+        (void)Bill_FreeRecord(&record);
         if (++records > size) __builtin_trap();  // every record takes at least one byte
     }
     std::fclose(stream);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckRecord(*record);
             if (++headers > records) __builtin_trap();
         }
-        Bill_FreeRecord(&record);
+        (void)Bill_FreeRecord(&record);
     }
     std::fclose(stream);
 

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (serial == 0) continue;
         const DateParts parts = *Date_ToParts(serial);
         if (parts.year < 1 || parts.year > 9999) std::abort();
-        if (Date_Parse(Date_Format(serial, kDateYyyymmdd), kDateYyyymmdd) != serial) std::abort();
+        if (Date_Parse(Date_Format(serial, kDateYyyymmdd).c_str(), kDateYyyymmdd) != serial)
+            std::abort();
     }
     return 0;
 }

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     portfolio->kind = kPortKindTraining;
     Handle(raw, MESG_TYPE_RES_SYMBOL, MESG_TYPE_END_SYMBOL, portfolio);
     Handle(raw, MESG_TYPE_RES_CURR, MESG_TYPE_END_CURR, portfolio);
-    Port_Destroy(&portfolio);
+    (void)Port_Destroy(&portfolio);
     return 0;
 }

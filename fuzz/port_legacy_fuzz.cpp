@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } while (List_Next(p->lots, &lot) == 1);
         }
     }
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     std::remove(in.c_str());
     return 0;
 }

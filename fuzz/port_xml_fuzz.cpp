@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (Port_ReadXml(a.c_str(), &info_again, q) != kStatusOk) std::abort();
         if (Port_WriteXml(b.c_str(), info_again, q) != kStatusOk) std::abort();
         if (Slurp(a) != Slurp(b)) std::abort();
-        Port_Destroy(&q);
+        (void)Port_Destroy(&q);
     }
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     std::remove(in.c_str());
     std::remove(a.c_str());
     std::remove(b.c_str());

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (List_First(portfolio.securities, &p)) {
         do {
             auto* record = static_cast<Qsip*>(p);
-            Qsip_Free(&record);
+            (void)Qsip_Free(&record);
         } while (List_Next(portfolio.securities, &p));
     }
     List_Free(&portfolio.securities);

@@ -87,22 +87,6 @@ constexpr const char* kDelimiterNames[] = {"Comma", "Tab", "Space", "Comma or Sp
 constexpr const char* kHeaderNames[] = {
     "None", "Skip", "Date & Name", "File & Name", "Date, File & Name", nullptr};
 
-constexpr const char* kBusyStyleNames[] = {
-    "Progress",
-    "Top Stories",
-    "Business Headlines",
-    "Sports Headlines",
-    "Entertainment Headlines",
-    "World Headlines",
-    "Politics Headlines",
-    "Technology Headlines",
-    "Science Headlines",
-    "Health Headlines",
-    "Odd Headlines",
-    "Quotes",
-    nullptr,
-};
-
 int FindName(const char* const* names, const char* text) {
     if (!text) return -1;
     for (int i = 0; names[i]; ++i) {
@@ -174,8 +158,4 @@ const char* const* Import_GetDelimiterNames() {
 
 const char* const* Import_GetHeaderNames() {
     return kHeaderNames;
-}
-
-const char* const* Busy_GetStyleNames() {
-    return kBusyStyleNames;
 }

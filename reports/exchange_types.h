@@ -38,5 +38,3 @@ const char* Import_GetExtension();
 const char* const* Import_GetDelimiterNames();
 // "Import"/"Header" names: "None", "Skip", "Date & Name", "File & Name", "Date, File & Name".
 const char* const* Import_GetHeaderNames();
-// "Interface"/"Busy" names: "Progress", then the eleven news headline styles and "Quotes".
-const char* const* Busy_GetStyleNames();

@@ -213,7 +213,7 @@ int Field_GetDateLayout(const char* format_name, int field, int default_layout) 
     return code < -1000 || code > 1000 ? -1 : static_cast<int>(code);
 }
 
-const char* Field_DefaultFormat(DateSerial date, const char* format_name, int field,
+std::string Field_DefaultFormat(DateSerial date, const char* format_name, int field,
                                 int default_layout) {
     return Date_Format(date, Field_GetDateLayout(format_name, field, default_layout));
 }

@@ -144,9 +144,8 @@ const char* Field_GetFormat(const char* format_name, int field, FieldValueKind k
 // format name, else of "Format.Default", else default_layout.
 int Field_GetDateLayout(const char* format_name, int field, int default_layout);
 
-// The date in the field's layout (Date_Format; "" for date 0), in the calling thread's buffer of
-// Date_Format until its next call.
-const char* Field_DefaultFormat(DateSerial date, const char* format_name, int field,
+// The date in the field's layout (Date_Format; "" for date 0).
+std::string Field_DefaultFormat(DateSerial date, const char* format_name, int field,
                                 int default_layout);
 
 // "Format"/"Zero", the text printed for a zero amount ("0.00" when missing).

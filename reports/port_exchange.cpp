@@ -28,18 +28,20 @@ std::string SafeFileName(const char* name) {
 
 }  // namespace
 
-StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type, const char* extra,
-                       const char* path, const char* method, char* skipped, int skipped_size) {
+StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
+                       const char* extra, const char* path, const char* method, char* skipped,
+                       int skipped_size) {
     if (!portfolio || !path) return kStatusBadArgument;
     (void)Progress_Push(kProgressKeepPercent, 0, "Exporting %s...", Path_GetTitle(path));
-    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type, report_type);
+    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type,
+              static_cast<int>(report_type));
     Status_SetMessage("Exporting portfolios is not yet available");
     (void)Progress_Pop();
     return kStatusAppError;
 }
 
-StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path, const char* name,
-                       int import_type, int usage_flag, const char* method) {
+StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type, const char* path,
+                       const char* name, int import_type, int usage_flag, const char* method) {
     if (!portfolio || !path) return kStatusBadArgument;
     const std::string shown = name ? name : Path_GetTitle(path);
     const std::string file_name = SafeFileName(shown.c_str());

@@ -6,13 +6,14 @@
 // message, -202 for a null portfolio or path.
 #pragma once
 
+#include "engine/report_types.h"
 #include "foundation/status.h"
 
 struct Portfolio;
 
 // Writes one export file of the portfolio under the progress text "Exporting <file title>...".
 // Exports are not yet available: -2 with "Exporting portfolios is not yet available".
-[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, int report_type,
+[[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
                                      const char* extra, const char* path, const char* method,
                                      char* skipped, int skipped_size);
 
@@ -20,6 +21,6 @@ struct Portfolio;
 // (null: the file's title, reduced to a safe file name) sets the portfolio path to the
 // portfolio folder + name + "." + the document extension. Imports are not yet available: after
 // the path is set, -2 with "Importing files is not yet available".
-[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, int* report_type, const char* path,
-                                     const char* name, int import_type, int usage_flag,
-                                     const char* method);
+[[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type,
+                                     const char* path, const char* name, int import_type,
+                                     int usage_flag, const char* method);

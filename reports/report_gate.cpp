@@ -22,6 +22,7 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -35,28 +36,6 @@ constexpr int kCountryUnitedStates = 1;
 DateSerial Day(int year, int month, int day) {
     const DateParts parts{month, day, year};
     return Date_FromParts(&parts);
-}
-
-std::string Text(const char* text) {
-    return text != nullptr ? text : "";
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(out.data(), out.size() + 1, format, args);
-    va_end(args);
-    return out;
-}
-
-std::string DateText(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
 }
 
 // A shares text read as a number in the C locale; 0 for text that is no number.
@@ -82,7 +61,7 @@ DateSerial Today(std::time_t now) {
     return Date_FromTime(static_cast<std::int64_t>(now));
 }
 
-const char* MissingDateName(int type) {
+const char* MissingDateName(ReportType type) {
     switch (type) {
         case kReportBasis:
         case kReportDistribution:
@@ -97,11 +76,8 @@ const char* MissingDateName(int type) {
 
 DateSerial LatestBasisDate(Portfolio* portfolio) {
     DateSerial latest = 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            if (lot != nullptr) latest = std::max(latest, lot->basis_date);
-        } while (List_Next(portfolio->lots, &lot) == 1);
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
+        if (lot != nullptr) latest = std::max(latest, lot->basis_date);
     }
     return latest;
 }
@@ -125,20 +101,14 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
                             DateSerial data_date) {
     AlternateWalk walk;
     walk.data_date = data_date;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) != 1) return walk;
-    do {
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
         if (lot == nullptr) continue;
         const char* shares = lot->alternate.shares;
         if (!IsCash(lot->identifier) && (shares[0] == '\0' || SharesValue(shares) != 0.0)) {
             walk.data_date = date2;
             walk.Count(lot->number);
         }
-        List* actions = lot->alternate.actions;
-        PortAction* action = nullptr;
-        if (actions == nullptr || List_First(actions, &action) != 1) continue;
-        // Nested walk over another list: the lot list's cursor is not touched.
-        do {
+        for (const PortAction* action : List_Items<const PortAction>(lot->alternate.actions)) {
             if (action == nullptr) continue;
             walk.any_action = true;
             const DateSerial when = action->date != 0 ? action->date : date2;
@@ -148,46 +118,43 @@ AlternateWalk WalkAlternate(Portfolio* portfolio, DateSerial date2, DateSerial t
                 when > walk.data_date && when <= date2) {
                 walk.data_date = when;
             }
-        } while (List_Next(actions, &action) == 1);
-    } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+    }
     return walk;
 }
 
 // The first day the data of data_date can be complete for every lot: per lot the first
 // trading day on or after the data date (type 3: the last on or before it) by the calendar of
 // its security's country; the latest over all lots, 0 when no lot has one.
-DateSerial AvailabilityDay(Portfolio* portfolio, int type, DateSerial data_date) {
-    Qsip* record = nullptr;
-    if (Qsip_New(&record) != kStatusOk) return 0;
+DateSerial AvailabilityDay(Portfolio* portfolio, ReportType type, DateSerial data_date) {
+    const QsipPtr owned = Qsip_Make();
+    if (!owned) return 0;
+    Qsip* record = owned.get();
     DateSerial latest = 0;
-    PortLot* lot = nullptr;
-    if (List_First(portfolio->lots, &lot) == 1) {
-        do {
-            if (lot == nullptr) continue;
-            (void)Qsip_Fetch(record, portfolio->securities, lot->identifier, data_date);
-            if (record->country == 0) {
-                if (Isin_IsValid(lot->identifier) == kStatusOk) {
-                    const std::string code(lot->identifier, 2);
-                    record->country = Country_FromText(code.c_str());
-                } else {
-                    record->country = kCountryUnitedStates;
-                }
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots)) {
+        if (lot == nullptr) continue;
+        (void)Qsip_Fetch(record, portfolio->securities, lot->identifier, data_date);
+        if (record->country == 0) {
+            if (Isin_IsValid(lot->identifier) == kStatusOk) {
+                const std::string code(lot->identifier, 2);
+                record->country = Country_FromText(code.c_str());
+            } else {
+                record->country = kCountryUnitedStates;
             }
-            DateSerial day = type == kReportAppraisal ? Cal_PrevTradingDay(record, data_date + 1)
-                                                      : Cal_NextTradingDay(record, data_date - 1);
-            if (day < 1) day = 0;
-            latest = std::max(latest, day);
-        } while (List_Next(portfolio->lots, &lot) == 1);
+        }
+        DateSerial day = type == kReportAppraisal ? Cal_PrevTradingDay(record, data_date + 1)
+                                                  : Cal_NextTradingDay(record, data_date - 1);
+        if (day < 1) day = 0;
+        latest = std::max(latest, day);
     }
-    Qsip_Free(&record);
     return latest;
 }
 
-std::string PassThroughText(int type, DateSerial date1, const Portfolio* portfolio) {
-    const std::string choice = Text(Setting_GetString("Billing", "Passthrough"));
+std::string PassThroughText(ReportType type, DateSerial date1, const Portfolio* portfolio) {
+    const std::string choice = Str_OrEmpty(Setting_GetString("Billing", "Passthrough"));
     std::string text;
     if (choice == "Filename") {
-        text = Text(Path_GetFileName(portfolio->path));
+        text = Str_OrEmpty(Path_GetFileName(portfolio->path));
     } else if (choice == "Name") {
         text = portfolio->name;
     } else if (choice == "Account") {
@@ -197,7 +164,7 @@ std::string PassThroughText(int type, DateSerial date1, const Portfolio* portfol
     } else if (choice == "Name, Account, Date, Report Type") {
         text = std::string(portfolio->name[0] != '\0' ? portfolio->name : "[No Name]") + "|" +
                (portfolio->account[0] != '\0' ? portfolio->account : "[No Account]") + "|" +
-               DateText(date1) + "|" + Report_GetTypeName(type);
+               Date_Format(date1, kDateMmDdYyyy) + "|" + Report_GetTypeName(type);
     }
     if (text.size() > static_cast<size_t>(kQueryPassThroughMax)) {
         text = text.substr(0, kPassThroughKept) + "...";
@@ -205,25 +172,25 @@ std::string PassThroughText(int type, DateSerial date1, const Portfolio* portfol
     return text;
 }
 
-StatusCode CreateBill(QueryJob* job, int type, const std::string& title,
+StatusCode CreateBill(QueryJob* job, ReportType type, const std::string& title,
                       const Portfolio* portfolio) {
-    const std::string file_title = Text(Path_GetTitle(portfolio->path));
+    const std::string file_title = Str_OrEmpty(Path_GetTitle(portfolio->path));
     const std::string record_title =
-        Format("%s %s Billing Record", Appl_GetShortName(), Appl_GetVersion(1));
+        Str_Format("%s %s Billing Record", Appl_GetShortName(), Appl_GetVersion(1));
     const char* title_lines[kPortTitleLines] = {portfolio->titles[0], portfolio->titles[1],
                                                 portfolio->titles[2]};
     const std::string billing_name = portfolio->name[0] != '\0' ? portfolio->name : file_title;
     const std::string code = Account_GetCode();
-    const std::string user_name = Text(Setting_GetString("Privacy", "User Name"));
+    const std::string user_name = Str_OrEmpty(Setting_GetString("Privacy", "User Name"));
     const std::string report = title + " Report";
 
     std::vector<std::string> note_texts;
     note_texts.push_back("File: " + file_title.substr(0, kFileTitleNoteChars));
     if (portfolio->titles[0][0] != '\0')
-        note_texts.push_back(Format("Title: %s", portfolio->titles[0]));
-    if (portfolio->name[0] != '\0') note_texts.push_back(Format("Name: %s", portfolio->name));
+        note_texts.push_back(Str_Format("Title: %s", portfolio->titles[0]));
+    if (portfolio->name[0] != '\0') note_texts.push_back(Str_Format("Name: %s", portfolio->name));
     if (portfolio->account[0] != '\0') {
-        note_texts.push_back(Text(Setting_GetString("Report", "General Text")) + ": " +
+        note_texts.push_back(Str_OrEmpty(Setting_GetString("Report", "General Text")) + ": " +
                              portfolio->account);
     }
     std::vector<const char*> notes;
@@ -252,7 +219,8 @@ StatusCode CreateBill(QueryJob* job, int type, const std::string& title,
 
 }  // namespace
 
-StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portfolio* portfolio) {
+StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
+                           Portfolio* portfolio) {
     if (date1 == nullptr || date2 == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const DateSerial death = portfolio->date;
     *date1 = 0;
@@ -292,7 +260,7 @@ StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portf
     return kStatusOk;
 }
 
-StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial date2,
+StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
                           Portfolio* portfolio, int confirmed) {
     if (job == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const std::time_t now = Clock_Now();
@@ -333,14 +301,14 @@ StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial 
     const DateSerial available = AvailabilityDay(portfolio, type, data_date);
     if (available >= PacificDay(now)) {
         std::string message = title + " Reports are not available until midnight Pacific Time on " +
-                              DateText(available);
+                              Date_Format(available, kDateMmDdYyyy);
         if (type == kReportAlternate && walk.count >= 1 && walk.any_action) {
             const bool one = walk.count == 1;
-            message += Format(", because %d lot%s still %s holdings.", walk.count, one ? "" : "s",
-                              one ? "has" : "have");
+            message += Str_Format(", because %d lot%s still %s holdings.", walk.count,
+                                  one ? "" : "s", one ? "has" : "have");
             if (walk.count <= kListedLotNumbers && List_Count(portfolio->lots) >= 2) {
-                message += Format("\r\r(%s lot number%s %s.)", one ? "That" : "Those",
-                                  one ? " is" : "s are", walk.numbers.c_str());
+                message += Str_Format("\r\r(%s lot number%s %s.)", one ? "That" : "Those",
+                                      one ? " is" : "s are", walk.numbers.c_str());
             }
         } else {
             message += ".";
@@ -356,7 +324,7 @@ StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial 
     const DateSerial earliest = Date_Parse(research ? "19860101" : "19680101", kDateYyyymmdd);
     if (data_date < earliest) {
         Status_SetMessage("You can't generate %s Reports prior to %s!", title.c_str(),
-                          DateText(earliest).c_str());
+                          Date_Format(earliest, kDateMmDdYyyy).c_str());
         return kStatusAppError;
     }
 

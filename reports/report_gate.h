@@ -25,12 +25,13 @@ inline constexpr StatusCode kReportNeedsConfirmation = -500;
 // message) for a portfolio without a path; -202 for a null job or portfolio. A refusal leaves
 // the job partly filled and creates no billing record; the Cost Basis date derivation may
 // change the portfolio's date even then.
-[[nodiscard]] StatusCode Report_Prepare(QueryJob* job, int type, DateSerial date1, DateSerial date2,
-                                        Portfolio* portfolio, int confirmed);
+[[nodiscard]] StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1,
+                                        DateSerial date2, Portfolio* portfolio, int confirmed);
 
 // The two dates a report type uses: 0, 5, 6 the date of death and 0; 1, 17 the date of death
 // and six months later; 2 and 3 the date of death and the distribution or appraisal date; 4
 // the portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date
 // mode: the portfolio changes); 16 the date of death twice; any other type 0 and 0. 0; -202
 // for a null argument.
-StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, int type, Portfolio* portfolio);
+[[nodiscard]] StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
+                                         Portfolio* portfolio);

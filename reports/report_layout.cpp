@@ -21,10 +21,10 @@ constexpr std::size_t kCacheBuckets = 256;
 std::mutex g_mutex;
 std::optional<std::unordered_map<std::string, std::string>> g_cache;
 
-std::string CacheKey(const char* driver, int type, const char* key) {
+std::string CacheKey(const char* driver, ReportType type, const char* key) {
     std::string text = driver;
     text += '\x1f';
-    text += std::to_string(type);
+    text += std::to_string(static_cast<int>(type));
     text += '\x1f';
     text += key;
     return text;
@@ -35,8 +35,9 @@ const char* Lookup(const std::string& section, const char* key) {
     return Setting_GetString(section.c_str(), key);
 }
 
-const char* Resolve(const char* driver, int type, const char* key) {
-    const bool irs_type = type == 0 || type == 1 || type == 5 || type == 6;
+const char* Resolve(const char* driver, ReportType type, const char* key) {
+    const bool irs_type = type == kReportDeath || type == kReportAlternate || type == kReportGift ||
+                          type == kReportDeathClose;
     const std::string irs = irs_type && Setting_GetBool("Input", "IRS") ? ".Irs" : "";
     const std::string kind = Report_GetKindSuffix(type);
     for (const char* name : {driver, kFallbackDriver}) {
@@ -50,7 +51,7 @@ const char* Resolve(const char* driver, int type, const char* key) {
 
 }  // namespace
 
-const char* Report_GetLayoutValue(const char* driver, int type, const char* key) {
+const char* Report_GetLayoutValue(const char* driver, ReportType type, const char* key) {
     if (!driver || !key) return nullptr;
     const std::lock_guard<std::mutex> hold(g_mutex);
     std::string cache_key;
@@ -64,7 +65,7 @@ const char* Report_GetLayoutValue(const char* driver, int type, const char* key)
     return g_cache->emplace(std::move(cache_key), value).first->second.c_str();
 }
 
-int Report_GetLayoutRow(const char* driver, int type, const char* key) {
+int Report_GetLayoutRow(const char* driver, ReportType type, const char* key) {
     if (!key) return 0;
     const std::string row_key = std::string(key) + ".Y";
     const char* value = Report_GetLayoutValue(driver, type, row_key.c_str());

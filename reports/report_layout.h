@@ -12,14 +12,16 @@
 // Report_CloseLayoutCache); one report is built at a time.
 #pragma once
 
+#include "engine/report_types.h"
+
 // The value of the key for the driver and report type, or null when no section holds it. A
 // cached value stays valid until the cache is closed; an uncached one until the setting is
 // written.
-const char* Report_GetLayoutValue(const char* driver, int type, const char* key);
+const char* Report_GetLayoutValue(const char* driver, ReportType type, const char* key);
 
 // The whole part of the number in the key + ".Y" value times 10 (rows in tenths of lines); 0
 // when the value is missing or not a number.
-int Report_GetLayoutRow(const char* driver, int type, const char* key);
+int Report_GetLayoutRow(const char* driver, ReportType type, const char* key);
 
 // "Report"/"Print Driver" when a section "Report." + that name holds at least one key, else
 // "136 Columns, Portrait". The text is valid until that setting is written.

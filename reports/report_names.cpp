@@ -5,7 +5,7 @@
 namespace {
 
 struct ReportNames {
-    int type;
+    ReportType type;
     const char* type_name;
     const char* suffix;
 };
@@ -21,9 +21,9 @@ constexpr ReportNames kNames[] = {
     {kReportDeathClose, "Date of Death with Close", ".Dod.Close"},
 };
 
-constexpr ReportNames kOther{-1, "Unknown", ""};
+constexpr ReportNames kOther{static_cast<ReportType>(-1), "Unknown", ""};
 
-const ReportNames& NamesOf(int type) {
+const ReportNames& NamesOf(ReportType type) {
     for (const ReportNames& names : kNames) {
         if (names.type == type) return names;
     }
@@ -32,10 +32,10 @@ const ReportNames& NamesOf(int type) {
 
 }  // namespace
 
-const char* Report_GetTypeName(int type) {
+const char* Report_GetTypeName(ReportType type) {
     return NamesOf(type).type_name;
 }
 
-const char* Report_GetKindSuffix(int type) {
+const char* Report_GetKindSuffix(ReportType type) {
     return NamesOf(type).suffix;
 }

@@ -19,7 +19,7 @@ StatusCode Thread_RunReport(List** pages, QueryJob* job) {
     return Thread_RunOnWorker([] { return NotYetAvailable("Generating reports"); });
 }
 
-StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
+StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, ReportType report_type,
                             const char* extra, const char* path, const char* method, char* skipped,
                             int skipped_size) {
     return Thread_RunOnWorker([=] {
@@ -29,7 +29,8 @@ StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_ty
 }
 
 StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
-                                  const char* default_folder, int report_type, const char* extra) {
+                                  const char* default_folder, ReportType report_type,
+                                  const char* extra) {
     (void)portfolio;
     (void)code;
     (void)output_path;
@@ -40,7 +41,8 @@ StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* ou
 }
 
 StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
-                                  const char* default_folder, int* report_type, DateSerial date) {
+                                  const char* default_folder, ReportType* report_type,
+                                  DateSerial date) {
     (void)portfolio;
     (void)code;
     (void)input_path;

@@ -6,6 +6,7 @@
 // Targets not built yet answer -2 with "<what> is not yet available".
 #pragma once
 
+#include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
@@ -17,16 +18,17 @@ struct QueryJob;
 [[nodiscard]] StatusCode Thread_RunReport(List** pages, QueryJob* job);
 
 // Port_Export (reports/port_exchange.h) on a worker with the arguments unchanged; its result.
-[[nodiscard]] StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, int report_type,
-                                          const char* extra, const char* path, const char* method,
-                                          char* skipped, int skipped_size);
+[[nodiscard]] StatusCode Thread_RunExport(Portfolio* portfolio, int export_type,
+                                          ReportType report_type, const char* extra,
+                                          const char* path, const char* method, char* skipped,
+                                          int skipped_size);
 
 // The vendor exchange's export of the portfolio on a worker; its result.
 [[nodiscard]] StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code,
                                                 const char* output_path, const char* default_folder,
-                                                int report_type, const char* extra);
+                                                ReportType report_type, const char* extra);
 
 // The vendor exchange's import into *portfolio on a worker; its result.
 [[nodiscard]] StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code,
                                                 const char* input_path, const char* default_folder,
-                                                int* report_type, DateSerial date);
+                                                ReportType* report_type, DateSerial date);

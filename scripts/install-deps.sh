@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
-    # tests
-    libgtest-dev libgmock-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
     # libraries
     libssl-dev zlib1g-dev libcurl4-openssl-dev libminizip-dev libxlsxwriter-dev
     libexpat1-dev libcsv-dev libreaderwriterqueue-dev libintelrdfpmath-dev

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comm/sock.h"
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 #include "foundation/status.h"
 #include "testsupport/clock_override.h"
 #include "testsupport/fresh_process.h"
@@ -20,11 +20,6 @@ namespace {
 using qmk_test::PeerProcess;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
-
-struct MesgDeleter {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgDeleter>;
 
 // A connection to a protocol peer in the given mode, closed at the end of the test.
 class ConnectionTest : public testing::Test {

@@ -13,11 +13,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct MesgDeleter {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgDeleter>;
-
 // A connection whose bytes arrive in scripted pieces: one piece arrives per reader call, and
 // the reads of that call may take from it until it is used up; an empty piece means nothing
 // arrives that time. After the last piece the peer has closed, or, with stay_open, nothing more

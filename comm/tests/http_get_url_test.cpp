@@ -7,7 +7,7 @@
 #include <string>
 
 #include "comm/http.h"
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/appl.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 #include "testsupport/clock_override.h"
@@ -613,7 +613,7 @@ TEST_F(WebApi, ThroughAnHttpsProxyCheckedLikeTheServer) {
 TEST_F(WebApi, ThroughDanteWithSocks) {
     StartServer();
     Proxy dante;
-    ASSERT_TRUE(webapi_test::StartDante(&dante));
+    ASSERT_TRUE(webapi_test::StartDante(&dante, true));
     struct Row {
         const char* name;
         int type;
@@ -647,6 +647,9 @@ TEST_F(WebApi, ThroughDanteWithSocks) {
         ++passes;
     }
     EXPECT_GE(passes, 3u) << log;
+    // The SOCKS5 request named the host: the proxy, not the client, resolved it.
+    EXPECT_NE(log.find("ATYP: 3 address: localhost." + std::to_string(server_.port())),
+              std::string::npos);
 }
 
 TEST_F(WebApi, ProxySettingsThatCannotWorkFailWithoutGoingDirect) {

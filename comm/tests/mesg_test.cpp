@@ -13,11 +13,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct MesgDeleter {
-    void operator()(Mesg* m) const { Mesg_Destroy(m); }
-};
-using MesgPtr = std::unique_ptr<Mesg, MesgDeleter>;
-
 MesgPtr NewMesg() {
     Mesg* m = nullptr;
     EXPECT_EQ(Mesg_Create(&m), 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"
@@ -345,7 +345,8 @@ TEST_F(News, LogHoldsLengthsNotPersonDataOrSecrets) {
     const std::string answer = Fixture("status_full.xml");
     Serve({{"/api/qmkoffice/status", 200, 0, ScriptText(answer), ""}});
     ASSERT_EQ(News_Request(0, nullptr, nullptr), kStatusOk);
-    Usage_Report("export", 0, "%s", Usage_ExportElement("csv", "r", "", "file").c_str());
+    ASSERT_EQ(Usage_Report("export", 0, "%s", Usage_ExportElement("csv", "r", "", "file").c_str()),
+              kStatusOk);
     Log_SetLevel(0);
     const std::string text = qmk_test::ReadFile(log);
     EXPECT_NE(text.find("NEWS: Returned with result 0, status 200, " +

@@ -15,8 +15,8 @@
 #include "comm/mesg.h"
 #include "comm/modem.h"
 #include "comm/sock.h"
+#include "comm/tests/peers/test_peers.h"
 #include "comm/tests/session_support.h"
-#include "comm/tests/test_peers.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/os_version.h"
@@ -47,15 +47,15 @@ protected:
         dir_ = qmk_test::MakeTempDir("session");
         record_ = dir_ + "/record.txt";
         qmk_test::SetUpSessionSettings(dir_);
-        Progress_SetWindow(&sink_);
+        (void)Progress_SetWindow(&sink_);
         log_ = dir_ + "/debug.txt";
         Log_SetFile(log_.c_str());
         Log_SetLevel(3);
     }
     void TearDown() override {
         (void)Talk_LogOff(0);
-        while (Progress_GetDepth() > 0) Progress_Pop();
-        Progress_SetWindow(nullptr);
+        while (Progress_GetDepth() > 0) (void)Progress_Pop();
+        (void)Progress_SetWindow(nullptr);
         Log_SetLevel(0);
         Modem_SetClassFolder(nullptr);
         qmk_test::ResetSocketLayer();
@@ -365,6 +365,7 @@ TEST_F(SessionTest, ReadResponseFailures) {
         {"server error with a text", "error:No%20such%20security", kStatusAppError, 0,
          "No such security"},
         {"server error without a text", "error", kStatusAppError, 0, "Undefined error"},
+        {"server error with an empty text", "error:", kStatusAppError, 0, "Undefined error"},
         {"reply without a type", "untyped", kStatusAppError, 0, "Response missing MESG_TAG_TYPE"},
         {"frame head not 0: the server is gone", "badhead", 0, 4, ""},
         {"closed mid-frame", "cut", kStatusAppError, 0, "No message in Talk_Wait(): Event 3"},

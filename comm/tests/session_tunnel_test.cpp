@@ -23,8 +23,8 @@
 
 #include "comm/session.h"
 #include "comm/sock.h"
+#include "comm/tests/peers/test_peers.h"
 #include "comm/tests/session_support.h"
-#include "comm/tests/test_peers.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 #include "testsupport/test_env.h"
 
 namespace {

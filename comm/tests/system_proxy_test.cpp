@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comm/http.h"
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
 

@@ -6,7 +6,7 @@
 
 #include "comm/connection.h"
 #include "comm/sock.h"
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 #include "foundation/log.h"
 #include "foundation/status.h"
 #include "testsupport/test_env.h"
@@ -298,7 +298,7 @@ TEST_F(TlsTest, SecureProxies) {
     ASSERT_FALSE(url.empty());
     ASSERT_EQ(Sock_SetCaFile(ca_.ca_file.c_str()), 0);
     PeerProcess dante;
-    ASSERT_TRUE(qmk_test::StartDante(&dante, dir_));
+    ASSERT_TRUE(qmk_test::StartDante(&dante, dir_, true));
     PeerProcess http;
     ASSERT_TRUE(qmk_test::StartTinyproxy(&http, dir_));
     const struct {
@@ -320,6 +320,18 @@ TEST_F(TlsTest, SecureProxies) {
         EXPECT_EQ(OpenAndExchange("localhost", url.c_str()), "");
         ASSERT_EQ(Sock_Handle_Close(&handle_), 0);
     }
+    // A SOCKS5 secure proxy resolves the TLS URL's host name itself, as the socket layer's own
+    // SOCKS5 handshake lets it: dante is asked for the name, not for an address.
+    const std::string by_name = "https://localhost:" + std::to_string(tls.port());
+    ASSERT_EQ(
+        Sock_SetSecureProxy(kSecureProxySocks5, "127.0.0.1", std::to_string(dante.port()).c_str(),
+                            "tolvane32/1.0", nullptr, nullptr),
+        0);
+    EXPECT_EQ(OpenAndExchange("localhost", by_name.c_str()), "");
+    ASSERT_EQ(Sock_Handle_Close(&handle_), 0);
+    const std::string dante_log = qmk_test::ReadFile(dir_ + "/danted.log");
+    EXPECT_NE(dante_log.find("ATYP: 3 address: localhost." + std::to_string(tls.port())),
+              std::string::npos);
     // A secure proxy that is not there.
     ASSERT_EQ(Sock_SetSecureProxy(kSecureProxyHttp, "127.0.0.1", ClosedPort().c_str(), "A", "", ""),
               0);

@@ -97,13 +97,13 @@ TEST_F(BondAccrualTest, FebruaryMonthEndUsAndEuropean) {
 TEST_F(BondAccrualTest, ThirtyThreeSixtyWithAndWithoutTheExtraDay) {
     const Qsip q = SemiAnnualBond(3, 7);
     CalcContext plain = ContextFor(q, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&plain, &q);
+    (void)Calc_BondAccrual(&plain, &q);
     EXPECT_EQ(plain.accrued_days, 90);
     EXPECT_EQ(plain.bond_accrual, 150.00);
 
     Set("Extra Day Accrual", "1");
     CalcContext extra = ContextFor(q, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&extra, &q);
+    (void)Calc_BondAccrual(&extra, &q);
     EXPECT_EQ(extra.accrued_days, 91);
     EXPECT_EQ(extra.bond_accrual, 151.67);
 }
@@ -112,26 +112,26 @@ TEST_F(BondAccrualTest, TreasuryNotReportedUsesActualActual) {
     // 2023: 90 actual days of a 181-day period; 300 x 90 / 181 = 149.17.
     const Qsip note = SemiAnnualBond(5, 10);
     CalcContext ctx = ContextFor(note, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&ctx, &note);
+    (void)Calc_BondAccrual(&ctx, &note);
     EXPECT_EQ(ctx.accrued_days, 90);
     EXPECT_EQ(ctx.bond_accrual, 149.17);
     const Qsip unset = SemiAnnualBond(5, 0);
     CalcContext ctx0 = ContextFor(unset, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&ctx0, &unset);
+    (void)Calc_BondAccrual(&ctx0, &unset);
     EXPECT_EQ(ctx0.bond_accrual, 149.17);
 }
 
 TEST_F(BondAccrualTest, CouponDayFullCoupon) {
     const Qsip q = SemiAnnualBond(5, 2);
     CalcContext paid = ContextFor(q, 10000, Day(2023, 7, 15));
-    Calc_BondAccrual(&paid, &q);
+    (void)Calc_BondAccrual(&paid, &q);
     EXPECT_STREQ(paid.bond_info, "Full coupon paid on 07/15/2023");
     EXPECT_EQ(paid.bond_accrual, 0.0);
     EXPECT_EQ(paid.accrual, 0.0);
 
     Set("Full Coupon", "0");
     CalcContext whole = ContextFor(q, 10000, Day(2023, 7, 15));
-    Calc_BondAccrual(&whole, &q);
+    (void)Calc_BondAccrual(&whole, &q);
     EXPECT_STREQ(whole.bond_info, "");
     EXPECT_EQ(whole.coupon_start, Day(2023, 1, 15));
     EXPECT_EQ(whole.bond_accrual, 300.00);  // w = 181 / 181
@@ -144,7 +144,7 @@ TEST_F(BondAccrualTest, FirstCouponDecidesTheAccrualStart) {
     near.first_coupon_date = Day(2023, 9, 10);
     near.maturity_date = Day(2030, 3, 10);
     CalcContext a = ContextFor(near, 10000, Day(2023, 4, 10));
-    Calc_BondAccrual(&a, &near);
+    (void)Calc_BondAccrual(&a, &near);
     EXPECT_EQ(a.coupon_start, Day(2023, 1, 10));
     EXPECT_EQ(a.next_coupon, Day(2023, 9, 10));
     EXPECT_EQ(a.bond_accrual, 150.00);  // 90 days
@@ -153,7 +153,7 @@ TEST_F(BondAccrualTest, FirstCouponDecidesTheAccrualStart) {
     Qsip far = near;
     far.issue_date = Day(2022, 1, 10);
     CalcContext b = ContextFor(far, 10000, Day(2023, 4, 10));
-    Calc_BondAccrual(&b, &far);
+    (void)Calc_BondAccrual(&b, &far);
     EXPECT_EQ(b.coupon_start, Day(2023, 3, 10));
     EXPECT_EQ(b.bond_accrual, 50.00);  // 30 days
 }
@@ -162,14 +162,14 @@ TEST_F(BondAccrualTest, StopsBeforeIssueAfterCallAndAtMaturity) {
     Qsip q = SemiAnnualBond(3, 7);
     q.issue_date = Day(2023, 6, 1);
     CalcContext early = ContextFor(q, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&early, &q);
+    (void)Calc_BondAccrual(&early, &q);
     EXPECT_STREQ(early.bond_info, "Bond did not begin accruing until 06/01/2023");
     EXPECT_EQ(early.accrual, 0.0);
 
     q = SemiAnnualBond(3, 7);
     q.call_date = Day(2023, 4, 15);
     CalcContext called = ContextFor(q, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&called, &q);
+    (void)Calc_BondAccrual(&called, &q);
     EXPECT_STREQ(called.bond_info, "Bond was called on 04/15/2023");
     EXPECT_EQ(called.accrual, 0.0);
 
@@ -177,7 +177,7 @@ TEST_F(BondAccrualTest, StopsBeforeIssueAfterCallAndAtMaturity) {
     q.maturity_date = Day(2023, 4, 1);
     CalcContext par = ContextFor(q, 10000, Day(2023, 4, 15));
     par.last = {Day(2023, 3, 31), 99.5, 99.9, 0, 0, 99.7, 0};
-    Calc_BondAccrual(&par, &q);
+    (void)Calc_BondAccrual(&par, &q);
     EXPECT_STREQ(par.bond_info, "Bond matured on 04/01/2023; valued at par");
     EXPECT_EQ(par.mean, 100.0);
     EXPECT_EQ(par.close_price, 100.0);
@@ -188,7 +188,7 @@ TEST_F(BondAccrualTest, StopsBeforeIssueAfterCallAndAtMaturity) {
     q.status = 2;  // in default
     CalcContext defaulted = ContextFor(q, 10000, Day(2023, 4, 15));
     defaulted.last = {Day(2023, 3, 31), 99.5, 99.9, 0, 0, 99.7, 0};
-    Calc_BondAccrual(&defaulted, &q);
+    (void)Calc_BondAccrual(&defaulted, &q);
     EXPECT_STREQ(defaulted.bond_info, "Bond matured on 04/01/2023");
     EXPECT_EQ(defaulted.mean, 0.0);
 }
@@ -212,13 +212,13 @@ TEST_F(BondAccrualTest, NoRateNoAccrualAndOtherTypesUntouched) {
     Qsip q = SemiAnnualBond(3, 7);
     q.rate = 0;
     CalcContext ctx = ContextFor(q, 10000, Day(2023, 4, 15));
-    Calc_BondAccrual(&ctx, &q);
+    (void)Calc_BondAccrual(&ctx, &q);
     EXPECT_EQ(ctx.accrual, 0.0);
     EXPECT_EQ(ctx.coupon_start, Day(2023, 1, 15));
 
     const Qsip stock = SemiAnnualBond(1, 7);
     CalcContext s = ContextFor(stock, 100, Day(2023, 4, 15));
-    Calc_BondAccrual(&s, &stock);
+    (void)Calc_BondAccrual(&s, &stock);
     EXPECT_EQ(s.coupon_start, 0);
 }
 
@@ -342,7 +342,7 @@ TEST_F(PoolAccrualTest, PaymentDelayDecidesTheEarlierPeriod) {
         Qsip q = Pool(3);
         q.delay = 20;
         CalcContext c = ContextFor(q, 100000, row.accrual_date);
-        Calc_MbsAccrual(&c, &q);
+        (void)Calc_MbsAccrual(&c, &q);
         EXPECT_EQ(c.mbs_accruals[1] != 0, row.earlier_counts) << Us(row.accrual_date);
         EXPECT_EQ(c.period_start[1] != 0, row.earlier_counts) << Us(row.accrual_date);
     }
@@ -352,7 +352,7 @@ TEST_F(PoolAccrualTest, AcquiredWithinTheCurrentPeriodOnlyAccruesIt) {
     Qsip q = Pool(3);
     CalcContext c = ContextFor(q, 100000, Day(2023, 4, 10));
     c.acquisition_date = Day(2023, 4, 5);
-    Calc_MbsAccrual(&c, &q);
+    (void)Calc_MbsAccrual(&c, &q);
     EXPECT_EQ(c.mbs_accruals[0], 75.00);
     EXPECT_EQ(c.mbs_accruals[1], 0.0);
     EXPECT_EQ(c.accrual, 75.00);
@@ -362,12 +362,12 @@ TEST_F(PoolAccrualTest, MortgageInputTakesSharesAsCurrentFace) {
     Set("Mortgage Input", "1");
     Qsip q = Pool(3);
     CalcContext c = ContextFor(q, 50000, Day(2023, 4, 10));  // 50,000 current = 100,000 original
-    Calc_MbsAccrual(&c, &q);
+    (void)Calc_MbsAccrual(&c, &q);
     EXPECT_EQ(c.accrual, 330.00);
 
     q.factors[0] = 0;  // no current factor: no original face to accrue on
     CalcContext zero = ContextFor(q, 50000, Day(2023, 4, 10));
-    Calc_MbsAccrual(&zero, &q);
+    (void)Calc_MbsAccrual(&zero, &q);
     EXPECT_TRUE(std::isfinite(zero.accrual));
     EXPECT_EQ(zero.accrual, 0.0);
     EXPECT_EQ(zero.mbs_accruals[1], 0.0);
@@ -376,7 +376,7 @@ TEST_F(PoolAccrualTest, MortgageInputTakesSharesAsCurrentFace) {
 TEST_F(PoolAccrualTest, FullCouponDayStillAccruesForAgencyPools) {
     Qsip q = Pool(3);
     CalcContext c = ContextFor(q, 100000, Day(2023, 4, 1));
-    Calc_MbsAccrual(&c, &q);
+    (void)Calc_MbsAccrual(&c, &q);
     EXPECT_STREQ(c.bond_info, "Full coupon paid on 04/01/2023");
     EXPECT_EQ(c.mbs_accruals[0], 0.0);  // no days yet
     EXPECT_EQ(c.period_start[0], Day(2023, 4, 1));
@@ -388,7 +388,7 @@ TEST_F(PoolAccrualTest, ExtraDayAndFrequencyWriteBack) {
     Qsip q = Pool(3);
     q.frequency = 0;
     CalcContext c = ContextFor(q, 100000, Day(2023, 4, 10));
-    Calc_MbsAccrual(&c, &q);
+    (void)Calc_MbsAccrual(&c, &q);
     EXPECT_EQ(q.frequency, 4);
     EXPECT_EQ(c.mbs_accruals[0], 83.33);  // 10 days
 }
@@ -405,12 +405,12 @@ TEST_F(PoolAccrualTest, CmoAndSbaPools) {
         EXPECT_EQ(c.accrual, 330.00) << pool_type;
         // The agency step leaves these pools alone and the other way round.
         CalcContext agency = ContextFor(q, 100000, Day(2023, 4, 10));
-        Calc_MbsAccrual(&agency, &q);
+        (void)Calc_MbsAccrual(&agency, &q);
         EXPECT_EQ(agency.accrual, 0.0);
     }
     Qsip fnma = Pool(3);
     CalcContext c = ContextFor(fnma, 100000, Day(2023, 4, 10));
-    Calc_MbsAccrualCmo(&c, &fnma);
+    (void)Calc_MbsAccrualCmo(&c, &fnma);
     EXPECT_EQ(c.accrual, 0.0);
 }
 
@@ -418,7 +418,7 @@ TEST_F(PoolAccrualTest, CmoFullCouponGivesNoCurrentAccrual) {
     Qsip q = Pool(5);
     q.delay = 25;
     CalcContext c = ContextFor(q, 100000, Day(2023, 4, 1));
-    Calc_MbsAccrualCmo(&c, &q);
+    (void)Calc_MbsAccrualCmo(&c, &q);
     EXPECT_STREQ(c.bond_info, "Full coupon paid on 04/01/2023");
     EXPECT_EQ(c.mbs_accruals[0], 0.0);
     EXPECT_EQ(c.mbs_accruals[1], 255.00);
@@ -441,7 +441,7 @@ TEST_F(PoolAccrualTest, PaydownsWithinAndBetweenRecords) {
     later.date = Day(2023, 10, 10);
     later.factors[0] = 0.45;
     CalcContext alt = ContextFor(q, 100000, Day(2023, 4, 10));
-    Calc_MbsPaydown(&alt, &q, &later);
+    (void)Calc_MbsPaydown(&alt, &q, &later);
     EXPECT_EQ(alt.paydown_dates[0], Day(2023, 4, 10));
     EXPECT_EQ(alt.paydown_dates[1], Day(2023, 10, 10));
     EXPECT_EQ(alt.paydown_value, 5000.00);  // (0.50 - 0.45) x 100,000
@@ -534,13 +534,13 @@ TEST_F(FundAccrualTest, UserPriceAccrual) {
     CalcContext distribution = ContextFor(bill, 10000, Day(2023, 4, 14));
     distribution.cost = 98.5;
     distribution.report_type = 2;
-    Calc_UserPriceAccrual(&distribution, &bill, rates_);
+    (void)Calc_UserPriceAccrual(&distribution, &bill, rates_);
     EXPECT_EQ(distribution.accrual, 0.0);
 
     Set("Use Price", "FALSE");
     CalcContext off = ContextFor(bill, 10000, Day(2023, 4, 14));
     off.cost = 98.5;
-    Calc_UserPriceAccrual(&off, &bill, rates_);
+    (void)Calc_UserPriceAccrual(&off, &bill, rates_);
     EXPECT_EQ(off.accrual, 0.0);
 }
 
@@ -550,7 +550,7 @@ TEST_F(FundAccrualTest, UserPriceAccrualWithoutPriceAccruesNothing) {
     bill.maturity_date = Day(2023, 7, 13);
     CalcContext c = ContextFor(bill, 10000, Day(2023, 4, 14));
     c.cost = 98.5;
-    Calc_UserPriceAccrual(&c, &bill, rates_);
+    (void)Calc_UserPriceAccrual(&c, &bill, rates_);
     EXPECT_EQ(c.price_accrual, 0.0);
     EXPECT_EQ(c.accrual, 0.0);
 }

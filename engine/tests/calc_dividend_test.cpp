@@ -116,10 +116,10 @@ TEST_F(DividendTest, RecordDateBeforeAcquisitionIsNotCounted) {
     Qsip q = Stock(Day(2023, 3, 20));
     CalcContext c = ContextFor(q, 100, Day(2023, 3, 20));
     c.acquisition_date = Day(2023, 3, 14);
-    Calc_DividendAccruals(&c, &q, rates_);
+    (void)Calc_DividendAccruals(&c, &q, rates_);
     EXPECT_TRUE(c.div_accruals.empty());
     c.acquisition_date = Day(2023, 3, 13);  // on the record date: counted
-    Calc_DividendAccruals(&c, &q, rates_);
+    (void)Calc_DividendAccruals(&c, &q, rates_);
     EXPECT_EQ(c.div_accruals.size(), 1u);
 }
 
@@ -132,7 +132,7 @@ TEST_F(DividendTest, DuplicatesCountOnceExceptTheKnownPair) {
     EXPECT_EQ(c.accrual, 50.00);
 
     int include[4] = {1, 1, 1, 0};
-    Calc_DedupeDividends(&q, include);
+    (void)Calc_DedupeDividends(&q, include);
     EXPECT_EQ(include[0] + include[1] + include[2], 1);
 
     // A different amount is a different dividend.
@@ -157,7 +157,7 @@ TEST_F(DividendTest, GiftExclusionsLeaveNotes) {
     c.exclude_earlier = 1;
     c.exclude_later = 1;
     c.note_excluded_dividends = 1;
-    Calc_DividendValues(&c, &q, rates_);
+    (void)Calc_DividendValues(&c, &q, rates_);
     EXPECT_TRUE(c.div_adjustments.empty());
     EXPECT_EQ(c.value, 0.0);
     ASSERT_EQ(c.notes.size(), 1u);
@@ -166,11 +166,11 @@ TEST_F(DividendTest, GiftExclusionsLeaveNotes) {
     // Exclude later keeps what has a record date on or before the valuation date.
     CalcContext later = ContextFor(q, 100, Day(2023, 3, 20));
     later.exclude_later = 1;
-    Calc_DividendAccruals(&later, &q, rates_);
+    (void)Calc_DividendAccruals(&later, &q, rates_);
     EXPECT_EQ(later.accrual, 50.00);
     CalcContext earlier = ContextFor(q, 100, Day(2023, 3, 20));
     earlier.exclude_earlier = 1;
-    Calc_DividendAccruals(&earlier, &q, rates_);
+    (void)Calc_DividendAccruals(&earlier, &q, rates_);
     EXPECT_EQ(earlier.accrual, 0.0);
     EXPECT_TRUE(earlier.notes.empty());  // not asked to note them
 }
@@ -240,14 +240,14 @@ TEST_F(DividendTest, FundWithDailyAccrualKeepsCapitalGainsOnly) {
     // A normal dividend on one day for all three dates is not in the daily accrual.
     SetDividend(&fund, 2, Day(2023, 3, 15), Day(2023, 3, 15), Day(2023, 3, 15), 0.1, 0);
     CalcContext c = ContextFor(fund, 100, Day(2023, 3, 20));
-    Calc_DividendAccruals(&c, &fund, rates_);
+    (void)Calc_DividendAccruals(&c, &fund, rates_);
     ASSERT_EQ(c.div_accruals.size(), 1u);
     EXPECT_EQ(c.div_accruals[0].kind, 2);
     EXPECT_EQ(c.accrual, 125.00);
 
     fund.generic_accrual = 0;  // without a daily accrual both count
     CalcContext d = ContextFor(fund, 100, Day(2023, 3, 20));
-    Calc_DividendAccruals(&d, &fund, rates_);
+    (void)Calc_DividendAccruals(&d, &fund, rates_);
     EXPECT_EQ(d.accrual, 175.00);
 }
 
@@ -264,7 +264,7 @@ TEST_F(DividendTest, QuoteAdjustment) {
     SetDividend(&q, 0, Day(2023, 3, 13), Day(2023, 3, 14), Day(2023, 3, 31), 0.50);
 
     CalcContext before = QuotedContext(q, Day(2023, 3, 10));  // before the ex-date
-    Calc_AdjustQuotes(&before, &q, rates_);
+    (void)Calc_AdjustQuotes(&before, &q, rates_);
     EXPECT_EQ(before.next.low, 19.5);
     EXPECT_EQ(before.next.high, 21.5);
     EXPECT_EQ(before.next.mean, 20.5);
@@ -272,7 +272,7 @@ TEST_F(DividendTest, QuoteAdjustment) {
     EXPECT_EQ(before.last.mean, 21);
 
     CalcContext after = QuotedContext(q, Day(2023, 3, 13));  // on the ex-date
-    Calc_AdjustQuotes(&after, &q, rates_);
+    (void)Calc_AdjustQuotes(&after, &q, rates_);
     EXPECT_EQ(after.last.low, 19.5);
     EXPECT_EQ(after.last.high, 21.5);
     EXPECT_EQ(after.last.mean, 20.5);
@@ -281,13 +281,13 @@ TEST_F(DividendTest, QuoteAdjustment) {
 
     CalcContext no_next = QuotedContext(q, Day(2023, 3, 13));
     no_next.next = CalcQuote{};
-    Calc_AdjustQuotes(&no_next, &q, rates_);
+    (void)Calc_AdjustQuotes(&no_next, &q, rates_);
     EXPECT_EQ(no_next.last.adjustment, 0.0);
 
     // Ex-date on the last quote's date is outside L < X <= N.
     q.dividends[0].ex_date = Day(2023, 3, 9);
     CalcContext on_last = QuotedContext(q, Day(2023, 3, 10));
-    Calc_AdjustQuotes(&on_last, &q, rates_);
+    (void)Calc_AdjustQuotes(&on_last, &q, rates_);
     EXPECT_EQ(on_last.last.adjustment + on_last.next.adjustment, 0.0);
 }
 
@@ -306,7 +306,7 @@ TEST_F(TrustTest, LiquidatingDistributionBecomesTheNextPrice) {
         SetDividend(&q, 0, Day(2023, 3, 13), Day(2023, 3, 13), Day(2023, 3, 20), 0, 104);
     d->principal = 9.75;
     CalcContext c = QuotedContext(q, Day(2023, 3, 10));
-    Calc_AdjustQuotes(&c, &q, rates_);
+    (void)Calc_AdjustQuotes(&c, &q, rates_);
     EXPECT_STREQ(c.dividend_info, "Price for 03/13/2023 is liquidating distribution");
     EXPECT_EQ(c.next.date, Day(2023, 3, 14));
     EXPECT_EQ(c.next.low, 9.75);
@@ -315,7 +315,7 @@ TEST_F(TrustTest, LiquidatingDistributionBecomesTheNextPrice) {
     EXPECT_EQ(c.next.kind, 2);
 
     CalcContext ex = QuotedContext(q, Day(2023, 3, 13));
-    Calc_AdjustQuotes(&ex, &q, rates_);
+    (void)Calc_AdjustQuotes(&ex, &q, rates_);
     EXPECT_STREQ(ex.dividend_info, "03/13/2023 is ex-date for liquidating distribution");
     EXPECT_EQ(ex.last.date, Day(2023, 3, 13));
     EXPECT_EQ(ex.last.low + ex.last.high + ex.last.mean, 0.0);
@@ -324,7 +324,7 @@ TEST_F(TrustTest, LiquidatingDistributionBecomesTheNextPrice) {
 
     CalcContext gift = QuotedContext(q, Day(2023, 3, 10));
     gift.exclude_earlier = gift.exclude_later = 1;
-    Calc_AdjustQuotes(&gift, &q, rates_);
+    (void)Calc_AdjustQuotes(&gift, &q, rates_);
     ASSERT_EQ(gift.notes.size(), 1u);
     EXPECT_EQ(gift.notes[0], "Omitted: Liquidating distribution");
     EXPECT_EQ(gift.last.mean, 0.0);
@@ -337,12 +337,12 @@ TEST_F(TrustTest, PrincipalMovesTheQuotesAndTheAmountAccrues) {
     d->principal = 0.25;
     d->kind = 286;  // the trust's quote step and accruals look at every slot
     CalcContext c = QuotedContext(q, Day(2023, 3, 10));
-    Calc_AdjustQuotes(&c, &q, rates_);
+    (void)Calc_AdjustQuotes(&c, &q, rates_);
     EXPECT_EQ(c.next.mean, 20.25);
     EXPECT_EQ(c.next.adjustment, 0.25);
 
     CalcContext accrual = ContextFor(q, 1000, Day(2023, 3, 14));
-    Calc_DividendAccruals(&accrual, &q, rates_);
+    (void)Calc_DividendAccruals(&accrual, &q, rates_);
     ASSERT_EQ(accrual.div_accruals.size(), 1u);
     EXPECT_EQ(accrual.accrual, 400.00);
     EXPECT_TRUE(accrual.div_adjustments.empty());
@@ -355,7 +355,7 @@ TEST_F(TrustTest, PrincipalInTheValue) {
     d->principal = 0.25;
     // Between ex and record on the valuation date: an adjustment of the principal.
     CalcContext ex = ContextFor(q, 1000, Day(2023, 3, 14));
-    Calc_DividendValues(&ex, &q, rates_);
+    (void)Calc_DividendValues(&ex, &q, rates_);
     ASSERT_EQ(ex.div_adjustments.size(), 1u);
     EXPECT_EQ(ex.value, 250.00);
     EXPECT_EQ(ex.mean_adjustment, 0.25);
@@ -363,22 +363,22 @@ TEST_F(TrustTest, PrincipalInTheValue) {
     CalcContext held = ContextFor(q, 1000, Day(2023, 3, 14));
     held.next.adjustment = 0.25;
     held.next.date = Day(2023, 3, 16);
-    Calc_DividendValues(&held, &q, rates_);
+    (void)Calc_DividendValues(&held, &q, rates_);
     EXPECT_TRUE(held.div_adjustments.empty());
     // Between record and pay: a receivable.
     CalcContext rec = ContextFor(q, 1000, Day(2023, 3, 20));
-    Calc_DividendValues(&rec, &q, rates_);
+    (void)Calc_DividendValues(&rec, &q, rates_);
     ASSERT_EQ(rec.div_values.size(), 1u);
     EXPECT_EQ(rec.value, 250.00);
     // Acquired on the accrual date: nothing.
     CalcContext late = ContextFor(q, 1000, Day(2023, 3, 20));
     late.acquisition_date = Day(2023, 3, 20);
-    Calc_DividendValues(&late, &q, rates_);
+    (void)Calc_DividendValues(&late, &q, rates_);
     EXPECT_TRUE(late.div_values.empty());
     // Other report types: nothing.
     CalcContext appraisal = ContextFor(q, 1000, Day(2023, 3, 20));
     appraisal.report_type = 3;
-    Calc_DividendValues(&appraisal, &q, rates_);
+    (void)Calc_DividendValues(&appraisal, &q, rates_);
     EXPECT_TRUE(appraisal.div_values.empty());
 }
 

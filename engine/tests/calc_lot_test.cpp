@@ -20,15 +20,16 @@ using calc_test::SetNext;
 // A context freed at the end of the scope.
 class Context {
 public:
-    Context() { EXPECT_EQ(Calc_Create(&c_), 0); }
-    ~Context() { Calc_Destroy(&c_); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    CalcContext* operator->() { return c_; }
-    CalcContext* get() { return c_; }
+    Context() {
+        CalcContext* made = nullptr;
+        EXPECT_EQ(Calc_Create(&made), 0);
+        c_.reset(made);
+    }
+    CalcContext* operator->() { return c_.get(); }
+    CalcContext* get() { return c_.get(); }
 
 private:
-    CalcContext* c_ = nullptr;
+    CalcContextPtr c_;
 };
 
 class LotTest : public calc_test::CalcSettingsFixture {
@@ -37,7 +38,7 @@ protected:
     const DateSerial dod_ = Day(2023, 3, 10);
     const CurrRate usd_{1, Day(2023, 3, 10), 1.0};
 
-    void Value(CalcContext* c, Qsip* q, double shares, int type = 0, int gift = 1,
+    void Value(CalcContext* c, Qsip* q, double shares, ReportType type = kReportDeath, int gift = 1,
                const char* action = "Held") {
         CurrRate rate{};
         const int currency = q->price.currency != 0 ? q->price.currency : q->currency;
@@ -87,7 +88,7 @@ TEST_F(LotTest, InitLotCopiesTheRecord) {
     q.markers[kQsipFieldPrice] = kQsipMarkUser;
     q.country = 1;
     Context c;
-    Calc_InitLot(c.get(), &q, 10, 1, 0, "lot text", "Held", "inventory text");
+    (void)Calc_InitLot(c.get(), &q, 10, 1, 0, "lot text", "Held", "inventory text");
     EXPECT_STREQ(c->identifier, "AAPL");
     EXPECT_STREQ(c->cusip, "037833100");  // check digit appended
     EXPECT_STREQ(c->name, "APPLE INC");
@@ -104,7 +105,7 @@ TEST_F(LotTest, InitLotCopiesTheRecord) {
 
     Qsip bare = MakeRecord("03783310", 1, dod_);  // no CUSIP: the identifier is used
     Context d;
-    Calc_InitLot(d.get(), &bare, 10, 1, 0, "", "", "");
+    (void)Calc_InitLot(d.get(), &bare, 10, 1, 0, "", "", "");
     EXPECT_STREQ(d->cusip, "037833100");
     EXPECT_EQ(d->user_data, 0);
     EXPECT_EQ(d->source_flag, 0);
@@ -195,8 +196,8 @@ TEST_F(FixturePortfolioTest, HandWorkedAmounts) {
     PortOverride given{42.5, 0.3, 1, 1, 1, 0};
     Qsip unknown = MakeRecord("QMK0001", 0, dod_);
     Context manual;
-    ASSERT_EQ(Calc_LotBasis(manual.get(), &unknown, 0, "QMK0001", 200, dod_, 0, 0, 0, 0, "lot",
-                            "Held", "", &given, DBL_MIN, DBL_MIN, rates_),
+    ASSERT_EQ(Calc_LotBasis(manual.get(), &unknown, kReportDeath, "QMK0001", 200, dod_, 0, 0, 0, 0,
+                            "lot", "Held", "", &given, DBL_MIN, DBL_MIN, rates_),
               0);
     EXPECT_EQ(manual->value, 8500.00);
     EXPECT_EQ(manual->accrual, 60.00);
@@ -224,12 +225,12 @@ TEST_F(LotTest, CloseCopiedOnlyForDeathWithClose) {
     SetLast(&q, dod_, 10, 0, 2);
     q.close = {dod_, 10.25, 0, 1};
     Context with;
-    Value(with.get(), &q, 10, 6);
+    Value(with.get(), &q, 10, kReportDeathClose);
     EXPECT_EQ(with->close_date, dod_);
     EXPECT_EQ(with->close_price, 10.25);
     EXPECT_EQ(with->value, 100.00);
     Context without;
-    Value(without.get(), &q, 10, 0);
+    Value(without.get(), &q, 10, kReportDeath);
     EXPECT_EQ(without->close_date, 0);
 }
 
@@ -238,8 +239,8 @@ TEST_F(LotTest, LotBasisNote) {
     SetLast(&q, dod_, 10, 0, 2);
     Context c;
     c->basis_date = Day(2001, 6, 1);
-    ASSERT_EQ(Calc_LotValue(c.get(), 0, &q, rates_, &usd_, 10, 0, 0, 1234.567, 1, 1, "", "", "",
-                            DBL_MIN, DBL_MIN, 0),
+    ASSERT_EQ(Calc_LotValue(c.get(), kReportDeath, &q, rates_, &usd_, 10, 0, 0, 1234.567, 1, 1, "",
+                            "", "", DBL_MIN, DBL_MIN, 0),
               0);
     ASSERT_EQ(c->notes.size(), 1u);
     EXPECT_EQ(c->notes[0], "Lot basis: $1,234.57 as-of 06/01/2001");
@@ -257,7 +258,7 @@ TEST_F(LotTest, GiftOmitsAccruals) {
     bond.accrual_type = 7;
     SetLast(&bond, dod_, 100, 0, 2);
     Context omitted;
-    Value(omitted.get(), &bond, 25000, 5, 2);
+    Value(omitted.get(), &bond, 25000, kReportGift, 2);
     EXPECT_EQ(omitted->accrual, 0.0);
     EXPECT_EQ(omitted->bond_accrual, 0.0);
     EXPECT_EQ(omitted->value, 25000.00);
@@ -265,7 +266,7 @@ TEST_F(LotTest, GiftOmitsAccruals) {
     EXPECT_EQ(omitted->notes[0], "Omitted: Int 229.17: 01/15/2023 to 03/10/2023");
 
     Context kept;  // default flag: only what was of record before the gift is dropped
-    Value(kept.get(), &bond, 25000, 5, 0);
+    Value(kept.get(), &bond, 25000, kReportGift, 0);
     EXPECT_EQ(kept->accrual, 229.17);
     EXPECT_TRUE(kept->notes.empty());
 }
@@ -277,8 +278,8 @@ TEST_F(LotTest, GiftOmitsTheDiscountAccrualOnce) {
     bill.maturity_date = Day(2023, 7, 13);
     SetLast(&bill, dod_, 99.25, 0, 2);
     Context c;
-    ASSERT_EQ(Calc_LotValue(c.get(), 5, &bill, rates_, &usd_, 10000, 98.5, 0, 0, 0, 2, "", "", "",
-                            DBL_MIN, DBL_MIN, 0),
+    ASSERT_EQ(Calc_LotValue(c.get(), kReportGift, &bill, rates_, &usd_, 10000, 98.5, 0, 0, 0, 2, "",
+                            "", "", DBL_MIN, DBL_MIN, 0),
               0);
     EXPECT_EQ(c->value, 9850.00);
     EXPECT_EQ(c->accrual, 0.0);
@@ -302,7 +303,7 @@ TEST_F(LotTest, GiftOmitsEarlierPoolPeriods) {
     q.factors[2] = 0.52;
     SetLast(&q, Day(2023, 4, 10), 100, 0, 2);
     Context c;
-    Value(c.get(), &q, 100000, 5, 0);  // exclude earlier
+    Value(c.get(), &q, 100000, kReportGift, 0);  // exclude earlier
     // March (ended before the gift date) and February are dropped with their paydowns.
     EXPECT_EQ(c->mbs_accruals[1], 0.0);
     EXPECT_EQ(c->paydown_values[1], 0.0);
@@ -315,7 +316,7 @@ TEST_F(LotTest, GiftOmitsEarlierPoolPeriods) {
     EXPECT_EQ(c->notes[2], "Omitted: Prin 1,000.00: 02/01/2023 to 02/28/2023, payable 03/25/2023");
 
     Context all;  // without exclusions: 75 + 255 accrued, 2,000 of paydowns in the value
-    Value(all.get(), &q, 100000, 0);
+    Value(all.get(), &q, 100000, kReportDeath);
     EXPECT_EQ(all->accrual, 330.00);
     EXPECT_EQ(all->value, 52000.00);
 }
@@ -355,8 +356,8 @@ TEST_F(LotTest, AlternateValueTakesThePriceCurrency) {
     SetLast(&alt, Day(2023, 9, 8), 20, 0, 2);
     Context c;
     CurrRate rate{};
-    Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 100, 2, 0, 0, "", "Held", "",
-                  DBL_MIN, 0);
+    (void)Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 100, 2, 0, 0, "", "Held", "",
+                        DBL_MIN, 0);
     EXPECT_EQ(alt.currency, 50);
     EXPECT_EQ(rate.currency, 50);
     EXPECT_EQ(rate.rate, 1.07);
@@ -387,8 +388,8 @@ TEST_F(LotTest, UnitTrustPaydownOnTheAlternateDate) {
     alt.paydown = 0.125;
     Context c;
     CurrRate rate{};
-    Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 1000, 1, 0, 0, "", "Held", "",
-                  DBL_MIN, 0);
+    (void)Calc_AltValue(c.get(), &dod, &alt, nullptr, &rate, rates_, 1000, 1, 0, 0, "", "Held", "",
+                        DBL_MIN, 0);
     EXPECT_EQ(c->uit_value, 125.00);
     EXPECT_EQ(c->uit_accrual_date, dod_);
     EXPECT_EQ(c->uit_value_date, Day(2023, 9, 8));
@@ -428,20 +429,50 @@ TEST_F(LotTest, DistributionAppraisalAndBasis) {
 TEST_F(LotTest, GivenBasisKindsAndRouting) {
     const struct {
         const char* name;
-        int report_type;
+        ReportType report_type;
         int sec_type;
         PortOverride o;
         double value, accrual, income;
     } cases[] = {
-        {"per share", 0, 1, {42.5, 0.3, 1, 1, 1, 0}, 8500.00, 60.00, 0},
-        {"per par", 0, 3, {101.555, 1.5, 1, 2, 2, 0}, 203.11, 3.00, 0},
-        {"kind 0 of a bond is per par", 0, 3, {101.555, 1.5, 1, 0, 0, 0}, 203.11, 3.00, 0},
-        {"kind 0 of a stock is per share", 0, 1, {101.555, 1.5, 1, 0, 0, 0}, 20311.00, 300.00, 0},
-        {"total for lot", 0, 1, {1234.565, 10.005, 1, 3, 3, 0}, 1234.57, 10.01, 0},
-        {"appraisal takes the accrual as income", 3, 1, {42.5, 0.3, 1, 1, 1, 0}, 8500.00, 0, 60.00},
-        {"gift ignores a per-share accrual", 5, 1, {42.5, 0.3, 1, 1, 1, 0}, 8500.00, 0, 0},
-        {"gift takes a total accrual", 5, 1, {42.5, 7, 1, 1, 3, 0}, 8500.00, 7.00, 0},
-        {"distribution ignores a total accrual", 2, 1, {42.5, 7, 1, 1, 3, 0}, 8500.00, 0, 0},
+        {"per share", kReportDeath, 1, {42.5, 0.3, 1, 1, 1, 0}, 8500.00, 60.00, 0},
+        {"per par", kReportDeath, 3, {101.555, 1.5, 1, 2, 2, 0}, 203.11, 3.00, 0},
+        {"kind 0 of a bond is per par",
+         kReportDeath,
+         3,
+         {101.555, 1.5, 1, 0, 0, 0},
+         203.11,
+         3.00,
+         0},
+        {"kind 0 of a stock is per share",
+         kReportDeath,
+         1,
+         {101.555, 1.5, 1, 0, 0, 0},
+         20311.00,
+         300.00,
+         0},
+        {"total for lot", kReportDeath, 1, {1234.565, 10.005, 1, 3, 3, 0}, 1234.57, 10.01, 0},
+        {"appraisal takes the accrual as income",
+         kReportAppraisal,
+         1,
+         {42.5, 0.3, 1, 1, 1, 0},
+         8500.00,
+         0,
+         60.00},
+        {"gift ignores a per-share accrual",
+         kReportGift,
+         1,
+         {42.5, 0.3, 1, 1, 1, 0},
+         8500.00,
+         0,
+         0},
+        {"gift takes a total accrual", kReportGift, 1, {42.5, 7, 1, 1, 3, 0}, 8500.00, 7.00, 0},
+        {"distribution ignores a total accrual",
+         kReportDistribution,
+         1,
+         {42.5, 7, 1, 1, 3, 0},
+         8500.00,
+         0,
+         0},
     };
     for (const auto& row : cases) {
         Qsip q = MakeRecord("GIVEN", row.sec_type, dod_);
@@ -464,8 +495,8 @@ TEST_F(LotTest, GivenPerParRoundsAfterDividing) {
     const PortOverride o{100.123456, 0, 1, 2, 2, 0};
     Qsip q = MakeRecord("BOND", 3, dod_);
     Context c;
-    Calc_LotBasis(c.get(), &q, 0, "BOND", 1234, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN, DBL_MIN,
-                  rates_);
+    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "BOND", 1234, dod_, 0, 0, 0, 0, "", "", "", &o,
+                  DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1235.52);  // 1,235.52344704
 }
 
@@ -474,8 +505,8 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
     const PortOverride o{10, 1, 1, 1, 1, 50};
     Qsip q = MakeRecord("EURO", 1, dod_);
     Context c;
-    Calc_LotBasis(c.get(), &q, 0, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN, DBL_MIN,
-                  rates_);
+    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN,
+                  DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1062.50);
     EXPECT_EQ(c->accrual, 106.25);
     EXPECT_EQ(c->value_currency, 50);
@@ -484,8 +515,8 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
 
     const PortOverride missing{10, 1, 1, 1, 1, 55};  // no GBP rate stored
     Context m;
-    Calc_LotBasis(m.get(), &q, 0, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &missing, DBL_MIN,
-                  DBL_MIN, rates_);
+    (void)Calc_LotBasis(m.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &missing,
+                  DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(m->value, 0.0);
     EXPECT_EQ(m->value_rate, 0.0);  // the reports say there is no rate
 }

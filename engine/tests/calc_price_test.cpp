@@ -38,7 +38,7 @@ TEST_F(PriceTest, MeanInterpolatedOverTradingDays) {
 
     SetNext(&q, 0, 0, 0);
     CalcContext alone = ContextFor(q, 100, Day(2023, 3, 7));
-    Calc_Price(&alone, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&alone, &q, nullptr, rates_, 1);
     EXPECT_EQ(alone.mean, 10);
     EXPECT_EQ(alone.next.date, 0);
     EXPECT_EQ(alone.value, 1000.00);
@@ -48,13 +48,13 @@ TEST_F(PriceTest, HighLowMeanAndMeanRound) {
     Qsip q = MakeRecord("STOCK", 1, Day(2023, 3, 7));
     SetLast(&q, Day(2023, 3, 7), 20.123, 22.1231);
     CalcContext c = ContextFor(q, 3, Day(2023, 3, 7));
-    Calc_Price(&c, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&c, &q, nullptr, rates_, 1);
     EXPECT_EQ(c.mean, 21.12305);
     EXPECT_EQ(c.value, 63.37);  // 63.36915
 
     Set("Mean Round", "%.2f");
     CalcContext two = ContextFor(q, 3, Day(2023, 3, 7));
-    Calc_Price(&two, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&two, &q, nullptr, rates_, 1);
     EXPECT_EQ(two.mean, 21.12);
     EXPECT_EQ(two.value, 63.36);
 }
@@ -65,12 +65,12 @@ TEST_F(PriceTest, CommonTrustFundsCountCalendarDays) {
     SetLast(&q, Day(2023, 3, 3), 10, 0, 2);
     SetNext(&q, Day(2023, 3, 6), 13, 0, 2);
     CalcContext calendar = ContextFor(q, 1, Day(2023, 3, 4));
-    Calc_Price(&calendar, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&calendar, &q, nullptr, rates_, 1);
     EXPECT_EQ(calendar.mean, 11);  // (1 x 13 + 2 x 10) / 3
 
     Set("Trust Fund Days", "1");
     CalcContext trading = ContextFor(q, 1, Day(2023, 3, 4));
-    Calc_Price(&trading, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&trading, &q, nullptr, rates_, 1);
     EXPECT_EQ(trading.mean, 11.5);  // one trading day each way
 }
 
@@ -86,7 +86,7 @@ TEST_F(PriceTest, PerHundredOfFace) {
         Qsip q = MakeRecord("SEC", row.type, Day(2023, 3, 7));
         SetLast(&q, Day(2023, 3, 7), 101, 102);
         CalcContext c = ContextFor(q, 10000, Day(2023, 3, 7));
-        Calc_Price(&c, &q, nullptr, rates_, 1);
+        (void)Calc_Price(&c, &q, nullptr, rates_, 1);
         EXPECT_EQ(c.price_value, row.expected) << "type " << row.type;
     }
 }
@@ -96,7 +96,7 @@ TEST_F(PriceTest, SplitsBetweenQuoteAndValuationDate) {
     SetDividend(&q, 0, Day(2023, 3, 7), Day(2023, 3, 7), Day(2023, 3, 7), 2, 11);
     SetLast(&q, Day(2023, 3, 6), 20, 22);
     CalcContext c = ContextFor(q, 200, Day(2023, 3, 8));
-    Calc_Price(&c, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&c, &q, nullptr, rates_, 1);
     EXPECT_EQ(c.last.low, 10);
     EXPECT_EQ(c.last.high, 11);
     EXPECT_EQ(c.mean, 10.5);
@@ -110,7 +110,7 @@ TEST_F(PriceTest, SplitsBetweenQuoteAndValuationDate) {
     SetLast(&before, Day(2023, 3, 3), 20, 22);
     SetNext(&before, Day(2023, 3, 7), 10.5, 11.5);
     CalcContext b = ContextFor(before, 100, Day(2023, 3, 6));
-    Calc_Price(&b, &before, nullptr, rates_, 1);
+    (void)Calc_Price(&b, &before, nullptr, rates_, 1);
     EXPECT_EQ(b.next.low, 21);
     EXPECT_EQ(b.next.high, 23);
     EXPECT_EQ(b.mean, 21.5);  // one trading day each way: (22 + 21) / 2
@@ -125,12 +125,12 @@ TEST_F(PriceTest, DividendFlagAdjustsTheQuotes) {
     SetLast(&q, Day(2023, 3, 6), 21, 0, 2);
     SetNext(&q, Day(2023, 3, 8), 19, 0, 2);
     CalcContext with = ContextFor(q, 100, Day(2023, 3, 7));
-    Calc_Price(&with, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&with, &q, nullptr, rates_, 1);
     EXPECT_EQ(with.last.mean, 20);
     EXPECT_EQ(with.last.adjustment, 1);
     EXPECT_EQ(with.mean, 19.5);  // (1 x 19 + 1 x 20) / 2
     CalcContext without = ContextFor(q, 100, Day(2023, 3, 7));
-    Calc_Price(&without, &q, nullptr, rates_, 0);
+    (void)Calc_Price(&without, &q, nullptr, rates_, 0);
     EXPECT_EQ(without.mean, 20);
 }
 
@@ -148,7 +148,7 @@ TEST_F(PriceTest, StalePriceGivesNoValue) {
         Qsip q = MakeRecord("STOCK", 1, Day(2023, 3, 10));
         SetLast(&q, row.last, 20, 0, 2);
         CalcContext c = ContextFor(q, 100, Day(2023, 3, 10));
-        Calc_Price(&c, &q, nullptr, rates_, 1);
+        (void)Calc_Price(&c, &q, nullptr, rates_, 1);
         EXPECT_EQ(c.value, row.stale ? 0.0 : 2000.00) << calc_test::Us(row.last);
         EXPECT_EQ(c.price_value, c.value);
         const std::string info =
@@ -174,7 +174,7 @@ TEST_F(PriceTest, NoPriceAndUnpricedTypes) {
     Qsip shares = MakeRecord("TEXTS", 16, Day(2023, 3, 10));
     shares.generic_value = 12.5;
     CalcContext s = ContextFor(shares, 7, Day(2023, 3, 10));
-    Calc_Price(&s, &shares, nullptr, rates_, 1);
+    (void)Calc_Price(&s, &shares, nullptr, rates_, 1);
     EXPECT_EQ(s.price_value, 87.50);
     EXPECT_EQ(s.value, 87.50);
 
@@ -192,20 +192,20 @@ TEST_F(PriceTest, PoolFactors) {
     SetLast(&q, Day(2023, 3, 10), 100, 0, 2);
     q.factors[0] = 0.5;
     CalcContext c = ContextFor(q, 100000, Day(2023, 3, 10));
-    Calc_Price(&c, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&c, &q, nullptr, rates_, 1);
     EXPECT_EQ(c.value, 50000.00);  // original face x factor / 100 x 100
 
     Set("Mortgage Input", "1");
     Qsip earlier = q;
     earlier.factors[0] = 0.6;  // shares entered as the current face at that record's date
     CalcContext mi = ContextFor(q, 60000, Day(2023, 3, 10));
-    Calc_Price(&mi, &q, &earlier, rates_, 1);
+    (void)Calc_Price(&mi, &q, &earlier, rates_, 1);
     EXPECT_EQ(mi.value, 50000.00);
 
     Qsip no_factor = q;
     no_factor.factors[0] = 0;
     CalcContext zero = ContextFor(no_factor, 60000, Day(2023, 3, 10));
-    Calc_Price(&zero, &no_factor, nullptr, rates_, 1);
+    (void)Calc_Price(&zero, &no_factor, nullptr, rates_, 1);
     EXPECT_TRUE(std::isfinite(zero.value));
     EXPECT_EQ(zero.value, 0.0);
 }
@@ -216,14 +216,14 @@ TEST_F(PriceTest, UserPriceValuesBillsAtCost) {
     SetLast(&bill, Day(2023, 3, 10), 99.25, 0, 2);
     CalcContext c = ContextFor(bill, 10000, Day(2023, 3, 10));
     c.cost = 98.5;
-    Calc_Price(&c, &bill, nullptr, rates_, 1);
+    (void)Calc_Price(&c, &bill, nullptr, rates_, 1);
     EXPECT_EQ(c.mean, 99.25);
     EXPECT_EQ(c.value, 9850.00);
 
     CalcContext distribution = ContextFor(bill, 10000, Day(2023, 3, 10));
     distribution.cost = 98.5;
     distribution.report_type = 2;
-    Calc_Price(&distribution, &bill, nullptr, rates_, 0);
+    (void)Calc_Price(&distribution, &bill, nullptr, rates_, 0);
     EXPECT_EQ(distribution.value, 9925.00);
 }
 
@@ -233,7 +233,7 @@ TEST_F(PriceTest, MaturedAndCalledBonds) {
     q.status = 1;
     SetLast(&q, Day(2023, 2, 28), 99.9, 0, 2);
     CalcContext par = ContextFor(q, 10000, Day(2023, 3, 10));
-    Calc_Price(&par, &q, nullptr, rates_, 1);
+    (void)Calc_Price(&par, &q, nullptr, rates_, 1);
     EXPECT_EQ(par.value, 10000.00);
     EXPECT_EQ(par.price_value, 10000.00);
     EXPECT_STREQ(par.bond_info, "Bond matured on 03/01/2023; valued at par");
@@ -244,7 +244,7 @@ TEST_F(PriceTest, MaturedAndCalledBonds) {
     Qsip defaulted = q;
     defaulted.status = 2;
     CalcContext d = ContextFor(defaulted, 10000, Day(2023, 3, 10));
-    Calc_Price(&d, &defaulted, nullptr, rates_, 1);
+    (void)Calc_Price(&d, &defaulted, nullptr, rates_, 1);
     EXPECT_STREQ(d.bond_info, "Bond matured on 03/01/2023");
     EXPECT_EQ(d.value, 9990.00);  // the market price stays
 
@@ -261,7 +261,7 @@ TEST_F(PriceTest, MaturedAndCalledBonds) {
     called.call_date = Day(2023, 3, 1);
     SetLast(&called, Day(2022, 12, 1), 101, 0, 2);  // older than "Stale Count"
     CalcContext c = ContextFor(called, 10000, Day(2023, 3, 10));
-    Calc_Price(&c, &called, nullptr, rates_, 1);
+    (void)Calc_Price(&c, &called, nullptr, rates_, 1);
     EXPECT_STREQ(c.bond_info, "Bond was called on 03/01/2023");
     EXPECT_EQ(c.value, 10100.00);
     EXPECT_STREQ(c.last_info, "");
@@ -306,7 +306,7 @@ TEST_F(PriceTest, CloseValues) {
 
     CalcContext split = ContextFor(stock, 100, Day(2023, 3, 10));
     split.report_type = 4;
-    Calc_CloseValue(&split, &stock, -2);
+    (void)Calc_CloseValue(&split, &stock, -2);
     EXPECT_EQ(split.close_price, 50);
     EXPECT_EQ(split.value, 5000.00);
 
@@ -316,7 +316,7 @@ TEST_F(PriceTest, CloseValues) {
     bond.maturity_date = Day(2030, 1, 1);
     CalcContext b = ContextFor(bond, 10000, Day(2023, 3, 10));
     b.report_type = 3;
-    Calc_CloseValue(&b, &bond, 1);
+    (void)Calc_CloseValue(&b, &bond, 1);
     EXPECT_EQ(b.value, 9900.00);
     EXPECT_EQ(b.income, 600.00);
 
@@ -329,7 +329,7 @@ TEST_F(PriceTest, CloseValues) {
     stock.close.date = Day(2023, 1, 2);
     CalcContext stale = ContextFor(stock, 100, Day(2023, 3, 10));
     stale.report_type = 3;
-    Calc_CloseValue(&stale, &stock, 1);
+    (void)Calc_CloseValue(&stale, &stock, 1);
     EXPECT_EQ(stale.value, 0.0);
     EXPECT_STREQ(stale.close_info, "Last price available on 01/02/2023");
     EXPECT_STREQ(stale.last_info, "");
@@ -343,7 +343,7 @@ TEST_F(PriceTest, MaturedBondOnTheAppraisalDate) {
     bond.close = {Day(2023, 2, 28), 99.9, 0, 1};
     CalcContext c = ContextFor(bond, 10000, Day(2023, 3, 10));
     c.report_type = 3;
-    Calc_CloseValue(&c, &bond, 1);
+    (void)Calc_CloseValue(&c, &bond, 1);
     EXPECT_EQ(c.value, 10000.00);
     EXPECT_STREQ(c.bond_info, "Bond matured on 03/01/2023; valued at par");
     EXPECT_EQ(c.close_date, Day(2023, 3, 1));

@@ -52,12 +52,13 @@ protected:
 // A portfolio freed at the end of the test.
 class Port {
 public:
-    Port() { EXPECT_EQ(Port_Create(&portfolio_), kStatusOk); }
-    ~Port() { Port_Destroy(&portfolio_); }
-    Port(const Port&) = delete;
-    Port& operator=(const Port&) = delete;
-    Portfolio* operator->() { return portfolio_; }
-    Portfolio* get() { return portfolio_; }
+    Port() {
+        Portfolio* made = nullptr;
+        EXPECT_EQ(Port_Create(&made), kStatusOk);
+        portfolio_.reset(made);
+    }
+    Portfolio* operator->() { return portfolio_.get(); }
+    Portfolio* get() { return portfolio_.get(); }
 
     // Adds a new lot with that number and identifier; the portfolio owns it.
     PortLot* AddLot(int number, const char* identifier, const char* shares = "100") {
@@ -66,7 +67,7 @@ public:
         lot->number = number;
         std::snprintf(lot->identifier, sizeof lot->identifier, "%s", identifier);
         std::snprintf(lot->death.shares, sizeof lot->death.shares, "%s", shares);
-        EXPECT_EQ(Port_AddLot(portfolio_, lot), kStatusOk);
+        EXPECT_EQ(Port_AddLot(portfolio_.get(), lot), kStatusOk);
         return lot;
     }
 
@@ -84,17 +85,14 @@ public:
     // "number:identifier" of every lot in list order.
     std::vector<std::string> Lots() {
         std::vector<std::string> out;
-        PortLot* lot = nullptr;
-        if (List_First(portfolio_->lots, &lot) == 1) {
-            do {
-                out.push_back(std::to_string(lot->number) + ":" + lot->identifier);
-            } while (List_Next(portfolio_->lots, &lot) == 1);
+        for (const PortLot* lot : List_Items<const PortLot>(portfolio_->lots)) {
+            out.push_back(std::to_string(lot->number) + ":" + lot->identifier);
         }
         return out;
     }
 
 private:
-    Portfolio* portfolio_ = nullptr;
+    PortfolioPtr portfolio_;
 };
 
 }  // namespace engine_test

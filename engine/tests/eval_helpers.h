@@ -102,70 +102,57 @@ private:
 // A portfolio with a list of identifiers, freed at the end.
 class Book {
 public:
-    explicit Book(int kind) {
-        EXPECT_EQ(Port_Create(&portfolio_), kStatusOk);
+    explicit Book(int kind) : ids_(List_Make()) {
+        Portfolio* made = nullptr;
+        EXPECT_EQ(Port_Create(&made), kStatusOk);
+        portfolio_.reset(made);
         portfolio_->kind = kind;
-        List_Create(&ids_);
     }
-    ~Book() {
-        List_Free(&ids_);
-        Port_Destroy(&portfolio_);
-    }
-    Book(const Book&) = delete;
-    Book& operator=(const Book&) = delete;
-    Portfolio* get() { return portfolio_; }
+    Portfolio* get() { return portfolio_.get(); }
     // The identifier list (owned copies of the texts).
-    List* ids() { return ids_; }
+    List* ids() { return ids_.get(); }
     void SetIds(const std::vector<std::string>& ids) {
-        List_Clear(ids_);
-        for (const std::string& id : ids) List_AppendCopy(ids_, id.c_str(), id.size() + 1);
+        List_Clear(ids_.get());
+        for (const std::string& id : ids) List_AppendCopy(ids_.get(), id.c_str(), id.size() + 1);
     }
     // Changes the record of (id, date) and merges it as if the service had sent it.
     void Put(const std::string& id, DateSerial date, const std::function<void(Qsip&)>& change) {
-        Qsip* r = nullptr;
-        ASSERT_EQ(Qsip_New(&r), kStatusOk);
-        (void)Qsip_Fetch(r, portfolio_->securities, id.c_str(), date);
+        const QsipPtr r = Qsip_Make();
+        ASSERT_NE(r, nullptr);
+        (void)Qsip_Fetch(r.get(), portfolio_->securities, id.c_str(), date);
         change(*r);
-        EXPECT_EQ(Qsip_Merge(r, portfolio_->securities, kQsipMarkService), kStatusOk);
-        Qsip_Free(&r);
+        EXPECT_EQ(Qsip_Merge(r.get(), portfolio_->securities, kQsipMarkService), kStatusOk);
     }
     // The record of (id, date) as fetched.
     Qsip Get(const std::string& id, DateSerial date) {
-        Qsip* r = nullptr;
-        EXPECT_EQ(Qsip_New(&r), kStatusOk);
-        (void)Qsip_Fetch(r, portfolio_->securities, id.c_str(), date);
+        const QsipPtr r = Qsip_Make();
+        EXPECT_NE(r, nullptr);
+        (void)Qsip_Fetch(r.get(), portfolio_->securities, id.c_str(), date);
         Qsip copy = *r;
         copy.research = nullptr;
-        Qsip_Free(&r);
         return copy;
     }
     // Every stored record, described, in list order.
     std::vector<std::string> Records() {
         std::vector<std::string> out;
-        Qsip* r = nullptr;
-        if (List_First(portfolio_->securities, &r) == 1) {
-            do {
-                out.push_back(qmk_test::Describe(*r));
-            } while (List_Next(portfolio_->securities, &r) == 1);
+        for (const Qsip* r : List_Items<const Qsip>(portfolio_->securities)) {
+            out.push_back(qmk_test::Describe(*r));
         }
         return out;
     }
     // "code date rate" of every stored rate.
     std::vector<std::string> Rates() {
         std::vector<std::string> out;
-        CurrRate* r = nullptr;
-        if (List_First(portfolio_->rates, &r) == 1) {
-            do {
-                out.push_back(std::to_string(r->currency) + " " + Iso(r->date) + " " +
-                              qmk_test::Num(r->rate));
-            } while (List_Next(portfolio_->rates, &r) == 1);
+        for (const CurrRate* r : List_Items<const CurrRate>(portfolio_->rates)) {
+            out.push_back(std::to_string(r->currency) + " " + Iso(r->date) + " " +
+                          qmk_test::Num(r->rate));
         }
         return out;
     }
 
 private:
-    Portfolio* portfolio_ = nullptr;
-    List* ids_ = nullptr;
+    PortfolioPtr portfolio_;
+    ListPtr ids_;
 };
 
 // Fresh settings, an empty simulator queue, no reply delay, a busy window that records texts
@@ -187,14 +174,14 @@ protected:
         (void)Sock_SetProxy(kProxyNone, nullptr, nullptr, nullptr, nullptr, nullptr);
         (void)Talk_SetSession("ACCT42", 3, nullptr, nullptr);
         Train_ClearQueue();
-        Progress_SetWindow(&sink_);
+        (void)Progress_SetWindow(&sink_);
         ASSERT_EQ(Progress_Push(0, 0, "%s", "Evaluating..."), kStatusOk);
     }
     void TearDown() override {
         (void)Talk_LogOff(0);
         while (Progress_Pop() == kStatusOk) {
         }
-        Progress_SetWindow(nullptr);
+        (void)Progress_SetWindow(nullptr);
         Train_ClearQueue();
         Setting_FreeAll();
     }

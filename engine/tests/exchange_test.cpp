@@ -38,7 +38,7 @@ public:
         if (List_First(list_, &p)) {
             do {
                 auto* record = static_cast<Qsip*>(p);
-                Qsip_Free(&record);
+                (void)Qsip_Free(&record);
             } while (List_Next(list_, &p));
         }
         List_Free(&list_);

@@ -43,7 +43,7 @@ public:
         }
     }
     void TearDown() override {
-        Port_Destroy(&p_);
+        (void)Port_Destroy(&p_);
         CalcSettingsFixture::TearDown();
     }
 
@@ -54,7 +54,7 @@ public:
         (void)Qsip_Fetch(r, p_->securities, id, date);
         change(*r);
         EXPECT_EQ(Qsip_Merge(r, p_->securities, kQsipMarkService), kStatusOk);
-        Qsip_Free(&r);
+        (void)Qsip_Free(&r);
     }
 
     PortLot* AddLot(const char* id, const char* shares) {
@@ -79,7 +79,7 @@ TEST(LotInventory, EachTypeReadsItsInventory) {
     PortLot* lot = nullptr;
     ASSERT_EQ(Lot_Create(&lot), kStatusOk);
     const struct {
-        int type;
+        ReportType type;
         const LotInventory* expected;
     } rows[] = {
         {kReportDeath, &lot->death},
@@ -95,7 +95,7 @@ TEST(LotInventory, EachTypeReadsItsInventory) {
         EXPECT_EQ(&InventoryOf(lot, row.type), row.expected) << "type " << row.type;
         EXPECT_EQ(&InventoryOf(static_cast<const PortLot*>(lot), row.type), row.expected);
     }
-    Lot_Destroy(&lot);
+    (void)Lot_Destroy(&lot);
 }
 
 TEST(LotInventory, EmptySharesAreTheDateOfDeathShares) {
@@ -108,7 +108,7 @@ TEST(LotInventory, EmptySharesAreTheDateOfDeathShares) {
     EXPECT_EQ(LotValue_Shares(lot, kReportAppraisal), 120.25);
     EXPECT_EQ(LotValue_Shares(lot, kReportBasis), 250.5);
     EXPECT_EQ(LotValue_Shares(nullptr, kReportDeath), 0);
-    Lot_Destroy(&lot);
+    (void)Lot_Destroy(&lot);
 }
 
 // The rate follows the quote the value comes from: the close for types 3 and 4.
@@ -121,7 +121,7 @@ TEST(LotRateCurrency, QuoteOfTheTypeReplacesTheOwnCurrencyOfStocksAndFunds) {
         int own;
         int price;
         int close;
-        int type;
+        ReportType type;
         int expected;
     } rows[] = {
         {"stock priced in its own currency", 1, usd, usd, 0, kReportDeath, usd},
@@ -161,7 +161,7 @@ TEST_F(LotValues, DatedRecordWithoutCurrencyTakesTheSecuritys) {
 TEST_F(LotValues, LotsValueFromTheirRecordsAndRates) {
     const struct {
         const char* name;
-        int type;
+        ReportType type;
         const char* id;
         const char* shares;
         std::function<void(LotValues*)> records;

@@ -22,14 +22,13 @@ namespace {
 class Lots : public EngineTest {};
 
 // A lot the test frees itself.
-struct OwnLot {
-    OwnLot() { EXPECT_EQ(Lot_Create(&lot), kStatusOk); }
-    ~OwnLot() { Lot_Destroy(&lot); }
-    PortLot* operator->() { return lot; }
-    PortLot* lot = nullptr;
-};
+PortLotPtr NewLot() {
+    PortLot* made = nullptr;
+    EXPECT_EQ(Lot_Create(&made), kStatusOk);
+    return PortLotPtr(made);
+}
 
-PortAction* ActionAt(PortLot* lot, int type, int index) {
+PortAction* ActionAt(PortLot* lot, ReportType type, int index) {
     PortAction* action = nullptr;
     List_PeekAt(Lot_GetActions(lot, type), index, &action);
     return action;
@@ -57,8 +56,8 @@ TEST_F(Lots, CreateTakesBasesAndGiftFlagFromSettings) {
         ASSERT_EQ(Setting_Create(), 1);
         if (row.basis) Setting_SetString("Calc", "User Defined Default", row.basis);
         if (row.payment) Setting_SetString("Calc", "Payment Column", row.payment);
-        OwnLot lot;
-        ASSERT_NE(lot.lot, nullptr);
+        const PortLotPtr lot = NewLot();
+        ASSERT_NE(lot.get(), nullptr);
         const std::string name = std::string(row.basis ? row.basis : "(none)") + " / " +
                                  (row.payment ? row.payment : "(none)");
         EXPECT_EQ(lot->death.override.value_basis, row.want_basis) << name;
@@ -76,20 +75,24 @@ TEST_F(Lots, CreateTakesBasesAndGiftFlagFromSettings) {
 
 TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     Setting_SetString("Calc", "User Defined Default", "Per Par");
-    OwnLot lot;
+    const PortLotPtr lot = NewLot();
     std::strcpy(lot->identifier, "037833100");
-    for (int type : {1, 1, 2, 3, 3, 3}) EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk);
-    // Types without an action list add nothing and count -1.
-    for (int type : {0, 4, 5, 6, 7, -1}) {
-        EXPECT_EQ(Lot_AddAction(lot.lot, type), kStatusOk) << type;
-        EXPECT_EQ(Lot_CountActions(lot.lot, type), -1) << type;
-        EXPECT_EQ(Lot_GetActions(lot.lot, type), nullptr) << type;
+    for (ReportType type : {kReportAlternate, kReportAlternate, kReportDistribution,
+                            kReportAppraisal, kReportAppraisal, kReportAppraisal}) {
+        EXPECT_EQ(Lot_AddAction(lot.get(), type), kStatusOk);
     }
-    EXPECT_EQ(Lot_CountActions(lot.lot, 1), 2);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 2), 1);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 3);
+    // Types without an action list add nothing and count -1.
+    for (int code : {0, 4, 5, 6, 7, -1}) {
+        const auto type = static_cast<ReportType>(code);
+        EXPECT_EQ(Lot_AddAction(lot.get(), type), kStatusOk) << type;
+        EXPECT_EQ(Lot_CountActions(lot.get(), type), -1) << type;
+        EXPECT_EQ(Lot_GetActions(lot.get(), type), nullptr) << type;
+    }
+    EXPECT_EQ(Lot_CountActions(lot.get(), kReportAlternate), 2);
+    EXPECT_EQ(Lot_CountActions(lot.get(), kReportDistribution), 1);
+    EXPECT_EQ(Lot_CountActions(lot.get(), kReportAppraisal), 3);
 
-    const PortAction* added = ActionAt(lot.lot, 2, 0);
+    const PortAction* added = ActionAt(lot.get(), kReportDistribution, 0);
     ASSERT_NE(added, nullptr);
     EXPECT_STREQ(added->identifier, "037833100");
     EXPECT_STREQ(added->shares, "0");
@@ -105,20 +108,20 @@ TEST_F(Lots, AddCountDeleteActionsPerInventory) {
     EXPECT_EQ(added->override.accrual_basis, 2);
 
     // Mark the appraisal actions to see which one goes.
-    for (int i = 0; i < 3; ++i) ActionAt(lot.lot, 3, i)->number = 10 + i;
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 1), kStatusOk);
-    ASSERT_EQ(Lot_CountActions(lot.lot, 3), 2);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 0)->number, 10);
-    EXPECT_EQ(ActionAt(lot.lot, 3, 1)->number, 12);
+    for (int i = 0; i < 3; ++i) ActionAt(lot.get(), kReportAppraisal, i)->number = 10 + i;
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), kReportAppraisal, 1), kStatusOk);
+    ASSERT_EQ(Lot_CountActions(lot.get(), kReportAppraisal), 2);
+    EXPECT_EQ(ActionAt(lot.get(), kReportAppraisal, 0)->number, 10);
+    EXPECT_EQ(ActionAt(lot.get(), kReportAppraisal, 1)->number, 12);
     // Nothing there to delete is an error, not a success.
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, 2), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 3, -1), kStatusBadArgument);
-    EXPECT_EQ(Lot_DeleteAction(lot.lot, 0, 0), kStatusBadArgument);
-    EXPECT_EQ(Lot_CountActions(lot.lot, 3), 2);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), kReportAppraisal, 2), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), kReportAppraisal, -1), kStatusBadArgument);
+    EXPECT_EQ(Lot_DeleteAction(lot.get(), kReportDeath, 0), kStatusBadArgument);
+    EXPECT_EQ(Lot_CountActions(lot.get(), kReportAppraisal), 2);
 }
 
 TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
-    OwnLot source;
+    const PortLotPtr source = NewLot();
     source->number = 7;
     source->extraction = kExtractionBilled;
     source->cost = 1234.5;
@@ -135,12 +138,12 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
     source->lookup_state = kLookupFound;
     source->inventory_warning = "warn";
     source->duplicate = "dup";
-    ASSERT_EQ(Lot_AddAction(source.lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(source.lot, 3), kStatusOk);
-    std::strcpy(ActionAt(source.lot, 1, 0)->other, "first");
+    ASSERT_EQ(Lot_AddAction(source.get(), kReportAlternate), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(source.get(), kReportAppraisal), kStatusOk);
+    std::strcpy(ActionAt(source.get(), kReportAlternate, 0)->other, "first");
 
     PortLot* copy = nullptr;
-    ASSERT_EQ(Lot_Copy(&copy, source.lot), kStatusOk);
+    ASSERT_EQ(Lot_Copy(&copy, source.get()), kStatusOk);
     EXPECT_EQ(copy->number, 7);
     EXPECT_EQ(copy->extraction, kExtractionBilled);
     EXPECT_EQ(copy->cost, 1234.5);
@@ -161,16 +164,16 @@ TEST_F(Lots, CopyIsDeepAndKeepsEveryField) {
 
     // The copy has lists and actions of its own.
     EXPECT_NE(copy->alternate.actions, source->alternate.actions);
-    EXPECT_EQ(Lot_CountActions(copy, 1), 1);
-    EXPECT_EQ(Lot_CountActions(copy, 2), 0);
-    EXPECT_EQ(Lot_CountActions(copy, 3), 1);
-    EXPECT_NE(ActionAt(copy, 1, 0), ActionAt(source.lot, 1, 0));
-    EXPECT_STREQ(ActionAt(copy, 1, 0)->other, "first");
-    std::strcpy(ActionAt(copy, 1, 0)->other, "changed");
-    ASSERT_EQ(Lot_AddAction(copy, 1), kStatusOk);
-    EXPECT_STREQ(ActionAt(source.lot, 1, 0)->other, "first");
-    EXPECT_EQ(Lot_CountActions(source.lot, 1), 1);
-    Lot_Destroy(&copy);
+    EXPECT_EQ(Lot_CountActions(copy, kReportAlternate), 1);
+    EXPECT_EQ(Lot_CountActions(copy, kReportDistribution), 0);
+    EXPECT_EQ(Lot_CountActions(copy, kReportAppraisal), 1);
+    EXPECT_NE(ActionAt(copy, kReportAlternate, 0), ActionAt(source.get(), kReportAlternate, 0));
+    EXPECT_STREQ(ActionAt(copy, kReportAlternate, 0)->other, "first");
+    std::strcpy(ActionAt(copy, kReportAlternate, 0)->other, "changed");
+    ASSERT_EQ(Lot_AddAction(copy, kReportAlternate), kStatusOk);
+    EXPECT_STREQ(ActionAt(source.get(), kReportAlternate, 0)->other, "first");
+    EXPECT_EQ(Lot_CountActions(source.get(), kReportAlternate), 1);
+    (void)Lot_Destroy(&copy);
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(Lot_Copy(&copy, nullptr), kStatusBadArgument);
 }
@@ -184,7 +187,7 @@ TEST_F(Lots, AddLotRefusesATakenNumber) {
     twin->number = 2;
     EXPECT_EQ(Port_AddLot(port.get(), twin), kStatusNotFound);
     EXPECT_EQ(port.Lots(), (std::vector<std::string>{"1:AAA", "2:BBB"}));
-    Lot_Destroy(&twin);  // still the caller's
+    (void)Lot_Destroy(&twin);  // still the caller's
 
     PortLot* found = nullptr;
     EXPECT_EQ(Port_FindLot(port.get(), 2, &found), kStatusOk);
@@ -197,7 +200,7 @@ TEST_F(Lots, AddLotRefusesATakenNumber) {
     ASSERT_EQ(Port_FindLot(port.get(), 1, &first), kStatusOk);
     EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusOk);
     EXPECT_EQ(port.Lots(), (std::vector<std::string>{"2:BBB"}));
-    Lot_Destroy(&first);  // the caller's again
+    (void)Lot_Destroy(&first);  // the caller's again
     EXPECT_EQ(Port_RemoveLot(port.get(), 1), kStatusNotFound);
     EXPECT_EQ(Port_RemoveLot(port.get(), 2), kStatusOk);
     EXPECT_EQ(List_Count(port->lots), 0);
@@ -214,7 +217,7 @@ TEST_F(Lots, InventoryEditOfAlternateSharesFollowsDateOfDeath) {
     lot->alternate.override.value = 5.5;
 
     InventoryEdit edit{};
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(edit.shares, "250");  // empty alternate shares: the date-of-death shares
     EXPECT_STREQ(edit.identifier, "037833100");
     EXPECT_EQ(edit.acquisition_date, Day(1999, 9, 9));
@@ -223,27 +226,27 @@ TEST_F(Lots, InventoryEditOfAlternateSharesFollowsDateOfDeath) {
     EXPECT_STREQ(edit.description, "alt desc");
     EXPECT_EQ(edit.override.value, 5.5);
 
-    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->alternate.shares, "");  // still following the date-of-death shares
     EXPECT_STREQ(edit.shares, "");
     std::strcpy(lot->death.shares, "300");
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(edit.shares, "300");
 
     std::strcpy(edit.shares, "120");
     std::strcpy(edit.identifier, "594918104");
-    ASSERT_EQ(Lot_SetInventory(lot, 1, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportAlternate, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->alternate.shares, "120");
     EXPECT_STREQ(lot->identifier, "594918104");
 
     // The date-of-death inventory stores its shares as typed.
     std::strcpy(edit.shares, "300");
-    ASSERT_EQ(Lot_SetInventory(lot, 0, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportDeath, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->death.shares, "300");
     // Cost basis has no inventory here: only the identifier is stored.
     std::strcpy(edit.identifier, "NEWID");
     std::strcpy(edit.shares, "1");
-    ASSERT_EQ(Lot_SetInventory(lot, 4, 0, &edit), kStatusOk);
+    ASSERT_EQ(Lot_SetInventory(lot, kReportBasis, 0, &edit), kStatusOk);
     EXPECT_STREQ(lot->identifier, "NEWID");
     EXPECT_STREQ(lot->death.shares, "300");
     EXPECT_STREQ(lot->alternate.shares, "120");
@@ -256,11 +259,13 @@ TEST_F(Lots, InventoryEditDatesByReportType) {
     port->appraisal_date = Day(2023, 5, 20);
     PortLot* lot = port.AddLot(1, "X", "10");
     const struct Row {
-        int type;
+        ReportType type;
         const char* want;  // the edit record's date for the inventory row
     } rows[] = {
-        {0, "2022-08-31"}, {5, "2022-08-31"}, {6, "2022-08-31"}, {1, "2023-02-28"},
-        {2, "2023-01-10"}, {3, "2023-05-20"}, {4, "1990-01-01"},  // no date: unchanged
+        {kReportDeath, "2022-08-31"},        {kReportGift, "2022-08-31"},
+        {kReportDeathClose, "2022-08-31"},   {kReportAlternate, "2023-02-28"},
+        {kReportDistribution, "2023-01-10"}, {kReportAppraisal, "2023-05-20"},
+        {kReportBasis, "1990-01-01"},  // no date: unchanged
     };
     for (const Row& row : rows) {
         InventoryEdit edit{};
@@ -270,26 +275,26 @@ TEST_F(Lots, InventoryEditDatesByReportType) {
         EXPECT_STREQ(edit.shares, "10") << "type " << row.type;
     }
 
-    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
-    ActionAt(lot, 1, 1)->date = Day(2022, 12, 1);
-    std::strcpy(ActionAt(lot, 1, 1)->shares, "4");
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    ActionAt(lot, kReportAlternate, 1)->date = Day(2022, 12, 1);
+    std::strcpy(ActionAt(lot, kReportAlternate, 1)->shares, "4");
     InventoryEdit edit{};
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 1, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 1, &edit), kStatusOk);
     EXPECT_EQ(DayText(edit.date), "2023-02-28");  // no date: the alternate date
     EXPECT_STREQ(edit.shares, "0");
-    ASSERT_EQ(Lot_GetInventory(lot, port.get(), 1, 2, &edit), kStatusOk);
+    ASSERT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 2, &edit), kStatusOk);
     EXPECT_EQ(DayText(edit.date), "2022-12-01");
     EXPECT_STREQ(edit.shares, "4");
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 1, 3, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 2, 1, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_GetInventory(lot, port.get(), 0, 1, &edit), kStatusBadArgument);
-    EXPECT_EQ(Lot_SetInventory(lot, 1, 3, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportAlternate, 3, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportDistribution, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_GetInventory(lot, port.get(), kReportDeath, 1, &edit), kStatusBadArgument);
+    EXPECT_EQ(Lot_SetInventory(lot, kReportAlternate, 3, &edit), kStatusBadArgument);
 }
 
 TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
-    OwnLot lot;
-    ASSERT_EQ(Lot_AddAction(lot.lot, 2), kStatusOk);
+    const PortLotPtr lot = NewLot();
+    ASSERT_EQ(Lot_AddAction(lot.get(), kReportDistribution), kStatusOk);
     for (int kind = 0; kind < kPortActionKinds; ++kind) {
         InventoryEdit edit{};
         std::strcpy(edit.identifier, "459200101");
@@ -301,8 +306,8 @@ TEST_F(Lots, StoringAnActionClearsTheDateOfHoldingKinds) {
         edit.acquisition_date = Day(2000, 1, 1);
         edit.override.accrual = 1.25;
         edit.override.currency = 7;
-        ASSERT_EQ(Lot_SetInventory(lot.lot, 2, 1, &edit), kStatusOk);
-        const PortAction* stored = ActionAt(lot.lot, 2, 0);
+        ASSERT_EQ(Lot_SetInventory(lot.get(), kReportDistribution, 1, &edit), kStatusOk);
+        const PortAction* stored = ActionAt(lot.get(), kReportDistribution, 0);
         const bool holding = kind == 0 || (kind >= 2 && kind <= 6);
         EXPECT_EQ(stored->date, holding ? 0 : Day(2024, 6, 30)) << Port_ActionName(kind, 1);
         EXPECT_EQ(edit.date, stored->date) << Port_ActionName(kind, 1);

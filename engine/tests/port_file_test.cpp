@@ -7,6 +7,7 @@
 
 #include <csignal>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,43 @@ TEST_F(PortFileTest, FullFileWritesBackByteForByte) {
     EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), a);
 }
 
+// Above 2^24 the number text once lost a cent (50000000.01 was saved as 50000000).
+TEST_F(PortFileTest, LargeAmountsSurviveSaveAndReload) {
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {
+        {99999999.99, "99999999.99"}, {50000000.01, "50000000.01"}, {16777216.03, "16777216.03"},
+        {123456789.1, "123456789.1"}, {-9999999.99, "-9999999.99"}, {12345678.125, "12345678.12"},
+    };
+    Port p;
+    int number = 0;
+    for (const auto& row : rows) {
+        PortLot* lot = p.AddLot(++number, "IBM", "100");
+        lot->death.override.manual = 1;
+        lot->death.override.value = row.value;
+        lot->cost = row.value;
+    }
+    ASSERT_EQ(Port_WriteXml(Temp("large.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    const std::string bytes = qmk_test::ReadFile(Temp("large.qmk"));
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("large.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    for (int i = 0; i < number; ++i) {
+        const auto& row = rows[i];
+        EXPECT_NE(bytes.find(std::string("acquirecost=\"") + row.text + "\""), std::string::npos)
+            << row.text;
+        EXPECT_NE(bytes.find(std::string(" value=\"") + row.text + "\""), std::string::npos)
+            << row.text;
+        PortLot* lot = LotAt(back.get(), i);
+        ASSERT_NE(lot, nullptr);
+        const double expected = std::strtod(row.text, nullptr);
+        EXPECT_EQ(lot->death.override.value, expected) << row.text;
+        EXPECT_EQ(lot->cost, expected) << row.text;
+    }
+    ASSERT_EQ(Port_WriteXml(Temp("large2.qmk").c_str(), PortFileInfo{}, back.get()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(Temp("large2.qmk")), bytes);
+}
+
 TEST_F(PortFileTest, FirstLinesOfANewPortfolio) {
     Port p;
     std::strcpy(p->titles[0], "A & B <C> \"D\"");
@@ -118,6 +156,112 @@ TEST_F(PortFileTest, CdataEndMarkerInANoteReadsBackUnchanged) {
     Port back;
     ASSERT_EQ(Port_ReadXml(Temp("cdata.qmk").c_str(), nullptr, back.get()), kStatusOk);
     EXPECT_STREQ(back->note, "a]]>b\nc");
+}
+
+// Inputs whose first write once differed from the write after reading it back: a repeated
+// nameless inventory (half merged into the first) and a gift block without its basis.
+TEST_F(PortFileTest, ReadWriteReadWriteIsAFixedPoint) {
+    const struct {
+        const char* name;
+        const char* lot;
+    } rows[] = {
+        {"repeated nameless inventory, no version",
+         "<lot number=\"1\" symbol=\"IBM\"><inventory value=\"1\"/><inventory></inventory></lot>"},
+        {"repeated nameless inventory",
+         "<lot number=\"1\" symbol=\"IBM\"><inventory shares=\"5\" value=\"1\" currency=\"EUR\"/>"
+         "<inventory shares=\"7\"></inventory></lot>"},
+        {"repeated alternate inventory with actions",
+         "<lot number=\"1\" symbol=\"IBM\"><inventory name=\"Alternate Date\" shares=\"3\">"
+         "<action name=\"Sold\" shares=\"1\"/></inventory><inventory name=\"Alternate Date\" "
+         "shares=\"4\"><action name=\"Sold\" shares=\"2\"/></inventory></lot>"},
+        {"gift flag without basis",
+         "<lot number=\"1\" symbol=\"IBM\"><application name=\"Brismel\"><accflag>2</accflag>"
+         "</application></lot>"},
+        {"gift flag with empty basis",
+         "<lot number=\"1\" symbol=\"IBM\"><application name=\"Brismel\"><accflag>1</accflag>"
+         "<basis></basis></application></lot>"},
+    };
+    for (const auto& row : rows) {
+        const bool versioned = std::strstr(row.name, "no version") == nullptr;
+        qmk_test::WriteFile(Temp("in.qmk"), std::string("<?xml version=\"1.0\"?><kdr") +
+                                                (versioned ? " version=\"1.18\"" : "") +
+                                                "><portfolio>" + row.lot + "</portfolio></kdr>");
+        Port first;
+        ASSERT_EQ(Port_ReadXml(Temp("in.qmk").c_str(), nullptr, first.get()), kStatusOk)
+            << row.name;
+        ASSERT_EQ(Port_WriteXml(Temp("a.qmk").c_str(), PortFileInfo{}, first.get()), kStatusOk);
+        Port second;
+        ASSERT_EQ(Port_ReadXml(Temp("a.qmk").c_str(), nullptr, second.get()), kStatusOk);
+        ASSERT_EQ(Port_WriteXml(Temp("b.qmk").c_str(), PortFileInfo{}, second.get()), kStatusOk);
+        EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), qmk_test::ReadFile(Temp("a.qmk"))) << row.name;
+    }
+}
+
+TEST_F(PortFileTest, RepeatedInventoryIsIgnoredWhole) {
+    qmk_test::WriteFile(
+        Temp("in.qmk"),
+        "<?xml version=\"1.0\"?><kdr version=\"1.18\"><portfolio><lot number=\"1\" "
+        "symbol=\"IBM\"><inventory shares=\"5\" manual=\"true\" value=\"12\" currency=\"EUR\"/>"
+        "<inventory shares=\"7\"/><inventory name=\"Alternate Date\" shares=\"3\"><action "
+        "name=\"Sold\" shares=\"1\"/></inventory><inventory name=\"Alternate Date\" shares=\"4\">"
+        "<action name=\"Sold\" shares=\"2\"/></inventory></lot></portfolio></kdr>");
+    Port p;
+    ASSERT_EQ(Port_ReadXml(Temp("in.qmk").c_str(), nullptr, p.get()), kStatusOk);
+    PortLot* lot = LotAt(p.get(), 0);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_STREQ(lot->death.shares, "5");
+    EXPECT_EQ(lot->death.override.manual, 1);
+    EXPECT_EQ(lot->death.override.value, 12);
+    EXPECT_EQ(lot->death.override.currency, Currency_FromText("EUR"));
+    EXPECT_STREQ(lot->alternate.shares, "3");
+    ASSERT_EQ(List_Count(lot->alternate.actions), 1);
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_First(lot->alternate.actions, &action), 1);
+    EXPECT_STREQ(action->shares, "1");
+}
+
+// The gift basis the reader gives an empty element ("0") is the one written.
+TEST_F(PortFileTest, EmptyGiftBasisIsWrittenAsZero) {
+    Port p;
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    lot->gift_accrual = 2;
+    ASSERT_EQ(Port_WriteXml(Temp("gift.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    EXPECT_NE(qmk_test::ReadFile(Temp("gift.qmk")).find("<basis>0</basis>"), std::string::npos);
+}
+
+// An override that holds no value carries no currency into the file: the reader would drop it.
+TEST_F(PortFileTest, CurrencyIsWrittenOnlyWithAnOverriddenAmount) {
+    Port p;
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    lot->death.override.currency = Currency_FromText("EUR");
+    PortLot* valued = p.AddLot(2, "IBM", "100");
+    valued->death.override.currency = Currency_FromText("EUR");
+    valued->death.override.value = 3;
+    ASSERT_EQ(Port_WriteXml(Temp("cur.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    const std::string bytes = qmk_test::ReadFile(Temp("cur.qmk"));
+    EXPECT_NE(bytes.find("<inventory shares=\"100\" />"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("value=\"3\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("currency=\"EUR\""), std::string::npos) << bytes;
+}
+
+// A legacy file may hold control characters in its texts; written raw they made a saved file
+// that could not be opened again ("File is corrupt").
+TEST_F(PortFileTest, ControlCharactersInTextsKeepTheSavedFileReadable) {
+    Port p;
+    std::strcpy(p->account, "ACC\x03-5");
+    std::strcpy(p->titles[0], "Title\x01 A");
+    std::strcpy(p->note,
+                "a\x02"
+                "b\nc");
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    std::strcpy(lot->description, "Common\x1f shares");
+    ASSERT_EQ(Port_WriteXml(Temp("ctl.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("ctl.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    EXPECT_STREQ(back->account, "ACC-5");
+    EXPECT_STREQ(back->titles[0], "Title A");
+    EXPECT_STREQ(back->note, "ab\nc");
+    EXPECT_STREQ(LotAt(back.get(), 0)->description, "Common shares");
 }
 
 TEST_F(PortFileTest, EmptyInventoriesAndUnsetExtractWriteNothing) {

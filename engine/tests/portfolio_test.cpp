@@ -130,7 +130,7 @@ protected:
     static int LockError(const std::string& path) {
         std::FILE* stream = nullptr;
         if (File_OpenText(&stream, path.c_str()) != kStatusOk) return errno;
-        File_CloseText(&stream);
+        (void)File_CloseText(&stream);
         return 0;
     }
 
@@ -188,13 +188,14 @@ TEST_F(PortfolioTest, ClearResetsTextsFreesItemsAndKeepsListsUsable) {
     port->report_type = 3;
     port->report_date = Day(2023, 5, 1);
     PortLot* lot = port.AddLot(1, "037833100");
-    ASSERT_EQ(Lot_AddAction(lot, 1), kStatusOk);
-    ASSERT_EQ(Lot_AddAction(lot, 3), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    ASSERT_EQ(Lot_AddAction(lot, kReportAppraisal), kStatusOk);
     port.AddLot(2, "594918104");
     port.AddSecurity("037833100", "Apple", "037833100", 1);
     const CurrRate rate{5, Day(2023, 3, 15), 1.25};
     ASSERT_EQ(CurrRate_Store(&rate, port->rates), kStatusOk);
-    ASSERT_EQ(History_Add(0, Day(2023, 3, 15), 0, Day(2024, 1, 1), port.get()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeath, Day(2023, 3, 15), 0, Day(2024, 1, 1), port.get()),
+              kStatusOk);
 
     ASSERT_EQ(Port_Clear(port.get()), kStatusOk);
     EXPECT_STREQ(port->name, "");
@@ -218,7 +219,7 @@ TEST_F(PortfolioTest, ClearResetsTextsFreesItemsAndKeepsListsUsable) {
     port.AddLot(1, "NEW");
     port.AddSecurity("NEW", "New Co", "", 1);
     ASSERT_EQ(CurrRate_Store(&rate, port->rates), kStatusOk);
-    ASSERT_EQ(History_Add(1, 1, 2, 3, port.get()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportAlternate, 1, 2, 3, port.get()), kStatusOk);
     EXPECT_EQ(port.Lots(), std::vector<std::string>{"1:NEW"});
 
     // A note longer than the field is cut.
@@ -332,10 +333,12 @@ TEST_F(PortfolioTest, ReportDates) {
     for (const Row& row : rows) {
         port->date = row.death;
         DateSerial date = Day(1999, 12, 31);
-        EXPECT_EQ(Port_ReportDate(port.get(), row.type, &date), row.want_status) << row.name;
+        EXPECT_EQ(Port_ReportDate(port.get(), static_cast<ReportType>(row.type), &date),
+                  row.want_status)
+            << row.name;
         EXPECT_EQ(DayText(date), row.want) << row.name;
     }
-    EXPECT_EQ(Port_ReportDate(port.get(), 0, nullptr), kStatusBadArgument);
+    EXPECT_EQ(Port_ReportDate(port.get(), kReportDeath, nullptr), kStatusBadArgument);
 }
 
 TEST_F(PortfolioTest, ExtractionStateOfAnyLot) {
@@ -352,15 +355,16 @@ TEST_F(PortfolioTest, ExtractionStateOfAnyLot) {
 TEST_F(PortfolioTest, HistoryKeepsTheFirstRunOfAnEvaluation) {
     Port port;
     const DateSerial death = Day(2023, 3, 15);
-    ASSERT_EQ(History_Add(0, death, 0, Day(2024, 1, 1), port.get()), kStatusOk);
-    ASSERT_EQ(History_Add(0, death, 0, Day(2024, 2, 2), port.get()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeath, death, 0, Day(2024, 1, 1), port.get()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeath, death, 0, Day(2024, 2, 2), port.get()), kStatusOk);
     ASSERT_EQ(List_Count(port->history), 1);
     PortHistory* first = nullptr;
     ASSERT_EQ(List_First(port->history, &first), 1);
     EXPECT_EQ(DayText(first->run_date), "2024-01-01");
 
-    ASSERT_EQ(History_Add(0, death, Day(2023, 9, 15), Day(2024, 3, 3), port.get()), kStatusOk);
-    ASSERT_EQ(History_Add(5, death, 0, Day(2024, 3, 3), port.get()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeath, death, Day(2023, 9, 15), Day(2024, 3, 3), port.get()),
+              kStatusOk);
+    ASSERT_EQ(History_Add(kReportGift, death, 0, Day(2024, 3, 3), port.get()), kStatusOk);
     EXPECT_EQ(List_Count(port->history), 3);
 
     const struct Row {
@@ -374,17 +378,19 @@ TEST_F(PortfolioTest, HistoryKeepsTheFirstRunOfAnEvaluation) {
         {0, death + 1, 0, kStatusNotFound}, {5, death, 1, kStatusNotFound},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(History_Find(row.type, row.date1, row.date2, port.get()), row.want)
+        EXPECT_EQ(History_Find(static_cast<ReportType>(row.type), row.date1, row.date2, port.get()),
+                  row.want)
             << row.type << " " << DayText(row.date1) << " " << DayText(row.date2);
     }
-    EXPECT_EQ(History_Add(0, 1, 2, 3, nullptr), kStatusBadArgument);
+    EXPECT_EQ(History_Add(kReportDeath, 1, 2, 3, nullptr), kStatusBadArgument);
 }
 
 TEST_F(PortfolioTest, HistoryFindNthCountsOnlyListedTypes) {
     Port port;
     const int types[] = {0, 1, 16, 17, 1, 3};
     for (int i = 0; i < 6; ++i) {
-        ASSERT_EQ(History_Add(types[i], Day(2020, 1, 1 + i), 0, Day(2024, 1, 1), port.get()),
+        ASSERT_EQ(History_Add(static_cast<ReportType>(types[i]), Day(2020, 1, 1 + i), 0,
+                              Day(2024, 1, 1), port.get()),
                   kStatusOk);
     }
     const int alternate[] = {1, 17, -1};
@@ -436,7 +442,8 @@ TEST_F(PortfolioTest, HistoryTextsForTheReportList) {
     };
     std::vector<int> all;
     for (const Row& row : rows) {
-        ASSERT_EQ(History_Add(row.type, death, row.date2, run, port.get()), kStatusOk);
+        ASSERT_EQ(History_Add(static_cast<ReportType>(row.type), death, row.date2, run, port.get()),
+                  kStatusOk);
         all.push_back(row.type);
     }
     all.push_back(-1);

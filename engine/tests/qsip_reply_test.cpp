@@ -74,38 +74,31 @@ MesgPtr Reply(const char* identifier, long date, const std::vector<Put>& puts) {
 // A security list that frees its records.
 class Securities {
 public:
-    Securities() { List_Create(&list_); }
+    Securities() : list_(List_Make()) {}
     ~Securities() {
-        void* p = nullptr;
-        if (List_First(list_, &p)) {
-            do {
-                auto* record = static_cast<Qsip*>(p);
-                Qsip_Free(&record);
-            } while (List_Next(list_, &p));
-        }
-        List_Free(&list_);
+        for (Qsip* record : List_Items<Qsip>(list_.get())) (void)Qsip_Free(&record);
     }
-    List* get() { return list_; }
-    int count() { return List_Count(list_); }
+    Securities(const Securities&) = delete;
+    Securities& operator=(const Securities&) = delete;
+    List* get() { return list_.get(); }
+    int count() { return List_Count(list_.get()); }
 
-    // The fetched record of (identifier, date); the caller frees it.
-    Qsip* Fetch(const char* identifier, DateSerial date) {
-        Qsip* out = nullptr;
-        Qsip_New(&out);
-        Qsip_Fetch(out, list_, identifier, date);
+    // The fetched record of (identifier, date).
+    QsipPtr Fetch(const char* identifier, DateSerial date) {
+        QsipPtr out = Qsip_Make();
+        (void)Qsip_Fetch(out.get(), list_.get(), identifier, date);
         return out;
     }
 
 private:
-    List* list_ = nullptr;
+    ListPtr list_;
 };
 
 struct Fetched {
     Fetched(Securities& s, const char* identifier, DateSerial date)
         : record(s.Fetch(identifier, date)) {}
-    ~Fetched() { Qsip_Free(&record); }
-    Qsip* operator->() { return record; }
-    Qsip* record;
+    Qsip* operator->() { return record.get(); }
+    QsipPtr record;
 };
 
 const DateSerial kDay = Day(2024, 3, 15);
@@ -438,10 +431,9 @@ TEST(SetQsip, MissingSymbolOrDateFails) {
 // Stores a record by hand as a user would have edited it.
 void StoreUserRecord(Securities& list, const char* identifier, DateSerial date,
                      const std::function<void(Qsip&)>& fill) {
-    Qsip* r = list.Fetch(identifier, date);
+    const QsipPtr r = list.Fetch(identifier, date);
     fill(*r);
-    ASSERT_EQ(Qsip_Merge(r, list.get(), kQsipMarkUser), kStatusOk);
-    Qsip_Free(&r);
+    ASSERT_EQ(Qsip_Merge(r.get(), list.get(), kQsipMarkUser), kStatusOk);
 }
 
 TEST(SetQsip, SymbolAndDateOnlyChangeTheCusipDigitAndItsMarker) {

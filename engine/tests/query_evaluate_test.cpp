@@ -97,7 +97,7 @@ protected:
         ASSERT_EQ(Progress_Push(0, 0, "%s", "Evaluating"), 0);
     }
     void TearDown() override {
-        Progress_Pop();
+        (void)Progress_Pop();
         Eval_SetPassHook(nullptr, nullptr);
         job_bill_.reset();
         EngineTest::TearDown();
@@ -119,8 +119,8 @@ protected:
         return job;
     }
 
-    static PortAction* AddAction(PortLot* lot, int type, const char* identifier, const char* shares,
-                                 DateSerial date) {
+    static PortAction* AddAction(PortLot* lot, ReportType type, const char* identifier,
+                                 const char* shares, DateSerial date) {
         EXPECT_EQ(Lot_AddAction(lot, type), kStatusOk);
         PortAction* action = nullptr;
         EXPECT_EQ(List_Last(Lot_GetActions(lot, type), reinterpret_cast<void**>(&action)), 1);
@@ -146,7 +146,7 @@ protected:
             r->price.last.low = 10;
         }
         ASSERT_EQ(Qsip_Merge(r, p->securities, 1), kStatusOk);
-        Qsip_Free(&r);
+        (void)Qsip_Free(&r);
     }
 
     // "code flags line" per charge, runs of blanks in the line squeezed to one (the widths are
@@ -165,11 +165,8 @@ protected:
         return out;
     }
 
-    struct BillFree {
-        void operator()(BillRecord* b) const { Bill_FreeRecord(&b); }
-    };
     Recorder recorder;
-    std::unique_ptr<BillRecord, BillFree> job_bill_;
+    BillRecordPtr job_bill_;
 };
 
 const DateSerial kDeath = Day(2024, 3, 15);
@@ -299,7 +296,8 @@ TEST_F(QueryEvaluateTest, AFailedDataPassStopsTheRunAndChargesNothing) {
             // Whatever the run asks a price for is priced, as the service would.
             if (std::strcmp(call.pass, "GetQsipPric") == 0) {
                 for (const std::string& id : Texts(call.identifiers)) {
-                    Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date);
+                    EXPECT_EQ(Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date),
+                              kStatusOk);
                 }
             }
             return std::strcmp(call.pass, row.failing) == 0 ? kStatusAppError : kStatusOk;
@@ -335,9 +333,9 @@ TEST_F(QueryEvaluateTest, AlternateDatePhasesAndActionDays) {
     ASSERT_EQ(Port_FindLot(p.get(), 3, &gone), kStatusOk);
     std::snprintf(gone->alternate.shares, sizeof gone->alternate.shares, "0");
     const DateSerial day3 = kDeath + 3;
-    AddAction(gone, 1, "NEWCO", "40", day3);
-    AddAction(gone, 1, "LATER", "5", 0);
-    AddAction(gone, 1, "SOLD2", "0", day3);
+    AddAction(gone, kReportAlternate, "NEWCO", "40", day3);
+    AddAction(gone, kReportAlternate, "LATER", "5", 0);
+    AddAction(gone, kReportAlternate, "SOLD2", "0", day3);
     AddRecord(p.get(), "TBILL", 0, 7);
     QueryJob job = Job(p.get(), 1, kDeath, kAlt);
     ASSERT_EQ(Query_Evaluate(&job, nullptr), kStatusOk);
@@ -433,7 +431,7 @@ TEST_F(QueryEvaluateTest, PerDayPhasesNeedTheSecondDateOnOrAfterTheFirst) {
         recorder.calls.clear();
         Port p;
         PortLot* lot = p.AddLot(1, "IBM");
-        AddAction(lot, row.type, "NEWCO", "10", day);
+        AddAction(lot, static_cast<ReportType>(row.type), "NEWCO", "10", day);
         QueryJob job = Job(p.get(), row.type, kDeath, row.d2);
         ASSERT_EQ(Query_Evaluate(&job, nullptr), kStatusOk) << row.name;
         int on_day = 0;
@@ -571,7 +569,8 @@ TEST(EvalCharges, CodeByReportAndSecurityType) {
         {"negative type", -1, 1, 0, 0},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Eval_ChargeCode(row.report, row.sec, row.pool), row.code) << row.name;
+        EXPECT_EQ(Eval_ChargeCode(static_cast<ReportType>(row.report), row.sec, row.pool), row.code)
+            << row.name;
     }
 }
 
@@ -599,7 +598,8 @@ TEST_F(QueryEvaluateTest, BillingPassCodesFlagsAndLines) {
     recorder.action = [&](const EvalPassCall& call) {
         if (std::strcmp(call.pass, "GetQsipPric") != 0) return kStatusOk;
         for (const std::string& id : Texts(call.identifiers)) {
-            if (id != "OLD") Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date);
+            if (id == "OLD") continue;
+            EXPECT_EQ(Eval_MarkPriced(Eval_GetGatherList(), id.c_str(), call.date), kStatusOk);
         }
         return kStatusOk;
     };

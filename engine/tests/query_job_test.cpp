@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/bill_record.h"
@@ -10,7 +11,7 @@ namespace {
 
 TEST(QueryJob, FreeJobFreesTheBillingRecordOnly) {
     QueryJob job{};
-    job.report_type = kReportAlternateDate;
+    job.report_type = kReportAlternate;
     job.date1 = 460385;
     job.date2 = 460569;
     std::strcpy(job.pass_through, "matter 42");
@@ -24,7 +25,7 @@ TEST(QueryJob, FreeJobFreesTheBillingRecordOnly) {
 
     EXPECT_EQ(Query_FreeJob(&job), kStatusOk);
     EXPECT_EQ(job.bill, nullptr);  // the sanitizer's leak check sees the record freed
-    EXPECT_EQ(job.report_type, kReportAlternateDate);
+    EXPECT_EQ(job.report_type, static_cast<std::uint32_t>(kReportAlternate));
     EXPECT_EQ(job.date1, 460385);
     EXPECT_EQ(job.date2, 460569);
     EXPECT_STREQ(job.pass_through, "matter 42");

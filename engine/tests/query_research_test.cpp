@@ -174,7 +174,7 @@ Qsip Fetched(Portfolio* p, const char* identifier, DateSerial date) {
     (void)Qsip_Fetch(record, p->securities, identifier, date);
     Qsip copy = *record;
     copy.research = nullptr;
-    Qsip_Free(&record);
+    (void)Qsip_Free(&record);
     return copy;
 }
 
@@ -192,7 +192,7 @@ std::vector<std::string> StoredItems(Portfolio* p, const char* identifier, DateS
                           (item->text ? item->text : "(null)"));
         } while (List_Next(record->research, &item) == 1);
     }
-    Qsip_Free(&record);
+    (void)Qsip_Free(&record);
     return out;
 }
 
@@ -378,7 +378,7 @@ TEST_F(QueryResearch, EstimateCountsAndSendsNothing) {
         record->markers[kQsipFieldCusip] = -kQsipMarkService;
         if (std::string(id) == "037833100") record->markers[kQsipFieldResearch] = -kQsipMarkService;
         ASSERT_EQ(Qsip_Merge(record, p->securities, kQsipMarkService), kStatusOk);
-        Qsip_Free(&record);
+        (void)Qsip_Free(&record);
     }
     const int records = List_Count(p->securities);
     Job job(p.get(), kReportResearchDeath, kDate);
@@ -414,7 +414,7 @@ TEST_F(QueryResearch, BatchesOfTenAndTheLastBatchIsAlwaysClosed) {
         done->markers[f] = -kQsipMarkService;
     }
     ASSERT_EQ(Qsip_Merge(done, p->securities, kQsipMarkService), kStatusOk);
-    Qsip_Free(&done);
+    (void)Qsip_Free(&done);
 
     Job job(p.get(), kReportResearchDeath, kDate);
     ASSERT_EQ(Query_Research(job.get(), nullptr), kStatusOk) << Status_GetText(kStatusAppError);
@@ -448,7 +448,7 @@ TEST_F(QueryResearch, UserEnteredFieldsKeepTheirMarkers) {
     std::snprintf(record->cusip, sizeof record->cusip, "MYCUSIP");
     record->markers[kQsipFieldCusip] = -kQsipMarkUser;
     ASSERT_EQ(Qsip_Merge(record, p->securities, kQsipMarkUser), kStatusOk);
-    Qsip_Free(&record);
+    (void)Qsip_Free(&record);
     Job job(p.get(), kReportResearchDeath, kDate);
     ASSERT_EQ(Query_Research(job.get(), nullptr), kStatusOk);
     const Qsip r = Fetched(p.get(), "459200101", kDate);

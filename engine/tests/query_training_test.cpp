@@ -69,11 +69,6 @@ void Observe(const Mesg* message, void* context) {
     static_cast<std::vector<Sent>*>(context)->push_back(Read(message));
 }
 
-struct PortFree {
-    void operator()(Portfolio* p) const { Port_Destroy(&p); }
-};
-using PortPtr = std::unique_ptr<Portfolio, PortFree>;
-
 class QueryTrainingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,14 +83,14 @@ protected:
     }
     void TearDown() override {
         Eval_SetSendObserver(nullptr, nullptr);
-        for (QueryJob& job : jobs_) Query_FreeJob(&job);
+        for (QueryJob& job : jobs_) EXPECT_EQ(Query_FreeJob(&job), kStatusOk);
         Setting_FreeAll();
     }
 
-    PortPtr Load() {
+    PortfolioPtr Load() {
         Portfolio* p = nullptr;
         EXPECT_EQ(Port_Create(&p), kStatusOk);
-        PortPtr owned(p);
+        PortfolioPtr owned(p);
         EXPECT_EQ(Port_ReadXml(kSample.c_str(), nullptr, p), kStatusOk);
         Str_Copy(p->path, kSample.c_str(), sizeof p->path);
         return owned;
@@ -150,7 +145,7 @@ protected:
 };
 
 TEST_F(QueryTrainingTest, DateOfDeathRunRequestsAndCharges) {
-    PortPtr p = Load();
+    PortfolioPtr p = Load();
     QueryJob* job = Job(p.get());
     ASSERT_EQ(Query_Run(job, nullptr), kStatusOk) << Status_GetText(kStatusAppError);
 
@@ -190,7 +185,7 @@ TEST_F(QueryTrainingTest, DateOfDeathRunRequestsAndCharges) {
 }
 
 TEST_F(QueryTrainingTest, AnEstimateOfANewPortfolioCountsEveryHeldLotAndSendsNothing) {
-    PortPtr p = Load();
+    PortfolioPtr p = Load();
     QueryJob* job = Job(p.get());
     QueryEstimate count = 0;
     ASSERT_EQ(Query_Run(job, &count), kStatusOk);
@@ -205,7 +200,7 @@ TEST_F(QueryTrainingTest, AnEstimateOfANewPortfolioCountsEveryHeldLotAndSendsNot
 }
 
 TEST_F(QueryTrainingTest, EvaluatingTheResultAgainBillsNothingNew) {
-    PortPtr p = Load();
+    PortfolioPtr p = Load();
     ASSERT_EQ(Query_Run(Job(p.get()), nullptr), kStatusOk);
     const std::vector<std::string> records = Records(p.get());
     sent_.clear();
@@ -259,11 +254,11 @@ void UsePeer(const qmk_test::TrainPeer& peer) {
 }
 
 TEST_F(QueryTrainingTest, TheProtocolPeerGivesTheSameRecordsAndCharges) {
-    PortPtr trained = Load();
+    PortfolioPtr trained = Load();
     QueryJob* training_job = Job(trained.get());
     ASSERT_EQ(Query_Run(training_job, nullptr), kStatusOk);
 
-    PortPtr served = Load();
+    PortfolioPtr served = Load();
     served->kind = kPortKindNormal;
     qmk_test::TrainPeer peer(qmk_test::TrainPeer::Mode::kAnswer, &AnswerLogOn);
     ASSERT_FALSE(peer.port().empty());
@@ -292,7 +287,7 @@ TEST_F(QueryTrainingTest, TheProtocolPeerGivesTheSameRecordsAndCharges) {
 }
 
 TEST_F(QueryTrainingTest, ARunCutOffMidwayKeepsPortfolioAndBillingConsistent) {
-    PortPtr p = Load();
+    PortfolioPtr p = Load();
     p->kind = kPortKindNormal;
     PortLot* first = nullptr;
     ASSERT_EQ(Port_FindLot(p.get(), 1, &first), kStatusOk);

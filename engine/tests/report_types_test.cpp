@@ -25,14 +25,16 @@ TEST(ReportTypes, DateNamesAndTitlesOfEveryTypeAndTheOthers) {
         {18, "", " "},
     };
     for (const Row& row : rows) {
-        EXPECT_STREQ(Report_GetDateName(row.type), row.date_name) << "type " << row.type;
-        EXPECT_STREQ(Report_GetTitle(row.type), row.title) << "type " << row.type;
+        const auto type = static_cast<ReportType>(row.type);
+        EXPECT_STREQ(Report_GetDateName(type), row.date_name) << "type " << row.type;
+        EXPECT_STREQ(Report_GetTitle(type), row.title) << "type " << row.type;
     }
 }
 
 TEST(ReportTypes, ParseTitleIsTheExactInverseOfGetTitle) {
     int titled = 0;
-    for (int type = -5; type <= 40; ++type) {
+    for (int code = -5; code <= 40; ++code) {
+        const auto type = static_cast<ReportType>(code);
         const std::string title = Report_GetTitle(type);
         if (title == " ") {
             EXPECT_EQ(Report_ParseTitle(title.c_str()), -1) << "type " << type;

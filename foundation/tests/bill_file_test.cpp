@@ -28,11 +28,6 @@
 
 namespace {
 
-struct RecordDeleter {
-    void operator()(BillRecord* r) const { Bill_FreeRecord(&r); }
-};
-using RecordPtr = std::unique_ptr<BillRecord, RecordDeleter>;
-
 std::time_t NoonOf(const char* yyyy_mm_dd) {
     const DateSerial serial = Date_Parse(yyyy_mm_dd, kDateYyyyMmDdAny);
     return static_cast<std::time_t>(serial - Date_Parse("1970/01/01", kDateYyyyMmDdAny)) * 86400 +
@@ -56,7 +51,7 @@ protected:
     void TearDown() override { Setting_FreeAll(); }
 
     // A record with every text filled, made at a fixed time, with the given charges.
-    static RecordPtr FullRecord(int product, std::time_t when, int charges) {
+    static BillRecordPtr FullRecord(int product, std::time_t when, int charges) {
         qmk_test::ScopedClock clock(when);
         const char* const title_lines[] = {"Estate of John Smith", "Deceased 03/01/2024",
                                            "Executor: Jane Smith"};
@@ -80,7 +75,7 @@ protected:
             std::snprintf(item.identifier, sizeof item.identifier, "12345678%d", i);
             EXPECT_EQ(Bill_AppendItem(record, &item), kStatusOk);
         }
-        return RecordPtr(record);
+        return BillRecordPtr(record);
     }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -125,11 +120,11 @@ void ExpectSameRecord(const BillRecord& got, const BillRecord& want, const std::
     }
 }
 
-RecordPtr ReadAt(const std::string& path, int product, int n, StatusCode* status = nullptr) {
+BillRecordPtr ReadAt(const std::string& path, int product, int n, StatusCode* status = nullptr) {
     BillRecord* record = nullptr;
     const StatusCode got = Bill_ReadRecordAt(&record, path.c_str(), product, n);
     if (status != nullptr) *status = got;
-    return RecordPtr(record);
+    return BillRecordPtr(record);
 }
 
 TEST_F(BillFileTest, ProductCodesAndFileNames) {
@@ -190,9 +185,9 @@ TEST_F(BillFileTest, ParseFileName) {
 TEST_F(BillFileTest, SaveGoesToTheMonthsFileOfTheProduct) {
     const std::string folder = Path("billing/deeper");
     ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
-    RecordPtr estate = FullRecord(0, NoonOf("2024/03/05"), 1);
-    RecordPtr gift = FullRecord(3, NoonOf("2024/03/05"), 2);
-    RecordPtr april = FullRecord(0, NoonOf("2024/04/01"), 1);
+    BillRecordPtr estate = FullRecord(0, NoonOf("2024/03/05"), 1);
+    BillRecordPtr gift = FullRecord(3, NoonOf("2024/03/05"), 2);
+    BillRecordPtr april = FullRecord(0, NoonOf("2024/04/01"), 1);
     ASSERT_EQ(Bill_SaveRecord(estate.get(), nullptr), kStatusOk) << Status_GetText(-2);
     ASSERT_EQ(Bill_SaveRecord(gift.get(), nullptr), kStatusOk);
     ASSERT_EQ(Bill_SaveRecord(april.get(), nullptr), kStatusOk);
@@ -208,7 +203,7 @@ TEST_F(BillFileTest, SaveGoesToTheMonthsFileOfTheProduct) {
         int count = -1;
         ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk) << row.name;
         EXPECT_EQ(count, 1) << row.name;
-        RecordPtr back = ReadAt(path, row.product, 0);
+        BillRecordPtr back = ReadAt(path, row.product, 0);
         ASSERT_TRUE(back) << row.name;
         EXPECT_EQ(Bill_CountItems(back.get()), row.items) << row.name;
     }
@@ -242,7 +237,7 @@ TEST_F(BillFileTest, RunningProgramUsesItsOwnMonthFile) {
                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
                 kStatusOk);
         }
-        RecordPtr record(raw);
+        BillRecordPtr record(raw);
         EXPECT_EQ(record->product, row.kind);
         ASSERT_EQ(Bill_AddCharge(record.get(), 16, 0, "1) x", 451545, "ID"), kStatusOk);
         ASSERT_EQ(Bill_SaveRecord(record.get(), nullptr), kStatusOk) << Status_GetText(-2);
@@ -259,7 +254,7 @@ TEST_F(BillFileTest, RunningProgramUsesItsOwnMonthFile) {
         EXPECT_EQ(count, 2) << row.file;
         BillRecord* back = nullptr;
         ASSERT_EQ(Bill_ReadRecord(&back, 2024, 3, 1), kStatusOk) << row.file;
-        RecordPtr owned(back);
+        BillRecordPtr owned(back);
         ExpectSameRecord(*owned, *record, row.file);
         EXPECT_EQ(Bill_ReadRecord(&back, 2024, 3, 2), kStatusNotFound) << row.file;
         EXPECT_EQ(back, nullptr);
@@ -274,17 +269,17 @@ TEST_F(BillFileTest, RunningProgramUsesItsOwnMonthFile) {
 
 TEST_F(BillFileTest, RoundTripOfEveryField) {
     const std::string path = Path("TV-2403.QMB");
-    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 4);
-    RecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 1);
+    BillRecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 4);
+    BillRecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 1);
     // Beyond 2038: the time must not wrap at 32 bits.
-    RecordPtr far = FullRecord(0, NoonOf("2100/01/01"), 1);
+    BillRecordPtr far = FullRecord(0, NoonOf("2100/01/01"), 1);
     ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
     ASSERT_EQ(Bill_SaveRecord(second.get(), path.c_str()), kStatusOk);
     ASSERT_EQ(Bill_SaveRecord(far.get(), path.c_str()), kStatusOk);
 
     const BillRecord* expected[] = {first.get(), second.get(), far.get()};
     for (int n = 0; n < 3; ++n) {
-        RecordPtr back = ReadAt(path, 0, n);
+        BillRecordPtr back = ReadAt(path, 0, n);
         ASSERT_TRUE(back) << "record " << n;
         ExpectSameRecord(*back, *expected[n], "record " + std::to_string(n));
     }
@@ -327,7 +322,7 @@ TEST_F(BillFileTest, PricesKeepFifteenCharactersOfPrecision) {
         {"zero", 0, 0},
     };
     const std::string path = Path("prices.QMB");
-    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 0);
+    BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 0);
     for (const Row& row : rows) {
         BillItem item{};
         item.code = 16;
@@ -337,7 +332,7 @@ TEST_F(BillFileTest, PricesKeepFifteenCharactersOfPrecision) {
         ASSERT_EQ(Bill_AppendItem(record.get(), &item), kStatusOk);
     }
     ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
-    RecordPtr back = ReadAt(path, 0, 0);
+    BillRecordPtr back = ReadAt(path, 0, 0);
     ASSERT_TRUE(back);
     ASSERT_EQ(Bill_CountItems(back.get()), static_cast<int>(std::size(rows)));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -358,13 +353,13 @@ TEST_F(BillFileTest, SeparatorsAndLineBreaksInTextsDoNotShiftFields) {
                                    "us|er", "Jo\nhn", "Rep\rort", notes, nullptr, "f|ile",
                                    "Port|folio", "Acc|ount", "ex|tra"),
               kStatusOk);
-    RecordPtr record(raw);
+    BillRecordPtr record(raw);
     ASSERT_EQ(Bill_AddCharge(record.get(), 16, 1, "1) a|b\r\nc", 451600, "ID|2\tx"), 0);
     ASSERT_EQ(Bill_AddCharge(record.get(), 17, 0, "", 451601, ""), 0);
     ASSERT_EQ(Bill_AddCharge(record.get(), 18, 0, "   ", 451602, "ID3"), 0);
     ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
 
-    RecordPtr back = ReadAt(path, 0, 0);
+    BillRecordPtr back = ReadAt(path, 0, 0);
     ASSERT_TRUE(back);
     struct Row {
         const char* name;
@@ -488,7 +483,7 @@ TEST_F(BillFileTest, HeaderVersions) {
         ASSERT_NE(stream, nullptr) << row.name;
         BillRecord* raw = nullptr;
         ASSERT_EQ(Bill_ReadNextRecord(stream, &raw), kStatusOk) << row.name;
-        RecordPtr back(raw);
+        BillRecordPtr back(raw);
         EXPECT_EQ(Bill_ReadNextRecord(stream, &raw), kStatusBadArgument) << row.name;
         std::fclose(stream);
         const char* got[] = {
@@ -520,7 +515,7 @@ TEST_F(BillFileTest, OldItemVersionsTakeMakerPricesFromTheRecordDate) {
                                   "\tE|17|02|1.5|1.25|5) with date|451600|CUSIP1\n"
                                   "\tH|18|00|0.7|0.7|6) no identifier|451601\n"
                                   "\tB||16||2.5||7) runs of bars\n");
-    RecordPtr back = ReadAt(path, 0, 0);
+    BillRecordPtr back = ReadAt(path, 0, 0);
     ASSERT_TRUE(back);
     struct Row {
         int code;
@@ -585,7 +580,7 @@ TEST_F(BillFileTest, OtherProductsAreSkippedButCounted) {
     };
     for (const Row& row : rows) {
         StatusCode status = 0;
-        RecordPtr back = ReadAt(path, row.product, row.n, &status);
+        BillRecordPtr back = ReadAt(path, row.product, row.n, &status);
         EXPECT_EQ(status, row.status) << row.product << "/" << row.n;
         if (row.status != kStatusOk) {
             EXPECT_FALSE(back);
@@ -617,7 +612,7 @@ TEST_F(BillFileTest, LongLinesAreReadWholeNotSplitIntoHeaders) {
     int count = 0;
     ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
     EXPECT_EQ(count, 1);
-    RecordPtr back = ReadAt(path, 0, 0);
+    BillRecordPtr back = ReadAt(path, 0, 0);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->title), long_title.substr(0, kBillTitleChars));
     EXPECT_STREQ(back->name, "name");
@@ -631,7 +626,7 @@ TEST_F(BillFileTest, LongLinesAreReadWholeNotSplitIntoHeaders) {
 
 TEST_F(BillFileTest, RecordWithoutChargesLeavesTheFileUnchanged) {
     const std::string path = Path("TV-2403.QMB");
-    RecordPtr empty = FullRecord(0, NoonOf("2024/03/05"), 0);
+    BillRecordPtr empty = FullRecord(0, NoonOf("2024/03/05"), 0);
     ASSERT_EQ(Bill_SaveRecord(empty.get(), path.c_str()), kStatusOk);
     struct stat st {};
     EXPECT_NE(stat(path.c_str(), &st), 0) << "no file is made for nothing";
@@ -643,12 +638,12 @@ TEST_F(BillFileTest, RecordWithoutChargesLeavesTheFileUnchanged) {
 TEST_F(BillFileTest, TornLastLineDoesNotSwallowTheNextRecord) {
     const std::string path = Path("torn.QMB");
     qmk_test::WriteFile(path, "I|A|whole|||||1000||||||||||||||||\r\n\tH|16|00|1|1|1) cut");
-    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 2);
+    BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 2);
     ASSERT_EQ(Bill_SaveRecord(record.get(), path.c_str()), kStatusOk);
     int count = 0;
     ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
     EXPECT_EQ(count, 2);
-    RecordPtr back = ReadAt(path, 0, 1);
+    BillRecordPtr back = ReadAt(path, 0, 1);
     ASSERT_TRUE(back);
     ExpectSameRecord(*back, *record, "record after the torn line");
 }
@@ -670,7 +665,7 @@ TEST_F(BillFileTest, OpenFailuresAreReportedAtOnce) {
     };
     // Permission is not checked for the superuser.
     if (geteuid() != 0) rows.push_back({"no write permission", read_only, 13});
-    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 1);
+    BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 1);
     for (const Row& row : rows) {
         const auto start = Clock::now();
         EXPECT_EQ(Bill_SaveRecord(record.get(), row.path.c_str()), kStatusAppError) << row.name;
@@ -685,7 +680,7 @@ TEST_F(BillFileTest, FailedWriteLeavesTheFileAsItWas) {
     const std::string path = Path("full.QMB");
     const std::string before = "I|A|old|||||1000||||||||||||||||\r\n\tH|16|00|1|1|1) a|1|X\r\n";
     qmk_test::WriteFile(path, before);
-    RecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 3);
+    BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 3);
     // A file-size limit just above the old size makes the append fail part-way (EFBIG).
     struct sigaction ignore {};
     struct sigaction old_action {};
@@ -708,12 +703,12 @@ TEST_F(BillFileTest, FailedWriteLeavesTheFileAsItWas) {
 
 TEST_F(BillFileTest, SaveWaitsForAnotherProgramsLock) {
     const std::string path = Path("TV-2403.QMB");
-    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
+    BillRecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
     ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
 
     qmk_test::ChildProcess locker;
     ASSERT_EQ(qmk_test::StartLocker(locker, path, true), "locked");
-    RecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 2);
+    BillRecordPtr second = FullRecord(0, NoonOf("2024/03/06"), 2);
     std::thread release([&locker] {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         locker.CloseInput();
@@ -728,14 +723,14 @@ TEST_F(BillFileTest, SaveWaitsForAnotherProgramsLock) {
     int count = 0;
     ASSERT_EQ(Bill_CountRecordsAt(path.c_str(), &count), kStatusOk);
     EXPECT_EQ(count, 2) << "no record lost";
-    RecordPtr back = ReadAt(path, 0, 1);
+    BillRecordPtr back = ReadAt(path, 0, 1);
     ASSERT_TRUE(back);
     ExpectSameRecord(*back, *second, "record saved after the wait");
 }
 
 TEST_F(BillFileTest, ReaderWaitsForAnotherProgramsLock) {
     const std::string path = Path("TV-2403.QMB");
-    RecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
+    BillRecordPtr first = FullRecord(0, NoonOf("2024/03/05"), 1);
     ASSERT_EQ(Bill_SaveRecord(first.get(), path.c_str()), kStatusOk);
     qmk_test::ChildProcess locker;
     ASSERT_EQ(qmk_test::StartLocker(locker, path, true), "locked");
@@ -772,7 +767,7 @@ TEST(BillFileSlow, LockHeldPastTheRetriesFails) {
     ASSERT_EQ(Bill_CreateRecordFor(&raw, 0, "t", nullptr, "n", "c", nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kStatusOk);
-    RecordPtr record(raw);
+    BillRecordPtr record(raw);
     ASSERT_EQ(Bill_AddCharge(record.get(), 16, 0, "1) x", 0, "y"), kStatusOk);
 
     qmk_test::ChildProcess locker;

@@ -16,15 +16,6 @@
 
 namespace {
 
-struct RecordDeleter {
-    void operator()(BillRecord* r) const { Bill_FreeRecord(&r); }
-};
-using RecordPtr = std::unique_ptr<BillRecord, RecordDeleter>;
-struct PageDeleter {
-    void operator()(TextPage* p) const { Page_Free(&p); }
-};
-using PagePtr = std::unique_ptr<TextPage, PageDeleter>;
-
 // Noon UTC of a date, so the local date is the same in any zone a test machine may use.
 std::time_t NoonOf(const char* yyyy_mm_dd) {
     const DateSerial serial = Date_Parse(yyyy_mm_dd, kDateYyyyMmDdAny);
@@ -50,8 +41,8 @@ protected:
         if (user.size() > 0) ASSERT_EQ(Setting_InstallDefaults("Billing", user), 1);
     }
 
-    static RecordPtr MakeRecord(const char* user_id = "jdoe", const char* user_name = nullptr,
-                                const char* const* notes = nullptr) {
+    static BillRecordPtr MakeRecord(const char* user_id = "jdoe", const char* user_name = nullptr,
+                                    const char* const* notes = nullptr) {
         static const char* const kHeads[] = {"Date        Identifier           ",
                                              "----------  ---------------------", nullptr};
         BillRecord* record = nullptr;
@@ -60,7 +51,7 @@ protected:
                                  "A1B2", user_id, user_name, "Date of Death Report", notes, kHeads,
                                  "smith", "Smith Estate", "Acct 77", nullptr),
             kStatusOk);
-        return RecordPtr(record);
+        return BillRecordPtr(record);
     }
 
     static void AddCharges(BillRecord* record, int count) {
@@ -198,7 +189,7 @@ TEST_F(BillRecordTest, UserPriceFallsBackPerPart) {
 
 TEST_F(BillRecordTest, AddChargePricesForTodayAndCutsTexts) {
     ResetPrices({}, {{"16", "2.00"}});
-    RecordPtr record = MakeRecord();
+    BillRecordPtr record = MakeRecord();
     {
         qmk_test::ScopedClock clock(NoonOf("2001/10/31"));
         ASSERT_EQ(Bill_AddCharge(record.get(), 16, kBillForeign, "1) short", 451600, "ID1"), 0);
@@ -240,7 +231,7 @@ TEST_F(BillRecordTest, CreateRecordCutsTextsAndStampsTheTime) {
                                    heads, long_text.c_str(), long_text.c_str(), long_text.c_str(),
                                    long_text.c_str()),
               kStatusOk);
-    RecordPtr record(raw);
+    BillRecordPtr record(raw);
     struct Row {
         const char* name;
         const char* text;
@@ -275,7 +266,7 @@ TEST_F(BillRecordTest, CreateRecordCutsTextsAndStampsTheTime) {
     ASSERT_EQ(Bill_CreateRecordFor(&no_name, 0, "t", nullptr, "n", "c", nullptr, nullptr, nullptr,
                                    nullptr, nullptr, "file.qmk", nullptr, nullptr, nullptr),
               kStatusOk);
-    RecordPtr owned(no_name);
+    BillRecordPtr owned(no_name);
     EXPECT_STREQ(owned->file, "") << "the file is kept only with a portfolio name";
     EXPECT_EQ(Bill_CreateRecordFor(nullptr, 0, "t", nullptr, "n", "c", nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
@@ -296,12 +287,12 @@ TEST_F(BillRecordTest, ProcessedByLine) {
         {"neither", nullptr, nullptr, "Processed by: A1B2"},
     };
     for (const Row& row : rows) {
-        RecordPtr record = MakeRecord(row.user_id, row.user_name);
+        BillRecordPtr record = MakeRecord(row.user_id, row.user_name);
         TextBlock* block = nullptr;
         ASSERT_EQ(Bill_BuildHeaderBlock(&block, record.get()), kStatusOk);
         ASSERT_GE(block->rows[0].size(), 7u);
         EXPECT_EQ(block->rows[0][6], row.expected) << row.name;
-        TextBlock_Free(&block);
+        (void)TextBlock_Free(&block);
     }
 }
 
@@ -322,7 +313,7 @@ TEST_F(BillRecordTest, TotalBlockGroupsThousands) {
         ASSERT_EQ(block->rows[0].size(), 2u);
         EXPECT_EQ(block->rows[0][0], std::string(50, ' ') + "----------");
         EXPECT_EQ(block->rows[0][1], std::string(43, ' ') + "Total  " + row.expected) << row.total;
-        TextBlock_Free(&block);
+        (void)TextBlock_Free(&block);
     }
 }
 
@@ -330,7 +321,7 @@ TEST_F(BillRecordTest, GoldenOneChargeBill) {
     ResetPrices({}, {{"16", "5.00"}});
     qmk_test::ScopedClock clock(NoonOf("2024/03/05") + 3723);  // 13:02:03
     static const char* const kNotes[] = {"File: smith", "Title: Estate of J. Smith", nullptr};
-    RecordPtr record = MakeRecord("jdoe", "John Doe", kNotes);
+    BillRecordPtr record = MakeRecord("jdoe", "John Doe", kNotes);
     ASSERT_EQ(
         Bill_AddCharge(record.get(), 16, kBillForeign, "1) 03/01/2024  123456789", 0, "123456789"),
         0);
@@ -350,7 +341,7 @@ TEST_F(BillRecordTest, GoldenOneChargeBill) {
     TextPage* raw = nullptr;
     ASSERT_EQ(Bill_BuildPage(&raw, record.get(), starts[0], starts[1], 0, pages, total, nullptr),
               kStatusOk);
-    PagePtr page(raw);
+    TextPagePtr page(raw);
     std::vector<std::string> expected(66, std::string(80, ' '));
     auto at = [&](int line, int column, const std::string& text) {
         expected[static_cast<std::size_t>(4 + line)].replace(static_cast<std::size_t>(4 + column),
@@ -398,7 +389,7 @@ TEST_F(BillRecordTest, PaginationKeepsTheTotalWithTheLastCharge) {
     };
     qmk_test::ScopedClock clock(NoonOf("2010/06/01"));
     for (const Row& row : rows) {
-        RecordPtr record = MakeRecord();
+        BillRecordPtr record = MakeRecord();
         AddCharges(record.get(), row.charges);
         const int* starts = nullptr;
         int pages = -1;
@@ -413,7 +404,7 @@ TEST_F(BillRecordTest, PaginationKeepsTheTotalWithTheLastCharge) {
 
 TEST_F(BillRecordTest, NotesLengthenTheHeadingOfPageOne) {
     static const char* const kNotes[] = {"a", "b", "c", "d", "e", nullptr};
-    RecordPtr record = MakeRecord("jdoe", nullptr, kNotes);
+    BillRecordPtr record = MakeRecord("jdoe", nullptr, kNotes);
     AddCharges(record.get(), 43);
     const int* starts = nullptr;
     int pages = 0;
@@ -427,7 +418,7 @@ TEST_F(BillRecordTest, NotesLengthenTheHeadingOfPageOne) {
 TEST_F(BillRecordTest, BillOfMoreThanNinetyNinePagesLaysOut) {
     ResetPrices({}, {});
     qmk_test::ScopedClock clock(NoonOf("2010/06/01"));
-    RecordPtr record = MakeRecord();
+    BillRecordPtr record = MakeRecord();
     const int charges = 46 + 56 * 105;
     AddCharges(record.get(), charges);
     const int* starts = nullptr;
@@ -450,7 +441,7 @@ TEST_F(BillRecordTest, BillOfMoreThanNinetyNinePagesLaysOut) {
                                  copy[static_cast<std::size_t>(i) + 1], i, pages, total,
                                  "Record 3 (of 9)"),
                   kStatusOk);
-        PagePtr page(raw);
+        TextPagePtr page(raw);
         for (int l = 0; l < 66; ++l) {
             const std::string& line = page->lines[static_cast<std::size_t>(l)];
             if (line.find("$     1.55") != std::string::npos) ++charge_lines;
@@ -467,7 +458,7 @@ TEST_F(BillRecordTest, BillOfMoreThanNinetyNinePagesLaysOut) {
 }
 
 TEST_F(BillRecordTest, BuildPageRefusesARangeOutsideTheRecord) {
-    RecordPtr record = MakeRecord();
+    BillRecordPtr record = MakeRecord();
     AddCharges(record.get(), 3);
     TextPage* page = nullptr;
     EXPECT_EQ(Bill_BuildPage(&page, record.get(), 0, 4, 0, 1, 0, nullptr), kStatusBadArgument);

@@ -379,16 +379,17 @@ TEST_F(Calendar, TradingDaysOfAMonth) {
 TEST_F(Calendar, NeighbourSearchStopsAfterTenYears) {
     const DateSerial start = D(2024, 1, 1);
     for (int i = 1; i <= kCalSearchDays; ++i) {
-        ASSERT_EQ(
-            Setting_InstallDefaults("Holidays", {{Date_Format(start + i, kDateMmDdYyyy), "FALSE"}}),
-            1);
+        ASSERT_EQ(Setting_InstallDefaults(
+                      "Holidays", {{Date_Format(start + i, kDateMmDdYyyy).c_str(), "FALSE"}}),
+                  1);
     }
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(Cal_NextTradingDay(nullptr, start), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
     // The day just past the bound is open, but out of reach; the last day in reach is found.
     EXPECT_EQ(Cal_IsTradingDay(nullptr, start + kCalSearchDays + 1), 1);
-    Setting_SetString("Holidays", Date_Format(start + kCalSearchDays, kDateMmDdYyyy), "TRUE");
+    Setting_SetString("Holidays", Date_Format(start + kCalSearchDays, kDateMmDdYyyy).c_str(),
+                      "TRUE");
     EXPECT_EQ(Cal_NextTradingDay(nullptr, start), start + kCalSearchDays);
 }
 

@@ -126,9 +126,9 @@ TEST(Dates, DatesOutsideYears1To9999AreRefused) {
     EXPECT_EQ(Date_FromParts(&carried_into_range), Serial(1, 1, 1));
     EXPECT_EQ(Date_FromParts(&huge), 0);
     EXPECT_EQ(Date_FromParts(&tiny), 0);
-    EXPECT_STREQ(Date_Format(Serial(9999, 12, 31) + 1, kDateIso), "");
-    EXPECT_STREQ(Date_Format(Serial(1, 1, 1) - 1, kDateIso), "");
-    EXPECT_STREQ(Date_Format(INT_MIN, kDateIso), "");
+    EXPECT_EQ(Date_Format(Serial(9999, 12, 31) + 1, kDateIso), "");
+    EXPECT_EQ(Date_Format(Serial(1, 1, 1) - 1, kDateIso), "");
+    EXPECT_EQ(Date_Format(INT_MIN, kDateIso), "");
     EXPECT_EQ(Date_AddMonths(Serial(9999, 12, 15), 1, false), 0);
     EXPECT_EQ(Date_AddMonths(Serial(1, 1, 15), -1, false), 0);
     EXPECT_EQ(Date_AddMonths(Serial(2024, 1, 15), INT_MAX, false), 0);
@@ -566,7 +566,7 @@ TEST(Dates, FromTimeOutsideTheRangeIsNoDate) {
 
 TEST(Dates, EachThreadHasItsOwnRecordAndText) {
     const DateParts* main_parts = Date_ToParts(Serial(2001, 2, 3));
-    const char* main_text = Date_Format(Serial(2001, 2, 3), kDateIso);
+    const std::string main_text = Date_Format(Serial(2001, 2, 3), kDateIso);
     std::string other_text;
     int other_year = 0;
     std::thread worker([&] {
@@ -577,7 +577,7 @@ TEST(Dates, EachThreadHasItsOwnRecordAndText) {
     EXPECT_EQ(other_year, 1999);
     EXPECT_EQ(other_text, "1999-12-31");
     EXPECT_EQ(main_parts->year, 2001);
-    EXPECT_STREQ(main_text, "2001-02-03");
+    EXPECT_EQ(main_text, "2001-02-03");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/appl.h"
 #include "foundation/entr.h"
@@ -179,6 +181,20 @@ TEST_F(FrameworkSettings, SecureProxyCredentialsHideBehindTheSystemLogon) {
               kCommInternet);
     EXPECT_EQ(Setting_GetEnum("Communication", "Internet Proxy Type", Setting_GetProxyTypeNames()),
               kProxyNone);
+}
+
+// The busy window's choices: one name per display code, in code order, each once.
+TEST_F(FrameworkSettings, BusyNamesStandAtTheirDisplayCodes) {
+    const char* const* names = Setting_GetBusyNames();
+    std::vector<std::string> got;
+    for (int i = 0; names[i] != nullptr; ++i) got.emplace_back(names[i]);
+    ASSERT_EQ(got.size(), static_cast<size_t>(kBusyQuotes) + 1);
+    EXPECT_EQ(got[kBusyProgress], "Progress");
+    EXPECT_EQ(got[kBusyTopStories], "Top Stories");
+    EXPECT_EQ(got[kBusyEntertainment], "Entertainment Headlines");
+    EXPECT_EQ(got[kBusyOdd], "Odd Headlines");
+    EXPECT_EQ(got[kBusyQuotes], "Quotes");
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
 }
 
 // An old release's user file (the data product file of a program outside the program-files

@@ -7,15 +7,10 @@
 
 namespace {
 
-struct TableDeleter {
-    void operator()(HashTable* t) const { Hash_Free(&t); }
-};
-using TablePtr = std::unique_ptr<HashTable, TableDeleter>;
-
-TablePtr MakeTable(int buckets) {
+HashTablePtr MakeTable(int buckets) {
     HashTable* table = nullptr;
     EXPECT_EQ(Hash_Create(&table, buckets), 1);
-    return TablePtr(table);
+    return HashTablePtr(table);
 }
 
 // The bucket that holds the key, or -1.

@@ -13,14 +13,12 @@
 
 namespace {
 
-// Owns one list for a test; LSan reports any owned copy the list forgets to free.
-struct ListGuard {
-    List* list = nullptr;
-    ListGuard() { EXPECT_EQ(List_Create(&list), 1); }
-    ~ListGuard() {
-        if (list != nullptr) List_Free(&list);
-    }
-};
+// A list owned by one test; LSan reports any owned copy the list forgets to free.
+ListPtr NewList() {
+    ListPtr list = List_Make();
+    EXPECT_NE(list, nullptr);
+    return list;
+}
 
 // The items' texts in order, read without moving the cursor.
 std::string Contents(const List* list) {
@@ -160,13 +158,13 @@ struct Script {
 };
 
 void RunScript(const Script& script) {
-    ListGuard g;
+    const ListPtr g = NewList();
     int index = 0;
     for (const Step& s : script.steps) {
         SCOPED_TRACE(std::string(script.name) + " step " + std::to_string(index++));
         std::string data;
         errno = 0;
-        const int r = Run(g.list, s, &data);
+        const int r = Run(g.get(), s, &data);
         const int err = errno;
         EXPECT_EQ(r, s.result);
         if (s.err != 0) {
@@ -175,8 +173,8 @@ void RunScript(const Script& script) {
         if (IsRead(s.op) && r == 1) {
             EXPECT_EQ(data, s.text);
         }
-        EXPECT_EQ(Contents(g.list), s.contents);
-        EXPECT_EQ(CursorIndex(g.list), s.cursor);
+        EXPECT_EQ(Contents(g.get()), s.contents);
+        EXPECT_EQ(CursorIndex(g.get()), s.cursor);
     }
 }
 
@@ -378,79 +376,123 @@ TEST(List, FreeNullsThePointerAndFreesOwnedCopies) {
 }
 
 TEST(List, OwnedCopyIsIndependentOfTheSource) {
-    ListGuard g;
+    const ListPtr g = NewList();
     char text[] = "before";
-    ASSERT_EQ(List_AppendCopy(g.list, text, sizeof text), 1);
-    ASSERT_EQ(List_Append(g.list, text), 1);
+    ASSERT_EQ(List_AppendCopy(g.get(), text, sizeof text), 1);
+    ASSERT_EQ(List_Append(g.get(), text), 1);
     std::strcpy(text, "after!");
-    EXPECT_EQ(Contents(g.list), "before,after!");
+    EXPECT_EQ(Contents(g.get()), "before,after!");
 }
 
 TEST(List, CopyRefusesNullDataWithSizeButTakesEmptyCopies) {
-    ListGuard g;
+    const ListPtr g = NewList();
     errno = 0;
-    EXPECT_EQ(List_AppendCopy(g.list, nullptr, 4), 0);
+    EXPECT_EQ(List_AppendCopy(g.get(), nullptr, 4), 0);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(List_Count(g.list), 0);
-    EXPECT_EQ(List_AppendCopy(g.list, nullptr, 0), 1);
+    EXPECT_EQ(List_Count(g.get()), 0);
+    EXPECT_EQ(List_AppendCopy(g.get(), nullptr, 0), 1);
     void* data = nullptr;
-    ASSERT_EQ(List_First(g.list, &data), 1);
+    ASSERT_EQ(List_First(g.get(), &data), 1);
     EXPECT_NE(data, nullptr);
 }
 
 TEST(List, CopyCurrentAndCopyAll) {
-    ListGuard source;
-    ListGuard target;
+    const ListPtr source = NewList();
+    const ListPtr target = NewList();
     errno = 0;
-    EXPECT_EQ(List_CopyAll(source.list, target.list), 0);
+    EXPECT_EQ(List_CopyAll(source.get(), target.get()), 0);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(List_CopyCurrent(source.list, target.list), 0);
+    EXPECT_EQ(List_CopyCurrent(source.get(), target.get()), 0);
 
     char borrowed[] = "b";
-    ASSERT_EQ(List_AppendCopy(source.list, "a", 2), 1);
-    ASSERT_EQ(List_Append(source.list, borrowed), 1);
-    ASSERT_EQ(List_AppendCopy(source.list, "c", 2), 1);
-    ASSERT_EQ(List_Seek(source.list, 1), 1);
-    ASSERT_EQ(List_CopyCurrent(source.list, target.list), 1);
+    ASSERT_EQ(List_AppendCopy(source.get(), "a", 2), 1);
+    ASSERT_EQ(List_Append(source.get(), borrowed), 1);
+    ASSERT_EQ(List_AppendCopy(source.get(), "c", 2), 1);
+    ASSERT_EQ(List_Seek(source.get(), 1), 1);
+    ASSERT_EQ(List_CopyCurrent(source.get(), target.get()), 1);
     void* data = nullptr;
-    ASSERT_EQ(List_First(target.list, &data), 1);
+    ASSERT_EQ(List_First(target.get(), &data), 1);
     EXPECT_EQ(data, static_cast<void*>(borrowed)) << "borrowed items share the pointer";
 
-    ASSERT_EQ(List_CopyAll(source.list, target.list), 1);
-    EXPECT_EQ(Contents(target.list), "b,a,b,c");
-    EXPECT_EQ(CursorIndex(source.list), 2);
-    ASSERT_EQ(List_GetAt(target.list, 1, &data), 1);
+    ASSERT_EQ(List_CopyAll(source.get(), target.get()), 1);
+    EXPECT_EQ(Contents(target.get()), "b,a,b,c");
+    EXPECT_EQ(CursorIndex(source.get()), 2);
+    ASSERT_EQ(List_GetAt(target.get(), 1, &data), 1);
     void* original = nullptr;
-    ASSERT_EQ(List_PeekAt(source.list, 0, &original), 1);
+    ASSERT_EQ(List_PeekAt(source.get(), 0, &original), 1);
     EXPECT_NE(data, original) << "owned items are copied";
     // Target copies are freed by the target: clearing the source must not affect them.
-    ASSERT_EQ(List_Clear(source.list), 1);
-    EXPECT_EQ(Contents(target.list), "b,a,b,c");
+    ASSERT_EQ(List_Clear(source.get()), 1);
+    EXPECT_EQ(Contents(target.get()), "b,a,b,c");
 }
 
 TEST(List, CopyAllOntoItselfDoublesOnce) {
-    ListGuard g;
-    ASSERT_EQ(List_AppendCopy(g.list, "x", 2), 1);
-    ASSERT_EQ(List_Append(g.list, "y"), 1);
-    ASSERT_EQ(List_CopyAll(g.list, g.list), 1);
-    EXPECT_EQ(Contents(g.list), "x,y,x,y");
-    EXPECT_EQ(CursorIndex(g.list), 3);
+    const ListPtr g = NewList();
+    ASSERT_EQ(List_AppendCopy(g.get(), "x", 2), 1);
+    ASSERT_EQ(List_Append(g.get(), "y"), 1);
+    ASSERT_EQ(List_CopyAll(g.get(), g.get()), 1);
+    EXPECT_EQ(Contents(g.get()), "x,y,x,y");
+    EXPECT_EQ(CursorIndex(g.get()), 3);
 }
 
 TEST(List, ToArrayEndsWithNullAndMovesCursorToLast) {
-    ListGuard g;
+    const ListPtr g = NewList();
     errno = 0;
-    EXPECT_EQ(List_ToArray(g.list), nullptr);
+    EXPECT_EQ(List_ToArray(g.get()), nullptr);
     EXPECT_EQ(errno, ENOENT);
-    ASSERT_EQ(List_Append(g.list, "a"), 1);
-    ASSERT_EQ(List_Append(g.list, "b"), 1);
-    void** array = List_ToArray(g.list);
+    ASSERT_EQ(List_Append(g.get(), "a"), 1);
+    ASSERT_EQ(List_Append(g.get(), "b"), 1);
+    void** array = List_ToArray(g.get());
     ASSERT_NE(array, nullptr);
     EXPECT_STREQ(static_cast<const char*>(array[0]), "a");
     EXPECT_STREQ(static_cast<const char*>(array[1]), "b");
     EXPECT_EQ(array[2], nullptr);
     std::free(array);
-    EXPECT_EQ(CursorIndex(g.list), 1);
+    EXPECT_EQ(CursorIndex(g.get()), 1);
+}
+
+TEST(List, ItemsAreASnapshotInOrderThatLeavesTheCursor) {
+    const ListPtr g = NewList();
+    char borrowed[] = "b";
+    ASSERT_EQ(List_AppendCopy(g.get(), "a", 2), 1);
+    ASSERT_EQ(List_Append(g.get(), borrowed), 1);
+    ASSERT_EQ(List_Append(g.get(), nullptr), 1);
+    ASSERT_EQ(List_AppendCopy(g.get(), "d", 2), 1);
+    ASSERT_EQ(List_Seek(g.get(), 1), 1);
+
+    const std::vector<const char*> items = List_Items<const char>(g.get());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_STREQ(items[0], "a");
+    EXPECT_EQ(items[1], borrowed) << "a borrowed item is the caller's own pointer";
+    EXPECT_EQ(items[2], nullptr) << "a null item stays in its place";
+    EXPECT_STREQ(items[3], "d");
+    EXPECT_EQ(CursorIndex(g.get()), 1);
+
+    // Later changes to the list do not reach the snapshot.
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);
+    ASSERT_EQ(List_Append(g.get(), "e"), 1);
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(List_Items<const char>(g.get()).size(), 4u);
+    EXPECT_EQ(Contents(g.get()), "a,(null),d,e");
+}
+
+TEST(List, ItemsOfNoListAreEmpty) {
+    const ListPtr empty = NewList();
+    alignas(16) unsigned char zeroed[64] = {};
+    const struct {
+        const char* name;
+        const List* list;
+        int errno_after;
+    } rows[] = {
+        {"empty list", empty.get(), 0},
+        {"null: a missing list has no items", nullptr, 0},
+        {"a head that is no list", reinterpret_cast<const List*>(zeroed), EEXIST},
+    };
+    for (const auto& row : rows) {
+        errno = 0;
+        EXPECT_TRUE(List_Items<const char>(row.list).empty()) << row.name;
+        EXPECT_EQ(errno, row.errno_after) << row.name;
+    }
 }
 
 struct Pair {
@@ -488,11 +530,11 @@ TEST(List, SortIsStable) {
         {"smallest last", {{2, 'a'}, {3, 'b'}, {3, 'c'}, {1, 'd'}}, "1d 2a 3b 3c "},
     };
     for (const auto& row : rows) {
-        ListGuard g;
-        for (const Pair& p : row.input) ASSERT_EQ(List_AppendCopy(g.list, &p, sizeof p), 1);
-        EXPECT_EQ(List_Sort(g.list, ByKey), 1) << row.name;
-        EXPECT_EQ(CursorIndex(g.list), static_cast<int>(row.input.size()) - 1) << row.name;
-        EXPECT_EQ(Tags(g.list), row.expected) << row.name;
+        const ListPtr g = NewList();
+        for (const Pair& p : row.input) ASSERT_EQ(List_AppendCopy(g.get(), &p, sizeof p), 1);
+        EXPECT_EQ(List_Sort(g.get(), ByKey), 1) << row.name;
+        EXPECT_EQ(CursorIndex(g.get()), static_cast<int>(row.input.size()) - 1) << row.name;
+        EXPECT_EQ(Tags(g.get()), row.expected) << row.name;
     }
 }
 
@@ -503,30 +545,30 @@ TEST(List, SortMatchesStableSortOnRandomLists) {
         for (size_t i = 0; i < items.size(); ++i) {
             items[i] = {static_cast<int>(rng() % 6), static_cast<char>('A' + i)};
         }
-        ListGuard g;
-        for (const Pair& p : items) ASSERT_EQ(List_AppendCopy(g.list, &p, sizeof p), 1);
-        ASSERT_EQ(List_Sort(g.list, ByKey), 1);
+        const ListPtr g = NewList();
+        for (const Pair& p : items) ASSERT_EQ(List_AppendCopy(g.get(), &p, sizeof p), 1);
+        ASSERT_EQ(List_Sort(g.get(), ByKey), 1);
         std::stable_sort(items.begin(), items.end(),
                          [](const Pair& a, const Pair& b) { return a.key < b.key; });
         std::string expected;
         for (const Pair& p : items) expected += std::to_string(p.key) + p.tag + ' ';
-        ASSERT_EQ(Tags(g.list), expected) << "round " << round;
+        ASSERT_EQ(Tags(g.get()), expected) << "round " << round;
     }
 }
 
 TEST(List, SortEndsWithAnInconsistentCompare) {
-    ListGuard g;
+    const ListPtr g = NewList();
     const char* texts[] = {"a", "b", "c", "d", "e"};
-    for (const char* t : texts) ASSERT_EQ(List_Append(g.list, t), 1);
-    EXPECT_EQ(List_Sort(g.list, [](const void*, const void*) { return 1; }), 1);
-    EXPECT_EQ(List_Count(g.list), 5);
+    for (const char* t : texts) ASSERT_EQ(List_Append(g.get(), t), 1);
+    EXPECT_EQ(List_Sort(g.get(), [](const void*, const void*) { return 1; }), 1);
+    EXPECT_EQ(List_Count(g.get()), 5);
 }
 
 TEST(List, SortRefusesNullCompare) {
-    ListGuard g;
-    ASSERT_EQ(List_Append(g.list, "a"), 1);
+    const ListPtr g = NewList();
+    ASSERT_EQ(List_Append(g.get(), "a"), 1);
     errno = 0;
-    EXPECT_EQ(List_Sort(g.list, nullptr), 0);
+    EXPECT_EQ(List_Sort(g.get(), nullptr), 0);
     EXPECT_EQ(errno, EEXIST);
 }
 
@@ -535,92 +577,261 @@ int MatchLength(void* data, void* user) {
 }
 
 TEST(List, FindNextContinuesFromTheCursor) {
-    ListGuard g;
-    for (const char* t : {"aa", "b", "cc", "d", "ee"}) ASSERT_EQ(List_Append(g.list, t), 1);
+    const ListPtr g = NewList();
+    for (const char* t : {"aa", "b", "cc", "d", "ee"}) ASSERT_EQ(List_Append(g.get(), t), 1);
     size_t two = 2;
-    ASSERT_EQ(List_FindFirst(g.list, MatchLength, &two), 1);
-    EXPECT_EQ(CursorIndex(g.list), 0);
-    ASSERT_EQ(List_Forward(g.list), 1);
-    ASSERT_EQ(List_FindNext(g.list, MatchLength, &two), 1);
-    EXPECT_EQ(CursorIndex(g.list), 2);
-    ASSERT_EQ(List_FindNext(g.list, MatchLength, &two), 1) << "the cursor item itself counts";
-    EXPECT_EQ(CursorIndex(g.list), 2);
+    ASSERT_EQ(List_FindFirst(g.get(), MatchLength, &two), 1);
+    EXPECT_EQ(CursorIndex(g.get()), 0);
+    ASSERT_EQ(List_Forward(g.get()), 1);
+    ASSERT_EQ(List_FindNext(g.get(), MatchLength, &two), 1);
+    EXPECT_EQ(CursorIndex(g.get()), 2);
+    ASSERT_EQ(List_FindNext(g.get(), MatchLength, &two), 1) << "the cursor item itself counts";
+    EXPECT_EQ(CursorIndex(g.get()), 2);
     size_t three = 3;
     errno = 0;
-    EXPECT_EQ(List_FindFirst(g.list, MatchLength, &three), 0);
+    EXPECT_EQ(List_FindFirst(g.get(), MatchLength, &three), 0);
     EXPECT_EQ(errno, ENOENT);
-    EXPECT_EQ(CursorIndex(g.list), 4);
+    EXPECT_EQ(CursorIndex(g.get()), 4);
 }
 
 TEST(List, FindStringSkipsNullItems) {
-    ListGuard g;
-    ASSERT_EQ(List_Append(g.list, nullptr), 1);
-    ASSERT_EQ(List_Append(g.list, "x"), 1);
-    EXPECT_EQ(List_FindString(g.list, "x"), 1);
-    EXPECT_EQ(CursorIndex(g.list), 1);
+    const ListPtr g = NewList();
+    ASSERT_EQ(List_Append(g.get(), nullptr), 1);
+    ASSERT_EQ(List_Append(g.get(), "x"), 1);
+    EXPECT_EQ(List_FindString(g.get(), "x"), 1);
+    EXPECT_EQ(CursorIndex(g.get()), 1);
 }
 
 TEST(List, GetAndSetCursorRestoreAnOuterWalk) {
-    ListGuard g;
-    for (const char* t : {"a", "b", "c"}) ASSERT_EQ(List_Append(g.list, t), 1);
+    const ListPtr g = NewList();
+    for (const char* t : {"a", "b", "c"}) ASSERT_EQ(List_Append(g.get(), t), 1);
     std::string seen;
     const char* outer = nullptr;
-    ASSERT_EQ(List_First(g.list, &outer), 1);
+    ASSERT_EQ(List_First(g.get(), &outer), 1);
     do {
         ListNode* saved = nullptr;
-        ASSERT_EQ(List_GetCursor(g.list, &saved), 1);
+        ASSERT_EQ(List_GetCursor(g.get(), &saved), 1);
         const char* inner = nullptr;
-        if (List_First(g.list, &inner)) {
+        if (List_First(g.get(), &inner)) {
             do {
                 seen += std::string(outer) + inner + ' ';
-            } while (List_Next(g.list, &inner));
+            } while (List_Next(g.get(), &inner));
         }
-        ASSERT_EQ(List_SetCursor(g.list, saved), 1);
-    } while (List_Next(g.list, &outer));
+        ASSERT_EQ(List_SetCursor(g.get(), saved), 1);
+    } while (List_Next(g.get(), &outer));
     EXPECT_EQ(seen, "aa ab ac ba bb bc ca cb cc ");
 }
 
 TEST(List, SetCursorRefusesANodeNoLongerInTheList) {
-    ListGuard g;
-    ListGuard other;
-    ASSERT_EQ(List_Append(g.list, "a"), 1);
-    ASSERT_EQ(List_Append(g.list, "b"), 1);
-    ASSERT_EQ(List_Append(other.list, "z"), 1);
+    const ListPtr g = NewList();
+    const ListPtr other = NewList();
+    ASSERT_EQ(List_Append(g.get(), "a"), 1);
+    ASSERT_EQ(List_Append(g.get(), "b"), 1);
+    ASSERT_EQ(List_Append(other.get(), "z"), 1);
     ListNode* foreign = nullptr;
-    ASSERT_EQ(List_GetCursor(other.list, &foreign), 1);
+    ASSERT_EQ(List_GetCursor(other.get(), &foreign), 1);
     ListNode* deleted = nullptr;
-    ASSERT_EQ(List_Seek(g.list, 1), 1);
-    ASSERT_EQ(List_GetCursor(g.list, &deleted), 1);
-    ASSERT_EQ(List_DeleteCurrent(g.list), 1);
+    ASSERT_EQ(List_Seek(g.get(), 1), 1);
+    ASSERT_EQ(List_GetCursor(g.get(), &deleted), 1);
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);
 
     for (ListNode* node : {foreign, deleted, static_cast<ListNode*>(nullptr)}) {
         errno = 0;
-        EXPECT_EQ(List_SetCursor(g.list, node), 0);
+        EXPECT_EQ(List_SetCursor(g.get(), node), 0);
         EXPECT_EQ(errno, ENOENT);
-        EXPECT_EQ(CursorIndex(g.list), 0);
+        EXPECT_EQ(CursorIndex(g.get()), 0);
     }
-    ListGuard empty;
-    EXPECT_EQ(List_SetCursor(empty.list, nullptr), 1);
+    const ListPtr empty = NewList();
+    EXPECT_EQ(List_SetCursor(empty.get(), nullptr), 1);
+}
+
+TEST(List, ItemsSnapshotInOrderWithTheCursorUnmoved) {
+    const ListPtr g = NewList();
+    for (const char* t : {"a", "b", "c", "d"}) ASSERT_EQ(List_Append(g.get(), t), 1);
+    ASSERT_EQ(List_Seek(g.get(), 2), 1);
+    errno = 0;
+    const std::vector<const char*> items = List_Items<const char>(g.get());
+    std::string seen;
+    for (const char* item : items) seen += item;
+    EXPECT_EQ(seen, "abcd");
+    EXPECT_EQ(CursorIndex(g.get()), 2);
+    EXPECT_EQ(errno, 0);
+
+    const ListPtr empty = NewList();
+    EXPECT_TRUE(List_Items<const char>(empty.get()).empty());
+    EXPECT_EQ(CursorIndex(empty.get()), -1);
+    EXPECT_TRUE(List_Items<const char>(nullptr).empty());
+    EXPECT_EQ(errno, 0);
 }
 
 TEST(List, BigListWalksBothWays) {
-    ListGuard g;
+    const ListPtr g = NewList();
     constexpr int kItems = 5000;
     std::vector<int> values(kItems);
     for (int i = 0; i < kItems; ++i) {
         values[i] = i;
-        ASSERT_EQ(List_Append(g.list, &values[i]), 1);
+        ASSERT_EQ(List_Append(g.get(), &values[i]), 1);
     }
-    EXPECT_EQ(List_Count(g.list), kItems);
+    EXPECT_EQ(List_Count(g.get()), kItems);
     int* p = nullptr;
     int expected = kItems - 1;
-    ASSERT_EQ(List_Last(g.list, &p), 1);
+    ASSERT_EQ(List_Last(g.get(), &p), 1);
     do {
         ASSERT_EQ(*p, expected--);
-    } while (List_Prev(g.list, &p));
+    } while (List_Prev(g.get(), &p));
     EXPECT_EQ(expected, -1);
-    ASSERT_EQ(List_PeekAt(g.list, 4321, &p), 1);
+    ASSERT_EQ(List_PeekAt(g.get(), 4321, &p), 1);
     EXPECT_EQ(*p, 4321);
+}
+
+TEST(List, SortKeepsEqualItemsInOrderOnALongList) {
+    std::mt19937 rng(20261217);
+    std::vector<Pair> items(20000);
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = {static_cast<int>(rng() % 7), static_cast<char>('a' + i % 26)};
+    }
+    const ListPtr g = NewList();
+    for (const Pair& p : items) ASSERT_EQ(List_AppendCopy(g.get(), &p, sizeof p), 1);
+    ASSERT_EQ(List_Seek(g.get(), 3), 1);
+    ASSERT_EQ(List_Sort(g.get(), ByKey), 1);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    std::string expected;
+    for (const Pair& p : items) expected += std::to_string(p.key) + p.tag + ' ';
+    EXPECT_EQ(Tags(g.get()), expected);
+    EXPECT_EQ(List_Count(g.get()), 20000);
+    Pair* last = nullptr;
+    ASSERT_EQ(List_Current(g.get(), &last), 1);
+    EXPECT_EQ(last->key, 6);
+    EXPECT_EQ(CursorIndex(g.get()), 19999);
+}
+
+TEST(List, ReorderMovesItemsToTheGivenPositions) {
+    const struct {
+        const char* name;
+        std::vector<int> order;
+        int result;
+        const char* after;
+    } rows[] = {
+        {"identity", {0, 1, 2, 3}, 1, "a,b,c,d"},
+        {"reversed", {3, 2, 1, 0}, 1, "d,c,b,a"},
+        {"rotated", {1, 2, 3, 0}, 1, "b,c,d,a"},
+        {"repeated position", {0, 1, 1, 3}, 0, "a,b,c,d"},
+        {"position past the end", {0, 1, 2, 4}, 0, "a,b,c,d"},
+        {"negative position", {-1, 1, 2, 3}, 0, "a,b,c,d"},
+        {"too few", {0, 1, 2}, 0, "a,b,c,d"},
+    };
+    for (const auto& row : rows) {
+        const ListPtr g = NewList();
+        for (const char* t : {"a", "b", "c", "d"}) ASSERT_EQ(List_Append(g.get(), t), 1);
+        ASSERT_EQ(List_Seek(g.get(), 1), 1);
+        errno = 0;
+        EXPECT_EQ(List_Reorder(g.get(), row.order.data(), static_cast<int>(row.order.size())),
+                  row.result)
+            << row.name;
+        EXPECT_EQ(errno, row.result == 1 ? 0 : EEXIST) << row.name;
+        EXPECT_EQ(Contents(g.get()), row.after) << row.name;
+        EXPECT_EQ(CursorIndex(g.get()), row.result == 1 ? 3 : 1) << row.name;
+        // The chain runs both ways after the relink.
+        const char* text = nullptr;
+        std::string backwards;
+        ASSERT_EQ(List_Last(g.get(), &text), 1);
+        do {
+            backwards += text;
+        } while (List_Prev(g.get(), &text) == 1);
+        std::string letters = row.after;
+        letters.erase(std::remove(letters.begin(), letters.end(), ','), letters.end());
+        EXPECT_EQ(backwards, std::string(letters.rbegin(), letters.rend())) << row.name;
+    }
+    const ListPtr empty = NewList();
+    EXPECT_EQ(List_Reorder(empty.get(), nullptr, 0), 1);
+}
+
+// Items are ints; the hash puts every value into one of three buckets so that buckets are shared.
+std::uint64_t ThreeBuckets(const void* data) {
+    return static_cast<std::uint64_t>(*static_cast<const int*>(data) % 3);
+}
+
+int MatchInt(void* data, void* user) {
+    return *static_cast<int*>(data) == *static_cast<int*>(user) ? 0 : 1;
+}
+
+// Where the hashed look-up of value puts the cursor, or -1 when it finds nothing.
+int FindInt(List* list, int value) {
+    if (List_FindHashed(list, ThreeBuckets(&value), MatchInt, &value) != 1) return -1;
+    return List_GetIndex(list);
+}
+
+TEST(List, HashIndexStaysCurrentThroughEveryChange) {
+    const ListPtr g = NewList();
+    const int values[] = {10, 11, 12, 13, 14};
+    for (int v : values) ASSERT_EQ(List_AppendCopy(g.get(), &v, sizeof v), 1);
+    errno = 0;
+    int ten = 10;
+    EXPECT_EQ(List_FindHashed(g.get(), 1, MatchInt, &ten), 0);
+    EXPECT_EQ(errno, EEXIST);  // no index yet
+    ASSERT_EQ(List_SetHash(g.get(), ThreeBuckets), 1);
+    ASSERT_EQ(List_SetHash(g.get(), ThreeBuckets), 1);  // the same hash again: nothing changes
+    EXPECT_EQ(FindInt(g.get(), 13), 3);
+    EXPECT_EQ(FindInt(g.get(), 99), -1);
+    EXPECT_EQ(CursorIndex(g.get()), 4);  // as a failed List_FindFirst leaves it
+
+    const int inserted = 20;
+    ASSERT_EQ(List_Seek(g.get(), 2), 1);
+    ASSERT_EQ(List_InsertCopyBefore(g.get(), &inserted, sizeof inserted), 1);
+    EXPECT_EQ(FindInt(g.get(), 20), 2);
+    EXPECT_EQ(FindInt(g.get(), 12), 3);
+
+    ASSERT_EQ(FindInt(g.get(), 11), 1);
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);
+    EXPECT_EQ(FindInt(g.get(), 11), -1);
+    EXPECT_EQ(FindInt(g.get(), 14), 4);
+
+    const int replaced = 31;
+    ASSERT_EQ(FindInt(g.get(), 13), 3);
+    ASSERT_EQ(List_ReplaceCurrent(g.get(), &replaced, sizeof replaced), 1);
+    EXPECT_EQ(FindInt(g.get(), 13), -1);
+    EXPECT_EQ(FindInt(g.get(), 31), 3);
+
+    ASSERT_EQ(List_Sort(g.get(),
+                        [](const void* a, const void* b) {
+                            return *static_cast<const int*>(b) - *static_cast<const int*>(a);
+                        }),
+              1);
+    EXPECT_EQ(FindInt(g.get(), 31), 0);
+    EXPECT_EQ(FindInt(g.get(), 10), 4);
+
+    ASSERT_EQ(List_Clear(g.get()), 1);
+    EXPECT_EQ(FindInt(g.get(), 10), -1);
+    const int again = 10;
+    ASSERT_EQ(List_AppendCopy(g.get(), &again, sizeof again), 1);
+    EXPECT_EQ(FindInt(g.get(), 10), 0);
+
+    ASSERT_EQ(List_SetHash(g.get(), nullptr), 1);
+    errno = 0;
+    EXPECT_EQ(List_FindHashed(g.get(), 1, MatchInt, &ten), 0);
+    EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(List, HashedFindGivesTheFirstOfEqualItemsInListOrder) {
+    const ListPtr g = NewList();
+    int values[] = {7, 4, 7, 7};
+    ASSERT_EQ(List_Append(g.get(), &values[0]), 1);
+    ASSERT_EQ(List_Append(g.get(), &values[1]), 1);
+    ASSERT_EQ(List_SetHash(g.get(), ThreeBuckets), 1);
+    ASSERT_EQ(List_Append(g.get(), &values[2]), 1);
+    ASSERT_EQ(List_Seek(g.get(), 0), 1);
+    ASSERT_EQ(List_InsertBefore(g.get(), &values[3]), 1);  // now first
+    int seven = 7;
+    ASSERT_EQ(List_FindHashed(g.get(), ThreeBuckets(&seven), MatchInt, &seven), 1);
+    int* found = nullptr;
+    ASSERT_EQ(List_Current(g.get(), &found), 1);
+    EXPECT_EQ(found, &values[3]);
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);
+    ASSERT_EQ(List_FindHashed(g.get(), ThreeBuckets(&seven), MatchInt, &seven), 1);
+    ASSERT_EQ(List_Current(g.get(), &found), 1);
+    EXPECT_EQ(found, &values[0]);
+    EXPECT_EQ(List_Count(g.get()), 3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -37,7 +38,8 @@ TEST(NumText, ToText) {
         {"tiny negative cut away", 5, -0.000001, "-0"},
         {"five places", 5, 3.14159265, "3.141"},
         {"two places cut", 2, 1234.5, "12"},
-        {"nudge shows with many places", 15, 1234.56, "1234.5600000009"},
+        {"many places stay exact", 15, 1234.56, "1234.56"},
+        {"nudge shows where no exact text fits", 15, 1234.56789012345, "1234.5678901244"},
         {"nudge rounds up at the cut", 13, 1234.5649999999, "1234.565"},
         {"nudge above 100", 11, 1000.999999999999, "1001"},
         {"no nudge at 9 places", 9, 100.0000000004, "100"},
@@ -49,6 +51,41 @@ TEST(NumText, ToText) {
         EXPECT_STREQ(Num_ToText(row.places, row.value), row.expected)
             << row.name << ": Num_ToText(" << row.places << ", " << row.value << ")";
     }
+}
+
+// Above 2^24 the nudge is below a double's resolution and the cut of the binary value lost a
+// cent: every text that fits the limits must read back to the very same number.
+TEST(NumText, ToTextOfLargeTwoDecimalValuesLosesNoCent) {
+    const Row rows[] = {
+        {"all nines", 11, 99999999.99, "99999999.99"},
+        {"one cent", 11, 50000000.01, "50000000.01"},
+        {"just above 2^24", 11, 16777216.03, "16777216.03"},
+        {"nine integer digits", 11, 123456789.1, "123456789.1"},
+        {"negative", 11, -9999999.99, "-9999999.99"},
+        {"negative cut to eleven", 11, -99999999.99, "-99999999.9"},
+        {"eight places of factors", 10, 9999999.99, "9999999.99"},
+        {"cut still applies", 11, 12345678.125, "12345678.12"},
+        {"no places", 0, 99999999.99, "99999999.99"},
+        {"bill price", 15, 123456789.07, "123456789.07"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_STREQ(Num_ToText(row.places, row.value), row.expected)
+            << row.name << ": Num_ToText(" << row.places << ", " << row.value << ")";
+    }
+    EXPECT_STREQ(Num_ToTextGrouped(11, -99999999.99), "-99,999,999.99");
+    EXPECT_STREQ(Num_ToTextGrouped(0, 50000000.01), "50,000,000.01");
+}
+
+// Runs of a hundred cents from 2^24 to 10^8 in 11 places: each text reads back to its double.
+TEST(NumText, ToTextOfLargeCentsReadsBack) {
+    int lost = 0;
+    for (long long cents = 1677721600LL; cents < 9999999900LL; cents += 29999999LL) {
+        for (int step = 0; step < 100; ++step) {
+            const double value = static_cast<double>(cents + step) / 100.0;
+            if (std::strtod(Num_ToText(11, value), nullptr) != value) ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(NumText, ToTextOfHugeValuesKeepsEveryDigitWithoutPlaces) {

@@ -19,17 +19,17 @@ namespace {
 
 using namespace std::string_literals;
 
-// Owns a store for one test.
-struct Store {
-    PrefStore* p = nullptr;
-    Store() { EXPECT_EQ(Pref_Create(&p), 1); }
-    ~Store() { Pref_Free(&p); }
-};
+// A store for one test.
+PrefStorePtr NewStore() {
+    PrefStore* made = nullptr;
+    EXPECT_EQ(Pref_Create(&made), 1);
+    return PrefStorePtr(made);
+}
 
 std::string ReadBack(const std::string& bytes, const char* default_section) {
-    Store store;
-    EXPECT_EQ(Pref_ReadBuffer(store.p, bytes, default_section, 1), 1);
-    return Pref_Format(store.p);
+    const PrefStorePtr store = NewStore();
+    EXPECT_EQ(Pref_ReadBuffer(store.get(), bytes, default_section, 1), 1);
+    return Pref_Format(store.get());
 }
 
 std::string Visible(const std::string& bytes) {
@@ -117,17 +117,17 @@ TEST(Pref, ReadThenWriteTable) {
 }
 
 TEST(Pref, DefaultSectionStaysEvenWhenEmpty) {
-    Store store;
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[S]\nA=1\n", "Default", 1), 1);
-    EXPECT_TRUE(Pref_HasSection(store.p, "default"));
-    EXPECT_EQ(Pref_ListNames(store.p), (std::vector<std::string>{"Default", "S"}));
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[S]\nA=1\n", "Default", 1), 1);
+    EXPECT_TRUE(Pref_HasSection(store.get(), "default"));
+    EXPECT_EQ(Pref_ListNames(store.get()), (std::vector<std::string>{"Default", "S"}));
 }
 
 TEST(Pref, ReadingAgainOverlaysKeyByKey) {
-    Store store;
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[S]\nA=1\nB=2\n", nullptr, 1), 1);
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[s]\nb=3\nC=4\n", nullptr, 1), 1);
-    EXPECT_EQ(EntryTexts(store.p, "S"), (std::vector<std::string>{"A=1", "B=3", "C=4"}));
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[S]\nA=1\nB=2\n", nullptr, 1), 1);
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[s]\nb=3\nC=4\n", nullptr, 1), 1);
+    EXPECT_EQ(EntryTexts(store.get(), "S"), (std::vector<std::string>{"A=1", "B=3", "C=4"}));
 }
 
 TEST(Pref, SaveModesTable) {
@@ -151,14 +151,14 @@ TEST(Pref, SaveModesTable) {
         {"unsaved, changed, other mode keeps flag", kUnsaved, false, -1, 0},
     };
     for (const Row& row : rows) {
-        Store store;
+        const PrefStorePtr store = NewStore();
         if (row.existing != kNone) {
-            ASSERT_EQ(Pref_SetString(store.p, "S", "Key", "old", row.existing == kSaved ? 1 : 0),
+            ASSERT_EQ(Pref_SetString(store.get(), "S", "Key", "old", row.existing == kSaved ? 1 : 0),
                       1);
         }
-        ASSERT_EQ(Pref_SetString(store.p, "S", "Other", "x", 1), 1);
-        ASSERT_EQ(Pref_SetString(store.p, "s", "KEY", row.same_value ? "old" : "new", row.mode), 1);
-        const PrefSection* section = Pref_FindSection(store.p, "S");
+        ASSERT_EQ(Pref_SetString(store.get(), "S", "Other", "x", 1), 1);
+        ASSERT_EQ(Pref_SetString(store.get(), "s", "KEY", row.same_value ? "old" : "new", row.mode), 1);
+        const PrefSection* section = Pref_FindSection(store.get(), "S");
         ASSERT_NE(section, nullptr);
         ASSERT_EQ(section->entries.size(), 2u) << row.name;
         const PrefEntry& last = *section->entries.back();
@@ -170,10 +170,10 @@ TEST(Pref, SaveModesTable) {
 }
 
 TEST(Pref, CommentsStayInPlaceAheadOfKeysSetAgain) {
-    Store store;
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[S]\n; about A\nA=1\n; about B\nB=2\n", nullptr, 1), 1);
-    ASSERT_EQ(Pref_SetString(store.p, "S", "A", "1", 2), 1);  // same value: still moves
-    EXPECT_EQ(Pref_Format(store.p), "[S]\r\n; about A\r\n; about B\r\nB = 2\r\nA = 1\r\n");
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[S]\n; about A\nA=1\n; about B\nB=2\n", nullptr, 1), 1);
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "A", "1", 2), 1);  // same value: still moves
+    EXPECT_EQ(Pref_Format(store.get()), "[S]\r\n; about A\r\n; about B\r\nB = 2\r\nA = 1\r\n");
 }
 
 TEST(Pref, UnsavedEntriesAndNullValuesWriteNoHeader) {
@@ -194,7 +194,7 @@ TEST(Pref, UnsavedEntriesAndNullValuesWriteNoHeader) {
 }
 
 TEST(Pref, TypedGettersTable) {
-    Store store;
+    const PrefStorePtr store = NewStore();
     const struct Row {
         const char* value;
         int as_bool;
@@ -216,14 +216,14 @@ TEST(Pref, TypedGettersTable) {
         {"-99999999999", 0, INT_MIN, -99999999999.0},
     };
     for (const Row& row : rows) {
-        ASSERT_EQ(Pref_SetString(store.p, "T", "v", row.value, 1), 1);
-        EXPECT_EQ(Pref_GetBool(store.p, "T", "v"), row.as_bool) << "'" << row.value << "'";
-        EXPECT_EQ(Pref_GetInt(store.p, "T", "v"), row.as_int) << "'" << row.value << "'";
-        EXPECT_DOUBLE_EQ(Pref_GetDouble(store.p, "T", "v"), row.as_double)
+        ASSERT_EQ(Pref_SetString(store.get(), "T", "v", row.value, 1), 1);
+        EXPECT_EQ(Pref_GetBool(store.get(), "T", "v"), row.as_bool) << "'" << row.value << "'";
+        EXPECT_EQ(Pref_GetInt(store.get(), "T", "v"), row.as_int) << "'" << row.value << "'";
+        EXPECT_DOUBLE_EQ(Pref_GetDouble(store.get(), "T", "v"), row.as_double)
             << "'" << row.value << "'";
     }
     // Absent and null store answer "absent".
-    EXPECT_EQ(Pref_GetBool(store.p, "T", "missing"), 0);
+    EXPECT_EQ(Pref_GetBool(store.get(), "T", "missing"), 0);
     EXPECT_EQ(Pref_GetInt(nullptr, "T", "v"), 0);
     EXPECT_EQ(Pref_GetDouble(nullptr, "T", "v"), 0.0);
     EXPECT_EQ(Pref_GetString(nullptr, "T", "v"), nullptr);
@@ -231,22 +231,22 @@ TEST(Pref, TypedGettersTable) {
 }
 
 TEST(Pref, GetEnumComparesWithCase) {
-    Store store;
+    const PrefStorePtr store = NewStore();
     const char* const names[] = {"Portrait", "Landscape", "Auto", nullptr};
     const struct Row {
         const char* value;
         int expected;
     } rows[] = {{"Portrait", 0}, {"Landscape", 1}, {"Auto", 2}, {"landscape", 9}, {"", 9}};
     for (const Row& row : rows) {
-        ASSERT_EQ(Pref_SetString(store.p, "E", "Orientation", row.value, 1), 1);
-        EXPECT_EQ(Pref_GetEnum(store.p, "E", "Orientation", names, 9), row.expected) << row.value;
+        ASSERT_EQ(Pref_SetString(store.get(), "E", "Orientation", row.value, 1), 1);
+        EXPECT_EQ(Pref_GetEnum(store.get(), "E", "Orientation", names, 9), row.expected) << row.value;
     }
-    EXPECT_EQ(Pref_GetEnum(store.p, "E", "Missing", names, 9), 9);
+    EXPECT_EQ(Pref_GetEnum(store.get(), "E", "Missing", names, 9), 9);
     EXPECT_EQ(Pref_GetEnum(nullptr, "E", "Orientation", names, 4), 4);
 }
 
 TEST(Pref, TypedSettersFormatTable) {
-    Store store;
+    const PrefStorePtr store = NewStore();
     const struct Row {
         const char* key;
         int (*set)(PrefStore*, const char*);
@@ -269,64 +269,64 @@ TEST(Pref, TypedSettersFormatTable) {
          "-2147483648"},
     };
     for (const Row& row : rows) {
-        ASSERT_EQ(row.set(store.p, row.key), 1) << row.key;
-        EXPECT_STREQ(Pref_GetString(store.p, "N", row.key), row.expected) << row.key;
+        ASSERT_EQ(row.set(store.get(), row.key), 1) << row.key;
+        EXPECT_STREQ(Pref_GetString(store.get(), "N", row.key), row.expected) << row.key;
     }
 }
 
 TEST(Pref, EntryTextAndValueByPosition) {
-    Store store;
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[S]\n# c\nKey One = a = b\nK2:\n", nullptr, 1), 1);
-    EXPECT_EQ(EntryTexts(store.p, "s"),
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[S]\n# c\nKey One = a = b\nK2:\n", nullptr, 1), 1);
+    EXPECT_EQ(EntryTexts(store.get(), "s"),
               (std::vector<std::string>{"#Comment=# c", "Key One=a = b", "K2="}));
-    EXPECT_STREQ(Pref_GetEntryValue(store.p, "S", 1), "a = b");
-    EXPECT_EQ(Pref_GetEntryValue(store.p, "S", 3), nullptr);
-    EXPECT_EQ(Pref_GetEntryValue(store.p, "S", -1), nullptr);
-    EXPECT_EQ(Pref_GetEntryText(store.p, "Missing", 0), nullptr);
+    EXPECT_STREQ(Pref_GetEntryValue(store.get(), "S", 1), "a = b");
+    EXPECT_EQ(Pref_GetEntryValue(store.get(), "S", 3), nullptr);
+    EXPECT_EQ(Pref_GetEntryValue(store.get(), "S", -1), nullptr);
+    EXPECT_EQ(Pref_GetEntryText(store.get(), "Missing", 0), nullptr);
     // A value longer than the old fixed buffer comes back whole.
     const std::string long_value(20000, 'z');
-    ASSERT_EQ(Pref_SetString(store.p, "S", "Long", long_value.c_str(), 1), 1);
-    EXPECT_EQ(std::string(Pref_GetEntryText(store.p, "S", 3)), "Long=" + long_value);
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "Long", long_value.c_str(), 1), 1);
+    EXPECT_EQ(std::string(Pref_GetEntryText(store.get(), "S", 3)), "Long=" + long_value);
 }
 
 TEST(Pref, DeleteKeyAndSection) {
-    Store store;
-    ASSERT_EQ(Pref_ReadBuffer(store.p, "[A]\nx=1\ny=2\n[B]\nz=3\n", nullptr, 1), 1);
-    EXPECT_EQ(Pref_DeleteKey(store.p, "a", "X"), 1);
-    EXPECT_EQ(Pref_DeleteKey(store.p, "A", "absent"), 1);
-    EXPECT_EQ(Pref_DeleteKey(store.p, "Nowhere", "x"), 0);
-    EXPECT_EQ(EntryTexts(store.p, "A"), std::vector<std::string>{"y=2"});
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[A]\nx=1\ny=2\n[B]\nz=3\n", nullptr, 1), 1);
+    EXPECT_EQ(Pref_DeleteKey(store.get(), "a", "X"), 1);
+    EXPECT_EQ(Pref_DeleteKey(store.get(), "A", "absent"), 1);
+    EXPECT_EQ(Pref_DeleteKey(store.get(), "Nowhere", "x"), 0);
+    EXPECT_EQ(EntryTexts(store.get(), "A"), std::vector<std::string>{"y=2"});
 
     // The section just looked up is the cached one: deleting it must not leave the cache dangling.
-    EXPECT_STREQ(Pref_GetString(store.p, "B", "z"), "3");
-    EXPECT_EQ(Pref_DeleteSection(store.p, "b"), 1);
-    EXPECT_EQ(Pref_DeleteSection(store.p, "B"), 0);
-    EXPECT_EQ(Pref_GetString(store.p, "B", "z"), nullptr);
-    EXPECT_FALSE(Pref_HasSection(store.p, "B"));
-    ASSERT_EQ(Pref_SetString(store.p, "B", "z", "4", 1), 1);
-    EXPECT_EQ(Pref_Format(store.p), "[A]\r\ny = 2\r\n\r\n[B]\r\nz = 4\r\n");
+    EXPECT_STREQ(Pref_GetString(store.get(), "B", "z"), "3");
+    EXPECT_EQ(Pref_DeleteSection(store.get(), "b"), 1);
+    EXPECT_EQ(Pref_DeleteSection(store.get(), "B"), 0);
+    EXPECT_EQ(Pref_GetString(store.get(), "B", "z"), nullptr);
+    EXPECT_FALSE(Pref_HasSection(store.get(), "B"));
+    ASSERT_EQ(Pref_SetString(store.get(), "B", "z", "4", 1), 1);
+    EXPECT_EQ(Pref_Format(store.get()), "[A]\r\ny = 2\r\n\r\n[B]\r\nz = 4\r\n");
 }
 
 TEST(Pref, ValueHeldWhileOtherKeysChange) {
-    Store store;
-    ASSERT_EQ(Pref_SetString(store.p, "S", "Held", "kept text", 1), 1);
-    const char* held = Pref_GetString(store.p, "S", "Held");
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "Held", "kept text", 1), 1);
+    const char* held = Pref_GetString(store.get(), "S", "Held");
     for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(Pref_SetInt(store.p, "S", ("k" + std::to_string(i)).c_str(), i, 1), 1);
-        ASSERT_EQ(Pref_SetInt(store.p, ("Sec" + std::to_string(i)).c_str(), "k", i, 1), 1);
+        ASSERT_EQ(Pref_SetInt(store.get(), "S", ("k" + std::to_string(i)).c_str(), i, 1), 1);
+        ASSERT_EQ(Pref_SetInt(store.get(), ("Sec" + std::to_string(i)).c_str(), "k", i, 1), 1);
     }
     EXPECT_STREQ(held, "kept text");
     // Setting a key to its own current text is allowed.
-    ASSERT_EQ(Pref_SetString(store.p, "S", "Held", Pref_GetString(store.p, "S", "Held"), 1), 1);
-    EXPECT_STREQ(Pref_GetString(store.p, "S", "Held"), "kept text");
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "Held", Pref_GetString(store.get(), "S", "Held"), 1), 1);
+    EXPECT_STREQ(Pref_GetString(store.get(), "S", "Held"), "kept text");
 }
 
 TEST(Pref, WriterLeavesOutWhatWouldNotReadBack) {
     const std::string log_path = qmk_test::MakeTempDir("log") + "/debug.txt";
     Log_SetFile(log_path.c_str());
     Log_SetLevel(3);
-    Store store;
-    PrefStore* s = store.p;
+    const PrefStorePtr store = NewStore();
+    PrefStore* s = store.get();
     ASSERT_EQ(Pref_SetString(s, "Plain", "Note", "line1\r\nline2", 1), 1);
     ASSERT_EQ(Pref_SetString(s, "Plain", "pass=word", "hunter2", 1), 1);
     ASSERT_EQ(Pref_SetString(s, "Plain", "c:d", "v", 1), 1);
@@ -365,12 +365,12 @@ TEST(Pref, WriterLeavesOutWhatWouldNotReadBack) {
 TEST(Pref, WriteUsesCrLfAndCreatesPrivateFile) {
     const std::string folder = qmk_test::MakeTempDir("pref");
     const std::string path = folder + "/user.tvu";
-    Store store;
+    const PrefStorePtr store = NewStore();
     ASSERT_EQ(
-        Pref_ReadBuffer(store.p, "[Windows]\nMain.X=10\nMain.Y=20\n[File]\nPath=~/x\n", nullptr, 1),
+        Pref_ReadBuffer(store.get(), "[Windows]\nMain.X=10\nMain.Y=20\n[File]\nPath=~/x\n", nullptr, 1),
         1);
     const mode_t old_mask = umask(022);
-    ASSERT_EQ(Pref_Write(store.p, path.c_str()), 1);
+    ASSERT_EQ(Pref_Write(store.get(), path.c_str()), 1);
     umask(old_mask);
     EXPECT_EQ(qmk_test::ReadFile(path),
               "[Windows]\r\nMain.X = 10\r\nMain.Y = 20\r\n\r\n[File]\r\nPath = ~/x\r\n");
@@ -379,9 +379,9 @@ TEST(Pref, WriteUsesCrLfAndCreatesPrivateFile) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"user.tvu"});
 
-    Store again;
-    ASSERT_EQ(Pref_Read(again.p, path.c_str(), nullptr, 1), 1);
-    EXPECT_EQ(Pref_Format(again.p), Pref_Format(store.p));
+    const PrefStorePtr again = NewStore();
+    ASSERT_EQ(Pref_Read(again.get(), path.c_str(), nullptr, 1), 1);
+    EXPECT_EQ(Pref_Format(again.get()), Pref_Format(store.get()));
 }
 
 TEST(Pref, FailedSaveLeavesPreviousFileIntact) {
@@ -389,10 +389,10 @@ TEST(Pref, FailedSaveLeavesPreviousFileIntact) {
     const std::string path = folder + "/tolvanes.ini";
     const std::string previous = "[File]\r\nPath = <My Documents>\r\n";
     qmk_test::WriteFile(path, previous);
-    Store store;
-    ASSERT_EQ(Pref_Read(store.p, path.c_str(), nullptr, 1), 1);
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_Read(store.get(), path.c_str(), nullptr, 1), 1);
     for (int i = 0; i < 500; ++i) {
-        ASSERT_EQ(Pref_SetInt(store.p, "Big", ("Key" + std::to_string(i)).c_str(), i, 1), 1);
+        ASSERT_EQ(Pref_SetInt(store.get(), "Big", ("Key" + std::to_string(i)).c_str(), i, 1), 1);
     }
     // The disk fills after 100 bytes of the new file.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -402,7 +402,7 @@ TEST(Pref, FailedSaveLeavesPreviousFileIntact) {
     full.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     errno = 0;
-    const int result = Pref_Write(store.p, path.c_str());
+    const int result = Pref_Write(store.get(), path.c_str());
     const int err = errno;
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, 0);
@@ -413,16 +413,16 @@ TEST(Pref, FailedSaveLeavesPreviousFileIntact) {
 
 TEST(Pref, ReadFailuresLeaveStoreUnchanged) {
     const std::string folder = qmk_test::MakeTempDir("pref");
-    Store store;
-    ASSERT_EQ(Pref_SetString(store.p, "S", "k", "v", 1), 1);
-    const std::string before = Pref_Format(store.p);
+    const PrefStorePtr store = NewStore();
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "k", "v", 1), 1);
+    const std::string before = Pref_Format(store.get());
     errno = 0;
-    EXPECT_EQ(Pref_Read(store.p, (folder + "/missing.ini").c_str(), "Default", 1), 0);
+    EXPECT_EQ(Pref_Read(store.get(), (folder + "/missing.ini").c_str(), "Default", 1), 0);
     EXPECT_EQ(errno, ENOENT);
     errno = 0;
-    EXPECT_EQ(Pref_Read(store.p, folder.c_str(), "Default", 1), 0);
+    EXPECT_EQ(Pref_Read(store.get(), folder.c_str(), "Default", 1), 0);
     EXPECT_EQ(errno, EISDIR);
-    EXPECT_EQ(Pref_Format(store.p), before);
-    EXPECT_FALSE(Pref_HasSection(store.p, "Default"));
-    EXPECT_EQ(Pref_Write(store.p, (folder + "/no/such/folder.ini").c_str()), 0);
+    EXPECT_EQ(Pref_Format(store.get()), before);
+    EXPECT_FALSE(Pref_HasSection(store.get(), "Default"));
+    EXPECT_EQ(Pref_Write(store.get(), (folder + "/no/such/folder.ini").c_str()), 0);
 }

@@ -33,7 +33,7 @@ class ProgressTest : public ::testing::Test {
 protected:
     // The test's sink is gone by now: unhook it before closing what the test left open.
     void TearDown() override {
-        Progress_SetWindow(nullptr);
+        (void)Progress_SetWindow(nullptr);
         while (Progress_GetDepth() > 0) (void)Progress_Pop();
     }
 };
@@ -47,80 +47,80 @@ TEST_F(ProgressTest, LevelsTellTheWindowWhatToDo) {
     const Case cases[] = {
         {"push and pop",
          [] {
-             Progress_Push(-1, 0, "Querying...");
-             Progress_Pop();
+             (void)Progress_Push(-1, 0, "Querying...");
+             (void)Progress_Pop();
          },
          "show Querying... -1 | arm 250 | modal on | modal off | hide"},
         {"nested percent comes back",
          [] {
-             Progress_Push(40, 0, "Outer");
-             Progress_Push(kProgressKeepPercent, 1000, "Inner %d", 2);
-             Progress_Pop();
-             Progress_Pop();
+             (void)Progress_Push(40, 0, "Outer");
+             (void)Progress_Push(kProgressKeepPercent, 1000, "Inner %d", 2);
+             (void)Progress_Pop();
+             (void)Progress_Pop();
          },
          "show Outer 40 | arm 250 | modal on | show Inner 2 40 | arm 1000 | modal on | "
          "show Outer 40 | arm 0 | modal off | hide"},
         {"outermost keep-percent is 0",
          [] {
-             Progress_Push(kProgressKeepPercent, 5, "A");
-             Progress_Pop();
+             (void)Progress_Push(kProgressKeepPercent, 5, "A");
+             (void)Progress_Pop();
          },
          "show A 0 | arm 5 | modal on | modal off | hide"},
         {"updates change text and percent",
          [] {
-             Progress_Push(-1, 0, "A");
-             Progress_Update(kProgressKeepPercent, "%s", "B");
-             Progress_Update(55, nullptr);
-             Progress_Update(-1, nullptr);
-             Progress_Pop();
+             (void)Progress_Push(-1, 0, "A");
+             (void)Progress_Update(kProgressKeepPercent, "%s", "B");
+             (void)Progress_Update(55, nullptr);
+             (void)Progress_Update(-1, nullptr);
+             (void)Progress_Pop();
          },
          "show A -1 | arm 250 | modal on | show B -1 | arm 0 | show B 55 | arm 0 | "
          "show B -1 | arm 0 | modal off | hide"},
         {"hide and show around a question",
          [] {
-             Progress_Push(-1, 0, "A");
-             Progress_Hide();
-             Progress_Show();
-             Progress_Pop();
+             (void)Progress_Push(-1, 0, "A");
+             (void)Progress_Hide();
+             (void)Progress_Show();
+             (void)Progress_Pop();
          },
          "show A -1 | arm 250 | modal on | modal off | hide | arm 0 | modal on | modal off | "
          "hide"},
         {"a hidden enclosing level stays hidden",
          [] {
-             Progress_Push(-1, 0, "Outer");
-             Progress_Hide();
-             Progress_Push(-1, 0, "Inner");
-             Progress_Pop();
-             Progress_Pop();
+             (void)Progress_Push(-1, 0, "Outer");
+             (void)Progress_Hide();
+             (void)Progress_Push(-1, 0, "Inner");
+             (void)Progress_Pop();
+             (void)Progress_Pop();
          },
          "show Outer -1 | arm 250 | modal on | modal off | hide | show Inner -1 | arm 250 | "
          "modal on | modal off | hide | modal off | hide"},
         {"hide and show without a level do nothing",
          [] {
-             Progress_Hide();
-             Progress_Show();
+             (void)Progress_Hide();
+             (void)Progress_Show();
          },
          ""},
-        {"caption", [] { Progress_SetCaption("Printing"); }, "caption Printing"},
+        {"caption", [] { (void)Progress_SetCaption("Printing"); }, "caption Printing"},
     };
     for (const Case& c : cases) {
         RecordingSink sink;
-        Progress_SetWindow(&sink);
+        (void)Progress_SetWindow(&sink);
         c.run();
         EXPECT_EQ(Join(sink.calls), c.expected) << c.name;
         EXPECT_EQ(Progress_GetDepth(), 0) << c.name;
-        Progress_SetWindow(nullptr);
+        (void)Progress_SetWindow(nullptr);
     }
 }
 
 TEST_F(ProgressTest, ShortOperationNeverShowsTheWindowButHoldsTheFrame) {
     BusyWindowState window;
-    Progress_SetWindow(&window);
-    Progress_Push(-1, 0, "Saving...");
+    (void)Progress_SetWindow(&window);
+    (void)Progress_Push(-1, 0, "Saving...");
     EXPECT_TRUE(window.modal());
     EXPECT_TRUE(window.armed());
     EXPECT_EQ(window.timer_delay(), kProgressDefaultDelayMs);
-    Progress_Pop();
+    (void)Progress_Pop();
     EXPECT_FALSE(window.OnTimer()) << "the timer fires after the level has closed";
     EXPECT_FALSE(window.visible());
     EXPECT_FALSE(window.modal());
@@ -128,39 +128,39 @@ TEST_F(ProgressTest, ShortOperationNeverShowsTheWindowButHoldsTheFrame) {
 
 TEST_F(ProgressTest, WindowShowsOnlyWhenTheDelayHasPassed) {
     BusyWindowState window;
-    Progress_SetWindow(&window);
-    Progress_Push(-1, 1000, "Checking news...");
+    (void)Progress_SetWindow(&window);
+    (void)Progress_Push(-1, 1000, "Checking news...");
     EXPECT_EQ(window.timer_delay(), 1000);
     EXPECT_FALSE(window.visible());
-    Progress_Update(10, nullptr);
+    (void)Progress_Update(10, nullptr);
     EXPECT_EQ(window.timers_started(), 1) << "an armed window starts no second timer";
     EXPECT_TRUE(window.OnTimer());
     EXPECT_TRUE(window.visible());
     EXPECT_EQ(window.bar(), 10);
-    Progress_Pop();
+    (void)Progress_Pop();
     EXPECT_FALSE(window.visible());
 }
 
 TEST_F(ProgressTest, HideThenPopReleasesTheFrameOnce) {
     BusyWindowState window;
-    Progress_SetWindow(&window);
-    Progress_Push(-1, 0, "Evaluating...");
+    (void)Progress_SetWindow(&window);
+    (void)Progress_Push(-1, 0, "Evaluating...");
     ASSERT_TRUE(window.OnTimer());
-    Progress_Hide();
+    (void)Progress_Hide();
     EXPECT_FALSE(window.visible());
     EXPECT_FALSE(window.modal());
-    Progress_Pop();
+    (void)Progress_Pop();
     EXPECT_FALSE(window.visible());
     EXPECT_EQ(window.modal_changes(), 2) << "entered once, released once";
 }
 
 TEST_F(ProgressTest, UpdateShowsAHiddenWindowAtOnce) {
     BusyWindowState window;
-    Progress_SetWindow(&window);
-    Progress_Push(-1, 0, "Step");
+    (void)Progress_SetWindow(&window);
+    (void)Progress_Push(-1, 0, "Step");
     ASSERT_TRUE(window.OnTimer());
-    Progress_Hide();
-    Progress_Update(kProgressKeepPercent, "Step %d", 2);
+    (void)Progress_Hide();
+    (void)Progress_Update(kProgressKeepPercent, "Step %d", 2);
     EXPECT_EQ(window.timer_delay(), 0);
     EXPECT_TRUE(window.OnTimer());
     EXPECT_EQ(window.text(), "Step 2");
@@ -168,21 +168,21 @@ TEST_F(ProgressTest, UpdateShowsAHiddenWindowAtOnce) {
 
 TEST_F(ProgressTest, BarAndTextFollowTheInnermostLevel) {
     BusyWindowState window;
-    Progress_SetWindow(&window);
-    Progress_Push(40, 0, "Outer");
-    Progress_Push(kProgressKeepPercent, 0, "Inner");
+    (void)Progress_SetWindow(&window);
+    (void)Progress_Push(40, 0, "Outer");
+    (void)Progress_Push(kProgressKeepPercent, 0, "Inner");
     EXPECT_EQ(window.bar(), 40);
-    Progress_Update(-1, nullptr);
+    (void)Progress_Update(-1, nullptr);
     EXPECT_EQ(window.bar(), -1) << "a negative percent hides the bar";
-    Progress_Update(55, nullptr);
+    (void)Progress_Update(55, nullptr);
     EXPECT_EQ(window.bar(), 55);
     const int changes = window.text_changes();
-    Progress_Update(60, "Inner");
+    (void)Progress_Update(60, "Inner");
     EXPECT_EQ(window.text_changes(), changes) << "the same text is not set again";
-    Progress_Pop();
+    (void)Progress_Pop();
     EXPECT_EQ(window.text(), "Outer");
     EXPECT_EQ(window.bar(), 40);
-    Progress_SetCaption("Printing");
+    (void)Progress_SetCaption("Printing");
     EXPECT_EQ(window.caption(), "Printing");
 }
 
@@ -202,15 +202,15 @@ TEST_F(ProgressTest, TextsLoseCharacterReferencesAndStayInTheirCapacity) {
          std::string(256, 'y') + "&am"},
     };
     for (const Case& c : cases) {
-        Progress_Push(-1, 0, "%s", c.text.c_str());
+        (void)Progress_Push(-1, 0, "%s", c.text.c_str());
         EXPECT_EQ(Progress_GetLevel().text, c.expected) << c.name;
-        Progress_Pop();
+        (void)Progress_Pop();
     }
 }
 
 TEST_F(ProgressTest, NestingBeyondTheLimitIsRefusedAndStaysBalanced) {
     RecordingSink sink;
-    Progress_SetWindow(&sink);
+    (void)Progress_SetWindow(&sink);
     for (int i = 1; i <= kProgressMaxLevels; ++i) {
         ASSERT_EQ(Progress_Push(-1, 0, "Level %d", i), kStatusOk) << i;
     }
@@ -231,7 +231,7 @@ TEST_F(ProgressTest, NestingBeyondTheLimitIsRefusedAndStaysBalanced) {
 
 TEST_F(ProgressTest, PopAndUpdateWithoutALevelAreRefused) {
     RecordingSink sink;
-    Progress_SetWindow(&sink);
+    (void)Progress_SetWindow(&sink);
     EXPECT_EQ(Progress_Pop(), kStatusBadArgument);
     EXPECT_EQ(Progress_Update(10, "x"), kStatusBadArgument);
     EXPECT_TRUE(sink.calls.empty());
@@ -241,14 +241,14 @@ TEST_F(ProgressTest, PopAndUpdateWithoutALevelAreRefused) {
 }
 
 TEST_F(ProgressTest, StderrSinkWritesEachChange) {
-    Progress_SetWindow(Progress_GetStderrSink());
+    (void)Progress_SetWindow(Progress_GetStderrSink());
     testing::internal::CaptureStderr();
-    Progress_Push(-1, 0, "Querying...");
-    Progress_Update(kProgressKeepPercent, "Querying...");
-    Progress_Update(40, nullptr);
-    Progress_Push(kProgressKeepPercent, 0, "Logging-off...");
-    Progress_Pop();
-    Progress_Pop();
+    (void)Progress_Push(-1, 0, "Querying...");
+    (void)Progress_Update(kProgressKeepPercent, "Querying...");
+    (void)Progress_Update(40, nullptr);
+    (void)Progress_Push(kProgressKeepPercent, 0, "Logging-off...");
+    (void)Progress_Pop();
+    (void)Progress_Pop();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "progress: Querying...\n"
               "progress: Querying... (40%)\n"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/list.h"
@@ -20,37 +24,31 @@ DateSerial Day(int year, int month, int day) {
 // A security list that frees its records (borrowed pointers) at the end of the test.
 class Securities {
 public:
-    Securities() { List_Create(&list_); }
+    Securities() : list_(List_Make()) {}
     ~Securities() {
-        Qsip* record = nullptr;
-        if (List_First(list_, &record) == 1) {
-            do {
-                Qsip_Free(&record);
-            } while (List_Next(list_, &record) == 1);
-        }
-        List_Free(&list_);
+        for (Qsip* record : List_Items<Qsip>(list_.get())) (void)Qsip_Free(&record);
     }
-    List* get() { return list_; }
-    int Count() { return List_Count(list_); }
+    Securities(const Securities&) = delete;
+    Securities& operator=(const Securities&) = delete;
+    List* get() { return list_.get(); }
+    int Count() { return List_Count(list_.get()); }
 
 private:
-    List* list_ = nullptr;
+    ListPtr list_;
 };
 
 // A record owned by the test.
 class Record {
 public:
-    explicit Record(const char* identifier = "", DateSerial date = 0) {
-        Qsip_New(&record_);
+    explicit Record(const char* identifier = "", DateSerial date = 0) : record_(Qsip_Make()) {
         std::snprintf(record_->identifier, sizeof record_->identifier, "%s", identifier);
         record_->date = date;
     }
-    ~Record() { Qsip_Free(&record_); }
-    Qsip* operator->() { return record_; }
-    Qsip* get() { return record_; }
+    Qsip* operator->() { return record_.get(); }
+    Qsip* get() { return record_.get(); }
 
 private:
-    Qsip* record_ = nullptr;
+    QsipPtr record_;
 };
 
 std::vector<int> Markers(const Qsip* record) {
@@ -189,7 +187,7 @@ TEST(Qsip, MarkerRule) {
         ASSERT_EQ(Qsip_Merge(second.get(), list.get(), row.merge_marker), 0);
 
         Record out;
-        Qsip_Fetch(out.get(), list.get(), "459200101", 0);
+        (void)Qsip_Fetch(out.get(), list.get(), "459200101", 0);
         EXPECT_EQ(out->markers[kQsipFieldName], row.expected) << row.what;
         EXPECT_STREQ(out->name, row.in_name) << row.what;
     }
@@ -202,14 +200,15 @@ TEST(Qsip, MergingTheSameRecordTwiceChangesNothing) {
     in->country = 1;
     in->currency = 1;
     in->price.last = QsipQuote{Day(2024, 1, 2), 162.0, 160.0, 0, 0, 1.0};
-    Qsip_AddResearch(in.get(), 1, Day(2023, 11, 6), "Dividend", "Quarterly dividend");
+    EXPECT_EQ(Qsip_AddResearch(in.get(), 1, Day(2023, 11, 6), "Dividend", "Quarterly dividend"),
+              kStatusOk);
     ASSERT_EQ(Qsip_Merge(in.get(), list.get(), 1), 0);
     Record once;
-    Qsip_Fetch(once.get(), list.get(), "459200101", Day(2024, 1, 2));
+    (void)Qsip_Fetch(once.get(), list.get(), "459200101", Day(2024, 1, 2));
 
     ASSERT_EQ(Qsip_Merge(in.get(), list.get(), 2), 0);
     Record twice;
-    Qsip_Fetch(twice.get(), list.get(), "459200101", Day(2024, 1, 2));
+    (void)Qsip_Fetch(twice.get(), list.get(), "459200101", Day(2024, 1, 2));
     EXPECT_EQ(Markers(twice.get()), Markers(once.get()));
     EXPECT_EQ(twice->markers[kQsipFieldPrice], 1);
     EXPECT_EQ(twice->markers[kQsipFieldResearch], 1);
@@ -230,7 +229,8 @@ TEST(Qsip, DatedFieldsAreMarkedWhenAnyPartDiffers) {
         {"factor 2", [](Qsip* r) { r->factors[2] = 0.5; }, kQsipFieldFactor2},
         {"generic accrual", [](Qsip* r) { r->generic_accrual = 3.0; }, kQsipFieldAccrual},
         {"paydown", [](Qsip* r) { r->paydown = 1.0; }, kQsipFieldPaydown},
-        {"research item added", [](Qsip* r) { Qsip_AddResearch(r, 1, 0, nullptr, nullptr); },
+        {"research item added",
+         [](Qsip* r) { EXPECT_EQ(Qsip_AddResearch(r, 1, 0, nullptr, nullptr), kStatusOk); },
          kQsipFieldResearch},
         {"previous coupon", [](Qsip* r) { r->prev_coupon_date = 5; }, kQsipFieldPreviousCouponDate},
     };
@@ -242,7 +242,7 @@ TEST(Qsip, DatedFieldsAreMarkedWhenAnyPartDiffers) {
         row.change(changed.get());
         ASSERT_EQ(Qsip_Merge(changed.get(), list.get(), 2), 0);
         Record out;
-        Qsip_Fetch(out.get(), list.get(), "459200101", Day(2024, 1, 2));
+        (void)Qsip_Fetch(out.get(), list.get(), "459200101", Day(2024, 1, 2));
         std::vector<int> expected(kQsipFieldCount, 0);
         expected[row.field] = 2;
         EXPECT_EQ(Markers(out.get()), expected) << row.what;
@@ -252,20 +252,20 @@ TEST(Qsip, DatedFieldsAreMarkedWhenAnyPartDiffers) {
 TEST(Qsip, ResearchTextsCompareWithAbsentTexts) {
     Securities list;
     Record first("459200101", 7);
-    Qsip_AddResearch(first.get(), 1, 7, "Split", nullptr);
+    EXPECT_EQ(Qsip_AddResearch(first.get(), 1, 7, "Split", nullptr), kStatusOk);
     ASSERT_EQ(Qsip_Merge(first.get(), list.get(), 0), 0);
 
     Record same("459200101", 7);
-    Qsip_AddResearch(same.get(), 1, 7, "Split", nullptr);
+    EXPECT_EQ(Qsip_AddResearch(same.get(), 1, 7, "Split", nullptr), kStatusOk);
     ASSERT_EQ(Qsip_Merge(same.get(), list.get(), 1), 0);
     Record out;
-    Qsip_Fetch(out.get(), list.get(), "459200101", 7);
+    (void)Qsip_Fetch(out.get(), list.get(), "459200101", 7);
     EXPECT_EQ(out->markers[kQsipFieldResearch], 0);
 
     Record empty_text("459200101", 7);
-    Qsip_AddResearch(empty_text.get(), 1, 7, "Split", "");
+    EXPECT_EQ(Qsip_AddResearch(empty_text.get(), 1, 7, "Split", ""), kStatusOk);
     ASSERT_EQ(Qsip_Merge(empty_text.get(), list.get(), 1), 0);
-    Qsip_Fetch(out.get(), list.get(), "459200101", 7);
+    (void)Qsip_Fetch(out.get(), list.get(), "459200101", 7);
     EXPECT_EQ(out->markers[kQsipFieldResearch], 1);
 }
 
@@ -362,7 +362,7 @@ TEST(Qsip, UndatedMergeTouchesOnlyTheUndatedRecord) {
     ASSERT_EQ(Qsip_Merge(stat.get(), list.get(), 2), 0);
     EXPECT_EQ(list.Count(), 2);
     Record out;
-    Qsip_Fetch(out.get(), list.get(), "459200101", 100);
+    (void)Qsip_Fetch(out.get(), list.get(), "459200101", 100);
     EXPECT_EQ(out->income, 2.0);
     EXPECT_EQ(out->markers[kQsipFieldIncome], 1);
     EXPECT_STREQ(out->name, "IBM");
@@ -371,11 +371,11 @@ TEST(Qsip, UndatedMergeTouchesOnlyTheUndatedRecord) {
 
 TEST(Qsip, CopyIsDeepAndFreeReleasesEverything) {
     Record source("IBM", 3);
-    Qsip_AddResearch(source.get(), 1, 3, "Merger", "Merged into something");
-    Qsip_AddResearch(source.get(), 2, 4, nullptr, "No type");
+    EXPECT_EQ(Qsip_AddResearch(source.get(), 1, 3, "Merger", "Merged into something"), kStatusOk);
+    EXPECT_EQ(Qsip_AddResearch(source.get(), 2, 4, nullptr, "No type"), kStatusOk);
     Record copy;
     ASSERT_EQ(Qsip_Copy(source.get(), copy.get()), 0);
-    Qsip_ClearResearch(source.get());  // the copy must not share the items
+    (void)Qsip_ClearResearch(source.get());  // the copy must not share the items
     ASSERT_EQ(List_Count(copy->research), 2);
     QsipResearch* item = nullptr;
     ASSERT_EQ(List_GetAt(copy->research, 0, &item), 1);
@@ -384,7 +384,7 @@ TEST(Qsip, CopyIsDeepAndFreeReleasesEverything) {
     EXPECT_EQ(item->type, nullptr);
     EXPECT_STREQ(item->text, "No type");
     EXPECT_STREQ(copy->identifier, "IBM");
-    Qsip_Clear(copy.get());
+    (void)Qsip_Clear(copy.get());
     EXPECT_EQ(List_Count(copy->research), 0);
     EXPECT_STREQ(copy->identifier, "");
 }
@@ -393,10 +393,10 @@ TEST(Qsip, ListDatesGivesTheDatedRecordsOfOneIdentifier) {
     Securities list;
     for (DateSerial date : {0, 30, 10, 20}) {
         Record in("IBM", date);
-        Qsip_Merge(in.get(), list.get(), 1);
+        EXPECT_EQ(Qsip_Merge(in.get(), list.get(), 1), kStatusOk);
     }
     Record other("MSFT", 40);
-    Qsip_Merge(other.get(), list.get(), 1);
+    EXPECT_EQ(Qsip_Merge(other.get(), list.get(), 1), kStatusOk);
     List* dates = nullptr;
     ASSERT_EQ(Qsip_ListDates(&dates, list.get(), "IBM"), 0);
     std::vector<DateSerial> found;
@@ -414,7 +414,7 @@ TEST(Qsip, PriceCurrencyFallsBackToTheUndatedRecord) {
     Securities list;
     Record stat("BP", 0);
     stat->currency = 55;
-    Qsip_Merge(stat.get(), list.get(), 1);
+    EXPECT_EQ(Qsip_Merge(stat.get(), list.get(), 1), kStatusOk);
     Record dated("BP", 9);
     EXPECT_EQ(Qsip_GetPriceCurrency(dated.get(), list.get()), 55);
     dated->price.currency = 1;
@@ -607,9 +607,185 @@ TEST(CurrRate, NewClearFree) {
     EXPECT_EQ(rate->currency, 0);
     rate->currency = 5;
     rate->rate = 2.0;
-    CurrRate_Clear(rate);
+    EXPECT_EQ(CurrRate_Clear(rate), kStatusOk);
     EXPECT_EQ(rate->currency, 0);
     EXPECT_EQ(rate->rate, 0.0);
-    CurrRate_Free(&rate);
+    (void)CurrRate_Free(&rate);
     EXPECT_EQ(rate, nullptr);
+}
+
+namespace {
+
+// Appends a new record whole, as the portfolio file reader does (no cut to the key).
+Qsip* AppendRecord(List* list, const char* identifier, DateSerial date) {
+    Qsip* record = nullptr;
+    if (Qsip_New(&record) != kStatusOk) return nullptr;
+    std::snprintf(record->identifier, sizeof record->identifier, "%s", identifier);
+    record->date = date;
+    if (List_Append(list, record) != 1) (void)Qsip_Free(&record);
+    return record;
+}
+
+// The record the text key finds by walking the list: the reference for the index.
+Qsip* FindByTextKey(List* list, const char* identifier, DateSerial date) {
+    std::string key = Qsip_MakeKey(identifier, date);
+    Qsip* record = nullptr;
+    if (List_FindFirst(list, Qsip_CompareKey, key.data()) != 1) return nullptr;
+    return List_Current(list, &record) == 1 ? record : nullptr;
+}
+
+// Identifiers of every key length, option symbols, blanks that the padded key ignores and
+// forms that share a key (check digits, a repeated record).
+const char* const kStoredIds[] = {
+    "IBM",
+    "IBM ",
+    "037833100",
+    "03783310X",
+    "US0378331005",
+    "B0YBKJ7",
+    "B0YBKJ",
+    "AAPL",
+    "AAPL  240119C00150000",
+    "AAPL  240119P00150000",
+    "AAPL  240119C0015000 ",
+    "",
+};
+const char* const kQueriedIds[] = {
+    "IBM",
+    "IBM  ",
+    "ibm",
+    "037833100",
+    "03783310",
+    "0378331",
+    "US037833100",
+    "US0378331005",
+    "B0YBKJ",
+    "B0YBKJ7",
+    "AAPL",
+    "AAPL  24",
+    "AAPL  240119C00150000",
+    "AAPL  240119P00150000",
+    "AAPL  240119C0015000 ",
+    "AAPL  240119C0015000",
+    "MSFT",
+    "",
+};
+const DateSerial kDates[] = {0, 451545, 460385, -5};
+
+}  // namespace
+
+TEST(Qsip, IndexedFindHitsWhatTheTextKeyHits) {
+    Securities list;
+    for (const char* id : kStoredIds) {
+        for (DateSerial date : kDates) ASSERT_NE(AppendRecord(list.get(), id, date), nullptr);
+    }
+    for (const char* id : kQueriedIds) {
+        for (DateSerial date : kDates) {
+            Qsip* expected = FindByTextKey(list.get(), id, date);
+            EXPECT_EQ(Qsip_Find(list.get(), id, date), expected)
+                << "\"" << id << "\" " << date << " expected \""
+                << (expected ? expected->identifier : "(none)") << "\"";
+        }
+    }
+    // Records of one key (a damaged file): the first in list order answers.
+    EXPECT_STREQ(Qsip_Find(list.get(), "IBM", 0)->identifier, "IBM");
+    EXPECT_STREQ(Qsip_Find(list.get(), "03783310", 0)->identifier, "037833100");
+}
+
+TEST(Qsip, IndexIsKeptCurrentAfterInsertDeleteAndClear) {
+    const DateSerial day = Day(2024, 3, 15);
+    Securities list;
+    Record ibm("IBM", day);
+    ibm->income = 2.5;
+    ASSERT_EQ(Qsip_Merge(ibm.get(), list.get(), 1), 0);
+    ASSERT_NE(Qsip_Find(list.get(), "IBM", day), nullptr);  // the index exists from here on
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day)->income, 2.5);
+    ASSERT_NE(Qsip_Find(list.get(), "IBM", 0), nullptr);
+
+    // Appended and inserted behind the index's back, as the file reader and editors do.
+    Qsip* msft = AppendRecord(list.get(), "MSFT", 0);
+    EXPECT_EQ(Qsip_Find(list.get(), "MSFT", 0), msft);
+    ASSERT_EQ(List_Seek(list.get(), 0), 1);
+    Qsip* ge = nullptr;
+    ASSERT_EQ(Qsip_New(&ge), kStatusOk);
+    std::snprintf(ge->identifier, sizeof ge->identifier, "GE");
+    ge->date = day;
+    ASSERT_EQ(List_InsertBefore(list.get(), ge), 1);
+    EXPECT_EQ(Qsip_Find(list.get(), "GE", day), ge);
+
+    // Deleted: gone from the index, and a merge makes it again.
+    ASSERT_EQ(Qsip_Find(list.get(), "MSFT", 0), msft);
+    ASSERT_EQ(List_DeleteCurrent(list.get()), 1);
+    (void)Qsip_Free(&msft);
+    EXPECT_EQ(Qsip_Find(list.get(), "MSFT", 0), nullptr);
+    Record again("MSFT", day);
+    ASSERT_EQ(Qsip_Merge(again.get(), list.get(), 1), 0);
+    EXPECT_NE(Qsip_Find(list.get(), "MSFT", 0), nullptr);
+    EXPECT_NE(Qsip_Find(list.get(), "MSFT", day), nullptr);
+    EXPECT_EQ(list.Count(), 5);
+
+    // Cleared: nothing is found; merged again: found again.
+    Qsip* record = nullptr;
+    if (List_First(list.get(), &record) == 1) {
+        do {
+            (void)Qsip_Free(&record);
+        } while (List_Next(list.get(), &record) == 1);
+    }
+    ASSERT_EQ(List_Clear(list.get()), 1);
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day), nullptr);
+    EXPECT_EQ(Qsip_Find(list.get(), "GE", day), nullptr);
+    ASSERT_EQ(Qsip_Merge(ibm.get(), list.get(), 1), 0);
+    EXPECT_EQ(Qsip_Find(list.get(), "IBM", day)->income, 2.5);
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(Qsip, MergeOfAnOptionSymbolKeepsDatedAndUndatedRecordsApart) {
+    const char* const call = "AAPL  240119C00150000";
+    const char* const put = "AAPL  240119P00150000";
+    Securities list;
+    for (const char* id : {call, put}) {
+        for (DateSerial date : {DateSerial{0}, Day(2024, 1, 2), Day(2024, 1, 3)}) {
+            Record in(id, date);
+            in->income = date;
+            std::snprintf(in->name, sizeof in->name, "%s", id);
+            ASSERT_EQ(Qsip_Merge(in.get(), list.get(), 1), 0);
+        }
+    }
+    EXPECT_EQ(list.Count(), 6);
+    for (const char* id : {call, put}) {
+        const Qsip* undated = Qsip_Find(list.get(), id, 0);
+        ASSERT_NE(undated, nullptr) << id;
+        EXPECT_STREQ(undated->name, id);
+        const Qsip* dated = Qsip_Find(list.get(), id, Day(2024, 1, 3));
+        ASSERT_NE(dated, nullptr) << id;
+        EXPECT_EQ(dated->income, Day(2024, 1, 3)) << id;
+        EXPECT_STREQ(dated->name, "") << id;  // static fields live in the undated record only
+        EXPECT_EQ(Qsip_Find(list.get(), id, Day(2024, 1, 4)), nullptr) << id;
+    }
+    EXPECT_EQ(Qsip_Find(list.get(), "AAPL", 0), nullptr);
+}
+
+TEST(Qsip, SortByKeyOrdersAsTheTextKeysAndKeepsEqualKeysInOrder) {
+    Securities list;
+    std::vector<std::pair<std::string, Qsip*>> expected;
+    std::mt19937 rng(460385);
+    for (int i = 0; i < 300; ++i) {
+        const char* id = kStoredIds[rng() % std::size(kStoredIds)];
+        const DateSerial date = kDates[rng() % std::size(kDates)];
+        Qsip* record = AppendRecord(list.get(), id, date);
+        ASSERT_NE(record, nullptr);
+        expected.emplace_back(Qsip_MakeKey(id, date), record);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(List_Seek(list.get(), 5), 1);
+    ASSERT_EQ(Qsip_SortByKey(list.get()), 0);
+    std::vector<Qsip*> sorted;
+    Qsip* record = nullptr;
+    for (int i = 0; List_PeekAt(list.get(), i, &record) == 1; ++i) sorted.push_back(record);
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        EXPECT_EQ(sorted[i], expected[i].second) << i << " \"" << expected[i].first << "\"";
+    }
+    EXPECT_EQ(List_GetIndex(list.get()), 299);
 }

@@ -264,6 +264,48 @@ TEST(RefTables, PlaceholderSlotIsSharedWithTheList) {
     EXPECT_EQ(list[20], nullptr);
 }
 
+TEST(RefTables, TypeCodesNameTheirListEntries) {
+    const struct Row {
+        int code;
+        const char* name;
+    } sec_types[] =
+        {
+            {kSecTypeStock, "Stock"},
+            {kSecTypeMutualFund, "Mutual Fund"},
+            {kSecTypeCorporateBond, "Corporate Bond"},
+            {kSecTypeMunicipalBond, "Municipal Bond"},
+            {kSecTypeTreasuryBond, "Treasury Bond or Note"},
+            {kSecTypeMortgageBacked, "Mortgage-Backed Security"},
+            {kSecTypeTreasuryBill, "Treasury Bill"},
+            {kSecTypeSavingsBondEE, "Savings Bond, Series E/EE"},
+            {kSecTypeSavingsBondHH, "Savings Bond, Series H/HH"},
+            {kSecTypeShortTermCd, "Certificate of Deposit (Short Term)"},
+            {kSecTypeGenericAccrualBond, "Bond (Generic Accrual)"},
+            {kSecTypeCommonTrustFund, "Common Trust Fund"},
+            {kSecTypeUnitTrust, "Unit Investment Trust"},
+            {kSecTypeLimitedPartnership, "Limited Partnership"},
+            {kSecTypeText, "Text"},
+            {kSecTypeTextAndShares, "Text and Shares"},
+            {kSecTypeSavingsNote, "Savings Note"},
+            {kSecTypeLongTermCd, "Certificate of Deposit (Long Term)"},
+            {kSecTypeIndex, "Index"},
+        },
+      pool_types[] = {
+          {kMbsTypeGnma1, "GNMA I"}, {kMbsTypeGnma2, "GNMA II"}, {kMbsTypeFnma, "FNMA"},
+          {kMbsTypeFhlmc, "FHLMC"},  {kMbsTypeCmo, "CMO"},       {kMbsTypeSba, "SBA"},
+      };
+    for (const Row& row : sec_types) {
+        EXPECT_EQ(Text(SecType_GetName(row.code, "")), row.name) << row.code;
+        EXPECT_EQ(SecType_FromText(row.name), row.code) << row.name;
+    }
+    for (const Row& row : pool_types) {
+        EXPECT_EQ(Text(MbsType_GetName(row.code, "")), row.name) << row.code;
+        EXPECT_EQ(MbsType_FromText(row.name), row.code) << row.name;
+    }
+    EXPECT_EQ(kSecTypeMax, kSecTypeIndex);
+    EXPECT_EQ(Text(MbsType_GetName(kMbsTypeMax + 1, "[None]")), "[None]");
+}
+
 TEST(RefTables, HeldKinds) {
     std::string computed;
     for (int kind = -1; kind <= 8; ++kind) computed += std::to_string(Inv_IsHeldKind(kind));

@@ -8,26 +8,17 @@
 
 namespace {
 
-struct PageDeleter {
-    void operator()(TextPage* p) const { Page_Free(&p); }
-};
-struct BlockDeleter {
-    void operator()(TextBlock* b) const { TextBlock_Free(&b); }
-};
-using PagePtr = std::unique_ptr<TextPage, PageDeleter>;
-using BlockPtr = std::unique_ptr<TextBlock, BlockDeleter>;
-
-PagePtr MakePage(int width, int lines, int left, int right, int top, int bottom,
+TextPagePtr MakePage(int width, int lines, int left, int right, int top, int bottom,
                  const char* watermark = nullptr) {
     TextPage* page = nullptr;
     EXPECT_EQ(Page_Create(&page, width, lines, 0, left, right, top, bottom, watermark), kStatusOk);
-    return PagePtr(page);
+    return TextPagePtr(page);
 }
 
-BlockPtr MakeBlock(int spacing) {
+TextBlockPtr MakeBlock(int spacing) {
     TextBlock* block = nullptr;
     EXPECT_EQ(TextBlock_Create(&block, spacing), kStatusOk);
-    return BlockPtr(block);
+    return TextBlockPtr(block);
 }
 
 // The page as one text, lines ended by '\n', so a failure shows the whole layout.
@@ -270,7 +261,7 @@ TEST(TextPage, GoldenPageWithHeadingBodyAndFooter) {
 
     TextPage* copy = nullptr;
     ASSERT_EQ(Page_Copy(&copy, page.get()), 0);
-    PagePtr owned_copy(copy);
+    TextPagePtr owned_copy(copy);
     page->lines[4].assign(24, '#');
     EXPECT_EQ(PageText(*owned_copy), expected) << "a copy owns its lines";
     EXPECT_EQ(owned_copy->watermark, page->watermark) << "the watermark pointer is shared";

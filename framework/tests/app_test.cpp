@@ -6,7 +6,7 @@
 #include "framework/app.h"
 
 #include "comm/news.h"
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "foundation/log.h"

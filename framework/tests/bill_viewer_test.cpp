@@ -33,11 +33,6 @@ namespace test = plat::test;
 
 namespace {
 
-struct RecordFree {
-    void operator()(BillRecord* record) const { Bill_FreeRecord(&record); }
-};
-using RecordPtr = std::unique_ptr<BillRecord, RecordFree>;
-
 std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -55,7 +50,7 @@ public:
     ~FakeView() override { ClearPages(); }
     void AddPage(TextPage* page) override { pages.push_back(page); }
     void ClearPages() override {
-        for (TextPage* page : pages) Page_Free(&page);
+        for (TextPage* page : pages) (void)Page_Free(&page);
         pages.clear();
         ++clears;
     }
@@ -135,7 +130,7 @@ protected:
                                         nullptr, "smith.qmk", portfolio, account, nullptr),
                       kStatusOk);
         }
-        RecordPtr record(raw);
+        BillRecordPtr record(raw);
         for (const Charge& charge : charges) {
             BillItem item{};
             item.code = 16;
@@ -214,7 +209,7 @@ TEST_F(BillViewerTest, RecordLinesUseTheTwelveHourClock) {
                                         nullptr, nullptr),
                       kStatusOk);
         }
-        RecordPtr record(raw);
+        BillRecordPtr record(raw);
         EXPECT_EQ(BillViewer_RecordLine(record.get()), row.expected) << row.name;
     }
 }

@@ -35,9 +35,9 @@ protected:
             if (on != plat::IsBusyModal()) modal_calls.push_back(on);
             plat::SetBusyModal(on, busy.widget());
         });
-        Progress_SetWindow(&busy);
+        (void)Progress_SetWindow(&busy);
     }
-    void TearDown() override { Progress_SetWindow(nullptr); }
+    void TearDown() override { (void)Progress_SetWindow(nullptr); }
 
     bool Shown() const { return busy.widget() && busy.widget()->isVisible(); }
 
@@ -121,7 +121,7 @@ TEST_F(BusyTest, WorkerProgressWhileTheUiWaitsEndsOnTheLastText) {
     plat::Worker worker;
     ASSERT_TRUE(worker.Start([&] {
         for (int i = 1; i <= 100; ++i) {
-            Progress_Update(i, "Security %d of 100", i);
+            (void)Progress_Update(i, "Security %d of 100", i);
             if (i == 50) plat::PostQuit(7);  // the user closes the program meanwhile
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }

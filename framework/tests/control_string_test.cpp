@@ -180,6 +180,43 @@ TEST_F(ControlStringTest, TypingThroughFilters) {
     }
 }
 
+// An option symbol set into a shorter identifier field stays whole through tabbing, so that
+// leaving the field never turns the option into its stock; typing and pasting still stop at
+// the field's limit.
+TEST_F(ControlStringTest, OptionSymbolLongerThanTheLimitStaysWhole) {
+    const std::string option = "AAPL  250117C00150000";
+    ASSERT_EQ(option.size(), 21u);
+    const std::string got =
+        Run([&](CControlString& f) { f.InitText(kStringIdentifier, option.c_str(), 12, ""); },
+            [&](test::ModalCtx& c, CControlString& f) {
+                EXPECT_EQ(f.GetText(), option) << "set by the program";
+                QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+                QApplication::sendEvent(Line(c), &in);
+                c.item(kField).key(Qt::Key_Tab);
+                LoseFocus(c);
+                EXPECT_EQ(f.GetText(), option) << "after tabbing through";
+                Line(c)->setCursorPosition(21);
+                c.item(kField).type("X");
+                EXPECT_EQ(f.GetText(), option) << "a full field takes no more typing";
+
+                f.SetText("");
+                c.item(kField).type("ABCDEFGHIJKLMNO");
+                EXPECT_EQ(f.GetText(), "ABCDEFGHIJKL") << "typing";
+                f.SetText("");
+                ASSERT_TRUE(plat::SetClipboardText("ABCDEFGHIJKLMNOPQRSTU"));
+                c.item(kField).key(Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(f.GetText(), "ABCDEFGHIJKL") << "pasting into the empty field";
+                f.SetText("ABCDEFGHIJ");
+                Line(c)->setCursorPosition(10);
+                ASSERT_TRUE(plat::SetClipboardText("XYZ"));
+                c.item(kField).key(Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(f.GetText(), "ABCDEFGHIJXY") << "pasting fills what is left";
+                f.SetText(option.c_str());
+                LoseFocus(c);
+            });
+    EXPECT_EQ(got, option) << "kept after the dialog closed";
+}
+
 TEST_F(ControlStringTest, DateAidLeavesCaretAtTheDay) {
     Run([](CControlString& f) { f.InitDate(0); },
         [](test::ModalCtx& c, CControlString&) {

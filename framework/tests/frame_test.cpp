@@ -512,8 +512,10 @@ TEST_F(FrameTest, BusyModalHoldsTheFrameOnceAndFreesIt) {
 }
 
 TEST_F(FrameTest, ProgramWithoutDocumentTypeShowsNoDocumentInTheCaption) {
-    Appl_SetIdentity(kApplChanges, "Tester Changes", "Changer", "1.0", "1.0", "", nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Appl_SetIdentity(kApplChanges, "Tester Changes", "Changer", "1.0", "1.0", "", nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              kStatusOk);
     Open();
     EXPECT_EQ(frame_->Caption(), "Changer");
     EXPECT_EQ(frame_->GetStatusBar().PaneCount(), 1) << "no indicators: the message pane alone";
@@ -557,12 +559,12 @@ TEST_F(FrameTest, BusyWindowHoldsTheFrame) {
     CBusy busy;
     ASSERT_TRUE(busy.CreateWindow(frame_->widget()));
     frame_->AttachBusy(&busy);
-    Progress_SetWindow(&busy);
+    (void)Progress_SetWindow(&busy);
     ASSERT_EQ(Progress_Push(-1, 0, "Working..."), 0);
     EXPECT_EQ(frame_->GetBusyModal(), 1);
     ASSERT_EQ(Progress_Pop(), 0);
     EXPECT_EQ(frame_->GetBusyModal(), 0);
-    Progress_SetWindow(nullptr);
+    (void)Progress_SetWindow(nullptr);
 }
 
 TEST(FrameImages, StretchKeepsSmallScreensAndMissingImagesAreNull) {

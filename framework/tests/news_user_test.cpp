@@ -4,7 +4,7 @@
 #include "framework/news_user.h"
 
 #include "comm/news.h"
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "comm/user_info.h"
 #include "foundation/appl.h"
 #include "foundation/settings.h"

@@ -27,7 +27,7 @@ protected:
         ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Name", "Courier New"), 1);
     }
     void TearDown() override {
-        for (TextPage* page : pages_) Page_Free(&page);
+        for (TextPage* page : pages_) (void)Page_Free(&page);
         Setting_FreeAll();
     }
     TextPage* Page(int width, int lines, const char* watermark = nullptr) {

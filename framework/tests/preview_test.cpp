@@ -51,7 +51,7 @@ public:
         if (List_First(pages_, &data)) {
             do {
                 TextPage* page = static_cast<TextPage*>(data);
-                Page_Free(&page);
+                (void)Page_Free(&page);
             } while (List_Next(pages_, &data));
         }
         List_Free(&pages_);

@@ -14,11 +14,7 @@ namespace {
 // Owns the pages of a page list for one test.
 class PageList {
 public:
-    PageList() { EXPECT_EQ(List_Create(&list_), 1); }
-    ~PageList() {
-        for (TextPage* page : pages_) Page_Free(&page);
-        List_Free(&list_);
-    }
+    PageList() : list_(List_Make()) { EXPECT_NE(list_, nullptr); }
     // A page whose lines are the given texts padded with blanks to the width.
     TextPage* Add(int width, int lines, int landscape, int left, int right, int top, int bottom,
                   const std::vector<std::string>& texts) {
@@ -28,15 +24,15 @@ public:
         for (std::size_t i = 0; i < texts.size() && i < page->lines.size(); ++i) {
             page->lines[i] = texts[i] + std::string(width - texts[i].size(), ' ');
         }
-        pages_.push_back(page);
-        List_Append(list_, page);
+        pages_.emplace_back(page);
+        List_Append(list_.get(), page);
         return page;
     }
-    List* list() { return list_; }
+    List* list() { return list_.get(); }
 
 private:
-    List* list_ = nullptr;
-    std::vector<TextPage*> pages_;
+    ListPtr list_;
+    std::vector<TextPagePtr> pages_;
 };
 
 void AddFixturePages(PageList& pages) {

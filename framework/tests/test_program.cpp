@@ -190,11 +190,12 @@ void ExpectBox(const std::string& message, int button) {
 void Setup() {
     Setting_FreeAll();
     Appl_RegisterFolderAliases();
-    Appl_SetIdentity(kApplEstate, "Tester Estate", "Tester", "9.2.0", "9.2", "(c) test", nullptr,
-                     "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, "https://example.invalid",
-                     nullptr, kMenuBitmaps, kIndicators);
+    EXPECT_EQ(Appl_SetIdentity(kApplEstate, "Tester Estate", "Tester", "9.2.0", "9.2", "(c) test",
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
+                               "https://example.invalid", nullptr, kMenuBitmaps, kIndicators),
+              kStatusOk);
     Setting_Create();
-    Appl_InstallDefaults();
+    EXPECT_EQ(Appl_InstallDefaults(), kStatusOk);
     FrameworkRes_Register();
 
     static const plat::res::MenuTemplate kMenu = {

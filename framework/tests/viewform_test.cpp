@@ -134,8 +134,8 @@ TEST_F(ViewformTest, TwoPagesAsPdfFromThePreview) {
     EXPECT_EQ(List_Count(mine), 2) << "the caller keeps its pages";
     const std::vector<std::string> expected = {"Estate of John Smith", "Schedule B Page Two"};
     EXPECT_EQ(qmk_test::PdfPageTexts(path), expected);
-    Page_Free(&one);
-    Page_Free(&two);
+    (void)Page_Free(&one);
+    (void)Page_Free(&two);
     List_Free(&mine);
 }
 

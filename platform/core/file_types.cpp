@@ -94,63 +94,105 @@ std::string ReadAll(const std::string& path) {
     return out.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+// The lines of a key file, each with its own line end (the last one may have none), so that
+// every line the edit does not touch is written back byte for byte.
+std::vector<std::string> RawLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, next - start));
+        start = next;
     }
     return lines;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// A line as desktop key-file readers see it: one CR before the line end dropped, then the
+// leading blanks.
+std::string Logical(const std::string& raw) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = 0;
+    while (first < line.size() && IsBlank(line[first])) ++first;
+    return line.substr(first);
+}
+
+// "[name]" followed by nothing but blanks and tabs: a group header (name without brackets).
+bool IsGroupLine(const std::string& line, std::string* name) {
+    if (line.empty() || line[0] != '[') return false;
+    const size_t close = line.find(']');
+    if (close == std::string::npos) return false;
+    for (size_t i = close + 1; i < line.size(); ++i) {
+        if (line[i] != ' ' && line[i] != '\t') return false;
+    }
+    *name = line.substr(1, close - 1);
+    return true;
+}
+
+// "key = value": the key is what stands before the first '=', trailing blanks dropped.
 bool IsKeyLine(const std::string& line, const std::string& key) {
-    if (line.compare(0, key.size(), key) != 0) return false;
-    size_t i = key.size();
-    while (i < line.size() && line[i] == ' ') ++i;
-    return i < line.size() && line[i] == '=';
+    if (line.empty() || line[0] == '#') return false;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0) return false;
+    size_t end = equals;
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    return line.compare(0, end, key) == 0 && end == key.size();
 }
 
-// Sets (value non-null) or removes the key in [Default Applications].
+// Adds the line at the end of the group that ends out: after its last non-empty line, before
+// the blank lines that part it from what follows.
+void AddToGroupEnd(std::vector<std::string>* out, const std::string& line) {
+    size_t at = out->size();
+    while (at > 0 && Logical((*out)[at - 1]).empty()) --at;
+    if (at > 0 && (*out)[at - 1].back() != '\n') (*out)[at - 1] += '\n';
+    out->insert(out->begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+// Sets (value non-null) or removes the key in [Default Applications]; every [Default
+// Applications] group counts, as readers merge repeated groups.
 std::string EditDefault(const std::string& list, const std::string& key, const std::string* value) {
-    const std::string section = "[Default Applications]";
-    std::vector<std::string> lines = Lines(list);
+    const std::string section = "Default Applications";
+    const std::string key_line = value ? key + "=" + *value + "\n" : std::string();
     std::vector<std::string> out;
     bool in_section = false;
     bool seen_section = false;
     bool done = false;
-    for (const std::string& line : lines) {
-        if (!line.empty() && line[0] == '[') {
+    for (const std::string& raw : RawLines(list)) {
+        const std::string line = Logical(raw);
+        std::string group;
+        if (IsGroupLine(line, &group)) {
             if (in_section && value && !done) {
-                out.push_back(key + "=" + *value);
+                AddToGroupEnd(&out, key_line);
                 done = true;
             }
-            in_section = line == section;
+            in_section = group == section;
             seen_section = seen_section || in_section;
         } else if (in_section && IsKeyLine(line, key)) {
             if (value && !done) {
-                out.push_back(key + "=" + *value);
+                out.push_back(key_line);
                 done = true;
             }
             continue;
         }
-        out.push_back(line);
+        out.push_back(raw);
     }
     if (value && !done) {
         if (!seen_section) {
-            if (!out.empty() && !out.back().empty()) out.push_back("");
-            out.push_back(section);
+            if (!out.empty() && out.back().back() != '\n') out.back() += '\n';
+            if (!out.empty() && !Logical(out.back()).empty()) out.push_back("\n");
+            out.push_back("[" + section + "]\n");
         }
-        out.push_back(key + "=" + *value);
+        AddToGroupEnd(&out, key_line);
     }
-    return Joined(out);
+    std::string text;
+    for (const std::string& raw : out) text += raw;
+    return text;
 }
 
 void RefreshMimeDatabase() {

@@ -226,46 +226,39 @@ bool Dialog::MakeWindow(QWidget* parent, bool child) {
     const DialogBuilder::Layout layout =
         DialogBuilder::Build(w, *tpl, DialogBuilder::TemplateFont(*tpl, ScreenDpi()));
     units_ = layout.units;
-    ended_ = false;
-    end_code_ = -1;
+    modal_run_.Reset();
     return true;
 }
 
 int Dialog::DoModal() {
     if (window_ || !MakeWindow(parent_, false)) return -1;
-    auto* dialog = static_cast<QDialog*>(window_.data());
-    dialog->setModal(true);
-    modal_ = true;
-    if (OnInitDialog()) {
+    QWidget* dialog = window_.data();
+    const auto init = [this, dialog] {
+        if (!OnInitDialog()) return;
         QWidget* first = dialog->nextInFocusChain();
         while (first && first != dialog && !(first->focusPolicy() & Qt::TabFocus))
             first = first->nextInFocusChain();
         if (first && first != dialog) first->setFocus(Qt::TabFocusReason);
-    }
-    if (!ended_ && window_) {
+    };
+    const auto describe = [this] {
         test::ModalCtx ctx;
         ctx.kind = "dialog";
         ctx.template_id = template_id_;
         ctx.caption = Caption();
         ctx.name = DebugName();
         ctx.dialog = this;
-        ctx.window = dialog;
         ctx.ender = [this](int code) { EndDialog(code); };
-        const int token = test::Installed() ? test::ModalStarting(std::move(ctx)) : 0;
-        dialog->exec();
-        test::ModalEnded(token);
-    }
-    modal_ = false;
-    const int code = ended_ ? end_code_ : -1;
+        return ctx;
+    };
+    const int code = modal_run_.Run(window_, init, describe);
     DestroyWindow();
     return code;
 }
 
 bool Dialog::Create(QWidget* parent) {
     if (!MakeWindow(parent ? parent : parent_.data(), false)) return false;
-    modal_ = false;
     OnInitDialog();
-    if (window_ && (Template()->style & res::WS_VISIBLE) && !ended_) window_->show();
+    if (window_ && (Template()->style & res::WS_VISIBLE) && !modal_run_.Ended()) window_->show();
     return true;
 }
 
@@ -301,10 +294,9 @@ void Dialog::DestroyWindow() {
 }
 
 void Dialog::EndDialog(int code) {
-    end_code_ = code;
-    ended_ = true;
+    modal_run_.End(code);
     if (!window_) return;
-    if (modal_)
+    if (modal_run_.IsModal())
         static_cast<QDialog*>(window_.data())->done(code);
     else if (window_->isWindow())
         window_->hide();

@@ -7,8 +7,9 @@
 // of the template's font; tab order and stacking follow template order.
 #pragma once
 
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/modal_run.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 
@@ -124,7 +125,7 @@ public:
     std::string Caption() const;
 
     // True while DoModal runs.
-    bool IsModal() const { return modal_; }
+    bool IsModal() const { return modal_run_.IsModal(); }
 
     // ControlHost.
     void Notify(QWidget* from, int id, int code) override;
@@ -170,10 +171,8 @@ private:
     BaseUnits units_;
     std::string caption_;
     bool caption_set_ = false;
-    int end_code_ = -1;
+    ModalRun modal_run_;
     int notify_depth_ = 0;
-    bool ended_ = false;
-    bool modal_ = false;
     bool destroying_ = false;
 };
 

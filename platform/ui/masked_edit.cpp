@@ -136,7 +136,7 @@ void MaskedEditCtl::DefaultChar(char ch) {
     QLineEdit* line = LineOf(this);
     if (!line || line->isReadOnly()) return;
     if (!model_.HasMask()) {
-        line->insert(Qs(std::string_view(&ch, 1)));
+        InsertTyped(std::string_view(&ch, 1));
         return;
     }
     const auto [start, end] = GetSel();
@@ -152,7 +152,7 @@ void MaskedEditCtl::PasteText(std::string_view text) {
     QLineEdit* line = LineOf(this);
     if (!line || line->isReadOnly()) return;
     if (!model_.HasMask()) {
-        line->insert(Qs(text));
+        InsertTyped(text);
         return;
     }
     const auto [start, end] = GetSel();

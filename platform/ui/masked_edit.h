@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/core/mask_model.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/edit_ctl.h"
 
 #include <QPoint>
 

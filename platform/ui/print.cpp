@@ -1,7 +1,9 @@
 #include "platform/ui/print.h"
 
-#include "platform/ui/controls.h"
+#include "platform/ui/button_ctl.h"
+#include "platform/ui/combo_ctl.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/text.h"
 

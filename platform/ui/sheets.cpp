@@ -169,8 +169,7 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
     } else {
         w->resize(client);
     }
-    ended_ = false;
-    end_code_ = -1;
+    modal_run_.Reset();
     active_ = -1;
     return true;
 }
@@ -222,25 +221,20 @@ void PropertySheet::TabChanged(int index) {
 
 int PropertySheet::DoModal() {
     if (!MakeWindow(parent_, false)) return -1;
-    auto* dialog = static_cast<QDialog*>(window_.data());
-    dialog->setModal(true);
-    modal_ = true;
-    if (!Activate(std::clamp(start_page_, 0, GetPageCount() - 1))) Activate(0);
-    OnInitDialog();
-    if (!ended_ && window_) {
+    const auto init = [this] {
+        if (!Activate(std::clamp(start_page_, 0, GetPageCount() - 1))) Activate(0);
+        OnInitDialog();
+    };
+    const auto describe = [this] {
         test::ModalCtx ctx;
         ctx.kind = "sheet";
         ctx.caption = Caption();
         ctx.name = "sheet \"" + Caption() + "\"";
         ctx.sheet = this;
-        ctx.window = dialog;
         ctx.ender = [this](int code) { EndDialog(code); };
-        const int token = test::Installed() ? test::ModalStarting(std::move(ctx)) : 0;
-        dialog->exec();
-        test::ModalEnded(token);
-    }
-    modal_ = false;
-    const int code = ended_ ? end_code_ : -1;
+        return ctx;
+    };
+    const int code = modal_run_.Run(window_, init, describe);
     DestroyWindow();
     return code;
 }
@@ -269,9 +263,8 @@ void PropertySheet::DestroyWindow() {
 }
 
 void PropertySheet::EndDialog(int code) {
-    end_code_ = code;
-    ended_ = true;
-    if (window_ && modal_) static_cast<QDialog*>(window_.data())->done(code);
+    modal_run_.End(code);
+    if (window_ && modal_run_.IsModal()) static_cast<QDialog*>(window_.data())->done(code);
 }
 
 void PropertySheet::PressButton(int id) {

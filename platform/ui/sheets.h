@@ -6,9 +6,10 @@
 // buttons (embedded in a dialog).
 #pragma once
 
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/modal_run.h"
 #include "platform/ui/wnd.h"
 
 #include <QPixmap>
@@ -141,10 +142,8 @@ private:
     BaseUnits units_;
     int start_page_ = 0;
     int active_ = -1;
-    int end_code_ = -1;
+    ModalRun modal_run_;
     int notify_depth_ = 0;
-    bool ended_ = false;
-    bool modal_ = false;
     bool child_ = false;
     bool has_help_ = false;
     bool switching_ = false;

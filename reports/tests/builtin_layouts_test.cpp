@@ -25,7 +25,7 @@ protected:
     void TearDown() override { Setting_FreeAll(); }
 
     static std::string Value(const char* driver, int type, const char* key) {
-        const char* value = Report_GetLayoutValue(driver, type, key);
+        const char* value = Report_GetLayoutValue(driver, static_cast<ReportType>(type), key);
         return value ? value : "(null)";
     }
 };

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -166,13 +165,6 @@ TEST_F(ExchangeTypes, ImportListsAndExtension) {
     EXPECT_EQ(Names(Import_GetHeaderNames()),
               (std::vector<std::string>{"None", "Skip", "Date & Name", "File & Name",
                                         "Date, File & Name"}));
-    const std::vector<std::string> busy = Names(Busy_GetStyleNames());
-    ASSERT_EQ(busy.size(), 12u);
-    EXPECT_EQ(busy.front(), "Progress");
-    EXPECT_EQ(busy[4], "Entertainment Headlines");
-    EXPECT_EQ(busy.back(), "Quotes");
-    EXPECT_EQ(std::set<std::string>(busy.begin(), busy.end()).size(), busy.size());
-
     EXPECT_STREQ(Import_GetExtension(), "*");  // missing
     ASSERT_EQ(Setting_SetString("Import", "Extension", ""), 1);
     EXPECT_STREQ(Import_GetExtension(), "*");

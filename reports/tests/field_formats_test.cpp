@@ -137,13 +137,12 @@ TEST_F(FieldFormats, DateLayoutsOfTheSettings) {
         const std::string name = std::string(row.format_name ? row.format_name : "(none)") + "/" +
                                  Field_GetName(row.field);
         EXPECT_EQ(Field_GetDateLayout(row.format_name, row.field, 4), row.want_layout) << name;
-        EXPECT_STREQ(Field_DefaultFormat(date, row.format_name, row.field, 4), row.want_text)
-            << name;
+        EXPECT_EQ(Field_DefaultFormat(date, row.format_name, row.field, 4), row.want_text) << name;
     }
-    EXPECT_STREQ(Field_DefaultFormat(0, "Small", kFieldDiviAdjEx, 4), "");
+    EXPECT_EQ(Field_DefaultFormat(0, "Small", kFieldDiviAdjEx, 4), "");
     // A layout code that does not format gives an empty text rather than something wrong.
     ASSERT_EQ(Setting_SetString("Format.Small", "Close.Date.Option", "99999999999"), 1);
-    EXPECT_STREQ(Field_DefaultFormat(date, "Small", kFieldCloseDate, 4), "");
+    EXPECT_EQ(Field_DefaultFormat(date, "Small", kFieldCloseDate, 4), "");
 }
 
 TEST_F(FieldFormats, ZeroAndUnavailableTexts) {

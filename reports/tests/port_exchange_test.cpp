@@ -49,7 +49,7 @@ TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
     };
     for (const Row& row : rows) {
         Port port;
-        int report_type = 0;
+        ReportType report_type = kReportDeath;
         EXPECT_EQ(
             Port_Import(port.get(), &report_type, row.path, row.name, 0, 0, "manual/portfolio"),
             kStatusAppError);
@@ -64,7 +64,7 @@ TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
 TEST_F(PortExchangeTest, ExportIsNotYetAvailable) {
     Port port;
     const std::string path = qmk_test::MakeTempDir("export") + "/out.txt";
-    EXPECT_EQ(Port_Export(port.get(), 1, 0, "", path.c_str(), "manual", nullptr, 0),
+    EXPECT_EQ(Port_Export(port.get(), 1, kReportDeath, "", path.c_str(), "manual", nullptr, 0),
               kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
     EXPECT_EQ(Progress_GetDepth(), 0);
@@ -73,11 +73,13 @@ TEST_F(PortExchangeTest, ExportIsNotYetAvailable) {
 
 TEST_F(PortExchangeTest, NullPortfolioOrPathIsABadArgument) {
     Port port;
-    int type = 0;
+    ReportType type = kReportDeath;
     EXPECT_EQ(Port_Import(nullptr, &type, "/x/a.csv", nullptr, 0, 0, nullptr), kStatusBadArgument);
     EXPECT_EQ(Port_Import(port.get(), &type, nullptr, nullptr, 0, 0, nullptr), kStatusBadArgument);
-    EXPECT_EQ(Port_Export(nullptr, 1, 0, "", "/x/a.csv", "", nullptr, 0), kStatusBadArgument);
-    EXPECT_EQ(Port_Export(port.get(), 1, 0, "", nullptr, "", nullptr, 0), kStatusBadArgument);
+    EXPECT_EQ(Port_Export(nullptr, 1, kReportDeath, "", "/x/a.csv", "", nullptr, 0),
+              kStatusBadArgument);
+    EXPECT_EQ(Port_Export(port.get(), 1, kReportDeath, "", nullptr, "", nullptr, 0),
+              kStatusBadArgument);
     EXPECT_EQ(Progress_GetDepth(), 0);
 }
 

@@ -147,7 +147,7 @@ TEST_F(ReportGate, MissingDatesAndLots) {
     qmk_test::ScopedClock clock(Utc(2024, 6, 14, 20));
     const struct Row {
         const char* name;
-        int type;
+        ReportType type;
         DateSerial death;
         DateSerial second;  // distribution or appraisal date
         int date_mode;
@@ -211,7 +211,7 @@ TEST_F(ReportGate, EarliestDates) {
     qmk_test::ScopedClock clock(Utc(2024, 6, 14, 20));
     const struct Row {
         const char* name;
-        int type;
+        ReportType type;
         DateSerial death;
         StatusCode expected;
         const char* message;
@@ -432,7 +432,7 @@ TEST_F(ReportGate, GetDatesPerType) {
     p->distribution_date = Day(2024, 1, 10);
     p->appraisal_date = Day(2024, 2, 20);
     const struct Row {
-        int type;
+        ReportType type;
         DateSerial date1;
         DateSerial date2;
     } rows[] = {
@@ -445,8 +445,8 @@ TEST_F(ReportGate, GetDatesPerType) {
         {kReportDeathClose, Day(2023, 8, 31), 0},
         {kReportResearchDeath, Day(2023, 8, 31), Day(2023, 8, 31)},
         {kReportResearchAlternate, Day(2023, 8, 31), Day(2024, 2, 29)},
-        {7, 0, 0},
-        {-1, 0, 0},
+        {static_cast<ReportType>(7), 0, 0},
+        {static_cast<ReportType>(-1), 0, 0},
     };
     for (const Row& row : rows) {
         DateSerial d1 = -1;
@@ -480,7 +480,7 @@ TEST_F(ReportGate, BillingRecordOfTheRun) {
     Appl_SetEnterpriseUser("jdoe");
     const struct Row {
         const char* name;
-        int type;
+        ReportType type;
         const char* portfolio_name;
         const char* account;
         const char* title0;

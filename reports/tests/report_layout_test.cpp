@@ -26,7 +26,7 @@ protected:
     }
 
     static std::string Value(const char* driver, int type, const char* key) {
-        const char* value = Report_GetLayoutValue(driver, type, key);
+        const char* value = Report_GetLayoutValue(driver, static_cast<ReportType>(type), key);
         return value ? value : "(null)";
     }
 };
@@ -122,7 +122,7 @@ TEST_F(ReportLayout, RowsAreTenthsOfLines) {
     for (const Row& row : rows) {
         Setting_Delete("Report.D", "Key.Y");
         if (row.value) Put("Report.D", "Key.Y", row.value);
-        EXPECT_EQ(Report_GetLayoutRow("D", 0, "Key"), row.want)
+        EXPECT_EQ(Report_GetLayoutRow("D", kReportDeath, "Key"), row.want)
             << (row.value ? row.value : "(missing)");
     }
 }

@@ -23,7 +23,8 @@ TEST(ReportNames, EveryTypeAndTheOthers) {
         {18, "Unknown", ""},
     };
     for (const Row& row : rows) {
-        EXPECT_STREQ(Report_GetTypeName(row.type), row.type_name) << "type " << row.type;
-        EXPECT_STREQ(Report_GetKindSuffix(row.type), row.suffix) << "type " << row.type;
+        const auto type = static_cast<ReportType>(row.type);
+        EXPECT_STREQ(Report_GetTypeName(type), row.type_name) << "type " << row.type;
+        EXPECT_STREQ(Report_GetKindSuffix(type), row.suffix) << "type " << row.type;
     }
 }

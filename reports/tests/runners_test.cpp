@@ -60,12 +60,14 @@ protected:
              "Generating reports is not yet available"},
             {"export",
              [this] {
-                 return Thread_RunExport(port_.get(), 1, 0, "", out_.c_str(), "", skipped_,
-                                         sizeof skipped_);
+                 return Thread_RunExport(port_.get(), 1, kReportDeath, "", out_.c_str(), "",
+                                         skipped_, sizeof skipped_);
              },
              "Exporting portfolios is not yet available"},
             {"vendor export",
-             [this] { return Thread_RunVendorExport(port_.get(), 1, "out", ".", 0, "B"); },
+             [this] {
+                 return Thread_RunVendorExport(port_.get(), 1, "out", ".", kReportDeath, "B");
+             },
              "The vendor export is not yet available"},
             {"vendor import",
              [this] { return Thread_RunVendorImport(&imported_, 1, "in", ".", &type_, 0); },
@@ -77,7 +79,7 @@ protected:
     QueryJob job_{};
     List* pages_ = nullptr;
     Portfolio* imported_ = nullptr;
-    int type_ = 0;
+    ReportType type_ = kReportDeath;
     char skipped_[64] = "";
     const std::string out_ = qmk_test::MakeTempDir("runners") + "/x.csv";
 };

@@ -51,7 +51,7 @@ int Dump(const QmkdevArgs& args) {
         if (status == kStatusBadArgument) break;
         if (status != kStatusOk) return Qmkdev_Fail(Status_GetText(status));
         PrintRecord(*record);
-        Bill_FreeRecord(&record);
+        (void)Bill_FreeRecord(&record);
     }
     return 0;
 }

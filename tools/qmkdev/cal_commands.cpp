@@ -89,7 +89,7 @@ int CalCommand(const QmkdevArgs& args) {
     } else if (verb == "closed") {
         for (DateSerial d = day[0]; d <= day[1]; ++d) {
             if (!Date_IsWeekend(d) && Cal_IsTradingDay(target.get(), d) == 0) {
-                std::printf("%s\n", Date_Format(d, kDateIso));
+                std::printf("%s\n", Date_Format(d, kDateIso).c_str());
             }
         }
     } else {

@@ -37,7 +37,8 @@ int DateCommand(const QmkdevArgs& args) {
         if (!Qmkdev_ParseLong(args[2], &layout) || layout < INT32_MIN || layout > INT32_MAX) {
             return Qmkdev_Fail("not a layout code: " + args[2]);
         }
-        std::printf("%s\n", Date_Format(static_cast<DateSerial>(serial), static_cast<int>(layout)));
+        std::printf("%s\n",
+                    Date_Format(static_cast<DateSerial>(serial), static_cast<int>(layout)).c_str());
         return 0;
     }
     if (args.size() == 3 && args[0] == "parse") {

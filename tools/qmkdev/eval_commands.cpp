@@ -83,7 +83,7 @@ class Run {
 public:
     ~Run() {
         (void)Query_FreeJob(&job_);
-        Port_Destroy(&portfolio_);
+        (void)Port_Destroy(&portfolio_);
     }
 
     int Main(const Options& o) {
@@ -102,7 +102,7 @@ public:
             return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(status));
         }
         Str_Copy(portfolio_->path, o.file.c_str(), sizeof portfolio_->path);
-        const int type = static_cast<int>(o.type);
+        const auto type = static_cast<ReportType>(o.type);
 
         status = Report_Prepare(&job_, type, 0, 0, portfolio_, 0);
         if (status == kReportNeedsConfirmation) {
@@ -125,7 +125,7 @@ public:
         for (int i = 0; i < Bill_CountItems(job_.bill); ++i) {
             const BillItem* item = Bill_GetItem(job_.bill, i);
             std::printf("BILL\t%d\t%d\t%s\t%s\n", item->code, item->flags, item->identifier,
-                        Date_Format(item->date, kDateIso));
+                        Date_Format(item->date, kDateIso).c_str());
         }
         if (!o.save.empty()) {
             status = Port_WriteXml(o.save.c_str(), info, portfolio_);

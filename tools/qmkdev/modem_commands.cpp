@@ -69,15 +69,12 @@ int Receive(const std::string& hex) {
 }
 
 int ListModems() {
-    List* list = nullptr;
-    if (!List_Create(&list)) return Qmkdev_Fail("out of memory");
-    const StatusCode rc = Modem_List(list);
-    void* p = nullptr;
-    if (rc == 0 && List_First(list, &p)) {
-        do std::printf("%s\n", static_cast<const char*>(p));
-        while (List_Next(list, &p));
+    const ListPtr list = List_Make();
+    if (!list) return Qmkdev_Fail("out of memory");
+    const StatusCode rc = Modem_List(list.get());
+    if (rc == 0) {
+        for (const char* name : List_Items<const char>(list.get())) std::printf("%s\n", name);
     }
-    List_Free(&list);
     return rc == 0 ? 0 : Qmkdev_Fail("cannot list the serial devices");
 }
 

@@ -56,7 +56,7 @@ int News(const QmkdevArgs& args) {
     }
     for (const NewsYell& y : s.yells) {
         std::printf("yell\t%d\t%s\t%s\t%s\t%s\t%s\n", y.iden, y.type == 1 ? "critical" : "normal",
-                    y.kill ? "kill" : "-", Date_Format(y.date, kDateIso), y.href.c_str(),
+                    y.kill ? "kill" : "-", Date_Format(y.date, kDateIso).c_str(), y.href.c_str(),
                     y.text.c_str());
     }
     return rc == 0 ? 0 : 1;

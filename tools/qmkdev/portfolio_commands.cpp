@@ -57,14 +57,12 @@ std::string Override(const PortOverride& o) {
 void PrintInventory(const char* name, const LotInventory& inv) {
     std::printf(" inventory\t%s\t%s\t%s\t%s\n", name, Col(inv.shares).c_str(),
                 Col(inv.description).c_str(), Override(inv.override).c_str());
-    PortAction* a = nullptr;
-    if (!inv.actions || List_First(inv.actions, &a) != 1) return;
-    do {
+    for (const PortAction* a : List_Items<const PortAction>(inv.actions)) {
         std::printf("  action\t%d\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", a->kind,
                     Col(a->identifier).c_str(), Col(a->shares).c_str(), Col(a->description).c_str(),
                     a->acquisition_date, Col(a->other).c_str(), a->date,
                     Override(a->override).c_str());
-    } while (List_Next(inv.actions, &a) == 1);
+    }
 }
 
 void PrintQuote(const char* name, const QsipQuote& q) {
@@ -104,13 +102,10 @@ void PrintRecord(const Qsip& r) {
     std::printf(" generic\t%s\t%s\t%s\t%s\t%d\t%s\n", N(r.generic_value).c_str(),
                 N(r.generic_accrual).c_str(), Col(r.generic_accrual_text).c_str(),
                 N(r.paydown).c_str(), r.date ? r.split_date : 0, N(r.split_factor).c_str());
-    QsipResearch* item = nullptr;
-    if (r.research && List_First(r.research, &item) == 1) {
-        do {
-            std::printf(" research\t%d\t%d\t%s\t%s\n", item->number, item->date,
-                        item->type ? Col(item->type).c_str() : "(none)",
-                        item->text ? Col(item->text).c_str() : "(none)");
-        } while (List_Next(r.research, &item) == 1);
+    for (const QsipResearch* item : List_Items<const QsipResearch>(r.research)) {
+        std::printf(" research\t%d\t%d\t%s\t%s\n", item->number, item->date,
+                    item->type ? Col(item->type).c_str() : "(none)",
+                    item->text ? Col(item->text).c_str() : "(none)");
     }
 }
 
@@ -121,44 +116,29 @@ void Print(Portfolio* p) {
     for (int i = 0; i < kPortTitleLines; ++i)
         std::printf("title\t%d\t%s\n", i, Col(p->titles[i]).c_str());
     std::printf("note\t%s\n", Col(p->note).c_str());
-    PortLot* lot = nullptr;
-    if (List_First(p->lots, &lot) == 1) {
-        do {
-            std::printf("lot\t%d\t%s\t%s\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", lot->number,
-                        Col(lot->identifier).c_str(), Col(lot->description).c_str(),
-                        lot->acquisition_date, N(lot->cost).c_str(), lot->extraction,
-                        lot->legacy_code, lot->basis_date, lot->gift_accrual,
-                        Col(lot->gift_basis).c_str(), Col(lot->irs_value).c_str(),
-                        Col(lot->irs_accrual).c_str());
-            PrintInventory("death", lot->death);
-            PrintInventory("alternate", lot->alternate);
-            PrintInventory("distribution", lot->distribution);
-            PrintInventory("appraisal", lot->appraisal);
-        } while (List_Next(p->lots, &lot) == 1);
+    for (const PortLot* lot : List_Items<const PortLot>(p->lots)) {
+        std::printf("lot\t%d\t%s\t%s\t%d\t%s\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", lot->number,
+                    Col(lot->identifier).c_str(), Col(lot->description).c_str(),
+                    lot->acquisition_date, N(lot->cost).c_str(), lot->extraction, lot->legacy_code,
+                    lot->basis_date, lot->gift_accrual, Col(lot->gift_basis).c_str(),
+                    Col(lot->irs_value).c_str(), Col(lot->irs_accrual).c_str());
+        PrintInventory("death", lot->death);
+        PrintInventory("alternate", lot->alternate);
+        PrintInventory("distribution", lot->distribution);
+        PrintInventory("appraisal", lot->appraisal);
     }
-    void** records = List_ToArray(p->securities);
-    if (records) {
-        // Key order, whatever order the reader appended them in.
-        std::vector<const Qsip*> sorted;
-        for (void** r = records; *r; ++r) sorted.push_back(static_cast<const Qsip*>(*r));
-        std::free(static_cast<void*>(records));
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Qsip* a, const Qsip* b) {
-            const std::string key_b = Qsip_MakeKey(b->identifier, b->date);
-            return std::strcmp(Qsip_MakeKey(a->identifier, a->date), key_b.c_str()) < 0;
-        });
-        for (const Qsip* r : sorted) PrintRecord(*r);
+    // Key order, whatever order the reader appended them in.
+    std::vector<const Qsip*> sorted = List_Items<const Qsip>(p->securities);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Qsip* a, const Qsip* b) {
+        const std::string key_b = Qsip_MakeKey(b->identifier, b->date);
+        return std::strcmp(Qsip_MakeKey(a->identifier, a->date), key_b.c_str()) < 0;
+    });
+    for (const Qsip* r : sorted) PrintRecord(*r);
+    for (const CurrRate* rate : List_Items<const CurrRate>(p->rates)) {
+        std::printf("rate\t%d\t%d\t%s\n", rate->currency, rate->date, N(rate->rate).c_str());
     }
-    CurrRate* rate = nullptr;
-    if (List_First(p->rates, &rate) == 1) {
-        do {
-            std::printf("rate\t%d\t%d\t%s\n", rate->currency, rate->date, N(rate->rate).c_str());
-        } while (List_Next(p->rates, &rate) == 1);
-    }
-    PortHistory* h = nullptr;
-    if (List_First(p->history, &h) == 1) {
-        do {
-            std::printf("history\t%d\t%d\t%d\t%d\n", h->type, h->date1, h->date2, h->run_date);
-        } while (List_Next(p->history, &h) == 1);
+    for (const PortHistory* h : List_Items<const PortHistory>(p->history)) {
+        std::printf("history\t%d\t%d\t%d\t%d\n", h->type, h->date1, h->date2, h->run_date);
     }
 }
 
@@ -182,7 +162,7 @@ bool Setup(QmkdevArgs* args) {
 StatusCode Load(const std::string& path, Portfolio* p, PortFileInfo* info = nullptr) {
     StatusCode status = Port_ReadXml(path.c_str(), info, p);
     if (status == kStatusBadArgument) status = Port_ReadLegacy(p, path.c_str());
-    if (status == kStatusOk) Port_SortByNumber(p);
+    if (status == kStatusOk) (void)Port_SortByNumber(p);
     return status;
 }
 
@@ -197,11 +177,11 @@ int Show(const QmkdevArgs& given) {
     if (Port_Create(&p) != kStatusOk) return Qmkdev_Fail("out of memory");
     const StatusCode status = Load(args[0], p);
     if (status != kStatusOk) {
-        Port_Destroy(&p);
+        (void)Port_Destroy(&p);
         return Qmkdev_Fail(args[0] + ": " + Failure(status));
     }
     Print(p);
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -216,7 +196,7 @@ int Save(const QmkdevArgs& given) {
     // The input's root texts go on, so that copies of copies compare byte for byte.
     StatusCode status = Load(args[0], p, &info);
     if (status == kStatusOk) status = Port_WriteXml(args[1].c_str(), info, p);
-    Port_Destroy(&p);
+    (void)Port_Destroy(&p);
     return status == kStatusOk ? 0 : Qmkdev_Fail(args[1] + ": " + Failure(status));
 }
 

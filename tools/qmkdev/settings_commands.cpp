@@ -164,7 +164,7 @@ int Dump(const DumpOptions& options) {
         std::printf("%s\t%s\t%s\t%s\n", row.section.c_str(), row.key.c_str(),
                     hide ? "********" : row.value.c_str(), row.layer.c_str());
     }
-    Entr_Shutdown();
+    (void)Entr_Shutdown();
     return 0;
 }
 

@@ -35,12 +35,12 @@ int ValueCommand(const QmkdevArgs& args) {
     const StatusCode read = Port_Read(p, args[0].c_str());
     if (read != kStatusOk) {
         const std::string why = Status_GetText(read);
-        Port_Destroy(&p);
+        (void)Port_Destroy(&p);
         return Qmkdev_Fail("cannot read " + args[0] + ": " + why);
     }
     std::string error;
-    const bool printed = Qmkdev_PrintValues(p, static_cast<int>(type), &error);
-    Port_Destroy(&p);
+    const bool printed = Qmkdev_PrintValues(p, static_cast<ReportType>(type), &error);
+    (void)Port_Destroy(&p);
     if (!printed) return Qmkdev_Fail(error);
     return std::fflush(stdout) == 0 ? 0 : Qmkdev_Fail("cannot write standard output");
 }

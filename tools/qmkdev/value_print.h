@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "engine/report_types.h"
+
 struct Portfolio;
 
 // Prints "LOT<TAB>number<TAB>identifier<TAB>value<TAB>accrual<TAB>info" per lot and
 // "TOTAL<TAB>value<TAB>accrual" for report type 0 to 6. False (and *error) when the portfolio
 // has no date for the type.
-bool Qmkdev_PrintValues(Portfolio* portfolio, int type, std::string* error);
+bool Qmkdev_PrintValues(Portfolio* portfolio, ReportType type, std::string* error);

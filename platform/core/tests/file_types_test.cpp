@@ -70,7 +70,7 @@ TEST(FileTypes, DefaultKeepsOtherEntries) {
          "application/x-qmk-portfolio=qmk-picker.desktop;\n[Added Associations]\nx/y=z.desktop;\n"},
         {"adds at the end of its section",
          "[Default Applications]\ntext/html=firefox.desktop;\r\n[Other]\na=b\n",
-         "[Default Applications]\ntext/html=firefox.desktop;\n"
+         "[Default Applications]\ntext/html=firefox.desktop;\r\n"
          "application/x-qmk-portfolio=qmk-picker.desktop;\n[Other]\na=b\n"},
         {"a longer key is another key",
          "[Default Applications]\napplication/x-qmk-portfolio2=a.desktop;\n",
@@ -88,6 +88,68 @@ TEST(FileTypes, DefaultKeepsOtherEntries) {
         if (row.before.find("text/html") != std::string::npos) {
             EXPECT_NE(removed.find("text/html=firefox.desktop;"), std::string::npos) << row.name;
         }
+    }
+}
+
+// Lines are recognised as desktop key-file readers read them (leading blanks, blanks after ']',
+// one CR before the line end); every line the edit does not set or remove stays byte for byte.
+TEST(FileTypes, EditsReadLinesAsKeyFileReadersDo) {
+    const std::string kSet = "application/x-qmk-portfolio=qmk-picker.desktop;\n";
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string after_set;
+        std::string after_remove;
+    } rows[] = {
+        {"key indented by blanks",
+         "[Default Applications]\n  application/x-qmk-portfolio=old.desktop;\ntext/html=f;\n",
+         "[Default Applications]\n" + kSet + "text/html=f;\n",
+         "[Default Applications]\ntext/html=f;\n"},
+        {"key indented by a tab, blanks before '='",
+         "[Default Applications]\n\tapplication/x-qmk-portfolio \t= old.desktop;\n",
+         "[Default Applications]\n" + kSet, "[Default Applications]\n"},
+        {"blanks after ']'",
+         "[Default Applications]  \t\napplication/x-qmk-portfolio=old.desktop;\n",
+         "[Default Applications]  \t\n" + kSet, "[Default Applications]  \t\n"},
+        {"indented header", "  [Default Applications]\napplication/x-qmk-portfolio=old.desktop;\n",
+         "  [Default Applications]\n" + kSet, "  [Default Applications]\n"},
+        {"CR LF lines kept",
+         "[Default Applications]\r\ntext/html=f;\r\napplication/x-qmk-portfolio=old.desktop;\r\n"
+         "[Other]\r\na=b\r\n",
+         "[Default Applications]\r\ntext/html=f;\r\n" + kSet + "[Other]\r\na=b\r\n",
+         "[Default Applications]\r\ntext/html=f;\r\n[Other]\r\na=b\r\n"},
+        // Two CRs: the reader drops one, the other leaves no group header.
+        {"header followed by two CRs",
+         "[Default Applications]\r\r\napplication/x-qmk-portfolio=user.desktop;\n",
+         "[Default Applications]\r\r\napplication/x-qmk-portfolio=user.desktop;\n\n"
+         "[Default Applications]\n" +
+             kSet,
+         "[Default Applications]\r\r\napplication/x-qmk-portfolio=user.desktop;\n\n"
+         "[Default Applications]\n"},
+        {"key before any group",
+         "application/x-qmk-portfolio=x;\n[Default Applications]\ntext/html=f;\n",
+         "application/x-qmk-portfolio=x;\n[Default Applications]\ntext/html=f;\n" + kSet,
+         "application/x-qmk-portfolio=x;\n[Default Applications]\ntext/html=f;\n"},
+        {"other groups' keys kept", "[Added Associations]\napplication/x-qmk-portfolio=a;\n",
+         "[Added Associations]\napplication/x-qmk-portfolio=a;\n\n[Default Applications]\n" + kSet,
+         "[Added Associations]\napplication/x-qmk-portfolio=a;\n\n[Default Applications]\n"},
+        {"comment kept", "[Default Applications]\n# application/x-qmk-portfolio=a;\n",
+         "[Default Applications]\n# application/x-qmk-portfolio=a;\n" + kSet,
+         "[Default Applications]\n# application/x-qmk-portfolio=a;\n"},
+        {"repeated group: one default",
+         "[Default Applications]\na=b\n\n[X]\nc=d\n[Default Applications]\n"
+         "application/x-qmk-portfolio=old;\n",
+         "[Default Applications]\na=b\n" + kSet + "\n[X]\nc=d\n[Default Applications]\n",
+         "[Default Applications]\na=b\n\n[X]\nc=d\n[Default Applications]\n"},
+        {"no line end at the end", "[Default Applications]\ntext/html=f;",
+         "[Default Applications]\ntext/html=f;\n" + kSet, "[Default Applications]\ntext/html=f;\n"},
+    };
+    const std::string type = "application/x-qmk-portfolio";
+    for (const Row& row : rows) {
+        const std::string set = plat::FileType_SetDefault(row.before, type, "qmk-picker.desktop");
+        EXPECT_EQ(set, row.after_set) << row.name;
+        EXPECT_EQ(plat::FileType_SetDefault(set, type, "qmk-picker.desktop"), set) << row.name;
+        EXPECT_EQ(plat::FileType_RemoveDefault(set, type), row.after_remove) << row.name;
     }
 }
 

@@ -1,13 +1,22 @@
 // The control kinds: their Win32-shaped operations on the widgets a template makes.
-#include "platform/ui/controls.h"
+#include "platform/ui/button_ctl.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/combo_ctl.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
+#include "platform/ui/list_box_ctl.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/progress_ctl.h"
+#include "platform/ui/report_list_ctl.h"
 #include "platform/ui/text.h"
+#include "platform/ui/tool_tip.h"
+#include "platform/ui/tree_ctl.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -221,6 +230,63 @@ TEST(EditCtl, KindsSelectionAndUndo) {
     EXPECT_EQ(number.GetLimitText(), 4);
     number.SetReadOnly(true);
     EXPECT_TRUE(number.IsReadOnly());
+}
+
+// The limit holds what the user types and pastes; text the program sets is never cut, also not
+// when the focus passes through the field.
+TEST(EditCtl, LengthLimitCutsTypingAndPastingButNotTheProgramsText) {
+    Fixture f;
+    EditCtl field;
+    f.Attach(field, 6);  // digits only
+    QLineEdit* line = qobject_cast<QLineEdit*>(field.widget());
+    ASSERT_NE(line, nullptr);
+    field.LimitText(12);
+    const std::string whole = "123456789012345678901";  // 21 characters
+    field.SetText(whole);
+    EXPECT_EQ(field.GetText(), whole) << "set by the program";
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(line, &in);
+    test::Probe(line).key(Qt::Key_Tab);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(line, &out);
+    EXPECT_EQ(field.GetText(), whole) << "after tabbing through";
+    line->setCursorPosition(21);
+    test::Probe(line).type("7");
+    EXPECT_EQ(field.GetText(), whole) << "a full field takes no more typing";
+    test::Probe(line).key(Qt::Key_Backspace);
+    EXPECT_EQ(field.GetText(), whole.substr(0, 20)) << "but deleting works";
+
+    struct Row {
+        const char* name;
+        const char* before;
+        const char* typed;  // null: pasted
+        const char* clip;
+        const char* expected;
+    } rows[] = {
+        {"typing stops at the limit", "", "123456789012345", nullptr, "123456789012"},
+        {"a paste keeps what fits", "", nullptr, "987654321098765432109", "987654321098"},
+        {"a paste fills the rest", "1234567890", nullptr, "555", "123456789055"},
+        {"letters still refused", "12", "a3", nullptr, "123"},
+    };
+    for (const Row& row : rows) {
+        field.SetText(row.before);
+        line->setCursorPosition(static_cast<int>(std::string(row.before).size()));
+        if (row.typed) {
+            test::Probe(line).type(row.typed);
+        } else {
+            ASSERT_TRUE(SetClipboardText(row.clip));
+            test::Probe(line).key(Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(field.GetText(), row.expected) << row.name;
+    }
+    ASSERT_TRUE(SetClipboardText("4444444444444"));
+    field.SetText("");
+    field.Paste();
+    EXPECT_EQ(field.GetText(), "444444444444") << "the Paste command";
+    field.LimitText(0);
+    field.SetText("");
+    test::Probe(line).type("1234567890123456");
+    EXPECT_EQ(field.GetText(), "1234567890123456") << "no limit";
 }
 
 TEST(Controls, StylesAndWin32Texts) {

@@ -1,10 +1,16 @@
 // A dialog with every control kind, shown offscreen and saved as build/ui-demo/controls.png
 // for a look by eye; the test checks what a user would notice first: everything inside the
 // window, no caption or label cut off, nothing on top of anything else.
-#include "platform/ui/controls.h"
+#include "platform/ui/button_ctl.h"
+#include "platform/ui/combo_ctl.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
+#include "platform/ui/list_box_ctl.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/progress_ctl.h"
+#include "platform/ui/report_list_ctl.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/tree_ctl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // Dialogs built from templates: layout in dialog units, ids, tab order, the modal run with its
 // end codes, the destroy notification, modeless windows, placeholders, timers.
+#include "platform/ui/combo_ctl.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
+#include "platform/ui/list_box_ctl.h"
 #include "platform/ui/modaltest.h"
 
 #include <gtest/gtest.h>

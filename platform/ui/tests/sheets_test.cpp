@@ -1,6 +1,7 @@
 // Property sheets: lazy pages, OK and Cancel only for opened pages, refusals, Help, tab
 // images, the posted OK and the embedded child sheet.
 #include "platform/ui/sheets.h"
+#include "platform/ui/edit_ctl.h"
 #include "platform/ui/modaltest.h"
 
 #include <gtest/gtest.h>

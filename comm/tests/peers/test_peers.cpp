@@ -1,4 +1,4 @@
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -245,15 +245,17 @@ bool StartRecordingPeer(PeerProcess* peer, const std::string& script,
         true, TempRoot() + "/tmp/record_peer.stderr");
 }
 
-bool StartDante(PeerProcess* peer, const std::string& dir) {
+bool StartDante(PeerProcess* peer, const std::string& dir, bool log_requests) {
     const std::string program = FindProgram("danted");
     if (program.empty()) return false;
-    auto config = [](const std::string& d, int port, const void*) {
-        std::string c = "logoutput: " + d + "/danted.log\n" +
-                        "internal: 127.0.0.1 port = " + std::to_string(port) + "\n" +
-                        "external: 127.0.0.1\n"
-                        "clientmethod: none\n"
-                        "socksmethod: none\n";
+    auto config = [](const std::string& d, int port, const void* extra) {
+        // Debug output shows each request as it came ("ATYP: 3 address: name.port").
+        std::string c = *static_cast<const bool*>(extra) ? "debug: 1\n" : "";
+        c += "logoutput: " + d + "/danted.log\n" +
+             "internal: 127.0.0.1 port = " + std::to_string(port) + "\n" +
+             "external: 127.0.0.1\n"
+             "clientmethod: none\n"
+             "socksmethod: none\n";
         if (geteuid() == 0) c += "user.privileged: root\nuser.unprivileged: nobody\n";
         c += "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
              "socks pass { from: 127.0.0.0/8 to: 127.0.0.1/32 log: connect }\n"
@@ -261,7 +263,7 @@ bool StartDante(PeerProcess* peer, const std::string& dir) {
         return c;
     };
     return StartDaemon(peer, "danted", {program, "-f", dir + "/danted.conf", "-N", "1"}, config,
-                       dir, nullptr);
+                       dir, &log_requests);
 }
 
 bool StartTinyproxy(PeerProcess* peer, const std::string& dir, const std::string& user,
@@ -367,7 +369,7 @@ void ResetSocketLayer() {
 std::string EchoRoundTrip(SockHandle* handle) {
     Mesg* request = nullptr;
     if (!Mesg_Create(&request)) return "no memory";
-    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_request(request, Mesg_Destroy);
+    const MesgPtr owned_request(request);
     const std::vector<uint8_t> want(38, 0x01);
     if (!Mesg_PutShort(request, MESG_TAG_VERSION, 1) ||
         !Mesg_PutShort(request, MESG_TAG_TYPE, MESG_TYPE_REQ_SYMBOL) ||
@@ -392,7 +394,7 @@ std::string EchoRoundTrip(SockHandle* handle) {
     if (const int rc = Talk_TakeMessage(handle, &reply); rc != 0) {
         return "take gave " + std::to_string(rc);
     }
-    std::unique_ptr<Mesg, int (*)(Mesg*)> owned_reply(reply, Mesg_Destroy);
+    const MesgPtr owned_reply(reply);
     const char* text = nullptr;
     const char* symbol = nullptr;
     uint16_t type = 0;

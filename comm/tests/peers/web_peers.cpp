@@ -1,4 +1,4 @@
-#include "comm/tests/web_peers.h"
+#include "comm/tests/peers/web_peers.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -115,9 +115,9 @@ bool StartTinyproxy(Proxy* proxy, const std::string& user, const std::string& pa
     return ok;
 }
 
-bool StartDante(Proxy* proxy) {
+bool StartDante(Proxy* proxy, bool log_requests) {
     proxy->dir = qmk_test::MakeTempDir("dante");
-    const bool ok = qmk_test::StartDante(&proxy->peer, proxy->dir);
+    const bool ok = qmk_test::StartDante(&proxy->peer, proxy->dir, log_requests);
     EXPECT_TRUE(ok) << "danted did not come up: " << proxy->peer.error();
     return ok;
 }

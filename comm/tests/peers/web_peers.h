@@ -1,4 +1,4 @@
-// The web-API tests' own peer: the python HTTPS server (peers/https_server.py) that records
+// The web-API tests' own peer: the python HTTPS server (https_server.py beside it) that records
 // each request and recomputes its token on its own. The CA, tinyproxy and dante come from the
 // transport tests' peers (test_peers.h).
 #pragma once
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/tests/test_peers.h"
+#include "comm/tests/peers/test_peers.h"
 
 namespace webapi_test {
 
@@ -66,8 +66,9 @@ struct Proxy {
     std::string Log(const char* name) const;
 };
 
-// Starts tinyproxy (a user requires Basic authentication) or dante; false with a test failure.
+// Starts tinyproxy (a user requires Basic authentication) or dante (with log_requests, its log
+// shows each request as it came); false with a test failure.
 bool StartTinyproxy(Proxy* proxy, const std::string& user = {}, const std::string& password = {});
-bool StartDante(Proxy* proxy);
+bool StartDante(Proxy* proxy, bool log_requests = false);
 
 }  // namespace webapi_test

@@ -83,8 +83,9 @@ bool StartSessionPeer(PeerProcess* peer, const std::string& script, const std::s
 bool StartRecordingPeer(PeerProcess* peer, const std::string& script,
                         const std::string& record_path);
 
-// danted with "socksmethod: none", passing only connections to 127.0.0.1.
-bool StartDante(PeerProcess* peer, const std::string& dir);
+// danted with "socksmethod: none", passing only connections to 127.0.0.1; with log_requests
+// its log shows each request as it came ("ATYP: 3 address: name.port" for a host name).
+bool StartDante(PeerProcess* peer, const std::string& dir, bool log_requests = false);
 
 // tinyproxy allowing CONNECT to any port of 127.0.0.1 or localhost only; with a user, Basic
 // authorization is required.

@@ -1,0 +1,322 @@
+// qmk_bench: the speed of the engine on portfolios of real sizes (Google Benchmark).
+//
+// Build and run (an optimised build with symbols; the benchmarks are never part of ctest):
+//     cmake -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMK_TESTS=OFF
+//     cmake --build build-bench --target qmk_bench
+//     build-bench/bench/qmk_bench [--benchmark_filter=REGEX]
+//
+// Each benchmark runs for 1,000 and 10,000 generated lots (bench/portfolio_gen.h):
+//   Evaluate     report gate, estimate and Training Mode evaluation of a fresh portfolio (reply
+//                pause 0); CPU is the whole process's, the run's worker included
+//   Load         Port_Read of the file an evaluation saved (lots and security records)
+//   ExpatParse   Expat alone over the same file, read the same way: the reference for Load
+//   Save         Port_WriteXml of that portfolio (temporary file, flush to disk, rename)
+//   RawWrite     the same bytes written the same way (plat::WriteFileAtomic): the reference
+//                for Save
+//   SortByName, SortByNumber   the lot sorts, from a shuffled order
+// The "per_lot" column is the CPU time divided by the lots. Everything the programs write goes
+// to a temporary folder that stands in for HOME and the XDG folders.
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/portfolio_gen.h"
+#include "engine/lots.h"
+#include "engine/port_file.h"
+#include "engine/portfolio.h"
+#include "engine/product_defaults.h"
+#include "engine/query_job.h"
+#include "engine/query_run.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "platform/core/atomic_file.h"
+#include "reports/report_gate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path g_folder;  // the temporary folder of this run
+
+PortfolioPtr NewPortfolio() {
+    Portfolio* p = nullptr;
+    if (Port_Create(&p) != kStatusOk) return nullptr;
+    return PortfolioPtr(p);
+}
+
+PortfolioPtr Generated(int lots) {
+    PortfolioPtr p = NewPortfolio();
+    if (!p || Bench_FillPortfolio(p.get(), lots) != kStatusOk) return nullptr;
+    const std::string path = (g_folder / ("estate-" + std::to_string(lots) + ".qmk")).string();
+    Str_Copy(p->path, path.c_str(), sizeof p->path);
+    return p;
+}
+
+// A date-of-death evaluation as the estate program runs it; false on any refusal or failure.
+bool Evaluate(Portfolio* portfolio) {
+    QueryJob job{};
+    bool ok = Report_Prepare(&job, kReportDeath, 0, 0, portfolio, 1) == kStatusOk;
+    QueryEstimate estimate = 0;
+    ok = ok && Thread_RunQuery(&job, &estimate) == kStatusOk;
+    ok = ok && Thread_RunQuery(&job, nullptr) == kStatusOk;
+    (void)Query_FreeJob(&job);
+    return ok;
+}
+
+PortFileInfo Info() {
+    PortFileInfo info;
+    info.creator = "Tolvane/9.2.0";
+    info.company = "QMK Systems";
+    return info;
+}
+
+// The saved file of an evaluated generated portfolio of that many lots, made once per size.
+const std::string& SavedFile(int lots) {
+    static std::map<int, std::string> files;
+    auto found = files.find(lots);
+    if (found != files.end()) return found->second;
+    std::string path;
+    PortfolioPtr p = Generated(lots);
+    if (p && Evaluate(p.get())) {
+        path = (g_folder / ("saved-" + std::to_string(lots) + ".qmk")).string();
+        if (Port_WriteXml(path.c_str(), Info(), p.get()) != kStatusOk) path.clear();
+    }
+    return files.emplace(lots, path).first->second;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void SetPerLot(benchmark::State& state) {
+    state.counters["per_lot"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Evaluate(benchmark::State& state) {
+    const int lots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PortfolioPtr p = Generated(lots);
+        state.ResumeTiming();
+        if (!p || !Evaluate(p.get())) {
+            state.SkipWithError("evaluation failed");
+            break;
+        }
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+    SetPerLot(state);
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string& path = SavedFile(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("no saved file");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        PortfolioPtr p = NewPortfolio();
+        state.ResumeTiming();
+        if (!p || Port_Read(p.get(), path.c_str()) != kStatusOk) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+    SetPerLot(state);
+}
+
+// Expat with no handlers over the file, read in the reader's piece size.
+void BM_ExpatParse(benchmark::State& state) {
+    const std::string& path = SavedFile(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("no saved file");
+        return;
+    }
+    constexpr int kPiece = 4096;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        bool ok = file != nullptr && parser != nullptr;
+        for (bool last = false; ok && !last;) {
+            void* buffer = XML_GetBuffer(parser, kPiece);
+            const size_t count = std::fread(buffer, 1, kPiece, file);
+            last = count == 0;
+            ok = XML_ParseBuffer(parser, static_cast<int>(count), last) == XML_STATUS_OK;
+        }
+        if (parser) XML_ParserFree(parser);
+        if (file) std::fclose(file);
+        if (!ok) {
+            state.SkipWithError("Expat failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+    SetPerLot(state);
+}
+
+PortfolioPtr Loaded(int lots) {
+    const std::string& path = SavedFile(lots);
+    PortfolioPtr p = NewPortfolio();
+    if (path.empty() || !p || Port_Read(p.get(), path.c_str()) != kStatusOk) return nullptr;
+    return p;
+}
+
+void BM_Save(benchmark::State& state) {
+    const int lots = static_cast<int>(state.range(0));
+    PortfolioPtr p = Loaded(lots);
+    if (!p) {
+        state.SkipWithError("no portfolio");
+        return;
+    }
+    const std::string path = (g_folder / ("save-" + std::to_string(lots) + ".qmk")).string();
+    const PortFileInfo info = Info();
+    for (auto _ : state) {
+        if (Port_WriteXml(path.c_str(), info, p.get()) != kStatusOk) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fs::file_size(path)));
+    SetPerLot(state);
+}
+
+void BM_RawWrite(benchmark::State& state) {
+    const int lots = static_cast<int>(state.range(0));
+    const std::string& saved = SavedFile(lots);
+    const std::string bytes = saved.empty() ? std::string() : ReadBytes(saved);
+    if (bytes.empty()) {
+        state.SkipWithError("no saved file");
+        return;
+    }
+    const std::string path = (g_folder / ("raw-" + std::to_string(lots) + ".qmk")).string();
+    for (auto _ : state) {
+        if (!plat::WriteFileAtomic(path, bytes, 0644)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+    SetPerLot(state);
+}
+
+// Puts the lots in a fixed shuffled order, outside the timing.
+void Shuffle(Portfolio* p) {
+    const int count = List_Count(p->lots);
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(20240315));
+    (void)List_Reorder(p->lots, order.data(), count);
+}
+
+template <StatusCode (*Sort)(Portfolio*)>
+void BM_Sort(benchmark::State& state) {
+    PortfolioPtr p = Loaded(static_cast<int>(state.range(0)));
+    if (!p) {
+        state.SkipWithError("no portfolio");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Shuffle(p.get());
+        state.ResumeTiming();
+        if (Sort(p.get()) != kStatusOk) {
+            state.SkipWithError("sort failed");
+            break;
+        }
+    }
+    SetPerLot(state);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
+BENCHMARK(BM_Evaluate)->Apply(Sizes);
+BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_ExpatParse)->Apply(Sizes);
+BENCHMARK(BM_Save)->Apply(Sizes);
+BENCHMARK(BM_RawWrite)->Apply(Sizes);
+BENCHMARK(BM_Sort<Port_SortByName>)->Name("BM_SortByName")->Apply(Sizes);
+BENCHMARK(BM_Sort<Port_SortByNumber>)->Name("BM_SortByNumber")->Apply(Sizes);
+
+// HOME, the XDG folders and TMPDIR in a new temporary folder; false when it cannot be made.
+bool UseTemporaryHome() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qmk-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    g_folder = pattern;
+    for (const char* sub : {"config", "data", "cache", "tmp"})
+        fs::create_directories(g_folder / sub);
+    setenv("HOME", g_folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_folder / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_folder / "cache").c_str(), 1);
+    setenv("TMPDIR", (g_folder / "tmp").c_str(), 1);
+    return true;
+}
+
+// The estate program's defaults in Training Mode, with room for 10,000 lots and no reply pause.
+bool InstallSettings() {
+    if (Setting_Create() != 1) return false;
+    const auto flavor = Defaults_ProgramFlavor(0);
+    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) return false;
+    return Setting_SetString("Input", "Portfolio Kind", "training") == 1 &&
+           Setting_SetInt("Input", "Portfolio Maximum", 10000) == 1 &&
+           Setting_SetInt("Training", "Reply Delay", 0) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C");
+    if (!UseTemporaryHome()) {
+        std::fprintf(stderr, "qmk_bench: no temporary folder\n");
+        return 1;
+    }
+    int status = 0;
+    if (!InstallSettings()) {
+        std::fprintf(stderr, "qmk_bench: the settings could not be installed\n");
+        status = 1;
+    } else {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+            status = 1;
+        } else {
+            benchmark::RunSpecifiedBenchmarks();
+        }
+        benchmark::Shutdown();
+    }
+    Setting_FreeAll();
+    std::error_code ignored;
+    fs::remove_all(g_folder, ignored);
+    return status;
+}
