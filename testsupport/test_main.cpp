@@ -5,8 +5,12 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+extern char** environ;
 
 namespace qmk_test {
 void InitTestEnvironment();
@@ -25,6 +29,30 @@ class WorkingFolderReset : public testing::EmptyTestEventListener {
     }
 };
 
+std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> vars;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals) vars[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
+    }
+    return vars;
+}
+
+// A case that sets a variable (a stand-in program first on PATH) would leave it for the later
+// cases: every case ends with the environment the cases started with.
+class EnvironmentReset : public testing::EmptyTestEventListener {
+    void OnEnvironmentsSetUpEnd(const testing::UnitTest&) override { start_ = Environment(); }
+    void OnTestEnd(const testing::TestInfo&) override {
+        for (const auto& [name, value] : Environment())
+            if (!start_.count(name)) unsetenv(name.c_str());
+        for (const auto& [name, value] : start_) {
+            const char* now = std::getenv(name.c_str());
+            if (!now || value != now) setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    std::map<std::string, std::string> start_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +60,7 @@ int main(int argc, char** argv) {
     qmk_test::InitTestEnvironment();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new WorkingFolderReset);
+    testing::UnitTest::GetInstance()->listeners().Append(new EnvironmentReset);
     int rc = RUN_ALL_TESTS();
     qmk_test::CleanTestEnvironment();
     return rc;

@@ -113,8 +113,12 @@ protected:
         FrameworkRes_Register();
         QPixmap logo(120, 80);
         logo.fill(QColor(10, 20, 30));
-        RegisterImage(kAboutLogo, logo);
+        RegisterImage(kTestLogo, logo);
     }
+
+    // The About box keeps the first image of an id for the run, and other cases show
+    // kAboutLogo without registering one: these cases show their own.
+    static constexpr int kTestLogo = 25990;
 };
 
 TEST_F(AboutTest, LogoScalesWithTheDpi) {
@@ -175,7 +179,7 @@ TEST_F(AboutTest, DialogShowsTextsOverTheLogo) {
                   c.item(kAboutCopyright).widget()->geometry().top());
         c.item(IDOK).click();
     });
-    EXPECT_EQ(CAbout().Run(kAboutLogo, 0), 0);
+    EXPECT_EQ(CAbout().Run(kTestLogo, 0), 0);
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
@@ -186,7 +190,7 @@ TEST_F(AboutTest, ClosesItselfAfterItsSeconds) {
     test::ExpectModal([&](test::ModalCtx&) { shown = true; });  // the user does nothing
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(CAbout().Run(kAboutLogo, 1), 0);
+    EXPECT_EQ(CAbout().Run(kTestLogo, 1), 0);
     EXPECT_TRUE(shown);
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_LT(clock.elapsed(), 3000);
@@ -209,7 +213,7 @@ TEST_F(AboutTest, LicensesOfTheValuationProgram) {
         c.item(kAboutLicenses).click();
         c.item(IDOK).click();
     });
-    EXPECT_EQ(CAbout().Run(kAboutLogo, 0), 0);
+    EXPECT_EQ(CAbout().Run(kTestLogo, 0), 0);
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/progress.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
+#include "foundation/window_settings.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
 #include "framework/login.h"
@@ -106,9 +107,10 @@ public:
         return ok;
     }
 
-    // Closes the main window once the start-up is over, as a user would.
+    // Closes the main window once the start-up is over, as a user would. The timer belongs to
+    // the program: a start that ends before it fires must not leave it to a later program.
     void ScheduleClose() {
-        QTimer::singleShot(50, [this] {
+        QTimer::singleShot(50, &timers_, [this] {
             if (!started_ || QApplication::activeModalWidget()) {
                 ScheduleClose();
                 return;
@@ -137,6 +139,9 @@ public:
     bool update_user_enabled = false;
     bool offered = false;
     std::function<void()> on_close;
+
+private:
+    QObject timers_;  // the close timer's owner: it is cancelled with the program
 };
 
 // The lines of the last run in the debug log, without their time, that belong to the start-up
@@ -179,6 +184,9 @@ protected:
         data_ = folder_ + "/data";
         mkdir(data_.c_str(), 0700);
     }
+
+    // "-NOPOPUPS" switches the pop-ups off for the rest of the process.
+    void TearDown() override { Popups_Enable(1); }
 
     void WriteEnterprise(bool with_users, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> lines = {"[Enterprise.Install]", "Data = " + data_,

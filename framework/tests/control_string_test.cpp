@@ -8,6 +8,7 @@
 #include "framework/control_string_calculator.h"
 #include "framework/framework_res.h"
 #include "framework/tests/dpi_override.h"
+#include "platform/core/folders.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
@@ -288,7 +289,9 @@ TEST_F(ControlStringTest, DateReading) {
 }
 
 TEST_F(ControlStringTest, PathFieldsOnFocusLoss) {
-    Path_AddAlias("<Desktop>", "/tmp", 0);
+    // The folder start-up registers: the registry is the process's, and its first entry of an
+    // alias wins for every later case.
+    ASSERT_EQ(Path_AddAlias("<Desktop>", plat::DesktopFolder().c_str(), 0), 1);
     const std::string cwd = std::filesystem::current_path().string();
     struct Row {
         const char* name;

@@ -40,6 +40,7 @@ TEST(Placement, StoredPositionStaysOnTheDesktop) {
 }
 
 TEST(Placement, ReadFromTheSettings) {
+    Setting_FreeAll();  // an earlier case's settings may still stand
     ASSERT_EQ(Setting_Create(), 1);
     MainPlacement none = Placement_Read();
     EXPECT_FALSE(none.has_position);

@@ -153,6 +153,10 @@ bool Application::QuitDelivered(int* code) const {
 }
 
 void Application::ForgetQuit() {
+    // A quit posted but not yet delivered (a main window destroyed outside the main loop)
+    // would end the next main loop at once.
+    if (QuitDispatcher* dispatcher = g_dispatcher.data())
+        QCoreApplication::removePostedEvents(dispatcher, kQuitEvent);
     (void)TakeConsumedQuit(nullptr);
     if (!quit_) return;
     quit_ = false;

@@ -46,8 +46,8 @@ public:
     // True and the code once a quit has ended (or will end) the main loop.
     bool QuitDelivered(int* code) const;
 
-    // For tests, which go on after a quit: forgets a delivered or consumed quit, so that the
-    // main loop, modal loops and waits run again. A program never needs it.
+    // For tests, which go on after a quit: forgets a posted, delivered or consumed quit, so
+    // that the main loop, modal loops and waits run again. A program never needs it.
     void ForgetQuit();
 
 private:

@@ -38,15 +38,25 @@ private:
 testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new UiEnvironment);
 
 // A case that ends the application (a quit) leaves it ended for every later case of the
-// process; each case starts with an application that runs.
-class QuitReset : public testing::EmptyTestEventListener {
+// process, and what a case queued for the modal hook and never used would answer a later
+// case's dialog: each case ends with its leftovers reported, and the next starts with an
+// application that runs and an empty hook.
+class CaseReset : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override {
+        // End events reach the listeners last to first: these failures still show under the
+        // case that left them.
+        for (const std::string& failure : plat::test::TakeFailures())
+            ADD_FAILURE() << "modal test hook: " << failure;
+        const int left = plat::test::PendingExpectations();
+        if (left != 0) ADD_FAILURE() << "modal test hook: " << left << " expectation(s) never met";
+        plat::test::Uninstall();
+        plat::test::Install();
         if (plat::Application* app = plat::Application::Instance()) app->ForgetQuit();
     }
 };
 
-const bool g_quit_reset = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new QuitReset);
+const bool g_case_reset = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseReset);
     return true;
 }();
 
