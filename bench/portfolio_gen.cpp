@@ -6,6 +6,7 @@
 
 #include "engine/lots.h"
 #include "foundation/ident.h"
+#include "foundation/list.h"
 #include "foundation/strings.h"
 
 namespace {
@@ -132,7 +133,8 @@ StatusCode Bench_FillPortfolio(Portfolio* portfolio, int count) {
             lot->acquisition_date = Bench_PortfolioDate() - 400 - number % 3000;
             lot->cost = 1000.0 + number % 997;
         }
-        if (Port_AddLot(portfolio, lot) != kStatusOk) {
+        // Numbers are new by construction: a plain append keeps the setup linear.
+        if (List_Append(portfolio->lots, lot) != 1) {
             (void)Lot_Destroy(&lot);
             return kStatusNoMemory;
         }

@@ -463,8 +463,9 @@ StatusCode Talk_SortReply(const Mesg* reply, int* type, bool* taken) {
             return kStatusAppError;
         case MESG_TYPE_RES_PROGRESS:
             (void)Progress_SetCaption(g_session.busy.c_str());
-            (void)Progress_Update(kProgressKeepPercent, "%s",
-                            Mesg_GetString(reply, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
+            (void)Progress_Update(
+                kProgressKeepPercent, "%s",
+                Mesg_GetString(reply, MESG_TAG_TEXT, &text) ? text : "[Missing data!]");
             *taken = true;
             return kStatusOk;
         case MESG_TYPE_RES_PREF: {

@@ -53,7 +53,7 @@ void OmittedNote(CalcContext* c, const QsipDividend& d, double amount) {
                               " Ex: " + Date_Format(d.ex_date, kDateMmDdYy) + " " +
                               "Rec: " + Date_Format(d.record_date, kDateMmDdYyyy) + " ";
     (void)Calc_AddNote(&c->notes, "Omitted: %s Pay: %s", first.c_str(),
-                 Date_Format(d.pay_date, kDateMmDdYyyy).c_str());
+                       Date_Format(d.pay_date, kDateMmDdYyyy).c_str());
 }
 
 DivItem MakeItem(const QsipDividend& d) {
@@ -189,8 +189,8 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
                 if (ratio != 1 && std::isfinite(ratio)) {
                     a /= ratio;
                     (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted %s for %s split",
-                                 Date_Format(x, kDateMmDdYy).c_str(), ratio > 1 ? "down" : "up",
-                                 Calc_SplitText(ratio).c_str());
+                                       Date_Format(x, kDateMmDdYy).c_str(),
+                                       ratio > 1 ? "down" : "up", Calc_SplitText(ratio).c_str());
                 }
             }
         } else {
@@ -198,7 +198,7 @@ void AdjustStockQuotes(CalcContext* c, const Qsip* q, List* rates) {
             if (f != 1) {
                 a *= f;
                 (void)Calc_AddNote(&c->split_notes, "Div for %s adjusted up for %s split",
-                             Date_Format(x, kDateMmDdYy).c_str(), Calc_SplitText(f).c_str());
+                                   Date_Format(x, kDateMmDdYy).c_str(), Calc_SplitText(f).c_str());
             }
         }
         a *= Calc_CurrencyRatio(&d, q, rates, v);

@@ -65,7 +65,7 @@ void ExcludeAccruals(CalcContext* c) {
                 const std::string head = "Int " + Money(c->price_accrual) + ": " +
                                          Date_Format(c->price_accrual_date, kDateMmDdYyyy) + " to ";
                 (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
-                             Date_Format(a, kDateMmDdYyyy).c_str());
+                                   Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->price_accrual;
             c->price_accrual = 0;
@@ -83,7 +83,7 @@ void ExcludeAccruals(CalcContext* c) {
                 const std::string head = "Int " + Money(c->bond_accrual) + ": " +
                                          Date_Format(c->coupon_start, kDateMmDdYyyy) + " to ";
                 (void)Calc_AddNote(&c->notes, "Omitted: %s%s", head.c_str(),
-                             Date_Format(a, kDateMmDdYyyy).c_str());
+                                   Date_Format(a, kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->bond_accrual;
             c->bond_accrual = 0;
@@ -101,7 +101,7 @@ void ExcludeAccruals(CalcContext* c) {
                 const std::string head = "Int " + Money(c->mbs_accruals[0]) + ": " +
                                          Date_Format(c->period_start[0], kDateMmDdYyyy) + " to ";
                 (void)Calc_AddNote(&c->notes, "Omitted: %s %s", head.c_str(),
-                             Date_Format(c->paydown_dates[0], kDateMmDdYyyy).c_str());
+                                   Date_Format(c->paydown_dates[0], kDateMmDdYyyy).c_str());
             }
             c->accrual -= c->mbs_accruals[0];
             c->mbs_accruals[0] = 0;
@@ -137,7 +137,7 @@ void AddLotBasis(CalcContext* c, double basis, int basis_note) {
     if (!(basis > 0) || !std::isfinite(basis)) return;
     if (basis_note) {
         (void)Calc_AddNote(&c->notes, "Lot basis: $%s as-of %s", Money(basis).c_str(),
-                     Date_Format(c->basis_date, kDateMmDdYyyy).c_str());
+                           Date_Format(c->basis_date, kDateMmDdYyyy).c_str());
     }
     c->basis_total += Calc_Round(basis, "%.2f");
 }
@@ -243,7 +243,8 @@ StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* 
     SetSettingsFlags(c);
     if (report_type == kReportGift) SetGiftFlags(c, gift_accrual);
     // The steps answer 0 and leave in the context whatever applies to the record.
-    (void)Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description, inventory_description);
+    (void)Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description,
+                       inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
         if (r->sec_type == kSecTypeLongTermCd && r->put_option == 1) {
             Calc_CopyText(c->bond_info, "Note: Put Option on DOD");

@@ -34,12 +34,13 @@ struct Qsip;
 // converted at value_rate; the gift exclusions by the lot's gift accrual flag (0 default, 1
 // include, 2 omit) for type 5; the lot basis (noted when basis_note is set; the caller sets the
 // context's basis date); for type 6 also the close.
-[[nodiscard]] StatusCode Calc_LotValue(CalcContext* context, ReportType report_type, Qsip* record, List* rates,
-                         const CurrRate* value_rate, double shares, double cost,
-                         DateSerial acquisition_date, double lot_basis, int basis_note,
-                         int gift_accrual, const char* lot_description,
-                         const char* action_description, const char* inventory_description,
-                         double comparison_accrual, double comparison_value, int convert);
+[[nodiscard]] StatusCode Calc_LotValue(CalcContext* context, ReportType report_type, Qsip* record,
+                                       List* rates, const CurrRate* value_rate, double shares,
+                                       double cost, DateSerial acquisition_date, double lot_basis,
+                                       int basis_note, int gift_accrual,
+                                       const char* lot_description, const char* action_description,
+                                       const char* inventory_description, double comparison_accrual,
+                                       double comparison_value, int convert);
 
 // Report type 1, the accruals as of the date of death, converted at accrual_rate.
 [[nodiscard]] StatusCode Calc_AltIncome(CalcContext* context, Qsip* death_record, List* rates,
@@ -84,9 +85,9 @@ struct Qsip;
 // A row from the value and accrual the user gave (override): per share, per 100 of face or
 // for the whole lot by the override's bases (0 by the record's security type), converted from
 // the override's currency at its rate on the valuation date.
-[[nodiscard]] StatusCode Calc_LotBasis(CalcContext* context, const Qsip* record, ReportType report_type,
-                         const char* identifier, double shares, DateSerial valuation_date,
-                         double cost, DateSerial acquisition_date, double lot_basis, int basis_note,
-                         const char* lot_description, const char* action_description,
-                         const char* inventory_description, const PortOverride* override,
-                         double comparison_accrual, double comparison_value, List* rates);
+[[nodiscard]] StatusCode Calc_LotBasis(
+    CalcContext* context, const Qsip* record, ReportType report_type, const char* identifier,
+    double shares, DateSerial valuation_date, double cost, DateSerial acquisition_date,
+    double lot_basis, int basis_note, const char* lot_description, const char* action_description,
+    const char* inventory_description, const PortOverride* override, double comparison_accrual,
+    double comparison_value, List* rates);

@@ -103,8 +103,8 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
             c->last.low /= last_split;
             c->last.high /= last_split;
             (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted %s for %s split",
-                         Date_Format(c->last.date, kDateMmDdYyyy).c_str(),
-                         last_split > 1 ? "down" : "up", Calc_SplitText(last_split).c_str());
+                               Date_Format(c->last.date, kDateMmDdYyyy).c_str(),
+                               last_split > 1 ? "down" : "up", Calc_SplitText(last_split).c_str());
         }
         c->last.mean = QuoteMean(c->last);
 
@@ -116,8 +116,8 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
                 c->next.low *= next_split;
                 c->next.high *= next_split;
                 (void)Calc_AddNote(&c->split_notes, "Prices for %s adjusted up for %s split",
-                             Date_Format(c->next.date, kDateMmDdYyyy).c_str(),
-                             Calc_SplitText(next_split).c_str());
+                                   Date_Format(c->next.date, kDateMmDdYyyy).c_str(),
+                                   Calc_SplitText(next_split).c_str());
             }
             c->next.mean = QuoteMean(c->next);
         }

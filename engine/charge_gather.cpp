@@ -13,7 +13,7 @@ ChargeDate& DateEntry(ChargeGatherList* list, DateSerial date) {
     for (ChargeDate& d : list->dates) {
         if (d.date == date) return d;
     }
-    list->dates.push_back(ChargeDate{date, {}});
+    list->dates.push_back(ChargeDate{date, {}, {}});
     return list->dates.back();
 }
 
@@ -25,13 +25,23 @@ ChargeEntry MakeEntry(const char* identifier, int priced, int extraction) {
     return entry;
 }
 
+// The part of an identifier that entries compare on.
+std::string CompareKey(const char* identifier) {
+    return std::string(identifier, strnlen(identifier, kChargeCompareLength));
+}
+
+void Append(ChargeDate* d, const ChargeEntry& entry) {
+    d->first.try_emplace(CompareKey(entry.identifier), d->entries.size());
+    d->entries.push_back(entry);
+}
+
 }  // namespace
 
 StatusCode Eval_NoteCharge(ChargeGatherList* list, const char* identifier, DateSerial date,
                            int extraction) {
     if (list == nullptr) return kStatusBadArgument;
-    DateEntry(list, date)
-        .entries.push_back(MakeEntry(identifier, 0, extraction != 0 ? kChargeExtraction : 0));
+    Append(&DateEntry(list, date),
+           MakeEntry(identifier, 0, extraction != 0 ? kChargeExtraction : 0));
     return kStatusOk;
 }
 
@@ -39,13 +49,12 @@ StatusCode Eval_MarkPriced(ChargeGatherList* list, const char* identifier, DateS
     if (list == nullptr) return kStatusBadArgument;
     const char* id = identifier != nullptr ? identifier : "";
     ChargeDate& d = DateEntry(list, date);
-    for (ChargeEntry& entry : d.entries) {
-        if (std::strncmp(entry.identifier, id, kChargeCompareLength) == 0) {
-            entry.priced = kChargePriced;
-            return kStatusOk;
-        }
+    const auto found = d.first.find(CompareKey(id));
+    if (found != d.first.end()) {
+        d.entries[found->second].priced = kChargePriced;
+        return kStatusOk;
     }
-    d.entries.push_back(MakeEntry(id, kChargePriced, 0));
+    Append(&d, MakeEntry(id, kChargePriced, 0));
     return kStatusOk;
 }
 

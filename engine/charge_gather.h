@@ -5,6 +5,9 @@
 // for the process while an evaluation runs (one evaluation at a time); replies mark into it.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/dates.h"
@@ -25,6 +28,8 @@ struct ChargeEntry {
 struct ChargeDate {
     DateSerial date;
     std::vector<ChargeEntry> entries;  // in order of noting
+    // The index of the first entry of each compared identifier: a reply marks in constant time.
+    std::unordered_map<std::string, std::size_t> first;
 };
 
 struct ChargeGatherList {

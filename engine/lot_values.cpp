@@ -4,9 +4,9 @@
 
 #include "engine/calc_lot.h"
 #include "engine/portfolio.h"
-#include "foundation/reftables.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
+#include "foundation/reftables.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ int LotValue_RateCurrency(const Qsip* record, List* securities, ReportType type)
         }
     }
     const int quote = ValuedFromClose(type) ? record->close.currency : record->price.currency;
-    const bool stock_or_fund = record->sec_type == kSecTypeStock || record->sec_type == kSecTypeMutualFund;
+    const bool stock_or_fund =
+        record->sec_type == kSecTypeStock || record->sec_type == kSecTypeMutualFund;
     return stock_or_fund && quote != 0 ? quote : own;
 }
 

@@ -53,14 +53,15 @@ List* Lot_GetActions(PortLot* lot, ReportType type);
 // (1 = the first): an action's date 0 and the inventory's date become the valuation date of the
 // type (Port_ReportDate); an inventory's empty shares become the date-of-death shares. 0, or
 // -202 when the action does not exist.
-[[nodiscard]] StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type, int action,
-                            InventoryEdit* edit);
+[[nodiscard]] StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType type,
+                                          int action, InventoryEdit* edit);
 
 // Stores the edit record into the inventory of the type (action 0: identifier into the lot;
 // shares equal to the date-of-death shares are stored empty for types 1..3, and the record's
 // shares emptied too) or into the action (a holding kind clears the record's and the action's
 // date). 0, or -202 when the action does not exist.
-[[nodiscard]] StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit);
+[[nodiscard]] StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action,
+                                          InventoryEdit* edit);
 
 // Appends the lot unless a lot with its number is there (-203; the lot stays the caller's).
 // 0 when added: the portfolio frees it from then on. -202 for null.
@@ -93,10 +94,10 @@ const char* Port_NextPlaceholderId(List* lots);
 using PortLotCompareFn = int (*)(const void* a, const void* b);
 
 // Sorts the lots stably with the comparator and numbers them 1, 2, 3 ... in the new order; a
-[[nodiscard]] // comparator that reads security records reads the portfolio's, each lot's read once before the
+// comparator that reads security records reads the portfolio's, each lot's read once before the
 // sort. One sort runs at a time. 0; -202 for a null argument; -100 when out of memory (the
 // order and numbers then unchanged).
-StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare);
+[[nodiscard]] StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare);
 
 // Comparators; those on security data see the records of the portfolio being sorted, and a lot
 // without a record compares as an empty one (empty name and CUSIP, type 0).

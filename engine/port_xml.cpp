@@ -1,5 +1,6 @@
 // The XML portfolio file: the writer, byte for byte, and the path-based reader with its version
 // rules. Lines end with CR LF; one blank of indent per level below the root.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +51,31 @@ std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
 
+// Appends the text as Port_XmlEscape writes it.
+void AppendEscaped(std::string& out, const char* text) {
+    for (const char* c = text ? text : ""; *c; ++c) {
+        if (IsControlXmlRefuses(*c)) continue;
+        switch (*c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += *c;
+                break;
+        }
+    }
+}
+
 std::string Escaped(const std::string& text) {
-    return Port_XmlEscape(text.c_str());
+    std::string out;
+    AppendEscaped(out, text.c_str());
+    return out;
 }
 
 std::string Date(DateSerial date) {
@@ -93,7 +117,7 @@ public:
         tag += ' ';
         tag += name;
         tag += "=\"";
-        tag += Escaped(value);
+        AppendEscaped(tag, value.c_str());
         tag += '"';
     }
     // A text of the format itself (table names, the creator's details); the portfolio's own
@@ -382,6 +406,11 @@ void WriteLot(Writer& w, const PortLot& lot) {
 
 std::string Render(const PortFileInfo& info, Portfolio* p) {
     Writer w;
+    // Room for the usual sizes of a lot and a record up front: growing a text of megabytes
+    // step by step copies it over and over.
+    const auto lots = static_cast<std::size_t>(std::max(List_Count(p->lots), 0));
+    const auto records = static_cast<std::size_t>(std::max(List_Count(p->securities), 0));
+    w.out.reserve(4096 + lots * 512 + records * 384);
     w.out = kLine1;
     std::string root = "<kdr";
     Writer::Attr(root, "version", kFileVersion);
@@ -461,23 +490,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
 const char* Port_XmlEscape(const char* text) {
     thread_local std::string buffer;
     buffer.clear();
-    for (const char* c = text ? text : ""; *c; ++c) {
-        if (IsControlXmlRefuses(*c)) continue;
-        switch (*c) {
-            case '&':
-                buffer += "&amp;";
-                break;
-            case '<':
-                buffer += "&lt;";
-                break;
-            case '"':
-                buffer += "&quot;";
-                break;
-            default:
-                buffer += *c;
-                break;
-        }
-    }
+    AppendEscaped(buffer, text);
     return buffer.c_str();
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -198,11 +200,73 @@ void ReadQuote(const XmlAttrs& a, const XmlPathLevel& level, QsipQuote* quote, b
     quote->low = level.has_text ? Real(level.text.c_str()) : 0;
 }
 
+// The elements the reader acts on, known by their path.
+enum class Element {
+    kOther,
+    kRoot,
+    kPortfolio,
+    kApplication,
+    kCurrency,
+    kHistory,
+    kLot,
+    kNote,
+    kSecurity,
+    kTitle,
+    kApplicationDate,
+    kApplicationMode,
+    kCurrencyRate,
+    kLotApplication,
+    kLotInventory,
+    kLotIrs,
+    kSecurityData,
+    kSecurityDescription,
+    kSecurityFlag,
+    kLotApplicationAccflag,
+    kLotApplicationBasis,
+    kLotApplicationDate,
+    kLotApplicationInventory,
+    kLotApplicationIrs,
+    kLotInventoryAction,
+    kLotApplicationInventoryAction,
+};
+
+Element ElementOf(const std::string& path) {
+    static const std::unordered_map<std::string_view, Element> kByPath = {
+        {":kdr", Element::kRoot},
+        {":kdr:portfolio", Element::kPortfolio},
+        {":kdr:portfolio:application", Element::kApplication},
+        {":kdr:portfolio:currency", Element::kCurrency},
+        {":kdr:portfolio:history", Element::kHistory},
+        {":kdr:portfolio:lot", Element::kLot},
+        {":kdr:portfolio:note", Element::kNote},
+        {":kdr:portfolio:security", Element::kSecurity},
+        {":kdr:portfolio:title", Element::kTitle},
+        {":kdr:portfolio:application:date", Element::kApplicationDate},
+        {":kdr:portfolio:application:mode", Element::kApplicationMode},
+        {":kdr:portfolio:currency:rate", Element::kCurrencyRate},
+        {":kdr:portfolio:lot:application", Element::kLotApplication},
+        {":kdr:portfolio:lot:inventory", Element::kLotInventory},
+        {":kdr:portfolio:lot:irs", Element::kLotIrs},
+        {":kdr:portfolio:security:data", Element::kSecurityData},
+        {":kdr:portfolio:security:description", Element::kSecurityDescription},
+        {":kdr:portfolio:security:flag", Element::kSecurityFlag},
+        {":kdr:portfolio:lot:application:accflag", Element::kLotApplicationAccflag},
+        {":kdr:portfolio:lot:application:basis", Element::kLotApplicationBasis},
+        {":kdr:portfolio:lot:application:date", Element::kLotApplicationDate},
+        {":kdr:portfolio:lot:application:inventory", Element::kLotApplicationInventory},
+        {":kdr:portfolio:lot:application:irs", Element::kLotApplicationIrs},
+        {":kdr:portfolio:lot:inventory:action", Element::kLotInventoryAction},
+        {":kdr:portfolio:lot:application:inventory:action", Element::kLotApplicationInventoryAction},
+    };
+    const auto found = kByPath.find(path);
+    return found != kByPath.end() ? found->second : Element::kOther;
+}
+
 void OnStart(XmlPathState* state, void* user) {
     auto& r = *static_cast<Reader*>(user);
-    const std::string& path = state->path;
+    const Element e = ElementOf(state->path);
     const XmlAttrs& a = XmlPath_Top(state)->attributes;
-    if (path == ":kdr") {
+    if (e == Element::kRoot) {
         static const char* const kNames[] = {"version", "application", "company", "address",
                                              "phone",   "href",        "mail"};
         for (int i = 0; i < 7; ++i) {
@@ -213,22 +277,21 @@ void OnStart(XmlPathState* state, void* user) {
         r.SetVersion(r.root[0] ? r.root[0]->c_str() : nullptr);
         const std::string application = r.root[1].value_or("");
         r.each_acc = application >= std::string("Tolvane/7.1.1");
-    } else if (path == ":kdr:portfolio:application" || path == ":kdr:portfolio:lot:application") {
+    } else if (e == Element::kApplication || e == Element::kLotApplication) {
         CopyAnsi(r.app_name, Port_XmlAttr("name", "Tolvane", a));
-    } else if (path == ":kdr:portfolio:lot") {
+    } else if (e == Element::kLot) {
         (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
         for (const LotInventory*& read : r.inventories_read) read = nullptr;
-    } else if (path == ":kdr:portfolio:lot:inventory" ||
-               path == ":kdr:portfolio:lot:application:inventory") {
+    } else if (e == Element::kLotInventory || e == Element::kLotApplicationInventory) {
         // The date-of-death inventory has no action list; a repeated inventory takes none.
         const LotInventory* inventory =
-            NamedInventory(r, a, path == ":kdr:portfolio:lot:application:inventory");
+            NamedInventory(r, a, e == Element::kLotApplicationInventory);
         r.actions = inventory && !InventoryRead(r, inventory) ? inventory->actions : nullptr;
-    } else if (path == ":kdr:portfolio:lot:inventory:action" ||
-               path == ":kdr:portfolio:lot:application:inventory:action") {
+    } else if (e == Element::kLotInventoryAction ||
+               e == Element::kLotApplicationInventoryAction) {
         r.action = PortAction{};
-    } else if (path == ":kdr:portfolio:security") {
+    } else if (e == Element::kSecurity) {
         if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
@@ -238,10 +301,10 @@ void OnStart(XmlPathState* state, void* user) {
         if (r.exactly_1_0 || r.exactly_1_1) {
             r.default_country = canada ? kCountryCanada : kCountryUnitedStates;
         }
-    } else if (path == ":kdr:portfolio:security:data") {
+    } else if (e == Element::kSecurityData) {
         if (r.dated) (void)Qsip_Free(&r.dated);
         if (Qsip_New(&r.dated) != kStatusOk) r.dated = nullptr;
-    } else if (path == ":kdr:portfolio:currency") {
+    } else if (e == Element::kCurrency) {
         r.rate = CurrRate{};
         r.rate.currency = Currency_FromText(Port_XmlAttr("type", "XXX", a));
     }
@@ -303,7 +366,7 @@ void EndData(Reader& r, const XmlAttrs& a) {
 }
 
 // Children of the dated record being read; path is below ":kdr:portfolio:security:data".
-void EndDataChild(Reader& r, const std::string& child, const XmlPathLevel& level,
+void EndDataChild(Reader& r, std::string_view child, const XmlPathLevel& level,
                   const XmlAttrs& parent) {
     Qsip* d = r.dated;
     const XmlAttrs& a = level.attributes;
@@ -376,59 +439,61 @@ void OnEnd(XmlPathState* state, void* user) {
     auto& r = *static_cast<Reader*>(user);
     Portfolio* p = r.p;
     const std::string& path = state->path;
+    const Element e = ElementOf(path);
     const XmlPathLevel& level = *XmlPath_Top(state);
     const XmlAttrs& a = level.attributes;
     const char* text = level.has_text ? level.text.c_str() : nullptr;
     static const std::string kData = ":kdr:portfolio:security:data";
+    static const std::string kDataChild = kData + ":";
 
-    if (path == ":kdr:portfolio") {
+    if (e == Element::kPortfolio) {
         CopyAnsi(p->name, Port_XmlAttr("name", "", a));
         CopyAnsi(p->account, Port_XmlAttr("account", "", a));
         if (r.from_1_15) CopyAnsi(p->extra, Port_XmlAttr("extra", "", a));
         if (r.from_1_10) CopyAnsi(p->passthrough, Port_XmlAttr("passthrough", "", a));
         p->date = Date(Port_XmlAttr("date", nullptr, a));
         if (r.from_1_13) p->kind = Port_KindIndex(Port_XmlAttr("kind", nullptr, a));
-    } else if (path == ":kdr:portfolio:title") {
+    } else if (e == Element::kTitle) {
         const int line = Int(Port_XmlAttr("line", "0", a));
         if (line >= 0 && line < kPortTitleLines) CopyAnsi(p->titles[line], text);
-    } else if (path == ":kdr:portfolio:note") {
+    } else if (e == Element::kNote) {
         if (text) {
             const std::string ansi = Text_Utf8ToAnsi(text);
             CopyText(p->note, Str_ReplaceAll(ansi.c_str(), "\r\n", "\n"));
         }
-    } else if (path == ":kdr:portfolio:application:date") {
+    } else if (e == Element::kApplicationDate) {
         if (!r.Under("Tolvane")) return;
         const char* name = Port_XmlAttr("name", "", a);
         if (std::strcmp(name, "Distribution Date") == 0) p->distribution_date = Date(text);
         if (std::strcmp(name, "Appraisal Date") == 0) p->appraisal_date = Date(text);
-    } else if (path == ":kdr:portfolio:application:mode") {
+    } else if (e == Element::kApplicationMode) {
         if (r.Under("Quorrin")) p->date_mode = Port_DateModeIndex(text);
-    } else if (path == ":kdr:portfolio:application" || path == ":kdr:portfolio:lot:application") {
+    } else if (e == Element::kApplication || e == Element::kLotApplication) {
         r.app_name[0] = '\0';
-    } else if (path == ":kdr:portfolio:lot") {
+    } else if (e == Element::kLot) {
         if (r.lot) EndLot(r, a);
     } else if (!r.lot && path.rfind(":kdr:portfolio:lot:", 0) == 0) {
         return;  // the lot could not be made
-    } else if (path == ":kdr:portfolio:lot:irs" ||
-               (path == ":kdr:portfolio:lot:application:irs" && r.Under("Tolvane"))) {
+    } else if (e == Element::kLotIrs ||
+               (e == Element::kLotApplicationIrs && r.Under("Tolvane"))) {
         CopyAnsi(r.lot->irs_value, Port_XmlAttr("value", "", a));
         CopyAnsi(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
-    } else if (path == ":kdr:portfolio:lot:inventory") {
+    } else if (e == Element::kLotInventory) {
         EndInventory(r, a, NamedInventory(r, a, false));
         r.actions = nullptr;
-    } else if (path == ":kdr:portfolio:lot:application:inventory") {
+    } else if (e == Element::kLotApplicationInventory) {
         if (r.Under("Tolvane")) EndInventory(r, a, NamedInventory(r, a, true));
         r.actions = nullptr;
-    } else if (path == ":kdr:portfolio:lot:application:date") {
+    } else if (e == Element::kLotApplicationDate) {
         if (r.Under("Quorrin")) r.lot->basis_date = Date(text);
-    } else if (path == ":kdr:portfolio:lot:application:accflag") {
+    } else if (e == Element::kLotApplicationAccflag) {
         if (r.Under("Brismel")) r.lot->gift_accrual = Int(text);
-    } else if (path == ":kdr:portfolio:lot:application:basis") {
+    } else if (e == Element::kLotApplicationBasis) {
         if (r.Under("Brismel")) CopyAnsi(r.lot->gift_basis, text ? text : "0");
-    } else if (path == ":kdr:portfolio:lot:inventory:action" ||
-               path == ":kdr:portfolio:lot:application:inventory:action") {
+    } else if (e == Element::kLotInventoryAction ||
+               e == Element::kLotApplicationInventoryAction) {
         EndAction(r, a);
-    } else if (path == ":kdr:portfolio:security") {
+    } else if (e == Element::kSecurity) {
         if (!r.undated) return;
         Qsip* u = r.undated;
         u->date = 0;
@@ -448,20 +513,20 @@ void OnEnd(XmlPathState* state, void* user) {
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
         if (List_Append(p->securities, u) == 1) r.undated = nullptr;
         if (r.undated) (void)Qsip_Free(&r.undated);
-    } else if (path == ":kdr:portfolio:security:description") {
+    } else if (e == Element::kSecurityDescription) {
         const int line = Int(Port_XmlAttr("number", "0", a));
         if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
-    } else if (path == ":kdr:portfolio:security:flag") {
+    } else if (e == Element::kSecurityFlag) {
         if (r.undated) ReadMarkers(a, r.undated, 1);
-    } else if (path == kData) {
+    } else if (e == Element::kSecurityData) {
         if (r.dated) EndData(r, a);
-    } else if (path.rfind(kData + ":", 0) == 0) {
-        if (r.dated) EndDataChild(r, path.substr(kData.size()), level, a);
-    } else if (path == ":kdr:portfolio:currency:rate") {
+    } else if (path.rfind(kDataChild, 0) == 0) {
+        if (r.dated) EndDataChild(r, std::string_view(path).substr(kData.size()), level, a);
+    } else if (e == Element::kCurrencyRate) {
         r.rate.date = Date(Port_XmlAttr("date", nullptr, a));
         r.rate.rate = Real(text);
         (void)CurrRate_Store(&r.rate, p->rates);
-    } else if (path == ":kdr:portfolio:history") {
+    } else if (e == Element::kHistory) {
         const ReportType type = Report_ParseTitle(Port_XmlAttr("type", nullptr, a));
         const DateSerial date1 = Date(Port_XmlAttr("date1", nullptr, a));
         const DateSerial date2 = Date(Port_XmlAttr("date2", nullptr, a));

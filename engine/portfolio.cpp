@@ -310,7 +310,8 @@ StatusCode History_ListReports(const int* types, Portfolio* portfolio, List** te
         if (!HasType(types, record->type)) continue;
         const std::string date1 = Date_Format(record->date1, kDateMmDdYyyy);
         const std::string date2 = Date_Format(record->date2, kDateMmDdYyyy);
-        std::string text = std::string(Report_GetTitle(static_cast<ReportType>(record->type))) + ": ";
+        std::string text =
+            std::string(Report_GetTitle(static_cast<ReportType>(record->type))) + ": ";
         switch (record->type) {
             case kReportAlternate:
             case kReportResearchAlternate:

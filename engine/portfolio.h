@@ -225,7 +225,8 @@ using PortfolioPtr = std::unique_ptr<Portfolio, PortfolioFree>;
 // The valuation date of a report type into *date: 0, 5, 6 the date of death; 1 six months
 // later (day cut to the month); 2 the distribution date; 3 the appraisal date. 0, or -202 for
 // any other type or a null argument (*date unchanged).
-[[nodiscard]] StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date);
+[[nodiscard]] StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type,
+                                         DateSerial* date);
 
 // 1 when some lot has a non-zero extraction state, else 0 (also for null).
 int Port_HasExtraction(Portfolio* portfolio);
@@ -256,11 +257,12 @@ const char* Port_ActionName(int kind, int long_name);
 
 // Appends (type, date1, date2, run date) unless a record of that type and both dates exists
 // (then the older run date stays). 0; -202 for null; -100 when memory runs out.
-[[nodiscard]] StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2, DateSerial run_date,
-                       Portfolio* portfolio);
+[[nodiscard]] StatusCode History_Add(ReportType type, DateSerial date1, DateSerial date2,
+                                     DateSerial run_date, Portfolio* portfolio);
 
 // 0 when a record of that type and both dates exists, else -203.
-StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2, Portfolio* portfolio);
+[[nodiscard]] StatusCode History_Find(ReportType type, DateSerial date1, DateSerial date2,
+                                      Portfolio* portfolio);
 
 // The n-th (from 0) record, in history order, whose type is in the list (report types ended
 // by -1), into *record (the history list's own copy). 0, or -203 when there are fewer; -202

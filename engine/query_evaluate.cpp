@@ -191,8 +191,8 @@ struct Phase {
     DateOf date;
     Select select;
     Note note = Note::kNone;
-    bool not_bills = false;  // leave out bills and savings bonds (IsBillType)
-    bool undated = false;    // action phases: the actions without a date instead of the day's
+    bool not_bills = false;     // leave out bills and savings bonds (IsBillType)
+    bool undated = false;       // action phases: the actions without a date instead of the day's
     bool dates_differ = false;  // only when the run's two first dates differ
     Steps steps;
     Band band;

@@ -40,6 +40,10 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     state->path += ':';
     state->path += name;
     XmlPathLevel level;
+    if (!state->spare.empty()) {
+        level = std::move(state->spare.back());
+        state->spare.pop_back();
+    }
     for (int i = 0; attributes[i] && attributes[i + 1]; i += 2) {
         if (static_cast<int>(level.attributes.size()) >= kXmlPathMaxAttributes) break;
         level.attributes.emplace_back(attributes[i], attributes[i + 1]);
@@ -117,6 +121,7 @@ void XmlPath_Clear(XmlPathState* state) {
     state->depth = 0;
     state->path.clear();
     state->levels.clear();
+    state->spare.clear();
     state->skipped = 0;
 }
 
@@ -146,6 +151,11 @@ int Port_XmlIndex(const char* text, const char* const* names) {
 
 void Port_XmlPop(XmlPathState* state) {
     if (!state || state->depth <= 0) return;
+    XmlPathLevel& top = state->levels.back();
+    top.has_text = false;
+    top.text.clear();
+    top.attributes.clear();
+    state->spare.push_back(std::move(top));
     state->levels.pop_back();
     --state->depth;
     const std::size_t colon = state->path.rfind(':');

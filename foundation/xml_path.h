@@ -39,6 +39,8 @@ struct XmlPathState {
     std::string path;                  // ":" + name per tracked open element
     std::vector<XmlPathLevel> levels;  // index depth-1 is the innermost tracked element
     int skipped = 0;                   // open elements beyond the depth limit
+    // Emptied levels kept for the next elements, so their buffers are not made again.
+    std::vector<XmlPathLevel> spare;
 };
 
 // Where and why a parse failed.

@@ -496,7 +496,7 @@ TEST_F(LotTest, GivenPerParRoundsAfterDividing) {
     Qsip q = MakeRecord("BOND", 3, dod_);
     Context c;
     (void)Calc_LotBasis(c.get(), &q, kReportDeath, "BOND", 1234, dod_, 0, 0, 0, 0, "", "", "", &o,
-                  DBL_MIN, DBL_MIN, rates_);
+                        DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1235.52);  // 1,235.52344704
 }
 
@@ -505,8 +505,8 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
     const PortOverride o{10, 1, 1, 1, 1, 50};
     Qsip q = MakeRecord("EURO", 1, dod_);
     Context c;
-    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o, DBL_MIN,
-                  DBL_MIN, rates_);
+    (void)Calc_LotBasis(c.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &o,
+                        DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(c->value, 1062.50);
     EXPECT_EQ(c->accrual, 106.25);
     EXPECT_EQ(c->value_currency, 50);
@@ -515,8 +515,8 @@ TEST_F(LotTest, GivenBasisInAnotherCurrency) {
 
     const PortOverride missing{10, 1, 1, 1, 1, 55};  // no GBP rate stored
     Context m;
-    (void)Calc_LotBasis(m.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "", &missing,
-                  DBL_MIN, DBL_MIN, rates_);
+    (void)Calc_LotBasis(m.get(), &q, kReportDeath, "EURO", 100, dod_, 0, 0, 0, 0, "", "", "",
+                        &missing, DBL_MIN, DBL_MIN, rates_);
     EXPECT_EQ(m->value, 0.0);
     EXPECT_EQ(m->value_rate, 0.0);  // the reports say there is no rate
 }

@@ -336,7 +336,9 @@ TEST_F(PortFileTest, VersionAndKindTable) {
             EXPECT_NE(std::string(Status_GetText(status)).find(row.message), std::string::npos)
                 << row.name << ": " << Status_GetText(status);
         }
-        if (status != kStatusOk) EXPECT_EQ(List_Count(p->lots), 0) << row.name;
+        if (status != kStatusOk) {
+            EXPECT_EQ(List_Count(p->lots), 0) << row.name;
+        }
     }
 }
 

@@ -618,6 +618,27 @@ TEST(SetQsip, PricedMarkGoesToTheFirstNotedEntry) {
     EXPECT_EQ(d->entries[2].priced, 0);
 }
 
+// Entries compare on their first 20 characters: option symbols that differ only after them
+// share an entry, and a date keeps its own entries.
+TEST(ChargeGather, MarksCompareTheFirstTwentyCharacters) {
+    ChargeGatherList gather;
+    ASSERT_EQ(Eval_NoteCharge(&gather, "ABC   240119C00050000", kDay, 0), kStatusOk);
+    ASSERT_EQ(Eval_MarkPriced(&gather, "ABC   240119C00050001", kDay), kStatusOk);
+    ASSERT_EQ(Eval_MarkPriced(&gather, "ABC   240119C0005000", kDay), kStatusOk);
+    ASSERT_EQ(Eval_MarkPriced(&gather, "ABC   240119C000500", kDay), kStatusOk);
+    ASSERT_EQ(Eval_MarkPriced(&gather, "ABC   240119C00050000", kDay + 1), kStatusOk);
+    const ChargeDate* d = Eval_FindChargeDate(&gather, kDay);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->entries.size(), 2u);
+    EXPECT_EQ(d->entries[0].priced, kChargePriced);
+    EXPECT_STREQ(d->entries[1].identifier, "ABC   240119C000500");
+    EXPECT_EQ(d->entries[1].priced, kChargePriced);
+    const ChargeDate* next = Eval_FindChargeDate(&gather, kDay + 1);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->entries.size(), 1u);
+    EXPECT_EQ(next->entries[0].extraction, 0);
+}
+
 // A reply whose identifier is in lower case reaches a record only under that spelling; the
 // simulator answers with the normalised one, so a lot typed in lower case never gets its data.
 TEST(SetQsip, RepliesAreStoredUnderTheRepliesIdentifier) {

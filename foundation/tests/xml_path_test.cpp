@@ -44,6 +44,18 @@ TEST(XmlPath, PathsAndTextsOfNestedElements) {
     EXPECT_EQ(recorder.events, expected);
 }
 
+// Emptied levels are reused: nothing of a closed element reaches the next one.
+TEST(XmlPath, ClosedElementLeavesNothingToTheNext) {
+    Recorder recorder;
+    ASSERT_EQ(ParseRecorded("<a><b x='1' y='2'>text</b><c/><d z='3'/></a>", &recorder), 0);
+    const std::vector<std::string> expected{"start :a",   "start :a:b", "end :a:b [text]",
+                                            "start :a:c", "end :a:c",   "start :a:d",
+                                            "end :a:d",   "end :a"};
+    EXPECT_EQ(recorder.events, expected);
+    const std::vector<size_t> counts{0, 2, 0, 1};
+    EXPECT_EQ(recorder.attribute_counts, counts);
+}
+
 TEST(XmlPath, ElementsDeeperThanTheLimitAreSkippedWithTheirText) {
     std::string xml;
     for (int i = 1; i <= kXmlPathMaxDepth + 3; ++i) xml += "<e" + std::to_string(i) + ">";
