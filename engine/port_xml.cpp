@@ -120,6 +120,8 @@ public:
         AppendEscaped(tag, value.c_str());
         tag += '"';
     }
+    // A text of the format itself (table names, the creator's details); the portfolio's own
+    // texts are in its code page and go through AttrUtf8.
     static void AttrText(std::string& tag, const char* name, const char* value) {
         if (value && *value) Attr(tag, name, value);
     }
@@ -170,7 +172,7 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
     if (InventoryEmpty(inventory)) return;
     std::string tag = "<inventory";
     Writer::AttrText(tag, "name", name);
-    Writer::AttrText(tag, "shares", inventory.shares);
+    Writer::AttrUtf8(tag, "shares", inventory.shares);
     Writer::AttrUtf8(tag, "description", inventory.description);
     OverrideAttrs(tag, inventory.override);
     const std::vector<const PortAction*> actions = List_Items<const PortAction>(inventory.actions);
@@ -185,8 +187,8 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
         Writer::Attr(a, "name", Port_ActionName(action->kind, 1));
         Writer::AttrUtf8(a, "other", action->other);
         Writer::AttrDate(a, "date", action->date);
-        Writer::AttrText(a, "symbol", action->identifier);
-        Writer::AttrText(a, "shares", action->shares);
+        Writer::AttrUtf8(a, "symbol", action->identifier);
+        Writer::AttrUtf8(a, "shares", action->shares);
         Writer::AttrUtf8(a, "description", action->description);
         Writer::AttrDate(a, "acquiredate", action->acquisition_date);
         w.Line(indent + 1, a + " />");
@@ -301,7 +303,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     std::string tag = "<security";
-    Writer::AttrText(tag, "symbol", r.identifier);
+    Writer::AttrUtf8(tag, "symbol", r.identifier);
     if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         Writer::Attr(tag, "type", SecType_GetName(r.sec_type, ""));
     }
@@ -324,7 +326,7 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     if (r.split_date && r.split_date != Date_FromParts(&jan1995)) {
         Writer::AttrDate(tag, "split", r.split_date);
     }
-    Writer::AttrText(tag, "cusip", r.cusip);
+    Writer::AttrUtf8(tag, "cusip", r.cusip);
     Writer::AttrUtf8(tag, "name", r.name);
     Writer::AttrUtf8(tag, "source", r.source);
     Writer::AttrNumber(tag, "rate", kCouponPlaces, r.rate);
@@ -364,7 +366,7 @@ void WriteSecurities(Writer& w, Portfolio* p) {
 void WriteLot(Writer& w, const PortLot& lot) {
     std::string tag = "<lot";
     Writer::AttrInt(tag, "number", lot.number);
-    Writer::AttrText(tag, "symbol", lot.identifier);
+    Writer::AttrUtf8(tag, "symbol", lot.identifier);
     Writer::AttrUtf8(tag, "description", lot.description);
     Writer::AttrDate(tag, "acquiredate", lot.acquisition_date);
     Writer::AttrNumber(tag, "acquirecost", kAmountPlaces, lot.cost);
@@ -390,13 +392,13 @@ void WriteLot(Writer& w, const PortLot& lot) {
         w.Line(3, "<application name=\"Brismel\">");
         w.TextElement(4, "accflag", "", std::to_string(lot.gift_accrual));
         // An empty basis reads back as "0"; written so, the file reads back as it was written.
-        w.TextElement(4, "basis", "", Escaped(lot.gift_basis[0] ? lot.gift_basis : "0"));
+        w.TextElement(4, "basis", "", Escaped(Ansi(lot.gift_basis[0] ? lot.gift_basis : "0")));
         w.Line(3, "</application>");
     }
     if (std::atof(lot.irs_value) != 0 || std::atof(lot.irs_accrual) != 0) {
         std::string irs = "<irs";
-        Writer::AttrText(irs, "value", lot.irs_value);
-        Writer::AttrText(irs, "accrual", lot.irs_accrual);
+        Writer::AttrUtf8(irs, "value", lot.irs_value);
+        Writer::AttrUtf8(irs, "accrual", lot.irs_accrual);
         w.Line(3, irs + " />");
     }
     w.Line(2, "</lot>");

@@ -135,7 +135,7 @@ void ReadOverride(Reader& r, const XmlAttrs& a, PortOverride* o, bool is_action)
 }
 
 void ReadInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
-    CopyText(inventory->shares, Port_XmlAttr("shares", "", a));
+    CopyAnsi(inventory->shares, Port_XmlAttr("shares", "", a));
     CopyAnsi(inventory->description, Port_XmlAttr("description", "", a));
     ReadOverride(r, a, &inventory->override, false);
 }
@@ -295,7 +295,7 @@ void OnStart(XmlPathState* state, void* user) {
         if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
-        CopyText(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
+        CopyAnsi(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
         const bool canada = std::strcmp(Port_XmlAttr("currency", "", a), "Canada") == 0;
         if (r.exactly_1_0) r.default_currency = canada ? kCurrencyCad : kCurrencyUsd;
         if (r.exactly_1_0 || r.exactly_1_1) {
@@ -314,7 +314,7 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     PortLot* lot = r.lot;
     int number = Int(Port_XmlAttr("number", "1", a));
     lot->number = number < 1 ? 1 : number;
-    CopyText(lot->identifier, Port_XmlAttr("symbol", "XXX", a));
+    CopyAnsi(lot->identifier, Port_XmlAttr("symbol", "XXX", a));
     CopyAnsi(lot->description, Port_XmlAttr("description", "", a));
     lot->acquisition_date = Date(Port_XmlAttr("acquiredate", nullptr, a));
     lot->cost = Real(Port_XmlAttr("acquirecost", nullptr, a));
@@ -329,8 +329,8 @@ void EndAction(Reader& r, const XmlAttrs& a) {
     act.kind = ActionKind(Port_XmlAttr("name", nullptr, a));
     CopyAnsi(act.other, Port_XmlAttr("other", "", a));
     act.date = Date(Port_XmlAttr("date", nullptr, a));
-    CopyText(act.identifier, Port_XmlAttr("symbol", "", a));
-    CopyText(act.shares, Port_XmlAttr("shares", "1", a));
+    CopyAnsi(act.identifier, Port_XmlAttr("symbol", "", a));
+    CopyAnsi(act.shares, Port_XmlAttr("shares", "1", a));
     CopyAnsi(act.description, Port_XmlAttr("description", "", a));
     act.acquisition_date = Date(Port_XmlAttr("acquiredate", nullptr, a));
     ReadOverride(r, a, &act.override, true);
@@ -476,8 +476,8 @@ void OnEnd(XmlPathState* state, void* user) {
         return;  // the lot could not be made
     } else if (e == Element::kLotIrs ||
                (e == Element::kLotApplicationIrs && r.Under("Tolvane"))) {
-        CopyText(r.lot->irs_value, Port_XmlAttr("value", "", a));
-        CopyText(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
+        CopyAnsi(r.lot->irs_value, Port_XmlAttr("value", "", a));
+        CopyAnsi(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
     } else if (e == Element::kLotInventory) {
         EndInventory(r, a, NamedInventory(r, a, false));
         r.actions = nullptr;
@@ -489,7 +489,7 @@ void OnEnd(XmlPathState* state, void* user) {
     } else if (e == Element::kLotApplicationAccflag) {
         if (r.Under("Brismel")) r.lot->gift_accrual = Int(text);
     } else if (e == Element::kLotApplicationBasis) {
-        if (r.Under("Brismel")) CopyText(r.lot->gift_basis, text ? text : "0");
+        if (r.Under("Brismel")) CopyAnsi(r.lot->gift_basis, text ? text : "0");
     } else if (e == Element::kLotInventoryAction ||
                e == Element::kLotApplicationInventoryAction) {
         EndAction(r, a);
@@ -506,7 +506,7 @@ void OnEnd(XmlPathState* state, void* user) {
         u->put_option = YesNo_FromText(Port_XmlAttr("putopt", nullptr, a));
         u->pool_type = MbsType_FromText(Port_XmlAttr("mbstype", nullptr, a));
         u->delay = Int(Port_XmlAttr("delay", "0", a));
-        CopyText(u->cusip, Port_XmlAttr("cusip", "", a));
+        CopyAnsi(u->cusip, Port_XmlAttr("cusip", "", a));
         CopyAnsi(u->name, Port_XmlAttr("name", "", a));
         CopyAnsi(u->source, Port_XmlAttr("source", "", a));
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));

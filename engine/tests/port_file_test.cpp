@@ -566,6 +566,62 @@ TEST_F(PortFileTest, LegacyVersionsFiveAndSeven) {
     EXPECT_DOUBLE_EQ(pool->factors[2], 0.99);
 }
 
+// Replaces every occurrence of from in text by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The identifier, shares, CUSIP and IRS texts were written without their code page conversion:
+// a legacy file with a byte above 0x7F in one saved as a file that was not UTF-8 and could no
+// longer be opened ("File is corrupt").
+TEST_F(PortFileTest, LegacyCodePageIdentifierSharesCusipSaveAndReopenWithTheSameBytes) {
+    std::string legacy = qmk_test::ReadFile(Fixture("legacy-v7.txt"));
+    legacy = Replaced(legacy, "IBM", "IB\x89M");              // per mille sign
+    legacy = Replaced(legacy, "1:51:100", "1:51:1\xbd");      // one half
+    legacy = Replaced(legacy, "459200101", "45920\351101");   // e acute (octal: digits follow)
+    legacy = Replaced(legacy, "1:51:12.5", "1:51:12.5\x80");  // euro sign
+    qmk_test::WriteFile(Temp("legacy.txt"), legacy);
+    Port first;
+    ASSERT_EQ(Port_ReadLegacy(first.get(), Temp("legacy.txt").c_str()), kStatusOk);
+    ASSERT_EQ(Port_WriteXml(Temp("a.qmk").c_str(), PortFileInfo{}, first.get()), kStatusOk);
+    const std::string a = qmk_test::ReadFile(Temp("a.qmk"));
+    EXPECT_NE(a.find("symbol=\"IB\xe2\x80\xb0M\""), std::string::npos) << a;
+    EXPECT_NE(a.find("cusip=\"45920\303\251101\""), std::string::npos) << a;
+
+    Port second;
+    ASSERT_EQ(Port_ReadXml(Temp("a.qmk").c_str(), nullptr, second.get()), kStatusOk);
+    const PortLot* lot = LotAt(second.get(), 0);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_STREQ(lot->identifier, "IB\x89M");
+    EXPECT_STREQ(lot->death.shares, "1\xbd");
+    EXPECT_STREQ(lot->irs_value, "12.5\x80");
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_First(lot->alternate.actions, &action), 1);
+    EXPECT_STREQ(action->identifier, "IB\x89M");
+    const Qsip* undated = Record(second.get(), "IB\x89M", 0);
+    ASSERT_NE(undated, nullptr);
+    EXPECT_STREQ(undated->cusip, "45920\351101");
+    EXPECT_NE(Record(second.get(), "IB\x89M", 451545), nullptr);
+
+    ASSERT_EQ(Port_WriteXml(Temp("b.qmk").c_str(), PortFileInfo{}, second.get()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), a);
+}
+
+// A file an older writer saved with raw code page bytes is not UTF-8: it is refused as before.
+TEST_F(PortFileTest, XmlWithRawCodePageBytesIsRefused) {
+    qmk_test::WriteFile(Temp("raw.qmk"),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><kdr version=\"1.18\">"
+                        "<portfolio><lot number=\"1\" symbol=\"IB\x89M\"><inventory "
+                        "shares=\"100\" /></lot></portfolio></kdr>");
+    Port p;
+    EXPECT_EQ(Port_ReadXml(Temp("raw.qmk").c_str(), nullptr, p.get()), kStatusBadArgument);
+    EXPECT_EQ(List_Count(p->lots), 0);
+}
+
 TEST_F(PortFileTest, LegacyLongLinesNeverBecomeRecords) {
     // A 5000-character name whose tail looks like a lot line, and a file cut mid-line.
     const std::string tail = std::string(3000, 'x') + "\n";
