@@ -22,7 +22,6 @@ import os
 import re
 import sys
 
-PROGRAMS = ["valuation", "gift", "basis", "research", "admin", "picker"]
 
 # Library folder -> the libraries it may include directly besides itself (the closure is taken
 # below), and whether it may include Qt.
@@ -36,12 +35,25 @@ LAYERS = {
     "platform/ui": (["platform/core"], True),
     "framework": (["platform/ui", "reports", "platform/pdf"], True),
     "testsupport": (["reports", "platform/pdf"], False),
-    "tools/qmkdev": (["reports", "platform/pdf", "testsupport"], False),
-    "fuzz": (["reports", "platform/pdf", "testsupport"], False),
-    "bench": (["reports", "platform/pdf", "testsupport"], False),
+    # The programs' Qt-free rules: the valuation programs stack (cost basis on gift on estate);
+    # research and the administrator stand beside them.
+    "valuation/core": (["reports"], False),
+    "gift/core": (["valuation/core"], False),
+    "basis/core": (["gift/core"], False),
+    "research/core": (["reports"], False),
+    "admin/core": (["reports"], False),
+    # The programs' user interfaces, each over its own rules.
+    "valuation": (["framework", "valuation/core"], True),
+    "gift": (["valuation", "gift/core"], True),
+    "basis": (["gift", "basis/core"], True),
+    "research": (["framework", "research/core"], True),
+    "admin": (["framework", "admin/core"], True),
+    "picker": (["framework"], True),
 }
-for program in PROGRAMS:
-    LAYERS[program] = (["framework"], True)
+# The tools sit on every Qt-free library.
+CORE_TOP = ["reports", "platform/pdf", "testsupport", "basis/core", "research/core", "admin/core"]
+for tool in ("tools/qmkdev", "fuzz", "bench"):
+    LAYERS[tool] = (CORE_TOP, False)
 
 # Folders outside every library: no C++ sources of the product live there.
 NOT_LIBRARIES = {"cmake", "scripts"}

@@ -121,10 +121,14 @@ class CheckLayers(unittest.TestCase):
 
     def test_sideways_includes_fail(self):
         cases = [
-            ("gift/main.cpp", '#include "valuation/doc.h"\n',
-             "gift/main.cpp:1: sideways include of valuation/doc.h from gift; gift may include "
-             "only comm, engine, foundation, framework, platform/core, platform/pdf, platform/ui,"
-             " reports"),
+            ("research/main.cpp", '#include "valuation/doc.h"\n',
+             "research/main.cpp:1: sideways include of valuation/doc.h from research; research "
+             "may include only comm, engine, foundation, framework, platform/core, platform/pdf,"
+             " platform/ui, reports, research/core"),
+            ("valuation/core/rules.cpp", '#include "framework/app.h"\n',
+             "valuation/core/rules.cpp:1: sideways include of framework/app.h from "
+             "valuation/core; valuation/core may include only comm, engine, foundation, "
+             "platform/core, reports"),
             ("engine/calc.cpp", '#include "platform/pdf/pdf_merge.h"\n',
              "engine/calc.cpp:1: sideways include of platform/pdf/pdf_merge.h from engine; "
              "engine may include only comm, foundation, platform/core"),
