@@ -59,6 +59,7 @@ PropertyPage::PropertyPage(const res::DialogTemplate& tpl, int caption_id)
     : Dialog(tpl), caption_id_(caption_id) {}
 
 std::string PropertyPage::Title() const {
+    if (!title_.empty()) return title_;
     if (caption_id_ != 0) {
         std::string text = res::LoadString(caption_id_);
         if (!text.empty()) return text;

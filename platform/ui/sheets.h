@@ -31,8 +31,10 @@ public:
     explicit PropertyPage(int template_id, int caption_id = 0);
     explicit PropertyPage(const res::DialogTemplate& tpl, int caption_id = 0);
 
-    // The tab title.
+    // The tab title: the one set, else the caption string, else the template's caption.
     std::string Title() const;
+    // Sets the tab title (before the page is added to a sheet's window).
+    void SetTitle(std::string title) { title_ = std::move(title); }
 
     // The sheet's Help button is enabled while this page is active.
     bool HasHelp() const { return has_help_; }
@@ -56,6 +58,7 @@ private:
     friend class PropertySheet;
     PropertySheet* sheet_ = nullptr;
     int caption_id_ = 0;
+    std::string title_;
     bool has_help_ = false;
 };
 

@@ -1,0 +1,351 @@
+#include "valuation/inventory_dialog.h"
+
+#include "engine/shortcuts.h"
+#include "foundation/qsip.h"
+#include "foundation/reftables.h"
+#include "foundation/strings.h"
+#include "framework/dpi.h"
+#include "framework/interaction.h"
+#include "reports/report_names.h"
+#include "valuation/lot_dialogs_res.h"
+#include "valuation/security_dialog.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr double kRealMin = -9999999.99;
+constexpr double kRealMax = 99999999.99;
+constexpr int kRealLength = 11;
+constexpr int kTextLength = 64;
+// Width of the action list while "Other" shows its text field beside it.
+constexpr int kNarrowActionDu = 50;
+
+// Null-terminated pointers into texts (which must outlive them).
+std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
+    std::vector<const char*> list;
+    for (const std::string& t : texts) list.push_back(t.c_str());
+    list.push_back(nullptr);
+    return list;
+}
+
+template <std::size_t N>
+void CopyText(char (&to)[N], const std::string& from) {
+    const std::size_t n = from.copy(to, N - 1);
+    to[n] = '\0';
+}
+
+}  // namespace
+
+CTvInv::CTvInv(QWidget* parent) : CControlDialog(kDlgInv, parent) {
+    LotDialogs_RegisterResources();
+}
+
+CTvInv::~CTvInv() = default;
+
+int CTvInv::Run(InventoryEdit* edit, std::string* name, std::string* description,
+                DateSerial page_date, ReportType kind, bool is_action, Portfolio* portfolio,
+                PortLot* lot) {
+    edit_ = edit;
+    name_buffer_ = name;
+    description_buffer_ = description;
+    page_date_ = page_date;
+    kind_ = kind;
+    is_action_ = is_action;
+    portfolio_ = portfolio;
+    lot_ = lot;
+    security_edited_ = false;
+    if (DoModal() != plat::res::IDOK) return kStatusUserAbort;
+    FillRecord();
+    if (use_user_.GetCheck() || security_edited_) {
+        *name_buffer_ = name_.GetRawText();
+        *description_buffer_ = sec_description_.GetRawText();
+    }
+    return kStatusOk;
+}
+
+void CTvInv::FillRecord() {
+    CopyText(edit_->identifier, identifier_.GetRawText());
+    CopyText(edit_->shares, shares_.GetText());
+    edit_->kind = action_.GetCurSel();
+    const std::string other = edit_->kind == kActionOther ? Str_Trim(action_text_.GetRawText().c_str())
+                                                          : std::string();
+    CopyText(edit_->other, other);
+    edit_->date = date_.GetDate();
+    CopyText(edit_->description, description_.GetRawText());
+    edit_->acquisition_date = acq_date_.GetDate();
+    edit_->override.manual = use_user_.GetCheck() ? 1 : 0;
+    edit_->override.value = value_.GetReal();
+    edit_->override.accrual = accrual_.GetReal();
+    edit_->override.value_basis = value_kind_.GetCurSel();
+    edit_->override.accrual_basis = accrual_kind_.GetCurSel();
+    edit_->override.currency = currency_.GetCurSel();
+}
+
+void CTvInv::DoDataExchange() {
+    Bind(identifier_, kInvIdentifier);
+    Bind(shares_, kInvShares);
+    Bind(action_, kInvAction);
+    Bind(action_text_, kInvActionText);
+    Bind(date_, kInvDate);
+    Bind(type_, kInvType);
+    Bind(description_, kInvDescription);
+    Bind(acq_date_, kInvAcqDate);
+    Bind(use_user_, kInvUseUserDefined);
+    Bind(name_, kInvName);
+    Bind(sec_description_, kInvSecDescription);
+    Bind(value_, kInvValue);
+    Bind(value_kind_, kInvValueKind);
+    Bind(accrual_, kInvAccrual);
+    Bind(accrual_kind_, kInvAccrualKind);
+    Bind(currency_, kInvCurrency);
+}
+
+bool CTvInv::OnInitDialog() {
+    SetCaption(std::string(Report_GetTypeName(kind_)) + " Inventory Information");
+    CControlDialog::OnInitDialog();
+    action_rect_.reset();
+    ready_ = false;
+
+    const std::vector<std::string> actions = InvRules_ActionNames(kind_);
+    const std::vector<const char*> action_list = NullTerminated(actions);
+    (void)action_.SetItemsAndSelect(action_list.data(), edit_->kind);
+
+    if (kind_ == kReportDistribution) {
+        for (int id : {kInvAccrualLabel, kInvAccrual, kInvAccrualKind}) Item(id).Show(false);
+    } else if (kind_ == kReportAppraisal) {
+        Item(kInvAccrualLabel).SetText("Income: ");
+    }
+
+    QsipPtr record = Qsip_Make();
+    if (record && portfolio_)
+        (void)Qsip_Fetch(record.get(), portfolio_->securities, edit_->identifier, 0);
+
+    identifier_.InitText(kStringAlnum | kStringSpace | kStringExtraFirst, edit_->identifier,
+                         kPortIdentifierMax, "");
+    identifier_.SetExtraChars("#!$");
+    shares_.InitReal(std::strtod(edit_->shares, nullptr), kRealMin, kRealMax, kRealLength, "0",
+                     nullptr);
+    action_text_.InitText(kStringText, edit_->other, kPortActionTextMax, "");
+    date_.InitDate(edit_->date);
+    type_.SetText(SecType_GetName(record ? record->sec_type : 0, "[Unknown]"));
+    description_.InitText(kStringText, edit_->description, kPortDescriptionMax, "");
+    acq_date_.InitDate(edit_->acquisition_date);
+
+    if (!is_action_) {
+        identifier_.Window().Enable(false);
+        action_.Window().Enable(false);
+        Item(kInvAcqDateLabel).Show(false);
+        acq_date_.Window().Show(false);
+    }
+
+    use_user_.SetCheck(edit_->override.manual ? 1 : 0);
+    name_.InitText(kStringText, name_buffer_->c_str(), kTextLength, "");
+    sec_description_.InitText(kStringText, description_buffer_->c_str(), kTextLength, "");
+    value_.InitReal(edit_->override.value, kRealMin, kRealMax, kRealLength, "0", nullptr);
+    accrual_.InitReal(edit_->override.accrual, kRealMin, kRealMax, kRealLength, "0", nullptr);
+    (void)value_kind_.SetItemsAndSelect(UserDefaultBasis_GetNameList(),
+                                        edit_->override.value_basis);
+    (void)accrual_kind_.SetItemsAndSelect(UserDefaultBasis_GetNameList(),
+                                          edit_->override.accrual_basis);
+    (void)currency_.SetItemsAndSelect(Currency_GetNameList("[Unknown]"), edit_->override.currency);
+
+    for (plat::ToolTip* tip :
+         {&identifier_tip_, &shares_tip_, &date_tip_, &acq_date_tip_, &value_tip_})
+        *tip = plat::ToolTip();
+    identifier_tip_.AddTool(identifier_.Window(), kInvIdentifierTip);
+    shares_tip_.AddTool(shares_.Window(), InvRules_SharesTip(kind_));
+    date_tip_.AddTool(date_.Window(), InvRules_DateTip(kind_));
+    acq_date_tip_.AddTool(acq_date_.Window(), InvRules_DateTip(kind_));
+    value_tip_.AddTool(value_.Window(), kInvUserValueTip);
+    value_tip_.AddTool(accrual_.Window(), kInvUserValueTip);
+    for (plat::ToolTip* tip :
+         {&identifier_tip_, &shares_tip_, &date_tip_, &acq_date_tip_, &value_tip_})
+        tip->Activate(false);
+
+    ready_ = true;
+    CheckIdentifier();
+    OnActionChange();
+    OnAcqDateChange();
+    OnUserValueChange();
+    OnUseUserDefined();
+
+    shares_.Window().Focus();
+    shares_.SelectAll();
+    return false;
+}
+
+InventoryFields CTvInv::Fields() const {
+    InventoryFields f;
+    f.kind = kind_;
+    f.death = portfolio_ ? portfolio_->date : 0;
+    f.page_date = page_date_;
+    f.identifier = identifier_.GetRawText();
+    f.stored_identifier = edit_->identifier;
+    f.action = action_.GetCurSel();
+    f.shares = shares_.GetReal();
+    f.action_date = date_.GetDate();
+    f.acquisition_date = acq_date_.GetDate();
+    f.user_defined = use_user_.GetCheck() != 0;
+    f.user_value = value_.GetReal();
+    f.user_accrual = accrual_.GetReal();
+    return f;
+}
+
+void CTvInv::Mark(CControlString& field, plat::ToolTip& tip, bool marked) {
+    field.SetBackColor(marked ? kTvMarkColor : plat::kDefaultColor);
+    tip.Activate(marked);
+    field.Window().Redraw();
+}
+
+void CTvInv::CheckIdentifier() {
+    const std::string checked =
+        InvRules_CheckIdentifier(identifier_.GetRawText(), edit_->identifier);
+    if (checked != identifier_.GetRawText()) identifier_.SetText(checked.c_str());
+    OnIdentifierChange();
+}
+
+void CTvInv::OnIdentifierChange() {
+    Mark(identifier_, identifier_tip_, InvRules_IdentifierInvalid(Fields()));
+    UpdateOkButton();
+}
+
+void CTvInv::OnActionChange() {
+    if (!action_rect_) action_rect_ = action_.Window().Rect();
+    const int action = action_.GetCurSel();
+    if (Inv_IsHeldKind(action)) {
+        date_.SetDate(page_date_);
+        date_.Window().Enable(false);
+        date_.SetBackColor(plat::kDefaultColor);
+    } else {
+        date_.Window().Enable(true);
+        // The user must give the date of the action itself.
+        if (date_.GetDate() == page_date_) {
+            date_.SetDate(0);
+            date_.Window().Focus();
+            date_.SelectAll();
+        }
+    }
+    const bool other = action == kActionOther;
+    QRect rect = *action_rect_;
+    if (other) rect.setWidth(Dpi_DialogUnitsToPixelsX(kNarrowActionDu));
+    action_.Window().Move(rect);
+    Item(kInvActionTextLabel).Show(other);
+    action_text_.Window().Show(other);
+    OnAcqDateChange();
+    OnDateChange();
+    OnSharesChange();
+}
+
+void CTvInv::OnSharesChange() {
+    Mark(shares_, shares_tip_, InvRules_SharesMissing(Fields()));
+    UpdateOkButton();
+}
+
+void CTvInv::OnDateChange() {
+    Mark(date_, date_tip_, InvRules_ActionDateOutOfRange(Fields()));
+    OnAcqDateChange();
+    UpdateOkButton();
+}
+
+void CTvInv::OnAcqDateChange() {
+    Mark(acq_date_, acq_date_tip_, InvRules_AcquisitionOutOfRange(Fields()));
+}
+
+void CTvInv::OnUserValueChange() {
+    const bool zero = InvRules_UserValuesZero(Fields());
+    value_.SetBackColor(zero ? kTvMarkColor : plat::kDefaultColor);
+    accrual_.SetBackColor(zero ? kTvMarkColor : plat::kDefaultColor);
+    value_tip_.Activate(zero);
+    value_.Window().Redraw();
+    accrual_.Window().Redraw();
+    UpdateOkButton();
+}
+
+void CTvInv::OnUseUserDefined() {
+    const bool on = use_user_.GetCheck() != 0;
+    for (int id : {kInvName, kInvSecDescription, kInvValue, kInvAccrual, kInvValueKind,
+                   kInvAccrualKind, kInvCurrency})
+        Item(id).Enable(on);
+    OnUserValueChange();
+}
+
+void CTvInv::UpdateOkButton() {
+    Item(plat::res::IDOK).Enable(InvRules_OkEnabled(Fields()));
+}
+
+void CTvInv::OnOK() {
+    const std::vector<std::string> warnings = InvRules_Warnings(Fields());
+    if (!warnings.empty()) {
+        CInteraction box(widget());
+        const int answer =
+            box.Run(kInteractionWarning, nullptr, nullptr, false, "Close", "&Correct", nullptr,
+                    kTvMarkColor, plat::kDefaultColor, InvRules_WarningQuestion(warnings));
+        if (answer != 0) return;
+    }
+    CControlDialog::OnOK();
+}
+
+void CTvInv::OnAdvanced() {
+    if (!portfolio_ || !lot_) return;
+    (void)Port_ExpandShortcut(lot_->identifier);
+    const DateSerial date = date_.GetDate() != 0 ? date_.GetDate() : page_date_;
+    QsipPtr record = Qsip_Make();
+    if (!record) return;
+    (void)Qsip_Fetch(record.get(), portfolio_->securities, lot_->identifier, date);
+    CTvSec security(widget());
+    if (security.Run(record.get()) == kStatusOk) {
+        (void)Qsip_Merge(record.get(), portfolio_->securities, kQsipMarkUser);
+        name_.SetText(record->name);
+        sec_description_.SetText(record->description[0]);
+        type_.SetText(SecType_GetName(record->sec_type, "[Unknown]"));
+        security_edited_ = true;
+    }
+    // The grid looks the lot up again.
+    lot_->name[0] = '\0';
+    lot_->lookup_state = kLookupIdle;
+}
+
+bool CTvInv::OnCommand(int id, int code) {
+    // Filling the fields notifies too; the rules run once everything is filled.
+    if (!ready_ && id != plat::res::IDOK && id != plat::res::IDCANCEL) return true;
+    const bool change = code == plat::EN_CHANGE;
+    const bool leave = code == plat::EN_KILLFOCUS;
+    switch (id) {
+        case kInvAction:
+            if (code == plat::CBN_SELCHANGE) OnActionChange();
+            return true;
+        case kInvUseUserDefined:
+            if (code == plat::BN_CLICKED) OnUseUserDefined();
+            return true;
+        case kInvIdentifier:
+            if (change) OnIdentifierChange();
+            if (leave) CheckIdentifier();
+            return true;
+        case kInvShares:
+            if (change || leave) OnSharesChange();
+            return true;
+        case kInvDate:
+            if (change || leave) OnDateChange();
+            return true;
+        case kInvAcqDate:
+            if (change || leave) OnAcqDateChange();
+            return true;
+        case kInvValue:
+        case kInvAccrual:
+            if (change || leave) OnUserValueChange();
+            return true;
+        case kInvAdvanced:
+            if (code == plat::BN_CLICKED) OnAdvanced();
+            return true;
+        default:
+            return CControlDialog::OnCommand(id, code);
+    }
+}
+
+void CTvInv::OnDestroy() {
+    for (plat::ToolTip* tip :
+         {&identifier_tip_, &shares_tip_, &date_tip_, &acq_date_tip_, &value_tip_})
+        tip->Activate(false);
+}
