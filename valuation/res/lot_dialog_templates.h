@@ -27,7 +27,7 @@ inline const DialogTemplate kLot = {
         {Kind::RText, IDC_STATIC, "Purchase Price: ", 7, 25, 66, 8},
         {Kind::EditText, kLotPrice, "", 76, 23, 60, 12, kEdit},
         {Kind::RText, IDC_STATIC, "Acquisition Date: ", 160, 25, 70, 8},
-        {Kind::EditText, kLotAcqDate, "", 233, 23, 50, 12, kEdit},
+        {Kind::EditText, kLotAcqDate, "", 233, 23, 56, 12, kEdit},
         {Kind::Placeholder, kLotSheet, "[Inventories]", 0, 40, 310, 150},
         {Kind::DefPush, IDOK, "OK", 198, 194, 50, 14, WS_TABSTOP},
         {Kind::PushButton, IDCANCEL, "Cancel", 253, 194, 50, 14, WS_TABSTOP},
