@@ -69,8 +69,8 @@ void CTvInv::FillRecord() {
     CopyText(edit_->identifier, identifier_.GetRawText());
     CopyText(edit_->shares, shares_.GetText());
     edit_->kind = action_.GetCurSel();
-    const std::string other = edit_->kind == kActionOther ? Str_Trim(action_text_.GetRawText().c_str())
-                                                          : std::string();
+    const std::string other =
+        edit_->kind == kActionOther ? Str_Trim(action_text_.GetRawText().c_str()) : std::string();
     CopyText(edit_->other, other);
     edit_->date = date_.GetDate();
     CopyText(edit_->description, description_.GetRawText());

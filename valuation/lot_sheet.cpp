@@ -96,8 +96,8 @@ void CTvLotPage::FillList() {
     std::vector<const char*> row_list;
     for (const std::string& t : texts) row_list.push_back(t.c_str());
     row_list.push_back(nullptr);
-    static const char* const kTitles[] = {"", "Action", "Identifier", "Shares / Par", "Date",
-                                          nullptr};
+    static const char* const kTitles[] = {"",     "Action", "Identifier", "Shares / Par",
+                                          "Date", nullptr};
     const int widths[] = {Dpi_Scale(24), -25, -25, -25, -25};
     const int selected = list_.GetCurSel();
     list_.SetCheckedRows(kTitles, widths, row_list.data(), icons.data(), kLotPageEdit,
@@ -152,8 +152,8 @@ void CTvLotPage::OnEdit() {
         std::string name = record ? record->name : "";
         std::string description = record ? record->description[0] : "";
         CTvInv dialog(widget());
-        const int result = dialog.Run(&edit, &name, &description, page_date_, kind_, row > 0,
-                                      portfolio_, lot_);
+        const int result =
+            dialog.Run(&edit, &name, &description, page_date_, kind_, row > 0, portfolio_, lot_);
         if (result == kStatusOk) {
             const bool incomplete =
                 edit.identifier[0] == '\0' || (edit.kind != kActionHeld && edit.date == 0);

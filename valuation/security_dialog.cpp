@@ -41,12 +41,11 @@ const std::vector<GroupItems>& Groups() {
         {kSecGroupCurrencyCountry,
          {kSecCountryLabel, kSecCountry, kSecCurrencyLabel, kSecCurrency}},
         {kSecGroupValue, {kSecValueLabel, kSecValue}},
-        {kSecGroupIncome,
-         Join({{kSecIncomeLabel, kSecIncome, kSecDividendsLabel, kSecHeadExDate, kSecHeadRecDate,
-                kSecHeadPayDate, kSecHeadIncome, kSecHeadPrincipal, kSecHeadType,
-                kSecHeadCurrency, kSecHeadNote},
-               DividendRow(0),
-               DividendRow(1)})},
+        {kSecGroupIncome, Join({{kSecIncomeLabel, kSecIncome, kSecDividendsLabel, kSecHeadExDate,
+                                 kSecHeadRecDate, kSecHeadPayDate, kSecHeadIncome,
+                                 kSecHeadPrincipal, kSecHeadType, kSecHeadCurrency, kSecHeadNote},
+                                DividendRow(0),
+                                DividendRow(1)})},
         {kSecGroupDividends, Join({DividendRow(2), DividendRow(3)})},
         {kSecGroupLastQuote,
          {kSecHeadDate, kSecHeadHigh, kSecHeadLow, kSecHeadClose, kSecHeadPriceCurrency,
@@ -318,11 +317,10 @@ void CTvSec::OnOK() {
 
 bool CTvSec::OnCommand(int id, int code) {
     if (!ready_ && id != plat::res::IDOK && id != plat::res::IDCANCEL) return true;
-    const bool pick = code == plat::CBN_SELCHANGE &&
-                      (id == kSecType || id == kSecFrequency || id == kSecMbsType);
+    const bool pick =
+        code == plat::CBN_SELCHANGE && (id == kSecType || id == kSecFrequency || id == kSecMbsType);
     // Leaving Delay or Current Coup. stands for their plain command notification.
-    const bool leave =
-        code == plat::EN_KILLFOCUS && (id == kSecDelay || id == kSecCurrentCoupon);
+    const bool leave = code == plat::EN_KILLFOCUS && (id == kSecDelay || id == kSecCurrentCoupon);
     if (pick || leave) {
         OnTypeChange();
         return true;

@@ -50,7 +50,8 @@ int LotCommand(const QmkdevArgs& args) {
     if (Port_Create(&raw) != kStatusOk) return Qmkdev_Fail("out of memory");
     PortfolioPtr p(raw);
     const StatusCode read = Port_Read(p.get(), args[1].c_str());
-    if (read != kStatusOk) return Qmkdev_Fail("cannot read " + args[1] + ": " + Status_GetText(read));
+    if (read != kStatusOk)
+        return Qmkdev_Fail("cannot read " + args[1] + ": " + Status_GetText(read));
     PortLot* lot = nullptr;
     if (Port_FindLot(p.get(), static_cast<int>(number), &lot) != kStatusOk)
         return Qmkdev_Fail(args[1] + " has no lot " + args[2]);

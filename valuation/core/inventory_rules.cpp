@@ -62,11 +62,10 @@ std::vector<std::string> InvRules_Warnings(const InventoryFields& f) {
     const std::string bullet = "\x95 ";
     const std::string end = "\r\n\r\n";
     std::vector<std::string> warnings;
-    if (InvRules_SharesMissing(f))
-        warnings.push_back(bullet + InvRules_SharesTip(f.kind) + end);
+    if (InvRules_SharesMissing(f)) warnings.push_back(bullet + InvRules_SharesTip(f.kind) + end);
     if (f.kind == kReportAlternate && OutsideDeathAnd(f.action_date, f.death, f.page_date))
-        warnings.push_back(bullet + "Date is before the Date of Death, or after the Alternate Date." +
-                           end);
+        warnings.push_back(bullet +
+                           "Date is before the Date of Death, or after the Alternate Date." + end);
     if (InvRules_AcquisitionOutOfRange(f)) {
         warnings.push_back(bullet + "Acquisition Date is before the " +
                            (AfterDeath(f.kind) ? "Date of Death" : "As-of Date") +

@@ -41,8 +41,7 @@ bool LotPage_RowMarked(ReportType kind, int row, const InventoryEdit& edit, Date
                        DateSerial page_date) {
     if (kind == kReportAlternate && edit.date != 0 && Outside(edit.date, death, page_date))
         return true;
-    if (row > 0 && edit.acquisition_date != 0 &&
-        Outside(edit.acquisition_date, death, page_date))
+    if (row > 0 && edit.acquisition_date != 0 && Outside(edit.acquisition_date, death, page_date))
         return true;
     return ReadsZero(edit.shares) && !Inv_IsHeldKind(edit.kind);
 }

@@ -31,8 +31,7 @@ struct LotPageButtons {
 };
 
 // The rows of the page of the date kind (0 to 3); empty for a null lot or portfolio.
-std::vector<LotPageRow> LotPage_ReadRows(PortLot* lot, const Portfolio* portfolio,
-                                         ReportType kind);
+std::vector<LotPageRow> LotPage_ReadRows(PortLot* lot, const Portfolio* portfolio, ReportType kind);
 
 // Whether row (0 the inventory) breaks a mark rule: on the Alternate Date page an action date
 // before T or after D; for actions an acquisition date before T or after D; zero shares with a

@@ -67,12 +67,11 @@ inline constexpr const char* kSecFactorLabels[3] = {"[Fac. 0]: ", "[Fac. 1]: ", 
 
 // The dialog's own lists, null-terminated, in code order.
 inline constexpr const char* kSecAccrualTypeNames[] = {
-    "TBD",        "None",       "Actual/Actual", "Actual/365", "Actual/NL365", "Actual/365366",
-    "Actual/360", "30/360",     "30/365",        "30E360",     "NotReported",  nullptr};
+    "TBD",        "None",   "Actual/Actual", "Actual/365", "Actual/NL365", "Actual/365366",
+    "Actual/360", "30/360", "30/365",        "30E360",     "NotReported",  nullptr};
 inline constexpr const char* kSecFrequencyNames[] = {"[TBD]",     "Annual",  "Semi-Ann'l",
                                                      "Quarterly", "Monthly", nullptr};
-inline constexpr const char* kSecStatusNames[] = {"[TBD]", "Active", "Default", "Arrears",
-                                                  nullptr};
+inline constexpr const char* kSecStatusNames[] = {"[TBD]", "Active", "Default", "Arrears", nullptr};
 inline constexpr const char* kSecMbsTypeNames[] = {"[TBD]", "GNMA I", "GNMA II", "FNMA",
                                                    "FHLMC", "CMO",    "SBA",     nullptr};
 

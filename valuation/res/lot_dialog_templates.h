@@ -71,13 +71,13 @@ inline const DialogTemplate kInv = {
         {Kind::RText, kInvActionTextLabel, "Action Text: ", 122, 41, 52, 8, 0, ITEM_HIDDEN},
         {Kind::EditText, kInvActionText, "", 177, 39, 106, 12, kEdit, ITEM_HIDDEN},
         {Kind::RText, IDC_STATIC, "Date: ", 7, 57, 60, 8},
-        {Kind::EditText, kInvDate, "", 70, 55, 50, 12, kEdit},
+        {Kind::EditText, kInvDate, "", 70, 55, 56, 12, kEdit},
         {Kind::RText, kInvTypeLabel, "Type: ", 7, 73, 60, 8},
         {Kind::LText, kInvType, "", 70, 73, 213, 8, SS_NOPREFIX},
         {Kind::RText, IDC_STATIC, "Description: ", 7, 89, 60, 8},
         {Kind::EditText, kInvDescription, "", 70, 87, 213, 12, kEdit},
         {Kind::RText, kInvAcqDateLabel, "Acq. Date: ", 7, 105, 60, 8},
-        {Kind::EditText, kInvAcqDate, "", 70, 103, 50, 12, kEdit},
+        {Kind::EditText, kInvAcqDate, "", 70, 103, 56, 12, kEdit},
         {Kind::CheckBox, kInvUseUserDefined, "Use User-Defined Information", 70, 121, 150, 10,
          WS_TABSTOP},
         {Kind::RText, IDC_STATIC, "Name: ", 7, 137, 60, 8},
@@ -99,15 +99,16 @@ inline const DialogTemplate kInv = {
 };
 
 // One dividend row of the security dialog at y; n from 0.
-#define QMK_SEC_DIVIDEND_ROW(n, y)                                                            \
-    {Kind::EditText, kSecDividend + 6 * (n), "", 72, y, 50, 12, kEdit},                      \
-        {Kind::EditText, kSecDividend + 6 * (n) + 1, "", 125, y, 50, 12, kEdit},             \
-        {Kind::EditText, kSecDividend + 6 * (n) + 2, "", 178, y, 50, 12, kEdit},             \
-        {Kind::EditText, kSecDividend + 6 * (n) + 3, "", 231, y, 45, 12, kEdit},             \
-        {Kind::EditText, kSecDividend + 6 * (n) + 4, "", 279, y, 45, 12, kEdit},             \
-        {Kind::ComboBox, kSecDividend + 6 * (n) + 5, "", 327, y, 35, 150, kDropList},        \
-        {Kind::ComboBox, kSecDividendCurrency + (n), "", 365, y, 35, 150, kDropList},        \
-        {Kind::EditText, kSecDividendNotes[n], "", 403, y, 70, 12, kEdit}
+#define QMK_SEC_DIVIDEND_ROW(n, y)                                                      \
+    {Kind::EditText, kSecDividend + 6 * (n), "", 72, y, 54, 12, kEdit},                 \
+        {Kind::EditText, kSecDividend + 6 * (n) + 1, "", 129, y, 54, 12, kEdit},        \
+        {Kind::EditText, kSecDividend + 6 * (n) + 2, "", 186, y, 54, 12, kEdit},        \
+        {Kind::EditText, kSecDividend + 6 * (n) + 3, "", 243, y, 42, 12, kEdit},        \
+        {Kind::EditText, kSecDividend + 6 * (n) + 4, "", 288, y, 42, 12, kEdit},        \
+        {Kind::ComboBox, kSecDividend + 6 * (n) + 5, "", 333, y, 32, 150, kDropList},   \
+        {Kind::ComboBox, kSecDividendCurrency + (n), "", 368, y, 34, 150, kDropList}, { \
+        Kind::EditText, kSecDividendNotes[n], "", 405, y, 68, 12, kEdit                 \
+    }
 
 inline const DialogTemplate kSec = {
     kDlgSec,
@@ -144,33 +145,33 @@ inline const DialogTemplate kSec = {
         {Kind::RText, kSecNoteLabel, "Note: ", 145, 114, 40, 8},
         {Kind::EditText, kSecNote, "", 188, 112, 285, 12, kEdit},
         // The last and next quotes with the close.
-        {Kind::LText, kSecHeadDate, "Date", 72, 130, 50, 8},
-        {Kind::LText, kSecHeadHigh, "High/Ask", 125, 130, 45, 8},
-        {Kind::LText, kSecHeadLow, "Low/Bid", 173, 130, 45, 8},
-        {Kind::LText, kSecHeadClose, "Close", 264, 130, 45, 8},
-        {Kind::LText, kSecHeadPriceCurrency, "Price Currency", 312, 130, 55, 8},
+        {Kind::LText, kSecHeadDate, "Date", 72, 130, 54, 8},
+        {Kind::LText, kSecHeadHigh, "High/Ask", 129, 130, 45, 8},
+        {Kind::LText, kSecHeadLow, "Low/Bid", 177, 130, 45, 8},
+        {Kind::LText, kSecHeadClose, "Close", 268, 130, 45, 8},
+        {Kind::LText, kSecHeadPriceCurrency, "Price Currency", 316, 130, 55, 8},
         {Kind::RText, kSecLastLabel, "Actual/Last: ", 7, 142, 62, 8},
-        {Kind::EditText, kSecLastDate, "", 72, 140, 50, 12, kEdit},
-        {Kind::EditText, kSecLastHigh, "", 125, 140, 45, 12, kEdit},
-        {Kind::EditText, kSecLastLow, "", 173, 140, 45, 12, kEdit},
-        {Kind::ComboBox, kSecLastKind, "", 221, 140, 40, 60, kDropList},
-        {Kind::EditText, kSecClose, "", 264, 140, 45, 12, kEdit},
-        {Kind::ComboBox, kSecPriceCurrency, "", 312, 140, 50, 150, kDropList},
-        {Kind::LText, kSecMode, "[Composite / Primary]", 366, 142, 107, 8},
+        {Kind::EditText, kSecLastDate, "", 72, 140, 54, 12, kEdit},
+        {Kind::EditText, kSecLastHigh, "", 129, 140, 45, 12, kEdit},
+        {Kind::EditText, kSecLastLow, "", 177, 140, 45, 12, kEdit},
+        {Kind::ComboBox, kSecLastKind, "", 225, 140, 40, 60, kDropList},
+        {Kind::EditText, kSecClose, "", 268, 140, 45, 12, kEdit},
+        {Kind::ComboBox, kSecPriceCurrency, "", 316, 140, 50, 150, kDropList},
+        {Kind::LText, kSecMode, "[Composite / Primary]", 369, 142, 104, 8},
         {Kind::RText, kSecNextLabel, "Next: ", 7, 158, 62, 8},
-        {Kind::EditText, kSecNextDate, "", 72, 156, 50, 12, kEdit},
-        {Kind::EditText, kSecNextHigh, "", 125, 156, 45, 12, kEdit},
-        {Kind::EditText, kSecNextLow, "", 173, 156, 45, 12, kEdit},
-        {Kind::ComboBox, kSecNextKind, "", 221, 156, 40, 60, kDropList},
+        {Kind::EditText, kSecNextDate, "", 72, 156, 54, 12, kEdit},
+        {Kind::EditText, kSecNextHigh, "", 129, 156, 45, 12, kEdit},
+        {Kind::EditText, kSecNextLow, "", 177, 156, 45, 12, kEdit},
+        {Kind::ComboBox, kSecNextKind, "", 225, 156, 40, 60, kDropList},
         // Four dividends.
-        {Kind::LText, kSecHeadExDate, "Ex-Date", 72, 174, 50, 8},
-        {Kind::LText, kSecHeadRecDate, "Rec-Date", 125, 174, 50, 8},
-        {Kind::LText, kSecHeadPayDate, "Pay-Date", 178, 174, 50, 8},
-        {Kind::LText, kSecHeadIncome, "Income", 231, 174, 45, 8},
-        {Kind::LText, kSecHeadPrincipal, "Principal", 279, 174, 45, 8},
-        {Kind::LText, kSecHeadType, "Type", 327, 174, 35, 8},
-        {Kind::LText, kSecHeadCurrency, "Curr.", 365, 174, 35, 8},
-        {Kind::LText, kSecHeadNote, "Note", 403, 174, 70, 8},
+        {Kind::LText, kSecHeadExDate, "Ex-Date", 72, 174, 54, 8},
+        {Kind::LText, kSecHeadRecDate, "Rec-Date", 129, 174, 54, 8},
+        {Kind::LText, kSecHeadPayDate, "Pay-Date", 186, 174, 54, 8},
+        {Kind::LText, kSecHeadIncome, "Income", 243, 174, 42, 8},
+        {Kind::LText, kSecHeadPrincipal, "Principal", 288, 174, 42, 8},
+        {Kind::LText, kSecHeadType, "Type", 333, 174, 32, 8},
+        {Kind::LText, kSecHeadCurrency, "Curr.", 368, 174, 34, 8},
+        {Kind::LText, kSecHeadNote, "Note", 405, 174, 68, 8},
         {Kind::RText, kSecDividendsLabel, "Dividends: ", 7, 186, 62, 8},
         QMK_SEC_DIVIDEND_ROW(0, 184),
         QMK_SEC_DIVIDEND_ROW(1, 198),
@@ -178,24 +179,24 @@ inline const DialogTemplate kSec = {
         QMK_SEC_DIVIDEND_ROW(3, 226),
         // Bond, pool and generic data.
         {Kind::RText, kSecDatedLabel, "Dated Date: ", 7, 246, 62, 8},
-        {Kind::EditText, kSecDated, "", 72, 244, 50, 12, kEdit},
+        {Kind::EditText, kSecDated, "", 72, 244, 54, 12, kEdit},
         {Kind::RText, kSecMaturityLabel, "Maturity Date: ", 7, 262, 62, 8},
-        {Kind::EditText, kSecMaturity, "", 72, 260, 50, 12, kEdit},
+        {Kind::EditText, kSecMaturity, "", 72, 260, 54, 12, kEdit},
         {Kind::RText, kSecCallLabel, "Call Date: ", 7, 278, 62, 8},
-        {Kind::EditText, kSecCall, "", 72, 276, 50, 12, kEdit},
+        {Kind::EditText, kSecCall, "", 72, 276, 54, 12, kEdit},
         {Kind::RText, kSecFirstCouponLabel, "First Coup.: ", 7, 294, 62, 8},
-        {Kind::EditText, kSecFirstCoupon, "", 72, 292, 50, 12, kEdit},
+        {Kind::EditText, kSecFirstCoupon, "", 72, 292, 54, 12, kEdit},
         {Kind::RText, kSecCurrentCouponLabel, "Current Coup.: ", 7, 310, 62, 8},
-        {Kind::EditText, kSecCurrentCoupon, "", 72, 308, 50, 12, kEdit},
-        {Kind::RText, kSecRateLabel, "Rate: ", 128, 246, 55, 8},
+        {Kind::EditText, kSecCurrentCoupon, "", 72, 308, 54, 12, kEdit},
+        {Kind::RText, kSecRateLabel, "Rate: ", 130, 246, 53, 8},
         {Kind::EditText, kSecRate, "", 186, 244, 40, 12, kEdit},
-        {Kind::RText, kSecAccrualTypeLabel, "Accrual Type: ", 128, 262, 55, 8},
+        {Kind::RText, kSecAccrualTypeLabel, "Accrual Type: ", 130, 262, 53, 8},
         {Kind::ComboBox, kSecAccrualType, "", 186, 260, 80, 150, kDropList},
-        {Kind::RText, kSecFrequencyLabel, "Frequency: ", 128, 278, 55, 8},
+        {Kind::RText, kSecFrequencyLabel, "Frequency: ", 130, 278, 53, 8},
         {Kind::ComboBox, kSecFrequency, "", 186, 276, 80, 100, kDropList},
-        {Kind::RText, kSecStatusLabel, "Status: ", 128, 294, 55, 8},
+        {Kind::RText, kSecStatusLabel, "Status: ", 130, 294, 53, 8},
         {Kind::ComboBox, kSecStatus, "", 186, 292, 80, 100, kDropList},
-        {Kind::RText, kSecPutLabel, "Put Option: ", 128, 310, 55, 8},
+        {Kind::RText, kSecPutLabel, "Put Option: ", 130, 310, 53, 8},
         {Kind::ComboBox, kSecPut, "", 186, 308, 40, 60, kDropList},
         {Kind::RText, kSecMbsTypeLabel, "MBS Type: ", 270, 246, 52, 8},
         {Kind::ComboBox, kSecMbsType, "", 325, 244, 52, 120, kDropList},

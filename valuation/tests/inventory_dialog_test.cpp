@@ -191,12 +191,12 @@ TEST_F(InventoryDialogTest, DateKindsShapeTheDialog) {
         const char* accrual_label;
         const char* shot;
     } rows[] = {
-        {kReportDeath, "Date of Death Inventory Information", 15, true, "Accrual: ",
-         "inventory-dialog-death"},
-        {kReportDistribution, "Distribution Date Inventory Information", 2, false, "Accrual: ",
-         "inventory-dialog-distribution"},
-        {kReportAppraisal, "Appraisal Date Inventory Information", 2, true, "Income: ",
-         "inventory-dialog-appraisal"},
+        {kReportDeath, "Date of Death Inventory Information", 15, true,
+         "Accrual: ", "inventory-dialog-death"},
+        {kReportDistribution, "Distribution Date Inventory Information", 2, false,
+         "Accrual: ", "inventory-dialog-distribution"},
+        {kReportAppraisal, "Appraisal Date Inventory Information", 2, true,
+         "Income: ", "inventory-dialog-appraisal"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.caption);
@@ -337,8 +337,7 @@ TEST_F(InventoryDialogTest, TypedIdentifierIsValidatedAndNormalisedWhenLeft) {
     const int rc = RunOn(&e, kReportAlternate, 1, [](test::ModalCtx& c) {
         c.item(kInvIdentifier).setText("037833101");  // wrong check digit
         EXPECT_TRUE(Marked(c.item(kInvIdentifier)));
-        EXPECT_EQ(c.item(kInvIdentifier).widget()->toolTip().toStdString(),
-                  "Symbol is required.");
+        EXPECT_EQ(c.item(kInvIdentifier).widget()->toolTip().toStdString(), "Symbol is required.");
         EXPECT_FALSE(c.item(IDOK).isEnabled());
         c.dialog->SendCommand(kInvIdentifier, plat::EN_KILLFOCUS);
         EXPECT_EQ(c.item(kInvIdentifier).text(), "") << "refused: emptied";

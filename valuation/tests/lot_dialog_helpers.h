@@ -58,8 +58,8 @@ inline std::string Override(const PortOverride& o) {
 }
 
 inline std::string Inventory(const LotInventory& inv) {
-    std::string out = std::string(inv.shares) + "," + inv.description + "," +
-                      Override(inv.override);
+    std::string out =
+        std::string(inv.shares) + "," + inv.description + "," + Override(inv.override);
     for (const PortAction* a : List_Items<const PortAction>(inv.actions)) {
         out += "\n    action " + std::to_string(a->kind) + "," + a->identifier + "," + a->shares +
                "," + std::to_string(a->acquisition_date) + "," + a->description + "," + a->other +

@@ -85,8 +85,7 @@ TEST_F(LotSheetTest, OpensOnTheDateOfDeathPageWithItsOneRow) {
         ui_checks::CheckLayout(dlg.Sheet()->GetActivePage()->widget());
         ui_checks::SaveShot(c.window, "lot-dialog");
         Visit(1);
-        EXPECT_EQ(Rows(dlg),
-                  (Strings{"-|Held|IBM|100|07/15/2024", "-|Sold|IBM|40|03/10/2024"}));
+        EXPECT_EQ(Rows(dlg), (Strings{"-|Held|IBM|100|07/15/2024", "-|Sold|IBM|40|03/10/2024"}));
         ui_checks::CheckLayout(dlg.Sheet()->GetActivePage()->widget());
         ui_checks::SaveShot(c.window, "lot-dialog-alternate");
         Visit(2);
@@ -112,8 +111,7 @@ TEST_F(LotSheetTest, TabsAreMarkedBeforeTheirPagesAreVisited) {
         EXPECT_FALSE(tabs->tabIcon(3).isNull());
         ui_checks::SaveShot(c.window, "lot-dialog-tab-marks");
         Visit(1);
-        EXPECT_EQ(Rows(dlg),
-                  (Strings{"-|Held|IBM|100|07/15/2024", "!|Sold|IBM|10|01/14/2024"}));
+        EXPECT_EQ(Rows(dlg), (Strings{"-|Held|IBM|100|07/15/2024", "!|Sold|IBM|10|01/14/2024"}));
         c.end(IDCANCEL);
     });
 }
@@ -140,7 +138,8 @@ TEST_F(LotSheetTest, PagesWithoutTheirDateShowTheMessage) {
 }
 
 TEST_F(LotSheetTest, ButtonsFollowTheSelectedRow) {
-    for (const char* id : {"A", "B", "C"}) f.AddAction(kReportDistribution, kActionHeld, "1", 0, id);
+    for (const char* id : {"A", "B", "C"})
+        f.AddAction(kReportDistribution, kActionHeld, "1", 0, id);
     Run([&](test::ModalCtx& c) {
         Visit(2);
         struct Row {
@@ -223,8 +222,7 @@ TEST_F(LotSheetTest, AddThenOkStoresTheAction) {
             inv.item(IDOK).click();
         });
         PageItem(dlg, kLotPageAdd).click();
-        EXPECT_EQ(Rows(dlg),
-                  (Strings{"-|Held|IBM|100|07/15/2024", "-|Sold|IBM|25|02/20/2024"}));
+        EXPECT_EQ(Rows(dlg), (Strings{"-|Held|IBM|100|07/15/2024", "-|Sold|IBM|25|02/20/2024"}));
         c.end(IDOK);
     });
     ASSERT_EQ(Lot_CountActions(f.lot, kReportAlternate), 1);

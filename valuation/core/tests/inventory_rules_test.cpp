@@ -41,8 +41,8 @@ TEST(InventoryRulesTest, ConditionsAndOkRule) {
     } rows[] = {
         {"plain held row", kReportAlternate, [](InventoryFields*) {}, false, false, false, false,
          false, true},
-        {"empty identifier", kReportAlternate, [](InventoryFields* f) { f->identifier = ""; },
-         true, false, false, false, false, false},
+        {"empty identifier", kReportAlternate, [](InventoryFields* f) { f->identifier = ""; }, true,
+         false, false, false, false, false},
         {"typed identifier refused (bad CUSIP check digit)", kReportAlternate,
          [](InventoryFields* f) { f->identifier = "037833101"; }, true, false, false, false, false,
          false},
@@ -140,17 +140,15 @@ TEST(InventoryRulesTest, WarningsAndTheirQuestion) {
     EXPECT_EQ(one[0],
               "\x95 Acquisition Date is before the Date of Death, or after the Action Date."
               "\r\n\r\n");
-    EXPECT_EQ(InvRules_WarningQuestion(one),
-              "There is a warning for this inventory item:\r\n\r\n" + one[0] +
-                  "Do you want to correct it?");
+    EXPECT_EQ(InvRules_WarningQuestion(one), "There is a warning for this inventory item:\r\n\r\n" +
+                                                 one[0] + "Do you want to correct it?");
 
     f.user_defined = true;
     std::vector<std::string> two = InvRules_Warnings(f);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[1], "\x95 User-defined prices are zero for both value and accraul.\r\n\r\n");
-    EXPECT_EQ(InvRules_WarningQuestion(two),
-              "There are warnings for this inventory item:\r\n\r\n" + two[0] + two[1] +
-                  "Do you want to correct them?");
+    EXPECT_EQ(InvRules_WarningQuestion(two), "There are warnings for this inventory item:\r\n\r\n" +
+                                                 two[0] + two[1] + "Do you want to correct them?");
 
     InventoryFields g = Fields(kReportAppraisal);
     g.action = kActionSold;

@@ -33,11 +33,11 @@ TEST(SecurityRulesTest, GroupsByType) {
         int type;
         const char* shown;
     } rows[] = {
-        {0, ""},          {1, "CIDLN"},   {2, "CIDLG"},    {3, "CLNMFRAQ"}, {4, "CLNMFRAQ"},
-        {5, "CLNMRAQ"},   {6, "CLNMRT"},  {7, "CLNM"},     {8, "CLNM"},     {9, "CLNM"},
-        {10, "LNMRG"},    {11, "LNG"},    {12, "LNG"},     {13, "CILNPG"},  {14, "L"},
-        {15, "VG"},       {16, "VG"},     {17, "LNM"},     {18, "CLNMFRAQp"},
-        {19, "CLN"},      {20, ""},       {-1, ""},
+        {0, ""},        {1, "CIDLN"},  {2, "CIDLG"}, {3, "CLNMFRAQ"},   {4, "CLNMFRAQ"},
+        {5, "CLNMRAQ"}, {6, "CLNMRT"}, {7, "CLNM"},  {8, "CLNM"},       {9, "CLNM"},
+        {10, "LNMRG"},  {11, "LNG"},   {12, "LNG"},  {13, "CILNPG"},    {14, "L"},
+        {15, "VG"},     {16, "VG"},    {17, "LNM"},  {18, "CLNMFRAQp"}, {19, "CLN"},
+        {20, ""},       {-1, ""},
     };
     for (const Row& r : rows) {
         SecTypeFields f;
