@@ -30,12 +30,6 @@ std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
     return list;
 }
 
-template <std::size_t N>
-void CopyText(char (&to)[N], const std::string& from) {
-    const std::size_t n = from.copy(to, N - 1);
-    to[n] = '\0';
-}
-
 }  // namespace
 
 CTvInv::CTvInv(QWidget* parent) : CControlDialog(kDlgInv, parent) {
@@ -66,14 +60,14 @@ int CTvInv::Run(InventoryEdit* edit, std::string* name, std::string* description
 }
 
 void CTvInv::FillRecord() {
-    CopyText(edit_->identifier, identifier_.GetRawText());
-    CopyText(edit_->shares, shares_.GetText());
+    Str_Copy(edit_->identifier, identifier_.GetRawText().c_str(), sizeof edit_->identifier);
+    Str_Copy(edit_->shares, shares_.GetText().c_str(), sizeof edit_->shares);
     edit_->kind = action_.GetCurSel();
     const std::string other =
         edit_->kind == kActionOther ? Str_Trim(action_text_.GetRawText().c_str()) : std::string();
-    CopyText(edit_->other, other);
+    Str_Copy(edit_->other, other.c_str(), sizeof edit_->other);
     edit_->date = date_.GetDate();
-    CopyText(edit_->description, description_.GetRawText());
+    Str_Copy(edit_->description, description_.GetRawText().c_str(), sizeof edit_->description);
     edit_->acquisition_date = acq_date_.GetDate();
     edit_->override.manual = use_user_.GetCheck() ? 1 : 0;
     edit_->override.value = value_.GetReal();

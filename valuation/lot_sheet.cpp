@@ -4,6 +4,7 @@
 #include "engine/shortcuts.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
+#include "foundation/strings.h"
 #include "framework/dpi.h"
 #include "platform/ui/fonts.h"
 #include "reports/report_names.h"
@@ -164,11 +165,9 @@ void CTvLotPage::OnEdit() {
                 if (record) {
                     (void)Qsip_Fetch(record.get(), portfolio_->securities, edit.identifier, 0);
                     if (edit.override.manual) {
-                        name.copy(record->name, kQsipNameMax);
-                        record->name[std::min<std::size_t>(name.size(), kQsipNameMax)] = '\0';
-                        description.copy(record->description[0], kQsipDescriptionMax);
-                        record->description[0][std::min<std::size_t>(description.size(),
-                                                                     kQsipDescriptionMax)] = '\0';
+                        Str_Copy(record->name, name.c_str(), sizeof record->name);
+                        Str_Copy(record->description[0], description.c_str(),
+                                 sizeof record->description[0]);
                     }
                     (void)Qsip_Merge(record.get(), portfolio_->securities, kQsipMarkUser);
                 }
@@ -258,9 +257,7 @@ int CTvLot::Run(Portfolio* portfolio, PortLot* lot, int number) {
     sheet_.reset();
     pages_.clear();
     if (code != plat::res::IDOK) return kStatusUserAbort;
-    const std::string description = description_.GetRawText();
-    const std::size_t n = description.copy(lot_->description, kPortDescriptionMax);
-    lot_->description[n] = '\0';
+    Str_Copy(lot_->description, description_.GetRawText().c_str(), sizeof lot_->description);
     lot_->cost = price_.GetReal();
     lot_->acquisition_date = acq_date_.GetDate();
     return kStatusOk;

@@ -74,12 +74,6 @@ const std::vector<GroupItems>& Groups() {
     return groups;
 }
 
-template <std::size_t N>
-void CopyText(char (&to)[N], const std::string& from) {
-    const std::size_t n = from.copy(to, N - 1);
-    to[n] = '\0';
-}
-
 }  // namespace
 
 CTvSec::CTvSec(QWidget* parent) : CControlDialog(kDlgSec, parent) {
@@ -257,14 +251,15 @@ void CTvSec::OnTypeChange() {
 void CTvSec::WriteBack() {
     Qsip& r = *record_;
     r.sec_type = type_.GetCurSel();
-    CopyText(r.name, name_.GetRawText());
-    for (int i = 0; i < 3; ++i) CopyText(r.description[i], description_[i].GetRawText());
-    CopyText(r.source, source_.GetRawText());
+    Str_Copy(r.name, name_.GetRawText().c_str(), sizeof r.name);
+    for (int i = 0; i < 3; ++i)
+        Str_Copy(r.description[i], description_[i].GetRawText().c_str(), sizeof r.description[i]);
+    Str_Copy(r.source, source_.GetRawText().c_str(), sizeof r.source);
     r.country = country_.GetCurSel();
     r.currency = currency_.GetCurSel();
     r.income = income_.GetReal();
     r.generic_value = value_.GetReal();
-    CopyText(r.note, note_.GetRawText());
+    Str_Copy(r.note, note_.GetRawText().c_str(), sizeof r.note);
 
     r.price.last.date = last_date_.GetDate();
     r.price.last.high = last_high_.GetReal();
@@ -288,7 +283,7 @@ void CTvSec::WriteBack() {
         q.principal = d.principal.GetReal();
         q.kind = std::atoi(d.type.GetSelectedText());
         q.currency = Currency_FromText(d.currency.GetSelectedText());
-        CopyText(q.note, Str_Trim(d.note.GetRawText().c_str()));
+        Str_Copy(q.note, Str_Trim(d.note.GetRawText().c_str()), sizeof q.note);
     }
 
     r.issue_date = dated_.GetDate();
@@ -304,7 +299,8 @@ void CTvSec::WriteBack() {
     r.pool_type = mbs_type_.GetCurSel();
     r.delay = delay_.GetInteger();
     for (int i = 0; i < 3; ++i) r.factors[i] = factors_[i].GetReal();
-    CopyText(r.generic_accrual_text, generic_description_.GetRawText());
+    Str_Copy(r.generic_accrual_text, generic_description_.GetRawText().c_str(),
+             sizeof r.generic_accrual_text);
     r.generic_accrual = generic_accrual_.GetReal();
     r.paydown = paydown_.GetReal();
     SecRules_NormaliseQuotes(&r);

@@ -3,6 +3,7 @@
 #include "engine/shortcuts.h"
 #include "foundation/ident.h"
 #include "foundation/reftables.h"
+#include "foundation/strings.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -101,8 +102,7 @@ std::string InvRules_DateTip(ReportType kind) {
 std::string InvRules_CheckIdentifier(const std::string& text, const std::string& stored) {
     if (text == stored) return text;
     char identifier[kIdentMaxLength + 1] = {};
-    const std::string normal = Ident_Normalize(text.c_str());
-    normal.copy(identifier, kIdentMaxLength);
+    Str_Copy(identifier, Ident_Normalize(text.c_str()), sizeof identifier);
     if (Ident_Validate(identifier) != kStatusOk) return "";
     Port_AddCheckDigit(identifier, 0);
     return identifier;

@@ -4,6 +4,7 @@
 #include "foundation/calendar.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
+#include "foundation/strings.h"
 
 #include <initializer_list>
 
@@ -75,7 +76,7 @@ QsipPtr ScratchRecord(const SecTypeFields& f) {
     record->pool_type = f.pool_type;
     record->delay = f.delay;
     record->frequency = f.frequency;
-    f.name.copy(record->name, kQsipNameMax);
+    Str_Copy(record->name, f.name.c_str(), sizeof record->name);
     return record;
 }
 
