@@ -270,6 +270,9 @@ void CTvInv::UpdateOkButton() {
 }
 
 void CTvInv::OnOK() {
+    // Enter presses OK without leaving the identifier: complete and check what was typed.
+    CheckIdentifier();
+    if (!InvRules_OkEnabled(Fields())) return;
     const std::vector<std::string> warnings = InvRules_Warnings(Fields());
     if (!warnings.empty()) {
         CInteraction box(widget());

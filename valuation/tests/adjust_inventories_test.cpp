@@ -10,6 +10,7 @@
 #include "valuation/core/tests/lot_fixture.h"
 #include "valuation/lot_dialogs_res.h"
 #include "valuation/tests/lot_dialog_helpers.h"
+#include "valuation/tests/ui_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,12 @@ TEST_F(AdjustInventoriesTest, OkOnAnEmptyRowKeepsTheNewLot) {
 TEST_F(AdjustInventoriesTest, WithoutDateOfDeathNothingOpens) {
     f.portfolio->date = 0;
     const std::string before = Dump(f.portfolio.get(), true);
-    test::ExpectMessage("You must enter a Date of Death before you can adjust inventories!", IDOK);
+    test::ExpectModal([](test::ModalCtx& box) {
+        EXPECT_EQ(box.item(20202).text(),
+                  "You must enter a Date of Death before you can adjust inventories!");
+        ui_checks::SaveShot(box.window, "adjust-inventories-no-date-of-death");
+        box.end(IDOK);
+    });
     EXPECT_EQ(TvAdjustInventories(f.portfolio.get(), 1), kStatusAppError);
     EXPECT_EQ(Dump(f.portfolio.get(), true), before);
 }

@@ -352,6 +352,17 @@ TEST_F(InventoryDialogTest, TypedIdentifierIsValidatedAndNormalisedWhenLeft) {
     EXPECT_STREQ(e.identifier, "MSFT");
 }
 
+TEST_F(InventoryDialogTest, IdentifierTypedAndConfirmedWithEnterIsStoredNormalised) {
+    f.AddAction(kReportAlternate, kActionSold, "10", D("2024-02-01"));
+    InventoryEdit e = Read(kReportAlternate, 1);
+    const int rc = RunOn(&e, kReportAlternate, 1, [](test::ModalCtx& c) {
+        c.item(kInvIdentifier).setText("msft");
+        c.item(kInvIdentifier).key(Qt::Key_Return);
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_STREQ(e.identifier, "MSFT");
+}
+
 TEST_F(InventoryDialogTest, AdvancedEditsTheSecurityAndTheBuffersTakeIt) {
     f.lot->lookup_state = kLookupFound;
     std::strcpy(f.lot->name, "Looked up");

@@ -196,6 +196,19 @@ TEST(PropertySheet, TabImagesGoOnAndOff) {
     EXPECT_EQ(s.sheet.DoModal(), IDOK);
 }
 
+TEST(PropertySheet, ATitleSetOnThePageNamesItsTab) {
+    Sheet s;
+    s.billing.SetTitle("Billing Record");
+    EXPECT_EQ(s.billing.Title(), "Billing Record");
+    EXPECT_EQ(s.general.Title(), "General") << "the template's caption otherwise";
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(Tabs(c)->tabText(1).toStdString(), "Billing Record");
+        EXPECT_EQ(Tabs(c)->tabText(0).toStdString(), "General");
+        c.end(IDCANCEL);
+    });
+    EXPECT_EQ(s.sheet.DoModal(), IDCANCEL);
+}
+
 TEST(PropertySheet, PageCanPressOkAfterItReturns) {
     Sheet s;
     test::ExpectModal([&](test::ModalCtx&) { s.sheet.PressButton(IDOK); });
