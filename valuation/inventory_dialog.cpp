@@ -10,6 +10,8 @@
 #include "valuation/lot_dialogs_res.h"
 #include "valuation/security_dialog.h"
 
+#include <QRect>
+
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +21,9 @@ constexpr double kRealMin = -9999999.99;
 constexpr double kRealMax = 99999999.99;
 constexpr int kRealLength = 11;
 constexpr int kTextLength = 64;
+// Letters and digits, blanks (option symbols) and the leading "#", "!" or "$".
+constexpr uint32_t kIdentifierKind =
+    static_cast<uint32_t>(kStringAlnum) | kStringSpace | kStringExtraFirst;
 // Width of the action list while "Other" shows its text field beside it.
 constexpr int kNarrowActionDu = 50;
 
@@ -99,7 +104,7 @@ void CTvInv::DoDataExchange() {
 bool CTvInv::OnInitDialog() {
     SetCaption(std::string(Report_GetTypeName(kind_)) + " Inventory Information");
     CControlDialog::OnInitDialog();
-    action_rect_.reset();
+    action_width_ = -1;
     ready_ = false;
 
     const std::vector<std::string> actions = InvRules_ActionNames(kind_);
@@ -116,8 +121,7 @@ bool CTvInv::OnInitDialog() {
     if (record && portfolio_)
         (void)Qsip_Fetch(record.get(), portfolio_->securities, edit_->identifier, 0);
 
-    identifier_.InitText(kStringAlnum | kStringSpace | kStringExtraFirst, edit_->identifier,
-                         kPortIdentifierMax, "");
+    identifier_.InitText(kIdentifierKind, edit_->identifier, kPortIdentifierMax, "");
     identifier_.SetExtraChars("#!$");
     shares_.InitReal(std::strtod(edit_->shares, nullptr), kRealMin, kRealMax, kRealLength, "0",
                      nullptr);
@@ -206,7 +210,7 @@ void CTvInv::OnIdentifierChange() {
 }
 
 void CTvInv::OnActionChange() {
-    if (!action_rect_) action_rect_ = action_.Window().Rect();
+    if (action_width_ < 0) action_width_ = action_.Window().Rect().width();
     const int action = action_.GetCurSel();
     if (Inv_IsHeldKind(action)) {
         date_.SetDate(page_date_);
@@ -222,8 +226,8 @@ void CTvInv::OnActionChange() {
         }
     }
     const bool other = action == kActionOther;
-    QRect rect = *action_rect_;
-    if (other) rect.setWidth(Dpi_DialogUnitsToPixelsX(kNarrowActionDu));
+    QRect rect = action_.Window().Rect();
+    rect.setWidth(other ? Dpi_DialogUnitsToPixelsX(kNarrowActionDu) : action_width_);
     action_.Window().Move(rect);
     Item(kInvActionTextLabel).Show(other);
     action_text_.Window().Show(other);

@@ -15,9 +15,6 @@
 #include "platform/ui/tool_tip.h"
 #include "valuation/core/inventory_rules.h"
 
-#include <QRect>
-
-#include <optional>
 #include <string>
 
 // Light yellow: a field whose input breaks a rule.
@@ -92,6 +89,7 @@ private:
     PortLot* lot_ = nullptr;
     bool security_edited_ = false;
     bool ready_ = false;
-    // The action combo's width from the template, restored when "Other" is left.
-    std::optional<QRect> action_rect_;
+    // The action combo's width from the template, restored when "Other" is left (-1: not
+    // measured yet).
+    int action_width_ = -1;
 };

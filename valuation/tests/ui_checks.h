@@ -54,15 +54,18 @@ inline void CheckLayout(QWidget* window) {
             text = combo->currentText();
             room -= 22;
         }
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
                 << "item " << id << " \"" << text.toStdString() << "\" is cut off";
+        }
     }
-    for (QWidget* a : shown)
-        for (QWidget* b : shown)
-            if (a < b)
-                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                    << "items " << plat::CtrlIdOf(a) << " and " << plat::CtrlIdOf(b) << " overlap";
+    for (QWidget* a : shown) {
+        for (QWidget* b : shown) {
+            if (a >= b) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << "items " << plat::CtrlIdOf(a) << " and " << plat::CtrlIdOf(b) << " overlap";
+        }
+    }
 }
 
 }  // namespace ui_checks
