@@ -17,23 +17,9 @@ constexpr PickerProgram kPrograms[] = {
     {.executable = "quorrin32", .name = "Quorrin", .marker = "application=\"Quorrin"},
 };
 
-// The portfolio writer puts its root element, naming the program, on line 2.
+// The portfolio writer puts its root element, naming the program, on line 2; that line is
+// read up to this many characters.
 constexpr size_t kLineCapacity = 1023;
-
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Line 2 of the file, up to its capacity and without its line end; false when the file has no
 // second line. Line 1 is passed over whatever its length.
@@ -98,11 +84,13 @@ const PickerProgram& Picker_ChooseProgram(const std::string& path) {
     const PickerProgram& fallback = kPrograms[0];
     // Checked before the open too, so that a device or a FIFO is never opened at all.
     if (!IsRegularFile(path)) return fallback;
-    const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fallback;
     struct stat st {};
-    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return fallback;
     std::string line;
-    if (!ReadSecondLine(fd.get(), &line)) return fallback;
+    const bool has_line = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadSecondLine(fd, &line);
+    close(fd);
+    if (!has_line) return fallback;
     for (const PickerProgram& program : kPrograms) {
         if (program.marker && line.find(program.marker) != std::string::npos) return program;
     }

@@ -47,6 +47,15 @@ std::vector<std::string> WaitForRecord(const std::string& record, int timeout_ms
     return Lines(qmk_test::ReadFile(record));
 }
 
+// A stand-in program: writes its name, its number of arguments and each argument, one a line,
+// into the record file (whole or not at all).
+std::string StandInScript(const std::string& record) {
+    return "#!/bin/sh\nrecord='" + record + "'\n" + R"({ printf '%s\n' "${0##*/}" "$#"
+  for a in "$@"; do printf '%s\n' "$a"; done
+} > "$record.part" && mv "$record.part" "$record"
+)";
+}
+
 // A folder with stand-in programs that record into one file of the folder.
 struct StandInFolder {
     explicit StandInFolder(const std::string& prefix, bool with_launcher,
@@ -55,12 +64,7 @@ struct StandInFolder {
         record = dir + "/record";
         for (const std::string& program : programs) {
             const std::string path = dir + "/" + program;
-            qmk_test::WriteFile(path,
-                                "#!/bin/sh\n{ printf '%s\\n' \"${0##*/}\" \"$#\"\n"
-                                "  for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
-                                "} > '" +
-                                    record + ".part' && mv '" + record + ".part' '" + record +
-                                    "'\n");
+            qmk_test::WriteFile(path, StandInScript(record));
             EXPECT_EQ(chmod(path.c_str(), 0755), 0);
         }
         if (with_launcher) {
