@@ -14,6 +14,7 @@
 # qmk_test_code(TARGET): compiles a target of test code without optimisation.
 # qmk_test_headers(TARGET): precompiles GoogleTest and the standard headers the tests use on a
 #   target every test executable of its kind reuses.
+# qmk_install_program(TARGET ...): see qmk_install.cmake.
 # qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
 #   above its own (scripts/check_layers.py), and the tests of that check.
 
@@ -37,6 +38,8 @@ function(qmk_add_tests name label)
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     add_executable(${name} ${srcs})
+    # Test executables stay beside their library: the program folder holds programs only.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} qmk_testsupport GTest::gtest GTest::gmock)
     qmk_test_code(${name})
     # Every test file parses GoogleTest's headers: one precompiled copy serves every test
@@ -102,3 +105,5 @@ function(qmk_add_layering_check)
     set_tests_properties(layering.includes_point_down layering.checker PROPERTIES
         LABELS layering TIMEOUT 120)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/qmk_install.cmake)
