@@ -255,6 +255,42 @@ TEST_F(FieldRows, TreasuryBillOnTheAlternateDateIsOneRow) {
     EXPECT_EQ(PlacesOf(Walk(Request(kReportAlternate))), (Places{{1, 0}, {2, 0}}));
 }
 
+// Distribution Date: the inventory, then a row per action valued on its date; one row per lot
+// when asked.
+TEST_F(FieldRows, DistributionGivesTheInventoryThenEachAction) {
+    const DateSerial distribution = Day(2024, 6, 14);
+    const DateSerial sold = Day(2024, 5, 1);
+    p_->distribution_date = distribution;
+    for (const DateSerial date : {kDeath, distribution, sold}) {
+        Put("AAA", date, [&](Qsip& r) {
+            r.sec_type = kSecTypeStock;
+            Quote(r, date, 30, 30);
+        });
+    }
+    PortLot* lot = AddLot(1, "AAA", "100");
+    for (const int kind : {kActionSold, kActionOther}) {
+        ASSERT_EQ(Lot_AddAction(lot, kReportDistribution), kStatusOk);
+        void* data = nullptr;
+        ASSERT_EQ(List_Last(lot->distribution.actions, &data), 1);
+        auto* action = static_cast<PortAction*>(data);
+        std::snprintf(action->shares, sizeof action->shares, "%s", "25");
+        action->kind = kind;
+        if (kind == kActionSold) action->date = sold;
+    }
+    AddLot(2, "AAA", "1");
+    const auto rows = Walk(Request(kReportDistribution));
+    ASSERT_EQ(PlacesOf(rows), (Places{{1, 0}, {1, 1}, {1, 2}, {2, 0}}));
+    EXPECT_EQ(Text(rows[0], kFieldShares), "100");
+    EXPECT_EQ(Text(rows[1], kFieldDescAct), "Sold on 05/01/2024");
+    EXPECT_EQ(Text(rows[1], kFieldDateVal), "05/01/2024");
+    EXPECT_EQ(Text(rows[1], kFieldPriceVal), "750.00");
+    EXPECT_EQ(Text(rows[2], kFieldDescAct), "Valued on 06/14/2024");
+
+    FieldRowRequest one = Request(kReportDistribution);
+    one.one_per_lot = 1;
+    EXPECT_EQ(PlacesOf(Walk(one)), (Places{{1, 0}, {2, 0}}));
+}
+
 TEST_F(FieldRows, PriceFactorAcrossASplitFollowsWhichRecordIsOlder) {
     Qsip a{};
     Qsip b{};

@@ -2,9 +2,11 @@
 # qmkdev rows: the field lines and template lines of the portfolio with stored records, as an
 # export and as the report print them; formats from the user's settings that do not fit their
 # value are passed over; a report type outside 0 to 6 is refused.
-# usage: rows_stored.sh QMKDEV PORTFOLIO
+# The texts of the hostile portfolio (quotes, commas, "&", "]]>", a leading "=", a code page
+# 1252 letter) reach the fields as they stand.
+# usage: rows_stored.sh QMKDEV PORTFOLIO HOSTILE
 set -eu
-qmkdev=$1 portfolio=$2
+qmkdev=$1 portfolio=$2 hostile=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tab=$(printf '\t')
@@ -44,4 +46,9 @@ expect "$work/settings" '1|0|Last.High|0|151' '1|0|Name|0|APPLE INC'
 if "$qmkdev" rows "$portfolio" --type 7 > "$work/refused" 2>&1; then
     echo "report type 7 was not refused"; exit 1
 fi
+"$qmkdev" rows "$hostile" > "$work/hostile"
+e=$(printf '\351')
+expect "$work/hostile" '1|0|Name|0|=HYPERLINK("x"), & ]]> CO' '1|0|Desc.Lot|0|=SUM(A1:A9)' \
+    '1|0|Desc.Inv|0|Held "jointly", ]]> & more' "2|0|Name|0|Soci${e}t${e} G${e}n${e}rale \"A\", B" \
+    "2|0|Desc.Lot|0|Caf${e} <au> lait, \"oil\""
 echo "stored rows ok"
