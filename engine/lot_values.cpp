@@ -94,12 +94,13 @@ void ValueByType(Portfolio* p, PortLot* lot, ReportType type, DateSerial date, Q
     const double shares = a.has_shares ? a.shares : LotValue_Shares(lot, type);
     const char* action = a.action ? a.action : Port_ActionName(kActionHeld, 1);
     const PortOverride* override = a.override ? a.override : &inventory.override;
+    const DateSerial acquired = a.has_acquisition ? a.acquisition_date : lot->acquisition_date;
     CalcContext* c = out->value.get();
     c->basis_date = a.basis_as_of;
     if (override->manual) {
-        (void)Calc_LotBasis(c, record, type, identifier, shares, date, lot->cost,
-                            lot->acquisition_date, a.basis_value, a.basis_note, lot->description,
-                            action, inventory.description, override, a.comparison_accrual,
+        (void)Calc_LotBasis(c, record, type, identifier, shares, date, lot->cost, acquired,
+                            a.basis_value, a.basis_note, lot->description, action,
+                            inventory.description, override, a.comparison_accrual,
                             a.comparison_value, p->rates);
         return;
     }

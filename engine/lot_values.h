@@ -64,7 +64,9 @@ struct LotValueArgs {
     const char* identifier = nullptr;  // null: the lot's
     bool has_shares = false;           // false: LotValue_Shares
     double shares = 0;
-    DateSerial date = 0;                     // 0: the type's date
+    DateSerial date = 0;           // 0: the type's date
+    bool has_acquisition = false;  // a row from the user's value: false the lot's acquisition date
+    DateSerial acquisition_date = 0;
     const PortOverride* override = nullptr;  // null: the inventory's; manual gives Calc_LotBasis
     bool price_factor = false;  // the factor between the date-of-death record and the date's
     bool round_factor = false;  // that factor rounded "%.5f" when the records differ

@@ -146,6 +146,8 @@ bool AltActionRow(Build& b, int n, const LotValueArgs& base) {
     a.date = date;
     a.action = text.c_str();
     a.override = &action->override;
+    a.has_acquisition = true;
+    a.acquisition_date = action->acquisition_date;
     a.alt_part = LotValueAltPart::kValue;
     (void)ValueInto(b, kReportAlternate, a);
     b.cursor->value_sum += RowValue(b.row);

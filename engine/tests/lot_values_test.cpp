@@ -12,6 +12,7 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "engine/tests/calc_fixture.h"
+#include "engine/tests/record_helpers.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
@@ -49,12 +50,7 @@ public:
 
     // Changes the record of (id, date) and stores it as the service would.
     void Put(const char* id, DateSerial date, const std::function<void(Qsip&)>& change) {
-        Qsip* r = nullptr;
-        ASSERT_EQ(Qsip_New(&r), kStatusOk);
-        (void)Qsip_Fetch(r, p_->securities, id, date);
-        change(*r);
-        EXPECT_EQ(Qsip_Merge(r, p_->securities, kQsipMarkService), kStatusOk);
-        (void)Qsip_Free(&r);
+        qmk_test::StoreRecord(p_->securities, id, date, change);
     }
 
     PortLot* AddLot(const char* id, const char* shares) {

@@ -12,6 +12,7 @@
 #include "engine/lot_values.h"
 #include "engine/lots.h"
 #include "engine/product_defaults.h"
+#include "engine/tests/record_helpers.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
@@ -65,12 +66,7 @@ protected:
     }
 
     void Put(const char* id, DateSerial date, const std::function<void(Qsip&)>& change) {
-        Qsip* r = nullptr;
-        ASSERT_EQ(Qsip_New(&r), kStatusOk);
-        (void)Qsip_Fetch(r, p_->securities, id, date);
-        change(*r);
-        EXPECT_EQ(Qsip_Merge(r, p_->securities, kQsipMarkService), kStatusOk);
-        (void)Qsip_Free(&r);
+        qmk_test::StoreRecord(p_->securities, id, date, change);
     }
 
     // A stock priced 10 to 12 (mean 11) on the date of death and 20 on the alternate date.
