@@ -284,6 +284,36 @@ TEST_F(LotValues, LotsValueFromTheirRecordsAndRates) {
     }
 }
 
+// The caller's arguments reach the entry: the lot basis with its note and as-of date, the
+// comparison values, another shares figure.
+TEST_F(LotValues, ComputeWithHandsTheCallersArgumentsToTheEntry) {
+    Put("STK", kDeath, [](Qsip& r) {
+        r.sec_type = 1;
+        r.currency = kCurrencyUsd;
+        Quote(r, kCurrencyUsd, kDeath, 10, 12);
+    });
+    PortLot* lot = AddLot("STK", "100");
+    LotValueArgs args;
+    args.basis_value = 1000;
+    args.basis_note = 1;
+    args.basis_as_of = kBasis;
+    args.comparison_value = 1000;
+    args.has_shares = true;
+    args.shares = 50;
+    LotValue v;
+    ASSERT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, &args, &v), kStatusOk);
+    ASSERT_TRUE(v.value);
+    EXPECT_EQ(v.value->value, 550);
+    EXPECT_EQ(v.value->comparison_value, 1000);
+    ASSERT_EQ(v.value->notes.size(), 1u);
+    EXPECT_EQ(v.value->notes[0], "Lot basis: $1,000.00 as-of " + calc_test::Us(kBasis));
+
+    args.basis_value = -1;  // none: no note
+    ASSERT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, &args, &v), kStatusOk);
+    EXPECT_TRUE(v.value->notes.empty());
+    EXPECT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, nullptr, &v), kStatusBadArgument);
+}
+
 TEST_F(LotValues, RefusesWhatItCannotValue) {
     PortLot* lot = AddLot("STK", "10");
     LotValue v;
