@@ -26,6 +26,7 @@
 struct List;
 struct LotInventory;
 struct PortLot;
+struct PortOverride;
 struct Portfolio;
 struct Qsip;
 
@@ -52,6 +53,42 @@ struct LotValue {
     CalcContextPtr value;
     CalcContextPtr income;
 };
+
+// Which entries the Alternate Date runs: the accruals as of the date of death and the value on
+// the alternate date (in value and income), only the accruals, or only the value, or both
+// into the one context value (a report row that shows income and value together).
+enum class LotValueAltPart { kSeparate, kIncome, kValue, kTogether };
+
+// What a caller varies of one valuation; the defaults value the lot as LotValue_Compute does.
+struct LotValueArgs {
+    const char* identifier = nullptr;  // null: the lot's
+    bool has_shares = false;           // false: LotValue_Shares
+    double shares = 0;
+    DateSerial date = 0;           // 0: the type's date
+    bool has_acquisition = false;  // a row from the user's value: false the lot's acquisition date
+    DateSerial acquisition_date = 0;
+    const PortOverride* override = nullptr;  // null: the inventory's; manual gives Calc_LotBasis
+    bool price_factor = false;  // the factor between the date-of-death record and the date's
+    bool round_factor = false;  // that factor rounded "%.5f" when the records differ
+    double basis_value = 0;     // lot basis of Calc_LotValue and Calc_LotBasis (-1 none)
+    int basis_note = 0;
+    DateSerial basis_as_of = 0;    // the context's basis date
+    int payment = -1;              // the gift accrual flag; -1 the lot's own
+    const char* action = nullptr;  // null: the long name of "Held"
+    double comparison_accrual = kCalcNoComparison;
+    double comparison_value = kCalcNoComparison;
+    int convert = 0;  // item conversion
+    LotValueAltPart alt_part = LotValueAltPart::kSeparate;
+};
+
+// The price factor between record a of one date and record b of another: b's cumulative
+// adjustment factor over a's when both are non-zero, else 1; negative when b is older than a.
+// Rounded "%.5f" with round; equal factors give exactly 1.
+double LotValue_PriceFactor(const Qsip* a, const Qsip* b, bool round);
+
+// As LotValue_Compute, with the caller's arguments. -202 also for a null args.
+[[nodiscard]] StatusCode LotValue_ComputeWith(Portfolio* portfolio, PortLot* lot, ReportType type,
+                                              const LotValueArgs* args, LotValue* out);
 
 // Values the lot for the type into *out (its contexts replaced): the date of the type
 // (Port_ReportDate; the lot's basis date for type 4), the record of the lot's identifier on

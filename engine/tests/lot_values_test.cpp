@@ -12,6 +12,7 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "engine/tests/calc_fixture.h"
+#include "engine/tests/record_helpers.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
@@ -49,12 +50,7 @@ public:
 
     // Changes the record of (id, date) and stores it as the service would.
     void Put(const char* id, DateSerial date, const std::function<void(Qsip&)>& change) {
-        Qsip* r = nullptr;
-        ASSERT_EQ(Qsip_New(&r), kStatusOk);
-        (void)Qsip_Fetch(r, p_->securities, id, date);
-        change(*r);
-        EXPECT_EQ(Qsip_Merge(r, p_->securities, kQsipMarkService), kStatusOk);
-        (void)Qsip_Free(&r);
+        qmk_test::StoreRecord(p_->securities, id, date, change);
     }
 
     PortLot* AddLot(const char* id, const char* shares) {
@@ -286,6 +282,36 @@ TEST_F(LotValues, LotsValueFromTheirRecordsAndRates) {
         EXPECT_EQ(LotValue_Info(v.value.get()), row.info) << row.name;
         EXPECT_EQ(v.income != nullptr, row.type == kReportAlternate) << row.name;
     }
+}
+
+// The caller's arguments reach the entry: the lot basis with its note and as-of date, the
+// comparison values, another shares figure.
+TEST_F(LotValues, ComputeWithHandsTheCallersArgumentsToTheEntry) {
+    Put("STK", kDeath, [](Qsip& r) {
+        r.sec_type = 1;
+        r.currency = kCurrencyUsd;
+        Quote(r, kCurrencyUsd, kDeath, 10, 12);
+    });
+    PortLot* lot = AddLot("STK", "100");
+    LotValueArgs args;
+    args.basis_value = 1000;
+    args.basis_note = 1;
+    args.basis_as_of = kBasis;
+    args.comparison_value = 1000;
+    args.has_shares = true;
+    args.shares = 50;
+    LotValue v;
+    ASSERT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, &args, &v), kStatusOk);
+    ASSERT_TRUE(v.value);
+    EXPECT_EQ(v.value->value, 550);
+    EXPECT_EQ(v.value->comparison_value, 1000);
+    ASSERT_EQ(v.value->notes.size(), 1u);
+    EXPECT_EQ(v.value->notes[0], "Lot basis: $1,000.00 as-of " + calc_test::Us(kBasis));
+
+    args.basis_value = -1;  // none: no note
+    ASSERT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, &args, &v), kStatusOk);
+    EXPECT_TRUE(v.value->notes.empty());
+    EXPECT_EQ(LotValue_ComputeWith(p_, lot, kReportDeath, nullptr, &v), kStatusBadArgument);
 }
 
 TEST_F(LotValues, RefusesWhatItCannotValue) {

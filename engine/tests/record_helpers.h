@@ -1,7 +1,10 @@
 // Records as text in the engine tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "foundation/qsip.h"
@@ -47,6 +50,17 @@ inline std::string Describe(const Qsip& r) {
     s += "|split " + std::to_string(r.split_date) + " " + Num(r.split_factor);
     s += "|paydown " + Num(r.paydown);
     return s;
+}
+
+// Changes the record of (identifier, date) and stores it into the list as the service would.
+inline void StoreRecord(List* securities, const char* identifier, DateSerial date,
+                        const std::function<void(Qsip&)>& change) {
+    Qsip* r = nullptr;
+    ASSERT_EQ(Qsip_New(&r), kStatusOk);
+    (void)Qsip_Fetch(r, securities, identifier, date);
+    change(*r);
+    EXPECT_EQ(Qsip_Merge(r, securities, kQsipMarkService), kStatusOk);
+    (void)Qsip_Free(&r);
 }
 
 }  // namespace qmk_test

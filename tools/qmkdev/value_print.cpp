@@ -7,6 +7,7 @@
 #include "engine/lot_values.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
+#include "reports/field_rows.h"
 
 bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
     DateSerial date = 0;
@@ -14,19 +15,32 @@ bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
         *error = "the portfolio has no date for report type " + std::to_string(type);
         return false;
     }
+    // The rows the reports print, one per lot; amounts in the security's currency as there.
+    FieldRowRequest request;
+    request.type = type;
+    request.date1 = p->date;
+    request.date2 = date;
+    request.one_per_lot = 1;
+    request.convert = 0;
+    FieldRowCursor cursor;
     double value = 0;
     double accrual = 0;
-    for (PortLot* lot : List_Items<PortLot>(p->lots)) {
-        LotValue valued;
-        if (LotValue_Compute(p, lot, type, &valued) != kStatusOk) {
+    for (;;) {
+        void* data = nullptr;
+        if (List_PeekAt(p->lots, cursor.lot_index, &data) != 1) break;
+        const PortLot* lot = static_cast<const PortLot*>(data);
+        FieldRow* raw = nullptr;
+        if (Field_NextRow(&raw, request, p, &cursor, nullptr) != kStatusOk) {
             *error = "lot " + std::to_string(lot->number) + " could not be valued";
             return false;
         }
-        const CalcContext* c = valued.value.get();
-        const double lot_accrual = LotValue_Accrual(valued);
-        std::printf("LOT\t%d\t%s\t%.2f\t%.2f\t%s\n", lot->number, lot->identifier, c->value,
+        const FieldRowPtr row(raw);
+        const CalcContext* c = row->context.get();
+        const double lot_value = c ? c->value : 0;
+        const double lot_accrual = c ? c->accrual : 0;
+        std::printf("LOT\t%d\t%s\t%.2f\t%.2f\t%s\n", lot->number, lot->identifier, lot_value,
                     lot_accrual, LotValue_Info(c).c_str());
-        value += c->value;
+        value += lot_value;
         accrual += lot_accrual;
     }
     std::printf("TOTAL\t%.2f\t%.2f\n", Calc_Round(value, "%.2f"), Calc_Round(accrual, "%.2f"));
