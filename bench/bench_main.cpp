@@ -263,26 +263,12 @@ void BM_Sort(benchmark::State& state) {
 
 // The document's sort path: what CTvDoc::SortLots runs besides its question and the grid.
 template <LotSortKey Key>
-void BM_DocSort(benchmark::State& state) {
-    PortfolioPtr p = Loaded(static_cast<int>(state.range(0)));
-    if (!p) {
-        state.SkipWithError("no portfolio");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Shuffle(p.get());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(Valuation_CountUnsorted(p.get(), Key));
-        (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Sorting...");
-        const StatusCode sorted = Valuation_Sort(p.get(), Key);
-        (void)Progress_Pop();
-        if (sorted != kStatusOk) {
-            state.SkipWithError("sort failed");
-            break;
-        }
-    }
-    SetPerLot(state);
+StatusCode DocSort(Portfolio* p) {
+    benchmark::DoNotOptimize(Valuation_CountUnsorted(p, Key));
+    (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Sorting...");
+    const StatusCode sorted = Valuation_Sort(p, Key);
+    (void)Progress_Pop();
+    return sorted;
 }
 
 void DocSize(benchmark::internal::Benchmark* b) {
@@ -300,10 +286,12 @@ BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_RawWrite)->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByName>)->Name("BM_SortByName")->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByNumber>)->Name("BM_SortByNumber")->Apply(Sizes);
-BENCHMARK(BM_DocSort<LotSortKey::kIdentifier>)->Name("BM_DocSortByIdentifier")->Apply(DocSize);
-BENCHMARK(BM_DocSort<LotSortKey::kCusip>)->Name("BM_DocSortByCusip")->Apply(DocSize);
-BENCHMARK(BM_DocSort<LotSortKey::kName>)->Name("BM_DocSortByName")->Apply(DocSize);
-BENCHMARK(BM_DocSort<LotSortKey::kType>)->Name("BM_DocSortByType")->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kIdentifier>>)
+    ->Name("BM_DocSortByIdentifier")
+    ->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kCusip>>)->Name("BM_DocSortByCusip")->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kName>>)->Name("BM_DocSortByName")->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kType>>)->Name("BM_DocSortByType")->Apply(DocSize);
 
 // HOME, the XDG folders and TMPDIR in a new temporary folder; false when it cannot be made.
 bool UseTemporaryHome() {

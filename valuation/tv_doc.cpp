@@ -108,6 +108,28 @@ void QueryLog(const char* format, ...) {
     Log_Write(3, "%s", line.c_str());
 }
 
+// The charge question (light yellow, Cancel the default, "Do not show this dialog again"):
+// true when the user goes on, the box's tick then stored in Interaction/<key>. Cancel closes
+// the busy level and says so with cancelled.
+bool AskCharge(const std::string& question, const char* key, BusyLevel* busy,
+               const char* cancelled) {
+    (void)Progress_Hide();
+    int check = 0;
+    CInteraction box;
+    const int answer = box.Show(kInteractionWarning, &check, "Do not show this dialog again", true,
+                                "&Yes", "Cancel", nullptr, kInteractionYellow, plat::kDefaultColor,
+                                "%s", question.c_str());
+    if (answer != 0) {
+        busy->Pop();
+        CInteraction notice;
+        notice.Information("%s", cancelled);
+        return false;
+    }
+    (void)Setting_SetBool("Interaction", key, check);
+    (void)Progress_Show();
+    return true;
+}
+
 // Output/"Bill To": what happens to a bill with charges.
 enum BillTo : int { kBillToNone = 0, kBillToPrinter = 1, kBillToScreen = 2, kBillToBoth = 3 };
 
@@ -431,21 +453,9 @@ void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, D
                 const std::string question = Valuation_CostQuestion(
                     product, title.c_str(), count, Valuation_Estimate(type, count, share),
                     Valuation_ExtractionText(share), training);
-                (void)Progress_Hide();
-                int check = 0;
-                CInteraction box;
-                const int answer =
-                    box.Show(kInteractionWarning, &check, "Do not show this dialog again", true,
-                             "&Yes", "Cancel", nullptr, kInteractionYellow, plat::kDefaultColor,
-                             "%s", question.c_str());
-                if (answer != 0) {
-                    busy.Pop();
-                    CInteraction notice;
-                    notice.Information("The evaluation has been cancelled.");
+                if (!AskCharge(question, "Query Evaluation", &busy,
+                               "The evaluation has been cancelled."))
                     return;
-                }
-                (void)Setting_SetBool("Interaction", "Query Evaluation", check);
-                (void)Progress_Show();
             }
         }
     } else if (IsResearch(type)) {
@@ -453,22 +463,10 @@ void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, D
         QueryEstimate count = 0;
         (void)Thread_RunQuery(&job, &count);
         if (count >= 1 && !Setting_GetBool("Interaction", "Query Research")) {
-            (void)Progress_Hide();
             const std::string question =
                 Valuation_ResearchQuestion(product, title.c_str(), count, training);
-            int check = 0;
-            CInteraction box;
-            const int answer = box.Show(
-                kInteractionWarning, &check, "Do not show this dialog again", true, "&Yes",
-                "Cancel", nullptr, kInteractionYellow, plat::kDefaultColor, "%s", question.c_str());
-            if (answer != 0) {
-                busy.Pop();
-                CInteraction notice;
-                notice.Information("The research query was cancelled.");
+            if (!AskCharge(question, "Query Research", &busy, "The research query was cancelled."))
                 return;
-            }
-            (void)Setting_SetBool("Interaction", "Query Research", check);
-            (void)Progress_Show();
         }
     }
 

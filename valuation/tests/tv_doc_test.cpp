@@ -118,6 +118,23 @@ TEST_F(TvDoc, ReadOnlyFileIsSavedUnderANewName) {
     EXPECT_EQ(FileBytes(dir + "/Locked.qmk"), before) << "the read-only file stays as it was";
 }
 
+TEST_F(TvDoc, TitleShowsThePortfoliosOwnPath) {
+    OpenPortfolio("Own", "2024-03-05", kPortKindNormal, {"IBM"});
+    doc->SetPathName(dir + "/elsewhere.qmk", false);
+    EXPECT_EQ(doc->GetPathName(), Path());
+}
+
+TEST_F(TvDoc, PreviewExcelCommandWritesThroughTheExportEntry) {
+    OpenPortfolio("Excel", "2024-03-05", kPortKindNormal, {"IBM"});
+    QueryJob job{};
+    job.report_type = kReportDeath;
+    job.portfolio = P();
+    const std::string path = dir + "/report.xlsx";
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), &job), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), nullptr), kStatusBadArgument);
+}
+
 TEST_F(TvDoc, ReportOfAnUnvaluedTypeSaysSoAndBuildsNothing) {
     OpenPortfolio("Unvalued", "2024-03-05", kPortKindNormal, {"IBM"});
     ExpectBox("The Date of Death Evaluation Report for this portfolio has not been evaluated!",
