@@ -148,7 +148,7 @@ constexpr int kResearchTypes[] = {16, 17, -1};
 
 }  // namespace
 
-CTvDoc::CTvDoc() {
+CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
     OnCommand(ID_RESEARCH_DEATH, [this] { OnResearch(kReportResearchDeath); });
     OnCommand(ID_RESEARCH_ALTERNATE, [this] { OnResearch(kReportResearchAlternate); });
     OnCommand(ID_RESEARCH_LIST, [this] { OnReportList(kResearchTypes, true); });
@@ -168,9 +168,7 @@ CTvDoc::~CTvDoc() {
 ValuationFormOps& CTvDoc::Form() {
     if (!Views().empty())
         if (auto* form = dynamic_cast<ValuationFormOps*>(Views().front())) return *form;
-    static thread_local std::unique_ptr<NoForm> stand_in;
-    stand_in = std::make_unique<NoForm>(this);
-    return *stand_in;
+    return *no_form_;
 }
 
 CFrame* CTvDoc::MainFrame() const {

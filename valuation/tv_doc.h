@@ -88,6 +88,9 @@ private:
     static int ExcelAdapter(List* pages, const char* path, int data);
 
     PortfolioPtr portfolio_;
+    // The form of a document without a form view; lives as long as the document, so a pause
+    // taken on it is resumed on the same object.
+    std::unique_ptr<ValuationFormOps> no_form_;
     std::string check_result_;
     const QueryJob* preview_job_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "comm/tests/peers/test_peers.h"
 #include "engine/portfolio.h"
+#include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -298,6 +299,32 @@ TEST_F(RunQuery, ResearchQuestionCancelled) {
         IDCANCEL, "tv_research_question");
     ExpectBox("The research query was cancelled.", IDCANCEL, "tv_research_cancelled");
     doc->RunQuery(P(), kReportResearchDeath, 0, 0);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// An Alternate Date run before the six months are over, every lot disposed of: asked first.
+TEST_F(RunQuery, EarlyAlternateDateRunIsConfirmedFirst) {
+    const DateSerial death = Date_Today() - 40;
+    OpenPortfolio("Early", Date_Format(death, kDateIso).c_str(), kPortKindTraining, {"IBM"});
+    for (PortLot* lot : List_Items<PortLot>(P()->lots))
+        Str_Copy(lot->alternate.shares, "0", sizeof lot->alternate.shares);
+    Setting_SetBool("Interaction", "Query Evaluation", 1);
+    const char* question =
+        "You are about to run an Alternate Date Report before the normal "
+        "six-month period is over.";
+    ExpectBox(question, IDCANCEL, "tv_early_alternate");
+    doc->RunQuery(P(), kReportAlternate, 0, 0);
+    std::vector<std::string> lines = DocLines(QueryLines());
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: -500"), 1);
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Busy"), 0) << "No ends the command";
+
+    ExpectBox(question, IDOK, "tv_early_alternate");
+    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
+    doc->RunQuery(P(), kReportAlternate, 0, 0);
+    lines = DocLines(QueryLines());
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: -500"), 1);
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: 0"), 1) << "confirmed, the gate lets it run";
+    EXPECT_EQ(List_Count(P()->history), 1);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 

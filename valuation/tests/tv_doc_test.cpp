@@ -232,6 +232,21 @@ TEST_F(TvDoc, SortsAskFirstAndRenumber) {
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 
+// Regression: a document without a form view handed each caller a new stand-in, so the pause
+// of a command was resumed on a freed object.
+TEST_F(TvDoc, CommandWithoutAFormViewKeepsOneStandIn) {
+    OpenPortfolio("Headless", "2024-03-05", kPortKindNormal, {"IBM"});
+    doc->RemoveView(&form);
+    ValuationFormOps* first = &doc->Form();
+    ExpectBox("Are you sure you want to sort the portfolio by identifier?", IDOK,
+              "tv_sort_identifier");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SORT_IDENTIFIER, nullptr));
+    EXPECT_EQ(&doc->Form(), first);
+    EXPECT_TRUE(form.calls.empty());
+    doc->AddView(&form);
+    EXPECT_EQ(&doc->Form(), static_cast<ValuationFormOps*>(&form));
+}
+
 TEST_F(TvDoc, CloseLetsTheFormKeepItsToolsAndStopsTheLookUp) {
     auto* closing = doc.release();
     closing->OnCloseDocument();  // deletes the document
