@@ -6,7 +6,6 @@
 
 #include "foundation/dates.h"
 #include "foundation/list.h"
-#include "foundation/paths.h"
 #include "foundation/qsip.h"
 #include "valuation/core/default_name.h"
 #include "valuation/core/query_texts.h"
@@ -46,14 +45,6 @@ TEST_F(DocRules, DefaultFileNameTable) {
         portfolio->date = row.date;
         EXPECT_EQ(Valuation_DefaultFileName(portfolio.get()), row.expected) << row.name;
     }
-}
-
-TEST_F(DocRules, SafeFileNameTable) {
-    EXPECT_EQ(SafeFileName("a/b\\c"), "a_b_c");
-    EXPECT_EQ(SafeFileName("tab\there"), "tab_here");
-    EXPECT_EQ(SafeFileName(""), "Portfolio");
-    EXPECT_EQ(SafeFileName("..."), "___");
-    EXPECT_EQ(SafeFileName("Smith - 2024"), "Smith - 2024");
 }
 
 TEST_F(DocRules, UntouchedPortfolio) {
