@@ -14,6 +14,9 @@
 //   RawWrite     the same bytes written the same way (plat::WriteFileAtomic): the reference
 //                for Save
 //   SortByName, SortByNumber   the lot sorts, from a shuffled order
+//   DocSortBy*   the valuation document's sort commands after the user's yes (the count of lots
+//                without the key, then the sort under "Sorting..."), on 9,999 lots; the goal is
+//                well under 1 s
 // The "per_lot" column is the CPU time divided by the lots. Everything the programs write goes
 // to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>
@@ -41,10 +44,12 @@
 #include "engine/query_job.h"
 #include "engine/query_run.h"
 #include "foundation/list.h"
+#include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "platform/core/atomic_file.h"
 #include "reports/report_gate.h"
+#include "valuation/core/sort_rules.h"
 
 namespace {
 
@@ -256,6 +261,20 @@ void BM_Sort(benchmark::State& state) {
     SetPerLot(state);
 }
 
+// The document's sort path: what CTvDoc::SortLots runs besides its question and the grid.
+template <LotSortKey Key>
+StatusCode DocSort(Portfolio* p) {
+    benchmark::DoNotOptimize(Valuation_CountUnsorted(p, Key));
+    (void)Progress_Push(kProgressKeepPercent, 0, "%s", "Sorting...");
+    const StatusCode sorted = Valuation_Sort(p, Key);
+    (void)Progress_Pop();
+    return sorted;
+}
+
+void DocSize(benchmark::internal::Benchmark* b) {
+    b->Arg(9999)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
@@ -267,6 +286,12 @@ BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_RawWrite)->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByName>)->Name("BM_SortByName")->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByNumber>)->Name("BM_SortByNumber")->Apply(Sizes);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kIdentifier>>)
+    ->Name("BM_DocSortByIdentifier")
+    ->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kCusip>>)->Name("BM_DocSortByCusip")->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kName>>)->Name("BM_DocSortByName")->Apply(DocSize);
+BENCHMARK(BM_Sort<DocSort<LotSortKey::kType>>)->Name("BM_DocSortByType")->Apply(DocSize);
 
 // HOME, the XDG folders and TMPDIR in a new temporary folder; false when it cannot be made.
 bool UseTemporaryHome() {

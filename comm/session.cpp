@@ -20,6 +20,7 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/pushed_settings.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 
@@ -87,7 +88,7 @@ StatusCode ConfigureClassicProxy(const std::string& user_agent) {
     const std::string host = Setting(kSection, "Internet Proxy Host");
     const std::string port = Setting(kSection, "Internet Proxy Port");
     const std::string user = Setting(kSection, "Internet Proxy User");
-    std::string password = Setting(kSection, "Internet Proxy Pass");
+    std::string password = Setting_GetSecret(kSection, "Internet Proxy Pass");
     // Without a proxy its stored login plays no part.
     const int rc = Sock_SetProxy(type, host.c_str(), port.c_str(), user_agent.c_str(),
                                  type == kProxyNone ? nullptr : user.c_str(),

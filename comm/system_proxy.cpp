@@ -8,6 +8,7 @@
 
 #include "comm/http.h"
 #include "foundation/log.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -76,7 +77,7 @@ void Setting_StoreSystemProxy(const char* proxy_text) {
     (void)Setting_SetString(kSection, "Internet Proxy Port (Secure)", port.c_str());
     if (!user.empty()) {
         (void)Setting_SetString(kSection, "Internet Proxy User (Secure)", user.c_str());
-        (void)Setting_SetString(kSection, "Internet Proxy Pass (Secure)", password.c_str());
+        (void)Setting_SetSecret(kSection, "Internet Proxy Pass (Secure)", password.c_str());
     }
 }
 

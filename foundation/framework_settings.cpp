@@ -1,5 +1,7 @@
 #include "foundation/framework_settings.h"
 
+#include <openssl/crypto.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "foundation/os_version.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -269,7 +272,12 @@ const char* Setting_GetSecureProxyUser() {
 }
 
 const char* Setting_GetSecureProxyPass() {
-    return SecureProxyCredential("Internet Proxy Pass (Secure)");
+    if (!SecureProxyCredential("Internet Proxy Pass (Secure)")) return nullptr;
+    // The plain text lives in a buffer of the calling thread, wiped at its next call.
+    thread_local std::string plain;
+    OPENSSL_cleanse(plain.data(), plain.size());
+    plain = Setting_GetSecret("Communication", "Internet Proxy Pass (Secure)");
+    return plain.c_str();
 }
 
 const char* Folder_GetSetting(int expand, const char* section, const char* key) {

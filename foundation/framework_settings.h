@@ -74,7 +74,9 @@ const char* Setting_GetSecureProxyHost();
 const char* Setting_GetSecureProxyPort();
 
 // "Internet Proxy User (Secure)" / "Internet Proxy Pass (Secure)"; null when absent, and null
-// whenever "Internet Proxy SSPI (Secure)" is TRUE (the system's log-on is used instead).
+// whenever "Internet Proxy SSPI (Secure)" is TRUE (the system's log-on is used instead). The
+// password is the plain text of the sealed value (Setting_GetSecret) in a buffer of the calling
+// thread, valid until its next call.
 const char* Setting_GetSecureProxyUser();
 const char* Setting_GetSecureProxyPass();
 

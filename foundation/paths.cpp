@@ -239,3 +239,14 @@ int Path_IsInProgramFiles(const char* path) {
     }
     return 0;
 }
+
+std::string SafeFileName(const char* name) {
+    std::string safe = name ? name : "";
+    for (char& c : safe) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+    }
+    if (safe.empty()) return "Portfolio";
+    if (safe.find_first_not_of('.') == std::string::npos) safe.assign(safe.size(), '_');
+    return safe;
+}

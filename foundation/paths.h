@@ -87,3 +87,8 @@ int Path_IsInside(const char* folder, const char* path);
 // 1 when the full path (or, when it is not an existing folder, its folder) lies inside one of
 // the program-files folders: the install prefix, /usr, /usr/local or /opt.
 int Path_IsInProgramFiles(const char* path);
+
+// An outside name (an estate name, a file's title, a name built from a portfolio's texts) as
+// one file name: '/', '\' and control characters become '_', a name of dots only becomes as
+// many '_', and an empty name becomes "Portfolio". The one sanitiser of such names.
+std::string SafeFileName(const char* name);

@@ -11,23 +11,6 @@
 #include "foundation/progress.h"
 #include "foundation/strings.h"
 
-namespace {
-
-// An outside name (an estate name, a file's title) as one file name: no folder separators or
-// control characters, never "", "." or "..".
-std::string SafeFileName(const char* name) {
-    std::string safe = name ? name : "";
-    for (char& c : safe) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
-    }
-    if (safe.empty()) return "Portfolio";
-    if (safe.find_first_not_of('.') == std::string::npos) safe.assign(safe.size(), '_');
-    return safe;
-}
-
-}  // namespace
-
 StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
                        const char* extra, const char* path, const char* method, char* skipped,
                        int skipped_size) {

@@ -10,6 +10,7 @@
 
 #include "comm/http.h"
 #include "comm/tests/peers/web_peers.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
 
@@ -32,7 +33,7 @@ std::string Stored() {
     };
     return get("Internet Proxy Type (Secure)") + "|" + get("Internet Proxy Host (Secure)") + "|" +
            get("Internet Proxy Port (Secure)") + "|" + get("Internet Proxy User (Secure)") + "|" +
-           get("Internet Proxy Pass (Secure)");
+           Setting_GetSecret(kComm, "Internet Proxy Pass (Secure)");
 }
 
 class SystemProxy : public testing::Test {
@@ -160,6 +161,10 @@ TEST_F(SystemProxy, DiscoveredProxyCarriesARealRequest) {
     Setting_DetectSystemProxy(url.c_str(), 0);
     unsetenv("https_proxy");
     ASSERT_EQ(Stored(), "HTTP|127.0.0.1|" + std::to_string(proxy.port()) + "|finder|Found-Pw");
+    // The password is kept sealed in the user's settings, never as typed.
+    const std::string raw = Setting_GetString(kComm, "Internet Proxy Pass (Secure)");
+    EXPECT_EQ(raw.rfind(kSecretPrefix, 0), 0u) << raw;
+    EXPECT_EQ(raw.find("Found-Pw"), std::string::npos) << raw;
 
     long status = 0;
     std::string body, error;
@@ -168,8 +173,8 @@ TEST_F(SystemProxy, DiscoveredProxyCarriesARealRequest) {
         0, kSecureProxyHttp, Setting_GetString(kComm, "Internet Proxy Host (Secure)"),
         Setting_GetString(kComm, "Internet Proxy Port (Secure)"),
         Setting_GetString(kComm, "Internet Proxy User (Secure)"),
-        Setting_GetString(kComm, "Internet Proxy Pass (Secure)"), true, true, ca.ca_file.c_str(),
-        nullptr, &status, &body, nullptr, &error, nullptr, 10);
+        Setting_GetSecret(kComm, "Internet Proxy Pass (Secure)").c_str(), true, true,
+        ca.ca_file.c_str(), nullptr, &status, &body, nullptr, &error, nullptr, 10);
     EXPECT_EQ(rc, 0) << error;
     EXPECT_EQ(status, 200);
     EXPECT_NE(proxy.Log("tinyproxy").find("CONNECT 127.0.0.1:" + std::to_string(server.port())),

@@ -319,3 +319,16 @@ TEST(PathTests, ProgramFilesFolders) {
         EXPECT_EQ(Path_IsInProgramFiles(row.path.c_str()), row.expected) << row.name;
     }
 }
+
+TEST(SafeFileName, OutsideNamesBecomeOneFileName) {
+    struct Row {
+        const char* name;
+        const char* expected;
+    } rows[] = {
+        {"a/b\\c", "a_b_c"},  {"tab\there", "tab_here"},        {"", "Portfolio"},
+        {"...", "___"},       {"Smith - 2024", "Smith - 2024"}, {"x\x7f", "x_"},
+        {"../etc", ".._etc"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(SafeFileName(row.name), row.expected) << row.name;
+    EXPECT_EQ(SafeFileName(nullptr), "Portfolio");
+}

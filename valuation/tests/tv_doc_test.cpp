@@ -1,0 +1,282 @@
+// The valuation document's file hooks, close question, first-save name, stored-report lists,
+// report commands and sorts; the frame's minimum size.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "engine/lots.h"
+#include "foundation/dates.h"
+#include "foundation/framework_settings.h"
+#include "foundation/list.h"
+#include "foundation/qsip.h"
+#include "foundation/settings.h"
+#include "foundation/status.h"
+#include "foundation/strings.h"
+#include "framework/framework_res.h"
+#include "framework/tests/dpi_override.h"
+#include "platform/ui/resources.h"
+#include "testsupport/test_env.h"
+#include "valuation/tests/tv_fixture.h"
+#include "valuation/tv_frame.h"
+
+namespace {
+
+using namespace tv_test;
+using plat::res::IDCANCEL;
+using plat::res::IDOK;
+
+class TvDoc : public TvTest {};
+
+TEST_F(TvDoc, LoadFileReadsThePortfolioExtensionInAnyCase) {
+    OpenPortfolio("Read Me", "2024-03-05", kPortKindNormal, {"IBM", "MSFT"});
+    const std::string upper = dir + "/UPPER.QMK";
+    ASSERT_EQ(std::rename(Path().c_str(), upper.c_str()), 0);
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    ASSERT_EQ(doc->LoadFile(upper.c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(P()->lots), 2);
+    EXPECT_STREQ(P()->name, "Read Me");
+}
+
+TEST_F(TvDoc, LoadFileOfAnotherTypeFailsWithAReasonAndLeavesAnEmptyPortfolio) {
+    const std::string other = dir + "/holdings.csv";
+    qmk_test::WriteFile(other, "Name,Shares\r\nIBM,100\r\n");
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    EXPECT_EQ(doc->LoadFile(other.c_str()), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing files is not yet available");
+    EXPECT_EQ(List_Count(P()->lots), 0);
+}
+
+TEST_F(TvDoc, DamagedFileGivesTheReadersStatusAndAnEmptyPortfolio) {
+    const std::string damaged = dir + "/damaged.qmk";
+    qmk_test::WriteFile(damaged,
+                        "<?xml version=\"1.0\"?><kdr version=\"1.18\"><portfolio name=\"x\"");
+    EXPECT_NE(doc->LoadFile(damaged.c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(P()->lots), 0);
+}
+
+TEST_F(TvDoc, QuerySaveTable) {
+    // Untouched: closes without a question.
+    EXPECT_EQ(doc->QuerySave(), kStatusNotFound);
+    EXPECT_EQ(form.Count("save"), 1) << "the form is copied first";
+
+    // A name typed, no path: asks; No goes on without saving.
+    Str_Copy(P()->name, "Smith", sizeof P()->name);
+    ExpectBox("Do you want to save the current portfolio?", IDCANCEL, "tv_query_save");
+    EXPECT_EQ(doc->QuerySave(), kStatusUserAbort);
+    ExpectBox("Do you want to save the current portfolio?", IDOK, "tv_query_save");
+    EXPECT_EQ(doc->QuerySave(), kStatusOk);
+
+    // A path: saved on close without a question.
+    OpenPortfolio("Has Path", "2024-03-05", kPortKindNormal, {"IBM"});
+    EXPECT_EQ(doc->QuerySave(), kStatusOk);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+TEST_F(TvDoc, ClearAndDestroyReachTheForm) {
+    Str_Copy(P()->name, "Smith", sizeof P()->name);
+    doc->ClearContents();
+    EXPECT_STREQ(P()->name, "");
+    EXPECT_EQ(form.Count("basis"), 1);
+    doc->DestroyContents();
+    EXPECT_EQ(form.Count("stop"), 1);
+    EXPECT_EQ(doc->GetPortfolio(), nullptr);
+    ASSERT_EQ(doc->CreateContents(), kStatusOk);
+}
+
+TEST_F(TvDoc, FirstSaveProposesTheTemplateNameInTheFileFolder) {
+    Setting_SetString("Output", "Default Filename", "{{NAME}}{{DATE}}");
+    Setting_SetFilePath(dir.c_str());
+    Str_Copy(P()->name, "Smith", sizeof P()->name);
+    P()->date = Date_Parse("2024-03-05", kDateYyyyMmDdAny);
+    plat::test::AnswerFileDialog([&](const plat::test::FileDialogRequest& request) {
+        EXPECT_EQ(request.title, "Save Portfolio");
+        EXPECT_EQ(request.initial_name, "Smith - 2024-03-05");
+        plat::test::FileDialogAnswer answer;
+        answer.paths = {dir + "/Smith - 2024-03-05.qmk"};
+        return answer;
+    });
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(doc->GetPathName(), dir + "/Smith - 2024-03-05.qmk");
+    EXPECT_STREQ(P()->path, (dir + "/Smith - 2024-03-05.qmk").c_str());
+    struct stat st {};
+    EXPECT_EQ(stat(P()->path, &st), 0);
+
+    // With the path the next save asks nothing.
+    Str_Copy(P()->name, "Smith Jr", sizeof P()->name);
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_NE(FileBytes(P()->path).find("Smith Jr"), std::string::npos);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+TEST_F(TvDoc, ReadOnlyFileIsSavedUnderANewName) {
+    OpenPortfolio("Locked", "2024-03-05", kPortKindNormal, {"IBM"});
+    ASSERT_EQ(chmod(Path().c_str(), 0444), 0);
+    const std::string before = FileBytes(Path());
+    plat::test::AnswerFileDialog(std::vector<std::string>{dir + "/Unlocked.qmk"});
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(doc->GetPathName(), dir + "/Unlocked.qmk");
+    EXPECT_EQ(FileBytes(dir + "/Locked.qmk"), before) << "the read-only file stays as it was";
+}
+
+TEST_F(TvDoc, TitleShowsThePortfoliosOwnPath) {
+    OpenPortfolio("Own", "2024-03-05", kPortKindNormal, {"IBM"});
+    doc->SetPathName(dir + "/elsewhere.qmk", false);
+    EXPECT_EQ(doc->GetPathName(), Path());
+}
+
+TEST_F(TvDoc, PreviewExcelCommandWritesThroughTheExportEntry) {
+    OpenPortfolio("Excel", "2024-03-05", kPortKindNormal, {"IBM"});
+    QueryJob job{};
+    job.report_type = kReportDeath;
+    job.portfolio = P();
+    const std::string path = dir + "/report.xlsx";
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), &job), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), nullptr), kStatusBadArgument);
+}
+
+TEST_F(TvDoc, ReportOfAnUnvaluedTypeSaysSoAndBuildsNothing) {
+    OpenPortfolio("Unvalued", "2024-03-05", kPortKindNormal, {"IBM"});
+    ExpectBox("The Date of Death Evaluation Report for this portfolio has not been evaluated!",
+              IDCANCEL, "tv_report_not_evaluated");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_REPORT_FIRST, nullptr));
+    EXPECT_EQ(form.Count("pause"), 1);
+    EXPECT_EQ(form.Count("resume"), 1);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+TEST_F(TvDoc, ReportListsWithoutRecords) {
+    OpenPortfolio("Nothing", "2024-03-05", kPortKindNormal, {"IBM"});
+    ExpectBox("No Tolvane Evaluation Reports are currently available!", IDCANCEL,
+              "tv_no_evaluation_reports");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_REPORT_LIST, nullptr));
+    ExpectBox("No Research Reports are currently available!", IDCANCEL, "tv_no_research_reports");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_RESEARCH_LIST, nullptr));
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+TEST_F(TvDoc, ChooserShowsTheChosenStoredReport) {
+    OpenPortfolio("Stored", "2024-03-05", kPortKindNormal, {"IBM"});
+    const DateSerial death = P()->date;
+    ASSERT_EQ(History_Add(kReportDeath, death, 0, death + 5, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportAppraisal, death, death + 30, death + 40, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportGift, death, 0, death + 40, P()), kStatusOk);
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        EXPECT_EQ(ctx.caption, "Report List");
+        EXPECT_EQ(ctx.item(kSelectInstructions).text(),
+                  "The current portfolio has the following Reports available:");
+        SaveDemo(ctx.window, "tv_report_list");
+        ctx.item(kSelectList).select(1);
+        ctx.item(IDOK).click();
+    });
+    ExpectBox("Generating reports is not yet available", IDCANCEL, "tv_report_not_available");
+    const int estate[] = {0, 1, 2, 3, -1};
+    EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
+
+    // A sibling program's record: named, not shown.
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        ctx.item(kSelectList).select(0);
+        ctx.item(IDOK).click();
+    });
+    ExpectBox("The selected report was produced with Brismel, another product of QMK Systems.",
+              IDCANCEL, "tv_sibling_report");
+    const int gift[] = {5, -1};
+    EXPECT_EQ(doc->ChooseReport(P(), gift), kStatusUserAbort);
+
+    // Cancelled: nothing more.
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) { ctx.item(IDCANCEL).click(); });
+    EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
+    const int research[] = {16, 17, -1};
+    EXPECT_EQ(doc->ChooseReport(P(), research), kStatusNotFound);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+void AddRecord(Portfolio* portfolio, const char* identifier, const char* cusip) {
+    Qsip* record = nullptr;
+    ASSERT_EQ(Qsip_New(&record), kStatusOk);
+    Str_Copy(record->identifier, identifier, sizeof record->identifier);
+    Str_Copy(record->cusip, cusip, sizeof record->cusip);
+    ASSERT_EQ(List_Append(portfolio->securities, record), 1);
+}
+
+std::string Order(Portfolio* portfolio) {
+    std::string order;
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+        order += std::to_string(lot->number) + ":" + lot->identifier + " ";
+    return order;
+}
+
+TEST_F(TvDoc, SortsAskFirstAndRenumber) {
+    OpenPortfolio("Sorted", "2024-03-05", kPortKindNormal, {"MSFT", "IBM", "NEW"});
+    AddRecord(P(), "MSFT", "594918104");
+    AddRecord(P(), "IBM", "459200101");
+
+    ExpectBox("Are you sure you want to sort the portfolio by identifier?", IDCANCEL,
+              "tv_sort_identifier");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SORT_IDENTIFIER, nullptr));
+    EXPECT_EQ(Order(P()), "1:MSFT 2:IBM 3:NEW ") << "No sorts nothing";
+
+    ExpectBox(
+        "This portfolio contains 1 security that has not been evaluated and assigned a "
+        "CUSIP/SEDOL/ISIN yet.",
+        IDOK, "tv_sort_cusip");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SORT_CUSIP, nullptr));
+    EXPECT_EQ(Order(P()), "1:NEW 2:IBM 3:MSFT ");
+
+    ExpectBox("Are you sure you want to sort the portfolio by identifier?", IDOK,
+              "tv_sort_identifier");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SORT_IDENTIFIER, nullptr));
+    EXPECT_EQ(Order(P()), "1:IBM 2:MSFT 3:NEW ");
+    EXPECT_EQ(form.Count("refresh"), 3) << "refreshed in every case";
+    EXPECT_EQ(form.Count("pause"), 3);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// Regression: a document without a form view handed each caller a new stand-in, so the pause
+// of a command was resumed on a freed object.
+TEST_F(TvDoc, CommandWithoutAFormViewKeepsOneStandIn) {
+    OpenPortfolio("Headless", "2024-03-05", kPortKindNormal, {"IBM"});
+    doc->RemoveView(&form);
+    ValuationFormOps* first = &doc->Form();
+    ExpectBox("Are you sure you want to sort the portfolio by identifier?", IDOK,
+              "tv_sort_identifier");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_SORT_IDENTIFIER, nullptr));
+    EXPECT_EQ(&doc->Form(), first);
+    EXPECT_TRUE(form.calls.empty());
+    doc->AddView(&form);
+    EXPECT_EQ(&doc->Form(), static_cast<ValuationFormOps*>(&form));
+}
+
+TEST_F(TvDoc, CloseLetsTheFormKeepItsToolsAndStopsTheLookUp) {
+    auto* closing = doc.release();
+    closing->OnCloseDocument();  // deletes the document
+    EXPECT_EQ(form.Count("tools"), 1);
+    EXPECT_GE(form.Count("stop"), 1);
+    doc = std::make_unique<CTvDoc>();
+    ASSERT_EQ(doc->CreateContents(), kStatusOk);
+    doc->AddView(&form);
+}
+
+TEST_F(TvDoc, FrameMinimumSizeByDpiAndIrs) {
+    struct Row {
+        int dpi;
+        bool irs;
+        int width;
+        int height;
+    } rows[] = {
+        {96, false, 540, 225}, {96, true, 640, 225}, {144, false, 560, 237}, {144, true, 660, 237}};
+    for (const Row& row : rows) {
+        qmk_test::SetDpiState(row.dpi, 100, 1.0);
+        Setting_SetBool("Input", "IRS", row.irs ? 1 : 0);
+        CTvFrame frame;
+        int width = 0, height = 0, max_width = -1, max_height = -1;
+        frame.GetMinimumSize(&width, &height, &max_width, &max_height);
+        EXPECT_EQ(width, row.width) << row.dpi << (row.irs ? " IRS" : "");
+        EXPECT_EQ(height, row.height) << row.dpi;
+        EXPECT_EQ(max_width, -1);
+        EXPECT_EQ(max_height, -1);
+    }
+    qmk_test::SetDpiState(-1, -1, 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include "valuation/tv_doc.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "foundation/appl.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/status.h"
+#include "foundation/strings.h"
+#include "framework/frame.h"
+#include "framework/interaction.h"
+#include "framework/select.h"
+#include "reports/report_gate.h"
+#include "valuation/core/default_name.h"
+#include "valuation/core/query_texts.h"
+#include "valuation/core/untouched.h"
+#include "valuation/doc_support.h"
+
+namespace {
+
+// The form stand-in of a document without a form view: the portfolio is the form.
+class NoForm : public ValuationFormOps {
+public:
+    explicit NoForm(CTvDoc* doc) : doc_(doc) {}
+    void SaveToPortfolio() override {}
+    InputFields FormFields() override { return InputCheck_FromPortfolio(doc_->GetPortfolio()); }
+    void SetLookupActive(bool) override {}
+    void StopLookup() override {}
+    void RefreshGrid() override {}
+    void ClearDefaultBasisDate() override {}
+    void SetDateFromPortfolio() override {}
+    void CloseTools() override {}
+    void PreviewReport(List*, int, int, const char*, PreviewExportFn, int) override {}
+    void PrintBill(BillRecord*) override {}
+    void PreviewBill(BillRecord*) override {}
+
+private:
+    CTvDoc* doc_;
+};
+
+constexpr int kEvaluationTypes[] = {0, 1, 2, 3, -1};
+constexpr int kResearchTypes[] = {16, 17, -1};
+
+}  // namespace
+
+CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
+    OnCommand(ID_RESEARCH_DEATH, [this] { OnResearch(kReportResearchDeath); });
+    OnCommand(ID_RESEARCH_ALTERNATE, [this] { OnResearch(kReportResearchAlternate); });
+    OnCommand(ID_RESEARCH_LIST, [this] { OnReportList(kResearchTypes, true); });
+    OnCommandRange(ID_EVALUATE_FIRST, ID_EVALUATE_LAST, [this](int id) { OnEvaluate(id); });
+    OnCommand(ID_REPORT_LIST, [this] { OnReportList(kEvaluationTypes, false); });
+    OnCommandRange(ID_REPORT_FIRST, ID_REPORT_LAST, [this](int id) { OnReport(id); });
+    OnCommand(ID_SORT_IDENTIFIER, [this] { SortLots(LotSortKey::kIdentifier); });
+    OnCommand(ID_SORT_CUSIP, [this] { SortLots(LotSortKey::kCusip); });
+    OnCommand(ID_SORT_NAME, [this] { SortLots(LotSortKey::kName); });
+    OnCommand(ID_SORT_TYPE, [this] { SortLots(LotSortKey::kType); });
+}
+
+CTvDoc::~CTvDoc() = default;
+
+ValuationFormOps& CTvDoc::Form() {
+    if (!Views().empty())
+        if (auto* form = dynamic_cast<ValuationFormOps*>(Views().front())) return *form;
+    return *no_form_;
+}
+
+CFrame* CTvDoc::MainFrame() const {
+    return GetDocTemplate() ? dynamic_cast<CFrame*>(GetDocTemplate()->GetFrame()) : nullptr;
+}
+
+// ---- file hooks
+
+StatusCode CTvDoc::CreateContents() {
+    if (portfolio_) return kStatusOk;
+    Portfolio* portfolio = nullptr;
+    const StatusCode status = Port_Create(&portfolio);
+    portfolio_.reset(portfolio);
+    return status;
+}
+
+void CTvDoc::ClearContents() {
+    if (portfolio_) (void)Port_Clear(portfolio_.get());
+    Form().ClearDefaultBasisDate();
+}
+
+void CTvDoc::DestroyContents() {
+    Form().StopLookup();
+    portfolio_.reset();
+}
+
+StatusCode CTvDoc::LoadFile(const char* path) {
+    Log_Write(3, "DOCUMENT LOAD: Start with File \"%s\"", path ? path : "");
+    Status_SetMessage("Unknown file type");
+    if (!portfolio_ || !path) return kStatusBadArgument;
+    const char* extension = Path_GetExtension(path);
+    const char* own = Appl_GetFileExtension();
+    if (extension && own && *own && strcasecmp(extension, own) == 0) {
+        Log_Write(3, "DOCUMENT LOAD: Loading as portfolio");
+        const StatusCode status = Port_Read(portfolio_.get(), path);
+        Log_Write(3, "DOCUMENT LOAD: Loaded portfolio with status %d", status);
+        return status;
+    }
+    // Another program's file: listing its estates waits for the import formats.
+    Log_Write(3, "DOCUMENT LOAD: Attemtping import");
+    Status_SetMessage("Importing files is not yet available");
+    Log_Write(3, "DOCUMENT LOAD: Import list with status %d", kStatusAppError);
+    return kStatusAppError;
+}
+
+StatusCode CTvDoc::SaveFile(const char* path) {
+    if (!portfolio_ || !path) return kStatusBadArgument;
+    if (std::strlen(path) >= sizeof portfolio_->path) {
+        Status_SetMessage("The path is too long");
+        return kStatusAppError;
+    }
+    Str_Copy(portfolio_->path, path, sizeof portfolio_->path);
+    return Port_Save(portfolio_.get());
+}
+
+StatusCode CTvDoc::QuerySave() {
+    Form().SaveToPortfolio();
+    if (Valuation_IsUntouched(portfolio_.get())) return kStatusNotFound;
+    if (GetPathName().empty()) return AskQuerySave(true);
+    return kStatusOk;
+}
+
+bool CTvDoc::DoFileSave() {
+    const std::string path = GetPathName();
+    if (!path.empty()) {
+        // Read-only is the file's own mark (no write bit), whoever runs the program.
+        struct stat st {};
+        const bool writable = stat(path.c_str(), &st) == 0 &&
+                              (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                              access(path.c_str(), W_OK) == 0;
+        return writable ? SaveAs(path.c_str(), 0, 1) : SaveAs(nullptr, 1, 1);
+    }
+    Form().SaveToPortfolio();
+    const std::string name = Valuation_DefaultFileName(portfolio_.get());
+    return SaveAs(name.c_str(), 1, 1);
+}
+
+void CTvDoc::SetPathName(std::string_view path, bool add_to_recent) {
+    if (!portfolio_) {
+        CValuationDoc::SetPathName(path, add_to_recent);
+        return;
+    }
+    CValuationDoc::SetPathName(portfolio_->path, add_to_recent);
+}
+
+void CTvDoc::OnCloseDocument() {
+    Form().CloseTools();
+    // The look-up ends while the view is still there to end it.
+    Form().StopLookup();
+    CValuationDoc::OnCloseDocument();
+}
+
+// ---- commands
+
+void CTvDoc::OnEvaluate(int id) {
+    LookupPause pause(Form());
+    const int type = id - ID_EVALUATE_FIRST;
+    RunQuery(portfolio_.get(), static_cast<ReportType>(type), 0, 0);
+    if (type == kReportBasis || type == kReportGift) Form().SetDateFromPortfolio();
+}
+
+void CTvDoc::OnResearch(ReportType type) {
+    LookupPause pause(Form());
+    RunQuery(portfolio_.get(), type, 0, 0);
+}
+
+void CTvDoc::OnReport(int id) {
+    LookupPause pause(Form());
+    Form().SaveToPortfolio();
+    QueryJob job{};
+    job.report_type = static_cast<std::uint32_t>(id - ID_REPORT_FIRST);
+    job.portfolio = portfolio_.get();
+    (void)Report_GetDates(&job.date1, &job.date2, static_cast<ReportType>(job.report_type),
+                          portfolio_.get());
+    ShowReport(&job);
+}
+
+void CTvDoc::OnReportList(const int* types, bool research) {
+    LookupPause pause(Form());
+    const StatusCode status = ChooseReport(portfolio_.get(), types);
+    if (research) {
+        if (status == kStatusNotFound) {
+            CInteraction box;
+            box.Information("No Research Reports are currently available!");
+        }
+    } else if (status != kStatusOk) {
+        CInteraction box;
+        box.Information("No %s Evaluation Reports are currently available!", Appl_GetShortName());
+    }
+}
+
+StatusCode CTvDoc::ChooseReport(Portfolio* portfolio, const int* types) {
+    List* texts_raw = nullptr;
+    if (History_ListReports(types, portfolio, &texts_raw) != kStatusOk) return kStatusNotFound;
+    ListPtr texts(texts_raw);
+    if (List_Count(texts.get()) <= 0) return kStatusNotFound;
+    int index = 0;
+    CSelect select;
+    if (select.Run("Report List", "The current portfolio has the following Reports available:",
+                   texts.get(), &index, 0) != kStatusOk)
+        return kStatusOk;
+    PortHistory* found = nullptr;
+    if (History_FindNth(&found, types, index, portfolio) != kStatusOk) return kStatusNotFound;
+    // A copy: a research run adds to the history the record lives in.
+    const PortHistory record = *found;
+    if (record.type == kReportBasis || record.type == kReportGift) {
+        CInteraction box;
+        box.Error(
+            "The selected report was produced with %s, another product of %s.\r\rIf you "
+            "would like to view it, please use that program.",
+            Valuation_ProgramOfType(record.type), "QMK Systems");
+        return kStatusUserAbort;
+    }
+    if (IsResearch(static_cast<ReportType>(record.type))) {
+        RunQuery(portfolio, static_cast<ReportType>(record.type), record.date1, record.date2);
+        return kStatusOk;
+    }
+    QueryJob job{};
+    job.report_type = static_cast<std::uint32_t>(record.type);
+    job.date1 = record.date1;
+    job.date2 = record.date2;
+    job.portfolio = portfolio;
+    ShowReport(&job);
+    return kStatusOk;
+}
+
+void CTvDoc::SortLots(LotSortKey key) {
+    LookupPause pause(Form());
+    int count = 0;
+    if (key != LotSortKey::kIdentifier) {
+        Form().SaveToPortfolio();
+        count = Valuation_CountUnsorted(portfolio_.get(), key);
+    }
+    CInteraction ask;
+    if (ask.Question("%s", Valuation_SortQuestion(key, count).c_str()) == 0) {
+        StatusCode status = kStatusOk;
+        {
+            BusyLevel level("Sorting...");
+            status = Valuation_Sort(portfolio_.get(), key);
+        }
+        if (status != kStatusOk) {
+            CInteraction box;
+            box.Error("%s", Status_GetText(status));
+        }
+    }
+    Form().RefreshGrid();
+    UpdateAllViews(nullptr);
+}

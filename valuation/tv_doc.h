@@ -1,0 +1,96 @@
+// CTvDoc: the document of the valuation programs. It owns the open portfolio, reads and writes
+// it through the portfolio file functions, proposes a new portfolio's file name, and runs the
+// commands that work on the whole portfolio: Research, Evaluate, Report, the stored-report
+// lists and the four sorts. It reaches its form view through ValuationFormOps; every command
+// pauses the grid's name look-up for its length, whatever its outcome.
+//
+// The gift and cost-basis programs derive from it and replace the operations named virtual.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/portfolio.h"
+#include "engine/query_job.h"
+#include "framework/app_hooks.h"
+#include "valuation/core/sort_rules.h"
+
+class CFrame;
+class ValuationFormOps;
+
+// Menu commands of the document.
+inline constexpr int ID_RESEARCH_DEATH = 1200;
+inline constexpr int ID_RESEARCH_ALTERNATE = 1201;
+inline constexpr int ID_RESEARCH_LIST = 1202;
+inline constexpr int ID_EVALUATE_FIRST = 1300;  // 1300-1305: report types 0 to 5
+inline constexpr int ID_EVALUATE_LAST = 1305;
+inline constexpr int ID_REPORT_LIST = 1400;
+inline constexpr int ID_REPORT_FIRST = 1401;  // 1401-1406: report types 0 to 5
+inline constexpr int ID_REPORT_LAST = 1406;
+inline constexpr int ID_SORT_IDENTIFIER = 1511;
+inline constexpr int ID_SORT_CUSIP = 1512;
+inline constexpr int ID_SORT_NAME = 1513;
+inline constexpr int ID_SORT_TYPE = 1514;
+
+class CTvDoc : public CValuationDoc {
+public:
+    CTvDoc();
+    ~CTvDoc() override;
+
+    // The open portfolio; null before CreateContents and after DestroyContents.
+    Portfolio* GetPortfolio() const { return portfolio_.get(); }
+
+    // The form view: the first view when it is one, else a stand-in (see form_ops.h).
+    ValuationFormOps& Form();
+
+    // CDoc hooks.
+    [[nodiscard]] StatusCode CreateContents() override;
+    void ClearContents() override;
+    void DestroyContents() override;
+    // A portfolio file (the document extension, any case) is read; another file is an import.
+    [[nodiscard]] StatusCode LoadFile(const char* path) override;
+    [[nodiscard]] StatusCode SaveFile(const char* path) override;
+    // -203 for an untouched portfolio; asks first when it has no path; 0 (save) when it has.
+    [[nodiscard]] StatusCode QuerySave() override;
+    // Saves under the path, or asks for a name built from the default file-name template.
+    bool DoFileSave() override;
+    // Shows the portfolio's own path (after an import, the name the import gave it).
+    void SetPathName(std::string_view path, bool add_to_recent = true) override;
+    void OnCloseDocument() override;
+    // Writes the job's report as an XLSX workbook (the preview's Excel command).
+    int ExportReportExcel(const char* path, const QueryJob* job) override;
+
+    // The input check of the form's fields: the failure list, or null when every rule holds.
+    // The text stays valid until the next check.
+    const char* CheckInput(Portfolio* portfolio);
+    // Evaluates (types 0-5) or researches (16, 17) the portfolio with every question, save and
+    // charge around the run, then shows the report.
+    void RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, DateSerial date2);
+    // Builds the job's report pages and previews them.
+    void ShowReport(QueryJob* job);
+    // The stored-report chooser over the types (ended by -1): 0 when a report was shown or the
+    // user cancelled, -4 when the report belongs to a sibling program, -203 when none matches.
+    [[nodiscard]] virtual StatusCode ChooseReport(Portfolio* portfolio, const int* types);
+
+    // The sort commands' work: asks, sorts under "Sorting...", refreshes.
+    void SortLots(LotSortKey key);
+
+protected:
+    // The main frame, for the Message Center refresh; null without one.
+    CFrame* MainFrame() const;
+
+private:
+    void OnEvaluate(int id);
+    void OnResearch(ReportType type);
+    void OnReport(int id);
+    void OnReportList(const int* types, bool research);
+    // The preview's Excel command: the document whose preview runs, and its job.
+    static int ExcelAdapter(List* pages, const char* path, int data);
+
+    PortfolioPtr portfolio_;
+    // The form of a document without a form view; lives as long as the document, so a pause
+    // taken on it is resumed on the same object.
+    std::unique_ptr<ValuationFormOps> no_form_;
+    std::string check_result_;
+    const QueryJob* preview_job_ = nullptr;
+};

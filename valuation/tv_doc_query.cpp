@@ -1,0 +1,314 @@
+// The document's drivers on the main road: the evaluate and research run with every question,
+// save and charge around it, the report preview, the input check and the preview's Excel
+// command.
+#include "valuation/tv_doc.h"
+
+#include <cstdarg>
+
+#include "comm/news.h"
+#include "engine/eval_requests.h"
+#include "engine/query_run.h"
+#include "foundation/appl.h"
+#include "foundation/bill_file.h"
+#include "foundation/bill_record.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/settings.h"
+#include "foundation/status.h"
+#include "foundation/strings.h"
+#include "foundation/window_settings.h"
+#include "framework/frame.h"
+#include "framework/interaction.h"
+#include "reports/port_exchange.h"
+#include "reports/report_gate.h"
+#include "reports/report_pages.h"
+#include "reports/runners.h"
+#include "valuation/core/query_texts.h"
+#include "valuation/doc_support.h"
+
+namespace {
+
+// Frees the job's billing record on every way out of a command.
+class JobRelease {
+public:
+    explicit JobRelease(QueryJob* job) : job_(job) {}
+    ~JobRelease() { (void)Query_FreeJob(job_); }
+    JobRelease(const JobRelease&) = delete;
+    JobRelease& operator=(const JobRelease&) = delete;
+
+private:
+    QueryJob* job_;
+};
+
+void QueryLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void QueryLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string line = Str_FormatV(format, args);
+    va_end(args);
+    Log_Write(3, "%s", line.c_str());
+}
+
+// The charge question (light yellow, Cancel the default, "Do not show this dialog again"):
+// true when the user goes on, the box's tick then stored in Interaction/<key>. Cancel closes
+// the busy level and says so with cancelled.
+bool AskCharge(const std::string& question, const char* key, BusyLevel* busy,
+               const char* cancelled) {
+    (void)Progress_Hide();
+    int check = 0;
+    CInteraction box;
+    const int answer = box.Show(kInteractionWarning, &check, "Do not show this dialog again", true,
+                                "&Yes", "Cancel", nullptr, kInteractionYellow, plat::kDefaultColor,
+                                "%s", question.c_str());
+    if (answer != 0) {
+        busy->Pop();
+        CInteraction notice;
+        notice.Information("%s", cancelled);
+        return false;
+    }
+    (void)Setting_SetBool("Interaction", key, check);
+    (void)Progress_Show();
+    return true;
+}
+
+// Output/"Bill To": what happens to a bill with charges.
+enum BillTo : int { kBillToNone = 0, kBillToPrinter = 1, kBillToScreen = 2, kBillToBoth = 3 };
+
+// The document whose report preview runs (the preview's Excel command carries only an int).
+CTvDoc* g_previewing = nullptr;
+
+}  // namespace
+
+const char* CTvDoc::CheckInput(Portfolio*) {
+    check_result_ = ::CheckInput(Form().FormFields());
+    return check_result_.empty() ? nullptr : check_result_.c_str();
+}
+
+int CTvDoc::ExportReportExcel(const char* path, const QueryJob* job) {
+    if (!job || !job->portfolio) return kStatusBadArgument;
+    // Type 4 is "Excel (XLSX)"; the export entry answers until its writer is there.
+    return Port_Export(job->portfolio, 4, static_cast<ReportType>(job->report_type), nullptr, path,
+                       "manual/report", nullptr, 0);
+}
+
+int CTvDoc::ExcelAdapter(List*, const char* path, int) {
+    if (!g_previewing) return kStatusBadArgument;
+    return g_previewing->ExportReportExcel(path, g_previewing->preview_job_);
+}
+
+void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, DateSerial date2) {
+    QueryLog("WIN/QUERY: Start");
+    QueryJob job{};
+    JobRelease release(&job);
+    Form().SaveToPortfolio();
+
+    QueryLog("WIN/QUERY: Check");
+    if (const char* failures = CheckInput(portfolio)) {
+        CInteraction box;
+        box.Error(
+            "You cannot evaluate this portfolio right now; some data is missing.\r\n\r\n%s"
+            "Please add the missing information and try again.",
+            failures);
+        return;
+    }
+
+    const std::string title = Report_GetTitle(type);
+    const bool training = portfolio && portfolio->kind == kPortKindTraining;
+    int confirmed = 0;
+    for (;;) {
+        QueryLog("WIN/QUERY: Create");
+        const StatusCode gate = Report_Prepare(&job, type, date1, date2, portfolio, confirmed);
+        QueryLog("WIN/QUERY: Created: %d", gate);
+        if (gate == kStatusOk) break;
+        if (gate == kStatusNotFound) {
+            CInteraction box;
+            box.Information(
+                "The current portfolio must be given a file name before a %s Report "
+                "can be generated.",
+                title.c_str());
+            Form().SaveToPortfolio();
+            if (!DoFileSave()) return;
+            continue;
+        }
+        if (gate == kReportNeedsConfirmation) {
+            CInteraction box;
+            if (box.Question("You are about to run an Alternate Date Report before the normal "
+                             "six-month period is over. You can do this because all your lots "
+                             "have already been disposed. Are you sure you want to?") ==
+                kStatusUserAbort)
+                return;
+            confirmed = 1;
+            continue;
+        }
+        const std::string reason = Status_GetText(gate);
+        CInteraction box;
+        box.Error("%s", reason.c_str());
+        return;
+    }
+
+    QueryLog("WIN/QUERY: Busy");
+    BusyLevel busy("Querying...");
+    const char* product = Appl_GetShortName();
+    if (IsEvaluation(type)) {
+        QueryLog("WIN/QUERY: History");
+        if (History_Find(type, job.date1, job.date2, portfolio) == kStatusOk) {
+            (void)Progress_Hide();
+            CInteraction box;
+            if (box.Question("%s has already valued the %s Report for this portfolio. Unless you "
+                             "have added securities, there is no need to re-evaluate.\r\rIf you "
+                             "are trying to print a previously valued report, cancel this dialog "
+                             "and use the Report menu.\r\rDo you want to re-evaluate this "
+                             "portfolio?",
+                             product, title.c_str()) != 0)
+                return;
+            (void)Progress_Show();
+        }
+        QueryLog("WIN/QUERY: Interaction");
+        if (!Setting_GetBool("Interaction", "Query Evaluation")) {
+            QueryEstimate count = 0;
+            const StatusCode counted = Thread_RunQuery(&job, &count);
+            if (counted == kStatusOk && count > 0 && Popups_IsEnabled("Evaluation Cost")) {
+                const ExtractionShare share = Valuation_ExtractionShare(portfolio);
+                const std::string question = Valuation_CostQuestion(
+                    product, title.c_str(), count, Valuation_Estimate(type, count, share),
+                    Valuation_ExtractionText(share), training);
+                if (!AskCharge(question, "Query Evaluation", &busy,
+                               "The evaluation has been cancelled."))
+                    return;
+            }
+        }
+    } else if (IsResearch(type)) {
+        QueryLog("WIN/QUERY: Query thread research");
+        QueryEstimate count = 0;
+        (void)Thread_RunQuery(&job, &count);
+        if (count >= 1 && !Setting_GetBool("Interaction", "Query Research")) {
+            const std::string question =
+                Valuation_ResearchQuestion(product, title.c_str(), count, training);
+            if (!AskCharge(question, "Query Research", &busy, "The research query was cancelled."))
+                return;
+        }
+    }
+
+    if (job.bill) (void)List_Clear(job.bill->items);
+    QueryLog("WIN/QUERY: News");
+    (void)News_Request(0, "Getting news...", nullptr);
+    if (CFrame* frame = MainFrame()) {
+        frame->UpdateMessageCenter(0);
+        frame->UpdateUpgradeButton();
+    }
+
+    QueryLog("WIN/QUERY: Write before");
+    (void)Port_Save(portfolio);
+    QueryLog("WIN/QUERY: Start thread");
+    const StatusCode run = Thread_RunQuery(&job, nullptr);
+    // The run may have added records and a history entry: keep them whatever happened.
+    const StatusCode written = Port_Save(portfolio);
+    QueryLog("WIN/QUERY: Write after: %d", written);
+    QueryLog("WIN/QUERY: Write after: done");
+
+    if (run != kStatusOk) {
+        QueryLog("ERROR: DoError()");
+        Query_ShowError(run);
+        const std::string reason = Status_GetText(run);
+        CInteraction box;
+        box.Error(
+            "The %s Report did not complete!  Not all the required information was "
+            "retrieved from the data source.\r\r%s",
+            title.c_str(), reason.c_str());
+        QueryLog("ERROR: Show progress");
+        (void)Progress_Show();
+        QueryLog("WIN/QUERY: Show error: done");
+    }
+
+    if (job.bill && !training) {
+        QueryLog("WIN/QUERY: Start billing");
+        const StatusCode saved = Bill_SaveRecord(job.bill, nullptr);
+        QueryLog("WIN/QUERY: Billing created: %d", saved);
+        if (saved != kStatusOk) {
+            QueryLog("WIN/QUERY: Billing error");
+            const std::string reason = Status_GetText(saved);
+            (void)Progress_Hide();
+            CInteraction box;
+            box.Information("Could not save billing record!\r\r%s!", reason.c_str());
+            QueryLog("WIN/QUERY: Billing error: done");
+        }
+        if (Bill_CountItems(job.bill) > 0) {
+            QueryLog("WIN/QUERY: Billing record");
+            (void)Progress_Hide();
+            const int bill_to = Setting_GetInt("Output", "Bill To");
+            const char* how = bill_to == kBillToPrinter  ? "print"
+                              : bill_to == kBillToScreen ? "show"
+                              : bill_to == kBillToBoth   ? "both"
+                                                         : nullptr;
+            if (how) {
+                QueryLog("WIN/QUERY: Billing record %s", how);
+                if (bill_to == kBillToPrinter || bill_to == kBillToBoth) Form().PrintBill(job.bill);
+                if (bill_to == kBillToScreen || bill_to == kBillToBoth)
+                    Form().PreviewBill(job.bill);
+                QueryLog("WIN/QUERY: Billing record %s: done", how);
+            }
+            (void)Progress_Show();
+        }
+    }
+
+    if (run == kStatusOk) {
+        QueryLog("WIN/QUERY: Evaluation report");
+        ShowReport(&job);
+        QueryLog("WIN/QUERY: Evaluation report: done");
+    }
+
+    QueryLog("WIN/QUERY: Destroying query");
+    (void)Query_FreeJob(&job);
+    busy.Pop();
+    QueryLog("WIN/QUERY: Refreshing grid");
+    Form().RefreshGrid();
+    QueryLog("WIN/QUERY: Updating views");
+    UpdateAllViews(nullptr);
+    QueryLog("WIN/QUERY: Exit");
+}
+
+void CTvDoc::ShowReport(QueryJob* job) {
+    if (!job || !job->portfolio) return;
+    Form().SaveToPortfolio();
+    if (const char* failures = CheckInput(job->portfolio)) {
+        CInteraction box;
+        box.Error(
+            "You cannot generate a report for this portfolio right now; some data is "
+            "missing.\r\n\r\n%sPlease add the missing information and try again.",
+            failures);
+        return;
+    }
+    const auto type = static_cast<ReportType>(job->report_type);
+    const std::string title = Report_GetTitle(type);
+    if (IsEvaluation(type) &&
+        History_Find(type, job->date1, job->date2, job->portfolio) != kStatusOk) {
+        CInteraction box;
+        box.Information(
+            "The %s Report for this portfolio has not been evaluated!\r\rEither use "
+            "the Evaluate menu to price the portfolio or select Report > List to view "
+            "which Reports are available.",
+            title.c_str());
+        return;
+    }
+    List* pages = nullptr;
+    const StatusCode built = Thread_RunReport(&pages, job);
+    if (built != kStatusOk) {
+        Report_FreePages(&pages);
+        const std::string reason = Status_GetText(built);
+        CInteraction box;
+        box.Error("%s", reason.c_str());
+        return;
+    }
+    (void)Progress_Hide();
+    const char* stem = Path_RemoveExtension(job->portfolio->path);
+    const std::string preview_title = std::string(stem ? stem : "") + " (" + title + ")";
+    g_previewing = this;
+    preview_job_ = job;
+    Form().PreviewReport(pages, 0, Report_GetFontWeight(Setting_GetString("Report", "Font Weight")),
+                         preview_title.c_str(), &CTvDoc::ExcelAdapter, 0);
+    preview_job_ = nullptr;
+    g_previewing = nullptr;
+    (void)Progress_Show();
+    Report_FreePages(&pages);
+}
