@@ -34,7 +34,7 @@ constexpr const char* kDataNotice =
 // "(Optional)" or "Change" through the session controls.
 struct ModeRow {
     std::vector<int> shown;
-    int default_button;  // 0: none of Search, Get Actions, Go Back
+    int default_button;  // Enter presses it (when shown and enabled)
     int focus;
 };
 
@@ -47,7 +47,7 @@ const ModeRow kModes[] = {
      .focus = kFdResultList},
     {.shown = {kFdSymbolText, kFdNameText, kFdActionList, kFdPrintActions, kFdGetDetails,
                kFdGoBack},
-     .default_button = 0,
+     .default_button = kFdGetDetails,
      .focus = kFdActionList},
     {.shown = {kFdSymbolText, kFdNameText, kFdDetailList, kFdPrintDetails, kFdGoBack},
      .default_button = kFdGoBack,
@@ -70,8 +70,8 @@ std::string DoubleAmpersands(const std::string& text) {
     return out;
 }
 
-// Enter in the form presses the focused button, else the mode's default button (none in the
-// actions mode), as a dialog's default button would.
+// Enter in the form presses the focused button, else the mode's default button, as in a
+// dialog.
 class EnterKey : public QObject {
 public:
     explicit EnterKey(plat::Dialog& form) : QObject(form.widget()), form_(form) {}

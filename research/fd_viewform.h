@@ -5,7 +5,8 @@
 // Modes (the model's):
 //   0 search   the search and title rows; default Search; focus on the search field
 //   1 results  the result list, Get Actions, Go Back; default Get Actions
-//   2 actions  identifier and name, the action list, Print, Get Details, Go Back; no default
+//   2 actions  identifier and name, the action list, Print, Get Details, Go Back; default
+//              Get Details
 //   3 details  the action number, the details list, Print, Go Back; default Go Back
 // The report title can be edited only while no session is open ("(Optional)"); while one is,
 // "Change" ends it. The layout centres the search rows and keeps the lists and buttons 12

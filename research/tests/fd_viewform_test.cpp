@@ -174,7 +174,7 @@ TEST_F(FdViewformTest, ModeTable) {
         view.OnGetActions();
         EXPECT_EQ(view.Session().Mode(), kFdModeActions);
         EXPECT_EQ(ShownIds(view), (std::set<int>{5015, 5016, 5010, 5012, 5011, 2}));
-        EXPECT_EQ(DefaultButton(view), 0) << "no default button in the actions mode";
+        EXPECT_EQ(DefaultButton(view), 5011);
         EXPECT_EQ(QApplication::focusWidget(), Item(view, 5010));
         EXPECT_EQ(LabelText(view, 5015), "Identifier: IBM");
         EXPECT_EQ(LabelText(view, 5016), "Name: AT&T INC") << "the ampersand shows as itself";
