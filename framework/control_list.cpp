@@ -53,3 +53,7 @@ bool CControlList::OnReflect(int code) {
 void CControlList::OnAttached() {
     font_.Apply(widget(), 0, nullptr, -1);
 }
+
+void CControlList::SetFont(int size, const char* face, int weight) {
+    font_.Apply(widget(), size, face, weight);
+}

@@ -15,6 +15,8 @@ public:
     void SetRows(const char* const* rows, int double_click_command, int row);
     // Adds one row; returns its index.
     int AddRow(const char* text);
+    // Puts a font on the list (tenths of a point, face, weight; see CControlFont::Apply).
+    void SetFont(int size, const char* face, int weight);
     // Selects the row clamped to the list.
     void SetCurSel(int row);
     // Window gone: the row it had; an empty list: -1; else the selected row.

@@ -119,6 +119,12 @@ void CControlString::InitText(uint32_t kind_flags, const char* text, int max_len
     SetText(text);
 }
 
+void CControlString::InitCharSet(const char* charset, uint32_t flags, const char* text,
+                                 int max_length, const char* default_text) {
+    InitText(kStringCharSet | (flags & ~0xFFu), text, max_length, default_text);
+    charset_ = charset ? charset : "";
+}
+
 void CControlString::InitDate(DateSerial date) {
     InitDateRange(date, Date_Parse("19000101", kDateYyyymmdd),
                   Date_Parse("20991231", kDateYyyymmdd));

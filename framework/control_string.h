@@ -28,6 +28,11 @@ public:
     void InitReal(double value, double minimum, double maximum, int max_length,
                   const char* default_text, const char* number_format);
     void InitText(uint32_t kind_flags, const char* text, int max_length, const char* default_text);
+    // As InitText for kind 9: only control characters and the characters of the set may be
+    // typed or pasted (with kStringSpace also the blank; kStringUpper shows letters in upper
+    // case).
+    void InitCharSet(const char* charset, uint32_t flags, const char* text, int max_length,
+                     const char* default_text);
     // Kind 7, mask "##/##/####" with '_' prompts, 1900-01-01 to 2099-12-31.
     void InitDate(DateSerial date);
     void InitDateRange(DateSerial date, DateSerial earliest, DateSerial latest);

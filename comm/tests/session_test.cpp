@@ -16,7 +16,7 @@
 #include "comm/modem.h"
 #include "comm/sock.h"
 #include "comm/tests/peers/test_peers.h"
-#include "comm/tests/session_support.h"
+#include "comm/tests/peers/session_support.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/os_version.h"

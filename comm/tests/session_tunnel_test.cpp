@@ -24,7 +24,7 @@
 #include "comm/session.h"
 #include "comm/sock.h"
 #include "comm/tests/peers/test_peers.h"
-#include "comm/tests/session_support.h"
+#include "comm/tests/peers/session_support.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"

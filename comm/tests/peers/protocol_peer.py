@@ -144,6 +144,21 @@ def read_frame(conn):
     return head + body
 
 
+def long_int(s):
+    return long_(int(s) & 0xFFFFFFFF)
+
+
+def research_rows(reply_type, args, fields):
+    """A research reply of the type whose rows take the arguments in turn, one per field (tag
+    and encoder); an argument "~" leaves its tag out of the row."""
+    rows = []
+    for start in range(0, len(args) - len(fields) + 1, len(fields)):
+        items = [(tag, encode(value)) for (tag, encode), value
+                 in zip(fields, args[start:start + len(fields)]) if value != "~"]
+        rows.append((30000 + len(rows), message(items)))
+    return message([(1, short(reply_type))] + rows)
+
+
 def session_reply(word, args):
     """The frame a script word sends, or None for words that send nothing."""
     if word == "ok":
@@ -168,6 +183,12 @@ def session_reply(word, args):
     if word == "rows":
         rows = [(30000 + i, message([(3, text("ROW%d" % i))])) for i in range(int(args[1]))]
         return frame(message([(1, short(int(args[0]))), (3, text("REPLY"))] + rows))
+    if word == "symbols":
+        return frame(research_rows(4, args, ((106, text), (107, text))))
+    if word == "actions":
+        return frame(research_rows(21, args, ((103, long_int), (105, long_int), (104, text))))
+    if word == "details":
+        return frame(message([(1, short(18))] + ([(100, text(args[0]))] if args else [])))
     if word == "untyped":
         return frame(message([(6, text("no type"))]))
     if word == "badhead":
@@ -183,6 +204,12 @@ def run_session(conn, script, record):
       progress[:T]         a progress reply; pref:S:K[:V] a pushed setting (no V: delete)
       error[:T]            an error reply; type:N a reply with only the type N
       rows:N:C             a reply of type N with C row messages; untyped: no type at all
+      symbols[:I:N]...     a research search reply (type 4): one row per identifier I (tag
+                           106) and name N (tag 107)
+      actions[:R:D:T]...   a research actions reply (type 21): one row per number R (tag 103),
+                           day serial D (tag 105) and text T (tag 104)
+                           (in both, "~" leaves that tag out of its row)
+      details[:T]          a research details reply (type 18) with the text T in tag 100
       badhead              a frame whose head begins with 0x01
       cut                  the head and 3 bytes of a frame, then close
       sleep:MS | close

@@ -1,4 +1,4 @@
-#include "comm/tests/session_support.h"
+#include "comm/tests/peers/session_support.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,0 +1,285 @@
+// The session model against the scripted server: the command procedure with its one retry,
+// the modes and Go Back, the "#" rule, the charges and the bill file, and the charges that
+// must survive a failed log-on or an unwritable bill file.
+#include "research/core/fd_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "comm/session.h"
+#include "foundation/bill_record.h"
+#include "foundation/progress.h"
+#include "foundation/settings.h"
+#include "research/core/fd_queries.h"
+#include "research/core/tests/research_fixture.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+using fd_test::Box;
+using fd_test::ResearchTest;
+using fd_test::TakeBoxes;
+
+constexpr const char* kLogOn = "read;ok;";
+constexpr const char* kIbmRows = "symbols:IBM:INTL%20BUSINESS%20MACHINES:IBMX:IBM%20CREDIT;type:5;";
+constexpr const char* kIbmActions =
+    "actions:48213:460386:Split%202-for-1:48214:460400:Dividend;type:22;";
+
+TEST(FdSessionRules, HashNumbersGoToTheDetails) {
+    struct Case {
+        const char* text;
+        bool details;
+        std::int32_t number;
+    };
+    const Case cases[] = {
+        {"#12345", true, 12345}, {"#12", true, 12},         {"#2147483647", true, 2147483647},
+        {"#5", false, 0},  // "#" and one digit stays a name search
+        {"#AB", false, 0},       {"#1x", false, 0},         {"#0", false, 0},
+        {"#00", false, 0},       {"#2147483648", false, 0}, {"#12345678901", false, 0},
+        {"#-5", false, 0},       {"# 12", false, 0},        {"IBM", false, 0},
+        {"12345", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t number = 0;
+        EXPECT_EQ(FdSession::ParseActionNumber(c.text, &number), c.details) << c.text;
+        if (c.details) {
+            EXPECT_EQ(number, c.number) << c.text;
+        }
+    }
+}
+
+TEST_F(ResearchTest, FirstSearchLogsOnAndShowsTheResults) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows);
+    FdSession session;
+    int session_changes = 0;
+    session.SetSessionHook([&] { ++session_changes; });
+    EXPECT_TRUE(session.Search("IBM"));
+    EXPECT_EQ(session.Mode(), kFdModeResults);
+    const FdLines expected = {"IBM       INTL BUSINESS MACHINES", "IBMX      IBM CREDIT"};
+    EXPECT_EQ(session.ShownLines(), expected);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(session_changes, 1) << "the retry's session start";
+    EXPECT_TRUE(FdSession::Connected());
+    ASSERT_NE(session.Record(), nullptr);
+    EXPECT_STREQ(session.Record()->title, "Fendral 9.2.0 Billing Record");
+    EXPECT_EQ(Bill_CountItems(session.Record()), 0) << "a search is never charged";
+    (void)session.EndSession();
+    EXPECT_FALSE(FdSession::Connected());
+    EXPECT_TRUE(fd_test::ReadBills(bills_).empty()) << "a session of searches adds no record";
+    const auto searches = FramesOfType(1, 3);
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0], fd_test::SearchFrame("IBM"));
+    const auto record = Record(1);
+    ASSERT_EQ(record.size(), 1u);
+    const auto logon = qmk_test::ItemsOf(record[0][0]);
+    bool code_two = false;
+    for (const auto& [tag, value] : logon) {
+        if (tag == 7) code_two = value == qmk_test::ShortValue(2);
+    }
+    EXPECT_TRUE(code_two) << "session code 2";
+}
+
+TEST_F(ResearchTest, DroppedConnectionAfterOneBatchLeavesNoDuplicateRows) {
+    StartServer(std::string(kLogOn) + "read;symbols:A:ALPHA;close|" + kLogOn +
+                "read;symbols:A:ALPHA;symbols:B:BETA;type:5;");
+    FdSession session;
+    ASSERT_EQ(session.StartSession(), 0);
+    EXPECT_TRUE(session.Search("A"));
+    const FdLines expected = {"A         ALPHA", "B         BETA"};
+    EXPECT_EQ(session.ShownLines(), expected);
+    (void)session.EndSession();
+    EXPECT_EQ(FramesOfType(2, 3).size(), 2u) << "exactly two attempts";
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(ResearchTest, ForeignReplyToDetailsShowsOneErrorAfterTwoAttempts) {
+    StartServer(std::string(kLogOn) + "read;type:21");
+    FdSession session;
+    ASSERT_EQ(session.StartSession(), 0);
+    EXPECT_FALSE(session.ShowDetails(48213));
+    EXPECT_EQ(session.Mode(), kFdModeSearch) << "a failed query leaves the mode";
+    const std::vector<Box> expected = {
+        {2, "Could not retrieve details: Unknown MESG_TYPE_RES_* response: 21!"}};
+    EXPECT_EQ(TakeBoxes(), expected);
+    EXPECT_EQ(Progress_GetDepth(), 0) << "the progress level is closed";
+    EXPECT_EQ(Bill_CountItems(session.Record()), 0) << "nothing charged";
+    (void)session.EndSession();
+    const auto details = FramesOfType(2, 17);
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(details[0], fd_test::DetailsFrame(48213));
+    const std::vector<std::string> shown = progress_.texts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Getting details..."), shown.end());
+}
+
+TEST_F(ResearchTest, UnreachableServerShowsTheLogOnFailureOnce) {
+    // A port where nothing listens.
+    const int port = qmk_test::FreeLoopbackPort();
+    ASSERT_EQ(Setting_SetString("Communication", "Internet Address",
+                                ("127.0.0.1:" + std::to_string(port)).c_str()),
+              1);
+    FdSession session;
+    EXPECT_FALSE(session.Search("IBM"));
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, 2);
+    EXPECT_EQ(boxes[0].second.rfind("Could not perform search: Log-on failed: ", 0), 0u)
+        << boxes[0].second;
+    EXPECT_EQ(boxes[0].second.find("Log-on failed: Log-on failed"), std::string::npos);
+    EXPECT_EQ(session.Record(), nullptr) << "an empty record is dropped";
+}
+
+TEST_F(ResearchTest, ActionsAndDetailsAreChargedAndBilled) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions +
+                "read;details:Split%20two%20for%20one%0A%0AAT%26T%20Inc");
+    FdSession session;
+    session.SetTitle("Smith Estate");
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    EXPECT_EQ(session.Mode(), kFdModeActions);
+    EXPECT_EQ(session.Identifier(), "IBM");
+    const FdLines actions = {"03/16/2024  Split 2-for-1", "03/30/2024  Dividend"};
+    EXPECT_EQ(session.ShownLines(), actions);
+    ASSERT_TRUE(session.GetDetails(0));
+    EXPECT_EQ(session.Mode(), kFdModeDetails);
+    EXPECT_EQ(session.ActionNumber(), 48213);
+    const FdLines details = {"Split two for one", "AT&T Inc"};
+    EXPECT_EQ(session.ShownLines(), details);
+    EXPECT_FALSE(session.GetDetails(5)) << "no such row: nothing happens";
+    (void)session.EndSession();
+    EXPECT_EQ(FramesOfType(1, 20).at(0), fd_test::ActionsFrame("IBM", "INTL BUSINESS MACHINES"));
+    const auto bills = fd_test::ReadBills(bills_);
+    ASSERT_EQ(bills.size(), 1u);
+    const BillRecord* bill = bills[0].get();
+    EXPECT_STREQ(bill->title, "Fendral 9.2.0 Billing Record");
+    EXPECT_STREQ(bill->name, "Smith Estate");
+    EXPECT_STREQ(bill->report, "Smith Estate");
+    EXPECT_STREQ(bill->code, "AC42");
+    EXPECT_STREQ(bill->user_name, "Ann");
+    EXPECT_STREQ(bill->heads[0], "         Query Information");
+    ASSERT_EQ(Bill_CountItems(bill), 2);
+    EXPECT_EQ(Bill_GetItem(bill, 0)->code, kFdChargeActions);
+    EXPECT_STREQ(Bill_GetItem(bill, 0)->line, "Actions for \"IBM\"");
+    EXPECT_EQ(Bill_GetItem(bill, 1)->code, kFdChargeDetails);
+    EXPECT_STREQ(Bill_GetItem(bill, 1)->line, "Details for \"48213\"");
+}
+
+TEST_F(ResearchTest, GoBackWalksTheModesAndClearsTheLists) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions +
+                "read;details:X;read;details:Y");
+    FdSession session;
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(1));
+    ASSERT_TRUE(session.GetDetails(1));
+    EXPECT_TRUE(session.GoBack());
+    EXPECT_EQ(session.Mode(), kFdModeActions);
+    EXPECT_TRUE(session.GoBack());
+    EXPECT_EQ(session.Mode(), kFdModeResults);
+    EXPECT_EQ(List_Count(session.Actions()), 0);
+    EXPECT_TRUE(session.GoBack());
+    EXPECT_EQ(session.Mode(), kFdModeSearch);
+    EXPECT_EQ(List_Count(session.Results()), 0);
+    EXPECT_FALSE(session.GoBack()) << "nothing from the search mode";
+    // Details reached by "#" and a number go back to the search at once.
+    EXPECT_TRUE(session.Search("#12345"));
+    EXPECT_EQ(session.Mode(), kFdModeDetails);
+    EXPECT_EQ(session.ActionNumber(), 12345);
+    EXPECT_TRUE(session.GoBack());
+    EXPECT_EQ(session.Mode(), kFdModeSearch);
+    (void)session.EndSession();
+    EXPECT_EQ(FramesOfType(1, 17).back(), fd_test::DetailsFrame(12345));
+}
+
+TEST_F(ResearchTest, NoMatchesTellsTheUserAndStaysInSearch) {
+    StartServer(std::string(kLogOn) + "read;type:5");
+    FdSession session;
+    EXPECT_TRUE(session.Search("NOTHING"));
+    EXPECT_EQ(session.Mode(), kFdModeSearch);
+    const std::vector<Box> expected = {{1, "No matches were found."}};
+    EXPECT_EQ(TakeBoxes(), expected);
+}
+
+TEST_F(ResearchTest, ChargeTextsQuoteNumberIdentifierOrName) {
+    StartServer(kLogOn);
+    FdSession session;
+    ASSERT_EQ(session.StartSession(), 0);
+    EXPECT_EQ(session.AddCharge(kFdChargeActions, "", "International Widgets Corp", -1), 0);
+    EXPECT_EQ(session.AddCharge(kFdChargeActions, "", "Acme Corp", -1), 0);
+    EXPECT_EQ(session.AddCharge(kFdChargeDetails, "IBM", "INTL", 48213), 0);
+    ASSERT_EQ(Bill_CountItems(session.Record()), 3);
+    EXPECT_STREQ(Bill_GetItem(session.Record(), 0)->line, "Actions for \"Internation...\"");
+    EXPECT_STREQ(Bill_GetItem(session.Record(), 1)->line, "Actions for \"Acme Corp\"");
+    EXPECT_STREQ(Bill_GetItem(session.Record(), 2)->line, "Details for \"48213\"");
+}
+
+// A failed re-log-on used to free a record that held charges: they vanished unbilled.
+TEST_F(ResearchTest, FailedReLogOnSavesTheChargesAlready) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions +
+                "close|read;error:Account%20locked");
+    FdSession session;
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    EXPECT_FALSE(session.GetDetails(0));
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second.rfind("Could not retrieve details: Log-on failed: ", 0), 0u)
+        << boxes[0].second;
+    EXPECT_EQ(session.Record(), nullptr);
+    const auto bills = fd_test::ReadBills(bills_);
+    ASSERT_EQ(bills.size(), 1u);
+    ASSERT_EQ(Bill_CountItems(bills[0].get()), 1);
+    EXPECT_STREQ(Bill_GetItem(bills[0].get(), 0)->line, "Actions for \"IBM\"");
+}
+
+// A bill file that could not be written used to lose the record with its charges.
+TEST_F(ResearchTest, UnwritableBillFileKeepsTheRecordForTheNextSessionEnd) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions + "|" + kLogOn);
+    // A file where the billing folder should be: the bill file cannot be made.
+    qmk_test::WriteFile(bills_, "not a folder");
+    FdSession session;
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    (void)session.EndSession();
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, 1);
+    EXPECT_EQ(boxes[0].second.rfind("Could not save billing record!\r\r", 0), 0u);
+    EXPECT_EQ(session.KeptRecords(), 1);
+    ASSERT_EQ(std::remove(bills_.c_str()), 0);
+    ASSERT_EQ(session.StartSession(), 0);
+    (void)session.EndSession();
+    EXPECT_EQ(session.KeptRecords(), 0);
+    const auto bills = fd_test::ReadBills(bills_);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(Bill_CountItems(bills[0].get()), 1);
+}
+
+TEST_F(ResearchTest, KeptRecordIsSavedWhenTheModelGoes) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions);
+    qmk_test::WriteFile(bills_, "not a folder");
+    {
+        FdSession session;
+        ASSERT_TRUE(session.Search("IBM"));
+        ASSERT_TRUE(session.GetActions(0));
+        (void)session.EndSession();
+        EXPECT_EQ(session.KeptRecords(), 1);
+        TakeBoxes();
+        ASSERT_EQ(std::remove(bills_.c_str()), 0);
+    }
+    EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);
+}
+
+TEST_F(ResearchTest, ConnectTogglesTheSession) {
+    StartServer(kLogOn);
+    FdSession session;
+    session.ToggleConnection();
+    EXPECT_TRUE(FdSession::Connected());
+    EXPECT_NE(session.Record(), nullptr);
+    session.ToggleConnection();
+    EXPECT_FALSE(FdSession::Connected());
+    EXPECT_EQ(session.Record(), nullptr);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+}  // namespace
