@@ -112,6 +112,14 @@ bool SameId(const std::string& a, const char* b) {
     return b && strcasecmp(a.c_str(), b) == 0;
 }
 
+// The id as the list spells it (compared without case); the id itself when it is not listed.
+std::string SpelledId(const std::vector<std::string>& ids, const char* id) {
+    for (const std::string& listed : ids) {
+        if (SameId(listed, id)) return listed;
+    }
+    return id ? id : "";
+}
+
 // Writes the user layer to the edited file of that kind (and id).
 StatusCode SaveEdited(AdminFileKind kind, const char* id) {
     if (g_edited.kind != kind || (!g_edited.id.empty() && !SameId(g_edited.id, id)) ||
@@ -153,14 +161,6 @@ void RunQueuedDeletions() {
         }
     }
     g_queue.clear();
-}
-
-// The id as the list spells it (compared without case); the id itself when it is not listed.
-std::string SpelledId(const std::vector<std::string>& ids, const char* id) {
-    for (const std::string& listed : ids) {
-        if (SameId(listed, id)) return listed;
-    }
-    return id ? id : "";
 }
 
 void Queue(AdminFileKind kind, const char* id, const char* path) {
@@ -293,8 +293,10 @@ StatusCode Entr_LoadGroupFile(const char* id) {
     if (!Entr_IsSafeId(id)) return kStatusBadArgument;
     StatusCode rc = LoadBeneath();
     if (rc != kStatusOk) return rc;
+    // The programs name the file after the id as the group's section spells it.
+    const std::string spelled = SpelledId(Entr_ListGroups(false), id);
     const std::string appl = Entr_GetProductFilePath(1);
-    const std::string group = Entr_GetGroupFilePath(id);
+    const std::string group = Entr_GetGroupFilePath(spelled.c_str());
     rc = Load(SettingLayer::kMain, appl);
     if (rc == kStatusOk) rc = Load(SettingLayer::kUser, group);
     if (rc != kStatusOk) return rc;
@@ -311,7 +313,7 @@ StatusCode Admin_LoadUserFile(const char* login) {
     if (rc != kStatusOk) return rc;
     const std::string appl = Entr_GetProductFilePath(1);
     const std::string group = GroupPathOf(Entr_GetUserGroup(login));
-    const std::string user = Entr_GetUserFilePath(login);
+    const std::string user = Entr_GetUserFilePath(SpelledId(Entr_ListUsers(), login).c_str());
     rc = Load(SettingLayer::kMain, appl);
     if (rc == kStatusOk) rc = Load(SettingLayer::kMain, group);
     if (rc == kStatusOk) rc = Load(SettingLayer::kUser, user);
