@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,6 +54,23 @@ int WaitExit(pid_t pid, int timeout_ms) {
     return -1;
 }
 
+// True once the process catches SIGTERM (its "SigCgt" mask in /proc), false when it ended or
+// did not get there within the time.
+bool CatchesTerm(pid_t pid, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const unsigned long long term_bit = 1ULL << (SIGTERM - 1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                (std::stoull(line.substr(7), nullptr, 16) & term_bit) != 0)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 TEST(QmkadminProgram, StartsInAnEmptyFolderStaysUpAndWritesNothing) {
     const std::string folder = qmk_test::MakeTempDir("qmkadmin");
     const std::string program = folder + "/qmkadmin";
@@ -70,8 +88,9 @@ TEST(QmkadminProgram, StartsInAnEmptyFolderStaysUpAndWritesNothing) {
     pid_t pid = -1;
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    // Up for a while: the dialog waits for the user.
-    EXPECT_EQ(WaitExit(pid, 2000), -1) << "the program ended by itself";
+    // Up and waiting for the user (a busy machine may take a while to get there).
+    EXPECT_TRUE(CatchesTerm(pid, 60000));
+    EXPECT_EQ(WaitExit(pid, 1500), -1) << "the program ended by itself";
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     const int code = WaitExit(pid, 20000);
     if (code == -1) {
