@@ -181,9 +181,12 @@ std::vector<ClearPassword> CollectClearPasswords() {
     const size_t n = std::strlen(kUserPrefix);
     for (const auto& section : store->sections) {
         if (strncasecmp(section->name.c_str(), kUserPrefix, n) != 0) continue;
-        const char* pass = Pref_GetString(store, section->name.c_str(), "Pass");
-        if (pass && *pass && !Password_IsHashed(pass))
-            found.push_back(ClearPassword{section->name, pass, {}});
+        // The entries read directly: a look-up by name would scan every section again.
+        for (const auto& entry : section->entries) {
+            if (strcasecmp(entry->key.c_str(), "Pass") != 0) continue;
+            if (!entry->value.empty() && !Password_IsHashed(entry->value.c_str()))
+                found.push_back(ClearPassword{section->name, entry->value, {}});
+        }
     }
     return found;
 }
