@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <set>
@@ -70,9 +71,10 @@ void CheckLayoutAndSave(QWidget* window, const std::string& name) {
             room -= (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) ? 22 : 8;
         }
         if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText();
-        if (!text.isEmpty())
-            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
-                << "item " << id << " \"" << text.toStdString() << "\" is cut off";
+        // A text broken into lines needs room for its longest line.
+        for (const QString& line : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts))
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(line), room)
+                << "item " << id << " \"" << line.toStdString() << "\" is cut off";
     }
     for (QWidget* a : widgets) {
         for (QWidget* b : widgets) {

@@ -111,6 +111,7 @@ TEST_F(InstallationDialog, UnreadableEnterpriseFileIsRefusedWithAnError) {
             if (ch != '\r' && ch != '\n') text += ch;
         EXPECT_NE(text.find("Could not read the settings file " + EntrFile()), std::string::npos)
             << text;
+        admin_test::CheckLayoutAndSave(c.window, "qmkadmin-unreadable-file");
         c.command(IDOK);
     });
     EXPECT_EQ(Admin_EditInstallation(nullptr), kStatusAppError);
