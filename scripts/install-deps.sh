@@ -16,6 +16,8 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # real peers and readers used by the tests
     dante-server tinyproxy stunnel4 openssl poppler-utils qpdf
+    # desktop entries checked by the install test
+    desktop-file-utils
     # service names (/etc/services) for port texts such as "http"
     netbase
 )

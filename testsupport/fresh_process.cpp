@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testsupport/test_env.h"
 
@@ -35,6 +36,20 @@ int WaitFor(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// This process's environment without GoogleTest's shard variables: the new process runs one
+// case, and a shard index meant for the whole executable would filter that case out.
+std::vector<std::string> UnshardedEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_", 0) == 0) {
+            continue;
+        }
+        env.push_back(entry);
+    }
+    return env;
 }
 
 }  // namespace
@@ -64,8 +79,12 @@ bool InFreshProcess() {
     posix_spawn_file_actions_addchdir_np(&actions, start_dir.c_str());
     char self[] = "/proc/self/exe";
     char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<std::string> env_texts = UnshardedEnvironment();
+    std::vector<char*> env;
+    for (std::string& entry : env_texts) env.push_back(entry.data());
+    env.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
     if (rc != 0) {
@@ -78,6 +97,10 @@ bool InFreshProcess() {
                       << ReadFile(output);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << name << " alone in a new process failed:\n" << ReadFile(output);
+    } else if (const std::string text = ReadFile(output);
+               text.find("[  PASSED  ] 1 test.") == std::string::npos) {
+        // A filter that matched nothing also exits 0.
+        ADD_FAILURE() << name << " did not run in the new process:\n" << text;
     }
     return false;
 }
