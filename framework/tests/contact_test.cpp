@@ -35,7 +35,10 @@ protected:
                                    nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr),
                   kStatusOk);
+        // Fresh settings and nobody logged in, whatever an earlier case left.
+        Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
+        Appl_SetEnterpriseUser("");
     }
     void TearDown() override { Setting_FreeAll(); }
 
@@ -48,7 +51,7 @@ protected:
 };
 
 TEST_F(ContactTest, UserTextFromEnterpriseUserAndUserName) {
-    // The enterprise user is set once per process: the rows without one come first.
+    // The rows without an enterprise user come first: a row's log-in stays for the next rows.
     struct Row {
         const char* name;
         const char* login;  // null: none logged in
