@@ -10,7 +10,8 @@
 //                pause 0); CPU is the whole process's, the run's worker included
 //   Load         Port_Read of the file an evaluation saved (lots and security records)
 //   ExpatParse   Expat alone over the same file, read the same way: the reference for Load
-//   Save         Port_WriteXml of that portfolio (temporary file, flush to disk, rename)
+//   Save         Port_WriteXml of that portfolio (temporary file, flush to disk, rename); the
+//                bytes must equal the file it was read from
 //   RawWrite     the same bytes written the same way (plat::WriteFileAtomic): the reference
 //                for Save
 //   SortByName, SortByNumber   the lot sorts, from a shuffled order
@@ -207,6 +208,11 @@ void BM_Save(benchmark::State& state) {
             state.SkipWithError("save failed");
             break;
         }
+    }
+    // The portfolio was read from a saved file: written again, it gives the same bytes.
+    if (ReadBytes(path) != ReadBytes(SavedFile(lots))) {
+        state.SkipWithError("the save differs from the file it was read from");
+        return;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(path)));

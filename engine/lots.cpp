@@ -1,10 +1,12 @@
 #include "engine/lots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/lot_values.h"
 #include "foundation/list.h"
@@ -106,6 +108,83 @@ long LeadingNumber(const char* text) {
         if (n < 100000000L) n = n * 10 + (*text - '0');
     }
     return n;
+}
+
+// The orders sorted on keys read once (the built-in comparators, in the same order).
+enum class LotKeyKind { kNumber, kIdentifier, kCusip, kName, kType };
+
+// The text with A-Z as a-z: compared byte by byte it orders as CompareNoCase does.
+std::string FoldedCase(const char* text) {
+    std::string folded = text;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return folded;
+}
+
+// What one lot sorts by: first the number, then the text (compared byte by byte).
+struct LotSortKey {
+    long number = 0;
+    std::string text;
+    int position = 0;  // in list order before the sort
+};
+
+LotSortKey SortKeyOf(List* securities, const PortLot* lot, LotKeyKind kind) {
+    LotSortKey key;
+    const bool reads_record =
+        kind == LotKeyKind::kCusip || kind == LotKeyKind::kName || kind == LotKeyKind::kType;
+    // A lot without a record compares as an empty one.
+    const Qsip* record = reads_record ? Qsip_Find(securities, lot->identifier, 0) : nullptr;
+    switch (kind) {
+        case LotKeyKind::kNumber:
+            key.number = lot->number;
+            break;
+        case LotKeyKind::kIdentifier:
+            key.text = lot->identifier;
+            break;
+        case LotKeyKind::kCusip:
+            key.text = FoldedCase(record ? record->cusip : "");
+            break;
+        case LotKeyKind::kName:
+            key.text = FoldedCase(record ? record->name : "");
+            break;
+        case LotKeyKind::kType:
+            key.number = record ? record->sec_type : 0;
+            key.text = FoldedCase(lot->identifier);
+            break;
+    }
+    return key;
+}
+
+// Sorts the lots stably by their keys and relinks the list once; with renumber the lots are
+// numbered 1, 2, 3 ... in the new order. Out of memory nothing changes.
+StatusCode SortByKeys(Portfolio* portfolio, LotKeyKind kind, bool renumber = false) {
+    std::vector<PortLot*> lots;
+    std::vector<LotSortKey> keys;
+    std::vector<int> order;
+    try {
+        lots = List_Items<PortLot>(portfolio->lots);
+        keys.reserve(lots.size());
+        for (const PortLot* lot : lots) {
+            keys.push_back(SortKeyOf(portfolio->securities, lot, kind));
+            keys.back().position = static_cast<int>(keys.size() - 1);
+        }
+        order.reserve(lots.size());
+    } catch (const std::bad_alloc&) {
+        return kStatusNoMemory;
+    }
+    // The keys themselves are sorted, side by side in memory.
+    std::stable_sort(keys.begin(), keys.end(), [](const LotSortKey& x, const LotSortKey& y) {
+        if (x.number != y.number) return x.number < y.number;
+        return x.text < y.text;
+    });
+    for (const LotSortKey& key : keys) order.push_back(key.position);
+    const int count = static_cast<int>(order.size());
+    if (List_Reorder(portfolio->lots, order.data(), count) != 1) return kStatusNoMemory;
+    if (renumber) {
+        for (int i = 0; i < count; ++i) lots[static_cast<std::size_t>(order[i])]->number = i + 1;
+    }
+    return kStatusOk;
 }
 
 }  // namespace
@@ -327,12 +406,27 @@ int Port_CompareByType(const void* a, const void* b) {
 
 StatusCode Port_SortByNumber(Portfolio* portfolio) {
     if (!portfolio || !portfolio->lots) return kStatusBadArgument;
-    List_Sort(portfolio->lots, Port_CompareByNumber);
+    // Out of memory the lots keep their order, as they always did.
+    (void)SortByKeys(portfolio, LotKeyKind::kNumber);
     return kStatusOk;
 }
 
 StatusCode Port_SortAndRenumber(Portfolio* portfolio, PortLotCompareFn compare) {
     if (!portfolio || !portfolio->lots || !compare || g_sort) return kStatusBadArgument;
+    // The built-in orders sort keys read once into one array: comparing through the lots and
+    // their records misses the cache at every step on large portfolios.
+    const struct {
+        PortLotCompareFn compare;
+        LotKeyKind kind;
+    } kKeyed[] = {
+        {Port_CompareByIdentifier, LotKeyKind::kIdentifier},
+        {Port_CompareByCusip, LotKeyKind::kCusip},
+        {Port_CompareByName, LotKeyKind::kName},
+        {Port_CompareByType, LotKeyKind::kType},
+    };
+    for (const auto& keyed : kKeyed) {
+        if (keyed.compare == compare) return SortByKeys(portfolio, keyed.kind, true);
+    }
     SortState state;
     PortLot* lot = nullptr;
     try {

@@ -29,6 +29,14 @@ constexpr std::int64_t kNumberCap = 1'000'000'000'000;
 
 constexpr std::size_t kFormatSize = 72;
 
+// The value, 0 to 10^width - 1, as width digits with leading zeros (as "%0*d" writes it).
+void PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -338,7 +346,11 @@ std::string Date_Format(DateSerial serial, int layout) {
             std::snprintf(b, n, "%02d%02d%02d", yy, m, d);
             break;
         case kDateYyyymmdd:
-            std::snprintf(b, n, "%04d%02d%02d", y, m, d);
+            // The form every saved file writes for each date: digits without printf.
+            PutDigits(b, y, 4);
+            PutDigits(b + 4, m, 2);
+            PutDigits(b + 6, d, 2);
+            b[8] = '\0';
             break;
         case kDateMmDdYyyy:
             std::snprintf(b, n, "%02d/%02d/%04d", m, d, y);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ListNode {
@@ -601,12 +602,23 @@ int List_MoveDown(List* list) {
 int List_Sort(List* list, ListCompareFn compare) {
     if (!IsList(list) || compare == nullptr) return Fail(EEXIST);
     if (list->first == nullptr) return 1;
+    // Each node with its data beside it: the comparisons then read no node.
+    std::vector<std::pair<void*, ListNode*>> items;
     std::vector<ListNode*> nodes;
-    if (!Nodes(list, &nodes)) return Fail(ENOMEM);
+    try {
+        items.reserve(static_cast<std::size_t>(list->count));
+        nodes.reserve(static_cast<std::size_t>(list->count));
+    } catch (const std::bad_alloc&) {
+        return Fail(ENOMEM);
+    }
+    for (ListNode* node = list->first; node != nullptr; node = node->next) {
+        items.emplace_back(node->data, node);
+    }
     // a goes before b when b, were it earlier, would have to come after a.
-    std::stable_sort(nodes.begin(), nodes.end(), [compare](const ListNode* a, const ListNode* b) {
-        return compare(b->data, a->data) > 0;
+    std::stable_sort(items.begin(), items.end(), [compare](const auto& a, const auto& b) {
+        return compare(b.first, a.first) > 0;
     });
+    for (const auto& item : items) nodes.push_back(item.second);
     Relink(list, nodes);
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/strings.h"
 
@@ -91,61 +92,96 @@ bool IsNegativeNumber(const char* text) {
     return Num_FromText(text) < 0;
 }
 
-// The shortest fixed-notation text that reads back to value, '-' in front when negative.
-std::string ShortestText(double value) {
-    char buffer[400];
+// A text of the number's characters: the longest is a 309-digit integer part, a point, 64
+// places and a sign.
+constexpr std::size_t kTextRoom = 400;
+
+// The shortest fixed-notation text of the magnitude that reads back to it; 0 when it fails.
+std::size_t ShortestText(double magnitude, char* out) {
     const std::to_chars_result end =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
-    if (end.ec != std::errc()) return {};
-    std::string text(buffer, end.ptr);
-    if (value < 0) text.insert(0, 1, '-');
-    return text;
+        std::to_chars(out, out + kTextRoom, magnitude, std::chars_format::fixed);
+    return end.ec == std::errc() ? static_cast<std::size_t>(end.ptr - out) : 0;
 }
 
-bool ReadsBackAs(const std::string& text, double value) {
+bool ReadsBackAs(std::string_view text, double value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const char* first = text.data() + (negative ? 1 : 0);
+    const char* last = text.data() + text.size();
     double read = 0;
-    const char* first = text.c_str();
-    if (*first == '-') ++first;
-    const std::from_chars_result end = std::from_chars(first, text.c_str() + text.size(), read);
-    if (end.ec != std::errc() || end.ptr != text.c_str() + text.size()) return false;
-    return (text[0] == '-' ? -read : read) == value;
+    const std::from_chars_result end = std::from_chars(first, last, read);
+    if (end.ec != std::errc() || end.ptr != last) return false;
+    return (negative ? -read : read) == value;
 }
 
-std::size_t Decimals(const std::string& text) {
+std::size_t Decimals(std::string_view text) {
     const std::size_t point = text.find('.');
-    return point == std::string::npos ? 0 : text.size() - point - 1;
+    return point == std::string_view::npos ? 0 : text.size() - point - 1;
+}
+
+// The text "%.*f" gives in the C locale, rounding the exact binary value as printf does.
+std::size_t FixedText(double magnitude, int places, char* out) {
+    const std::to_chars_result end =
+        std::to_chars(out, out + kTextRoom, magnitude, std::chars_format::fixed, places);
+    return end.ec == std::errc() ? static_cast<std::size_t>(end.ptr - out) : 0;
 }
 
 }  // namespace
 
-const char* Num_ToText(int places, double value) {
+// Texts of at most this many characters: two different ones never read back to the same double
+// (14 significant digits are finer than a double's 2^-52 only by a factor above 20).
+constexpr int kDistinctPlaces = 14;
+
+void Num_AppendText(std::string* out, int places, double value) {
+    if (out == nullptr) return;
     const int p = std::min(places, kMaxPlaces);
     const double exact = value;
+    // The nudge and the cut below work on the binary value: above 2^24 the nudge is lost and
+    // the cut can land on ...98 for a value typed as ...99. Where a text within the limits reads
+    // back to the very number, the shortest such text is the one written.
+    char shortest[kTextRoom + 1];
+    std::size_t length = 0;
+    std::size_t digits = 0;
+    if (std::isfinite(exact)) {
+        if (exact < 0) shortest[length++] = '-';
+        digits = ShortestText(std::fabs(exact), shortest + length);
+        length += digits;
+        // Within 14 characters the cut text, when it reads back and is no longer, is that very
+        // text: the common case ends here without the cut text.
+        if (p >= 1 && p <= kDistinctPlaces && digits > 0 && length <= static_cast<std::size_t>(p)) {
+            out->append(shortest, length);
+            return;
+        }
+    }
     // The cut below truncates: values such as 1234.565, stored a little below, go up first.
     if (value > 100 && p > 9) value += 0.000000001;
     const TinyShift shift(value);
-    const char* sign = shift.negative ? "-" : "";
-    if (p >= 1) {
-        t_text = Str_Format("%s%.*f", sign, p, shift.magnitude);
-        if (t_text.size() > static_cast<std::size_t>(p)) t_text.resize(static_cast<std::size_t>(p));
-    } else {
-        // No cut here: huge values keep every digit.
-        t_text = Str_Format("%s%.8f", sign, shift.magnitude);
+    // Built in place: writers of large files call this for every number they hold.
+    char text[kTextRoom + 1];
+    std::size_t size = 0;
+    if (shift.negative) text[size++] = '-';
+    // No cut without places: huge values keep every digit.
+    size += FixedText(shift.magnitude, p >= 1 ? p : 8, text + size);
+    if (p >= 1) size = std::min(size, static_cast<std::size_t>(p));
+    if (std::string_view(text, size).find('.') != std::string_view::npos) {
+        while (size > 0 && text[size - 1] == '0') --size;
     }
-    DropTrailingZeros(&t_text);
-    shift.Undo(&t_text);
-    // The nudge and the cut work on the binary value: above 2^24 the nudge is lost and the cut
-    // can land on ...98 for a value typed as ...99. Where a text within the limits reads back to
-    // the very number, the shortest such text is the one written.
-    if (std::isfinite(exact)) {
-        const std::string shortest = ShortestText(exact);
-        const bool fits =
-            p >= 1 ? shortest.size() <= static_cast<std::size_t>(p) : Decimals(shortest) <= 8;
-        if (fits && !shortest.empty() &&
-            (shortest.size() < t_text.size() || !ReadsBackAs(t_text, exact))) {
-            t_text = shortest;
+    if (size > 0 && text[size - 1] == '.') --size;
+    const std::size_t first = shift.negative ? 1 : 0;
+    if (shift.shifted && first < size && IsDigit(text[first])) text[first] = '0';
+    if (digits > 0) {
+        const std::string_view candidate(shortest, length);
+        const bool fits = p >= 1 ? length <= static_cast<std::size_t>(p) : Decimals(candidate) <= 8;
+        if (fits && (length < size || !ReadsBackAs(std::string_view(text, size), exact))) {
+            out->append(candidate);
+            return;
         }
     }
+    out->append(text, size);
+}
+
+const char* Num_ToText(int places, double value) {
+    t_text.clear();
+    Num_AppendText(&t_text, places, value);
     return t_text.c_str();
 }
 

@@ -5,11 +5,15 @@
 // again (Num_ToTextGrouped also overwrites the Num_ToText buffer).
 #pragma once
 
+#include <string>
+
 // The value with `places` decimals, cut to its first `places` characters (sign and point
 // included; places above 64 count as 64), then trailing zeros and a trailing point dropped.
 // Places of 0 or less: 8 decimals and no cut. Values within 0.00001 of zero keep fixed notation
 // ("-0.000001"); above 100 with more than 9 places a nudge of 1e-9 rounds x.xx5 up.
 const char* Num_ToText(int places, double value);
+// Num_ToText's text appended to out, without the thread's buffer (for writers of many numbers).
+void Num_AppendText(std::string* out, int places, double value);
 // As Num_ToText of the absolute value, with ',' between groups of three integer digits and '-'
 // in front for a negative value.
 const char* Num_ToTextGrouped(int places, double value);

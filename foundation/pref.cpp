@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/log.h"
 #include "platform/core/atomic_file.h"
@@ -134,6 +136,39 @@ std::string EntryLine(const PrefEntry& entry) {
     return line;
 }
 
+// The sections of a store by folded name, for one read; the first of equal names wins, as in
+// FindSectionConst. New sections are appended to the store as Pref_GetSection appends them.
+class SectionIndex {
+public:
+    explicit SectionIndex(PrefStore* store) : store_(store) {
+        for (const auto& section : store->sections)
+            sections_.emplace(Folded(section->name), section.get());
+    }
+
+    // Finds or appends the section; throws std::bad_alloc when memory runs out.
+    PrefSection* GetSection(std::string_view name) {
+        std::string key = Folded(name);
+        const auto found = sections_.find(key);
+        if (found != sections_.end()) return found->second;
+        auto section = std::make_unique<PrefSection>();
+        section->name = std::string(name);
+        store_->sections.push_back(std::move(section));
+        PrefSection* added = store_->sections.back().get();
+        sections_.emplace(std::move(key), added);
+        return added;
+    }
+
+private:
+    static std::string Folded(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) c = FoldAscii(c);
+        return out;
+    }
+
+    PrefStore* store_;
+    std::unordered_map<std::string, PrefSection*> sections_;
+};
+
 const PrefSection* FindSectionConst(const PrefStore* store, const char* name) {
     if (!store || !name) return nullptr;
     if (store->cached && EqualNoCase(store->cached->name, name)) return store->cached;
@@ -215,6 +250,10 @@ int Pref_ReadBuffer(PrefStore* store, std::string_view bytes, const char* defaul
             current = Pref_GetSection(store, default_section);
             if (!current) return 0;
         }
+        // Headers are found through an index of the store's sections by folded name: a file of
+        // thousands of sections (the enterprise file of a large installation) would otherwise
+        // scan every section for every header.
+        SectionIndex index(store);
         int bad_count = 0;
         while (!bytes.empty()) {
             const size_t end = bytes.find('\n');
@@ -229,9 +268,7 @@ int Pref_ReadBuffer(PrefStore* store, std::string_view bytes, const char* defaul
                 case LineKind::kSkip:
                     continue;
                 case LineKind::kHeader: {
-                    const std::string name(parsed.key);
-                    current = Pref_GetSection(store, name.c_str());
-                    if (!current) return 0;
+                    current = index.GetSection(parsed.key);
                     bad_count = 0;
                     continue;
                 }

@@ -560,10 +560,14 @@ StatusCode Qsip_SortByKey(List* securities) {
             keys.push_back(record != nullptr ? KeyTextOf(record) : KeyText{});
         } while (List_Next(securities, &record) == 1);
     }
+    const auto before = [](const KeyText& a, const KeyText& b) {
+        return std::strcmp(a.text, b.text) < 0;
+    };
+    // Every save sorts: the records are in order already, and relinking them costs a walk.
+    if (std::is_sorted(keys.begin(), keys.end(), before)) return kStatusOk;
     for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return std::strcmp(keys[static_cast<size_t>(a)].text, keys[static_cast<size_t>(b)].text) <
-               0;
+    std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {
+        return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
     });
     return List_Reorder(securities, order.data(), count) == 1 ? kStatusOk : kStatusNoMemory;
 }

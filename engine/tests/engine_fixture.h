@@ -10,6 +10,7 @@
 
 #include "engine/lots.h"
 #include "engine/portfolio.h"
+#include "foundation/appl.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
@@ -47,6 +48,18 @@ protected:
                   1);
     }
     void TearDown() override { Setting_FreeAll(); }
+};
+
+// As EngineTest, with the estate program's identity that saved files and folders name.
+class EstateEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2",
+                                   "Copyright QMK Systems", nullptr, "qmk", "QMK Portfolio",
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  kStatusOk);
+    }
 };
 
 // A portfolio freed at the end of the test.

@@ -405,6 +405,92 @@ TEST_F(Lots, SortAmongManyLotsMatchesAStableReference) {
     EXPECT_EQ(port.Lots(), want);
 }
 
+namespace {
+
+// The comparators wrapped so the sort takes the comparator path, not the keys read up front.
+int ThroughNumber(const void* a, const void* b) {
+    return Port_CompareByNumber(a, b);
+}
+int ThroughIdentifier(const void* a, const void* b) {
+    return Port_CompareByIdentifier(a, b);
+}
+int ThroughCusip(const void* a, const void* b) {
+    return Port_CompareByCusip(a, b);
+}
+int ThroughName(const void* a, const void* b) {
+    return Port_CompareByName(a, b);
+}
+int ThroughType(const void* a, const void* b) {
+    return Port_CompareByType(a, b);
+}
+
+// Lots whose keys tie, differ only in case, are empty, hold digits and bytes above 0x7F, and
+// lots without a record.
+void FillSortCases(Port& port) {
+    const struct {
+        int number;
+        const char* identifier;
+        const char* name;  // null: no security record
+        const char* cusip;
+        int type;
+    } rows[] = {
+        {7, "bbb", "Zeta Fund 10", "b12", 2},
+        {14, "BBB", "zeta fund 10", "B12", 2},
+        {3, "aa1", "Zeta Fund 9", "a9", 1},
+        {9, "AA10", "", "", 1},
+        {1, "none", nullptr, "", 0},
+        {12, "Abc", "ABC_", "_x", 3},
+        {5, "abc_", "abc[", "[x", 3},
+        {8, "NONE", nullptr, "", 0},
+        {2, "z\xE9", "\xC9tude", "\xE9", 2},
+        {11, "Z\xC9", "\xE9tude", "\xC9", 2},
+        {6, "10", "100", "10", 1},
+        {4, "9", "99", "9", 1},
+        {13, "mixed", "Zeta fund 10", "B12", 1},
+    };
+    for (const auto& row : rows) {
+        port.AddLot(row.number, row.identifier);
+        if (row.name) port.AddSecurity(row.identifier, row.name, row.cusip, row.type);
+    }
+}
+
+}  // namespace
+
+TEST_F(Lots, SortsOnKeysReadOnceMatchTheComparators) {
+    const struct {
+        const char* name;
+        StatusCode (*sort)(Portfolio*);
+        PortLotCompareFn through;
+        bool renumbers;
+    } orders[] = {
+        {"number", Port_SortByNumber, ThroughNumber, false},
+        {"identifier", Port_SortByIdentifier, ThroughIdentifier, true},
+        {"cusip", Port_SortByCusip, ThroughCusip, true},
+        {"name", Port_SortByName, ThroughName, true},
+        {"type", Port_SortByType, ThroughType, true},
+    };
+    for (const auto& order : orders) {
+        Port keyed;
+        FillSortCases(keyed);
+        Port compared;
+        FillSortCases(compared);
+        ASSERT_EQ(order.sort(keyed.get()), kStatusOk) << order.name;
+        if (order.renumbers) {
+            ASSERT_EQ(Port_SortAndRenumber(compared.get(), order.through), kStatusOk);
+        } else {
+            ASSERT_EQ(List_Sort(compared.get()->lots, order.through), 1);
+        }
+        EXPECT_EQ(keyed.Lots(), compared.Lots()) << order.name;
+    }
+    // One order written out: case ties keep their order, lots without a record come first.
+    Port port;
+    FillSortCases(port);
+    ASSERT_EQ(Port_SortByName(port.get()), kStatusOk);
+    EXPECT_EQ(port.Lots(), (std::vector<std::string>{
+                               "1:AA10", "2:none", "3:NONE", "4:10", "5:9", "6:abc_", "7:Abc",
+                               "8:bbb", "9:BBB", "10:mixed", "11:aa1", "12:z\xE9", "13:Z\xC9"}));
+}
+
 TEST_F(Lots, NextPlaceholderTakesTheSmallestFreeNumber) {
     const struct Row {
         std::vector<const char*> identifiers;

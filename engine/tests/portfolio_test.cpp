@@ -30,7 +30,7 @@
 
 using engine_test::Day;
 using engine_test::DayText;
-using engine_test::EngineTest;
+using engine_test::EstateEngineTest;
 using engine_test::Port;
 
 namespace {
@@ -99,14 +99,10 @@ struct FakeFormats {
     }
 };
 
-class PortfolioTest : public EngineTest {
+class PortfolioTest : public EstateEngineTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2",
-                                   "Copyright QMK Systems", nullptr, "qmk", "QMK Portfolio",
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-                  kStatusOk);
+        EstateEngineTest::SetUp();
         FakeFormats::calls.clear();
         FakeFormats::written = {};
         FakeFormats::write_result = kStatusOk;
@@ -117,7 +113,7 @@ protected:
     }
     void TearDown() override {
         PortFile_SetHandlers(nullptr);
-        EngineTest::TearDown();
+        EstateEngineTest::TearDown();
     }
 
     std::string File(const std::string& name, const std::string& text) {

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +110,128 @@ TEST(NumText, ToTextOfNonFiniteValuesStaysBounded) {
     EXPECT_STREQ(Num_ToText(11, -INFINITY), "-inf");
     EXPECT_STREQ(Num_ToText(2, INFINITY), "in");
     EXPECT_LE(std::string(Num_ToText(0, NAN)).size(), 4u);
+}
+
+// The number text as it was first written, through printf: the rules Num_ToText and
+// Num_AppendText keep, written out here so the fast text can never drift from them.
+std::string PrintfNumberText(int places, double value) {
+    const int p = std::min(places, 64);
+    const double exact = value;
+    if (value > 100 && p > 9) value += 0.000000001;
+    const bool negative = value < 0;
+    double magnitude = std::fabs(value);
+    const bool shifted = magnitude <= 0.00001;
+    if (shifted) magnitude += 1;
+    std::vector<char> buffer(1024);
+    std::snprintf(buffer.data(), buffer.size(), "%s%.*f", negative ? "-" : "", p >= 1 ? p : 8,
+                  magnitude);
+    std::string text = buffer.data();
+    if (p >= 1 && text.size() > static_cast<std::size_t>(p))
+        text.resize(static_cast<std::size_t>(p));
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+    }
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    const std::size_t first = negative ? 1 : 0;
+    if (shifted && first < text.size() && std::isdigit(static_cast<unsigned char>(text[first]))) {
+        text[first] = '0';
+    }
+    if (!std::isfinite(exact)) return text;
+    // The shortest fixed text that reads back, taken where it fits and the cut one does not
+    // read back or is longer.
+    std::string shortest;
+    for (int precision = 0; precision <= 1100 && shortest.empty(); ++precision) {
+        std::snprintf(buffer.data(), buffer.size(), "%.*f", precision, std::fabs(exact));
+        if (std::strtod(buffer.data(), nullptr) == std::fabs(exact)) shortest = buffer.data();
+    }
+    if (exact < 0) shortest.insert(0, 1, '-');
+    const std::size_t point = shortest.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : shortest.size() - point - 1;
+    const bool fits = p >= 1 ? shortest.size() <= static_cast<std::size_t>(p) : decimals <= 8;
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    const bool reads_back = !text.empty() && *end == '\0' && read == exact;
+    if (fits && (shortest.size() < text.size() || !reads_back)) return shortest;
+    return text;
+}
+
+// Values a portfolio holds and the edges of the rules: cents far above 2^24, x.xx5 stored a
+// little below, values at the tiny shift, the cut at each precision the files use.
+std::vector<double> NumberTextValues() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  99999999.99,
+                                  50000000.01,
+                                  -99999999.99,
+                                  -50000000.01,
+                                  12345678.125,
+                                  1234.565,
+                                  0.00001,
+                                  -0.00001,
+                                  0.0000099,
+                                  0.000010001,
+                                  1e-300,
+                                  5e-324,
+                                  -5e-324,
+                                  100.0000000004,
+                                  1000.999999999999,
+                                  1e15,
+                                  123456789012.345,
+                                  0.1 + 0.2,
+                                  1.0 / 3.0,
+                                  -2.0 / 3.0,
+                                  16777216.01};
+    for (long long cents = 0; cents < 20000; cents += 7) values.push_back(cents / 100.0);
+    for (long long cents = 1677721600LL; cents < 99999999999LL; cents += 499999999LL) {
+        for (int step = 0; step < 40; ++step) {
+            values.push_back(static_cast<double>(cents + step) / 100.0);
+            values.push_back(-static_cast<double>(cents + step) / 100.0);
+        }
+    }
+    for (int mills = 0; mills < 2000; mills += 3) values.push_back(1000 + mills / 1000.0 + 0.005);
+    std::mt19937_64 random(20240315);
+    std::uniform_real_distribution<double> exponent(-12, 15);
+    for (int i = 0; i < 3000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        values.push_back(i % 2 ? -magnitude : magnitude);
+        double bits_value = 0;
+        const std::uint64_t bits = random();
+        std::memcpy(&bits_value, &bits, sizeof bits_value);
+        if (std::isfinite(bits_value) && std::fabs(bits_value) < 1e20) values.push_back(bits_value);
+    }
+    return values;
+}
+
+TEST(NumText, FastTextMatchesThePrintfRulesOverManyValues) {
+    const int places[] = {-1, 0, 1, 2, 5, 6, 9, 10, 11, 13, 15, 17, 20, 64, 100};
+    int compared = 0;
+    int differ = 0;
+    for (const double value : NumberTextValues()) {
+        for (const int p : places) {
+            const std::string expected = PrintfNumberText(p, value);
+            std::string appended = "<";
+            Num_AppendText(&appended, p, value);
+            ++compared;
+            if (Num_ToText(p, value) == expected && appended == "<" + expected) continue;
+            if (++differ <= 10) {
+                ADD_FAILURE() << "places " << p << ", value " << std::setprecision(17) << value
+                              << ": \"" << Num_ToText(p, value) << "\", appended \"" << appended
+                              << "\", printf rules \"" << expected << '"';
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0) << "of " << compared;
+    EXPECT_GT(compared, 100000);
+}
+
+TEST(NumText, FastTextOfNonFiniteValuesMatchesPrintf) {
+    for (const double value : {INFINITY, -INFINITY, NAN, -NAN}) {
+        for (const int p : {0, 1, 2, 3, 11}) {
+            std::string appended;
+            Num_AppendText(&appended, p, value);
+            EXPECT_EQ(appended, PrintfNumberText(p, value)) << p << ' ' << value;
+        }
+    }
 }
 
 TEST(NumText, ToTextGrouped) {

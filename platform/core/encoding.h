@@ -14,6 +14,9 @@ namespace plat {
 // UTF-8 of a code page 1252 text, byte by byte.
 std::string AnsiToUtf8(std::string_view ansi);
 
+// The UTF-8 bytes of a code point below U+10000 appended to out.
+void AppendUtf8(char32_t code_point, std::string* out);
+
 // Code page 1252 of a UTF-8 text: a character outside the code page becomes one '?'; a byte
 // that does not start a valid sequence (cut off, overlong, surrogate, beyond U+10FFFF, a stray
 // continuation) becomes '?' and decoding goes on with the next byte.

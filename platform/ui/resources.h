@@ -166,13 +166,15 @@ struct MenuItem {
     int id;
     const char* text;  // "&Copy\tCtrl+C": the part after the tab is shown as the shortcut
     uint32_t flags = 0;
-    std::vector<MenuItem> items;
+    // A submenu's items; "{}" lets lists of {id, text} leave them out without a warning.
+    std::vector<MenuItem> items{};
     int image_id = 0;  // an image shown beside the item (0: none)
 };
 
 struct MenuTemplate {
     int id;
-    std::vector<MenuItem> items;
+    // A submenu's items; "{}" lets lists of {id, text} leave them out without a warning.
+    std::vector<MenuItem> items{};
 };
 
 void Register(const MenuTemplate& menu);

@@ -8,7 +8,6 @@
 
 #include "engine/portfolio.h"
 #include "engine/tests/engine_fixture.h"
-#include "foundation/appl.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
@@ -17,19 +16,10 @@
 
 namespace {
 
-using engine_test::EngineTest;
+using engine_test::EstateEngineTest;
 using engine_test::Port;
 
-class PortExchangeTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2",
-                                   "Copyright QMK Systems", nullptr, "qmk", "QMK Portfolio",
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-                  kStatusOk);
-    }
-};
+class PortExchangeTest : public EstateEngineTest {};
 
 TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
     const std::string portfolios = qmk_test::MakeTempDir("portfolios");

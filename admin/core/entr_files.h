@@ -1,0 +1,73 @@
+// The files the administrator edits and how each is loaded into the settings layers and written
+// back.
+//
+// The file being edited is always the user layer; what lies beneath it when the programs start
+// is the main layer, so that a value equal to it is not stored again:
+//   enterprise file   user layer over the current application's defaults
+//   application file  over the defaults and the enterprise file
+//   group file        over the defaults, the enterprise file and the application file
+//   user file         over the defaults, the enterprise, application and group files
+// Every path (install folder, data folder, the user's group) is taken from the enterprise file
+// before any lower file is loaded, so that no application, group or user file can move where
+// the administrator reads or writes. A file is written back to the path it was loaded from,
+// atomically (temporary file and rename: a failed save leaves the previous file); a new file is
+// made readable by every user (0644), since other users' programs read it; an existing file keeps
+// its mode. A file that exists but cannot be read is refused for editing, as is the edit of any
+// file while the enterprise file exists unread: saving it would drop what could not be read.
+//
+// One editing run at a time, on one thread (the layers are process-wide). Admin_EndEdit ends it.
+#pragma once
+
+#include <string>
+
+#include "foundation/status.h"
+
+enum class AdminFileKind { kNone, kEnterprise, kApplication, kGroup, kUser };
+
+// Frees the layers and loads the enterprise file for editing (Entr_LoadFile). 0; -2 when the file
+// exists but could not be read ("Could not read the settings file %s: %s. Nothing was changed.";
+// the layers are then freed and nothing can be saved); a defaults failure.
+[[nodiscard]] StatusCode Admin_LoadEnterpriseFile();
+
+// Replaces the clear passwords of the user layer's "Enterprise.User." sections by their salted
+// hashes (on a worker, several at once, under a progress level), then writes the user layer to
+// the enterprise file, then deletes the options files queued by Admin_DeleteGroup and
+// Admin_DeleteUser whose group or user the saved file no longer holds. 0; -202 when the
+// enterprise file is not the file being edited; -2 with the detail when hashing or writing
+// failed (the previous file untouched, the queue kept).
+[[nodiscard]] StatusCode Entr_SaveFile();
+
+// Loads the current application's installation-side file (Entr_GetProductFilePath(1)) for
+// editing. 0, or the refusal of an unreadable file as above.
+[[nodiscard]] StatusCode Entr_LoadApplFile(int install_side);
+// Writes it back. 0; -202 when it is not the file being edited; -2 when writing failed.
+[[nodiscard]] StatusCode Entr_SaveApplFile(int install_side);
+
+// Loads the group file of the id for editing. 0; -202 for an id that may not name a file; the
+// refusal of an unreadable file.
+[[nodiscard]] StatusCode Entr_LoadGroupFile(const char* id);
+// Writes it back. 0; -202 when that group's file is not the file being edited; -2 on failure.
+[[nodiscard]] StatusCode Entr_SaveGroupFile(const char* id);
+
+// Loads the user file of the login for editing (the layers the user's program builds). 0; -202
+// for a login that may not name a file; the refusal of an unreadable file.
+[[nodiscard]] StatusCode Admin_LoadUserFile(const char* login);
+// Writes it back. 0; -202 when that user's file is not the file being edited; -2 on failure.
+[[nodiscard]] StatusCode Admin_SaveUserFile(const char* login);
+
+// Remove the group's or user's section (Entr_DeleteGroup, Entr_DeleteUser) and queue the
+// current application's options file of that group or user for deletion by the next successful
+// Entr_SaveFile; an id that may not name a file has no file to queue.
+void Admin_DeleteGroup(const char* id);
+void Admin_DeleteUser(const char* login);
+
+// Ends the editing run: frees the layers, forgets the edited file and the queued deletions.
+void Admin_EndEdit();
+
+// The kind and path of the file being edited (kNone and empty between runs).
+AdminFileKind Admin_EditedFileKind();
+std::string Admin_EditedFilePath();
+
+// Replaces the clear passwords of the user layer as Entr_SaveFile does. The number replaced, or
+// -1 when hashing failed (nothing replaced then).
+int Admin_HashClearPasswords();

@@ -1,0 +1,350 @@
+// Loading and saving the administrator's files: where each is written, with which mode, what is
+// refused, and when the options files of deleted groups and users go.
+#include "admin/core/entr_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "admin/core/admin_app.h"
+#include "admin/core/edit_cycles.h"
+#include "admin/core/entr_records.h"
+#include "admin/core/tests/admin_tree.h"
+#include "foundation/entr.h"
+#include "foundation/settings.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+using admin_test::AdminTree;
+using admin_test::Golden;
+using admin_test::ModeOf;
+using qmk_test::ReadFile;
+
+bool Exists(const std::string& path) {
+    return ModeOf(path) >= 0;
+}
+
+// Runs body in a child process (its exit code is the result) after prepare has run there.
+int InChild(const std::function<void()>& prepare, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prepare();
+        std::_Exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class EntrFiles : public AdminTree {
+protected:
+    StatusCode EditEnterprise(const std::function<void()>& edit) {
+        return Admin_EditEnterprise([&] {
+            edit();
+            return true;
+        });
+    }
+};
+
+TEST_F(EntrFiles, UnreadableEnterpriseFileIsRefusedAndLeftAsItIs) {
+    const std::string before =
+        admin_test::Ini({"[Enterprise.User.ann]", "Pass = Secret1", "Save = TRUE",
+                         "[Enterprise.Group.Sales]", "Save = TRUE"});
+    qmk_test::WriteFile(EntrFile(), before);
+    ASSERT_EQ(chmod(EntrFile().c_str(), 0600), 0);
+    // The folders open to everybody, so that only the refusal keeps the file as it is.
+    for (std::string dir = prog_; dir.size() >= qmk_test::TempRoot().size();
+         dir = dir.substr(0, dir.rfind('/')))
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0) << dir;
+    // The file is unreadable to anybody but its owner: the suite may run as root, which reads
+    // every file, so the edit runs as another user then.
+    const bool as_root = geteuid() == 0;
+    if (!as_root) {
+        ASSERT_EQ(chmod(EntrFile().c_str(), 0), 0);
+    }
+    const int rc = InChild(
+        [&] {
+            if (as_root && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(90);
+        },
+        [&] {
+            const StatusCode edited = EditEnterprise([] { (void)Entr_SetGroup("North", ""); });
+            const std::string text = Status_GetText(kStatusAppError);
+            const bool named = text.find(EntrFile()) != std::string::npos &&
+                               text.find("Nothing was changed") != std::string::npos;
+            if (edited != kStatusAppError) return 91;
+            if (!named) return 92;
+            // Nothing can be saved over it either.
+            if (Entr_SaveFile() != kStatusBadArgument) return 93;
+            return 0;
+        });
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(chmod(EntrFile().c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(EntrFile()), before);
+}
+
+TEST_F(EntrFiles, MissingEnterpriseFileStartsEmpty) {
+    ASSERT_EQ(EditEnterprise([] {
+                  EXPECT_TRUE(Entr_ListGroups(false).empty());
+                  EXPECT_EQ(Entr_SetGroup("Sales", "Sales Team"), kStatusOk);
+              }),
+              kStatusOk);
+    EXPECT_EQ(ReadFile(EntrFile()),
+              "[Enterprise.Group.Sales]\r\nSave = TRUE\r\nName = Sales Team\r\n");
+}
+
+TEST_F(EntrFiles, CancelWritesNothing) {
+    const std::string before = admin_test::Ini({"[Enterprise.Group.Sales]", "Save = TRUE"});
+    qmk_test::WriteFile(EntrFile(), before);
+    EXPECT_EQ(Admin_EditEnterprise([] {
+                  Admin_DeleteGroup("Sales");
+                  (void)Entr_SetUserName("ann", "Ann");
+                  return false;
+              }),
+              kStatusUserAbort);
+    EXPECT_EQ(ReadFile(EntrFile()), before);
+}
+
+TEST_F(EntrFiles, NewFilesAreReadableByAllAndOldOnesKeepTheirMode) {
+    const std::string appl = prog_ + "/tolvanes.ini";
+    const std::string group = prog_ + "/Sales.tvg";
+    const std::string user = prog_ + "/ann.tvu";
+    // A value of each file's own, so that none equals the one beneath.
+    auto set = [] {
+        EXPECT_TRUE(Setting_SetString("Probe", "K", Admin_EditedFilePath().c_str()));
+        return true;
+    };
+    auto save_all = [&] {
+        ASSERT_EQ(EditEnterprise([] {
+                      EXPECT_EQ(Entr_SetGroup("Sales", ""), kStatusOk);
+                      EXPECT_EQ(Entr_SetUserName("ann", "Ann"), kStatusOk);
+                  }),
+                  kStatusOk);
+        ASSERT_EQ(Admin_EditApplOptions(0, set), kStatusOk);
+        ASSERT_EQ(Admin_LoadEnterpriseFile(), kStatusOk);
+        ASSERT_EQ(Admin_EditGroupOptions(0, "Sales", set), kStatusOk);
+        ASSERT_EQ(Admin_EditUserOptions(0, "ann", "Sales", set), kStatusOk);
+        Admin_EndEdit();
+    };
+    save_all();
+    for (const std::string& path : {EntrFile(), appl, group, user}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ModeOf(path), 0644);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    save_all();
+    for (const std::string& path : {EntrFile(), appl, group, user}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ModeOf(path), 0640);
+        EXPECT_NE(ReadFile(path).find("\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(EntrFiles, FailedSaveLeavesThePreviousFile) {
+    const std::string before = admin_test::Ini({"[Enterprise.Group.Sales]", "Save = TRUE"});
+    qmk_test::WriteFile(EntrFile(), before);
+    // A file-size limit makes the write fail half-way, also for root.
+    const int rc = InChild(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64, 64};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(90);
+        },
+        [] {
+            const StatusCode saved = Admin_EditEnterprise([] {
+                (void)Entr_SetGroup("North", std::string(200, 'n').c_str());
+                return true;
+            });
+            return saved == kStatusAppError ? 0 : 91;
+        });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ReadFile(EntrFile()), before);
+}
+
+// A lower file that names other folders moves neither the reading nor the writing of the file
+// the administrator edits: every path comes from the enterprise file.
+TEST_F(EntrFiles, LowerFilesCannotMoveWhereTheAdministratorWrites) {
+    const std::string data = root_ + "/data";
+    const std::string elsewhere = root_ + "/elsewhere";
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    Write(EntrFile(), {"[Enterprise.Install]", "Data = " + data, "[Enterprise.Group.Sales]",
+                       "Save = TRUE", "[Enterprise.User.bob]", "Group = Sales", "Save = TRUE"});
+    const std::vector<std::string> redirect = {"[Enterprise.Install]", "Data = " + elsewhere,
+                                               "Path = " + elsewhere};
+    struct Case {
+        const char* name;
+        std::string redirecting_file;
+    } cases[] = {
+        {"the user's own file", data + "/bob.tvu"},
+        {"the user's group file", prog_ + "/Sales.tvg"},
+        {"the application file", prog_ + "/tolvanes.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& file :
+             {data + "/bob.tvu", prog_ + "/Sales.tvg", prog_ + "/tolvanes.ini"})
+            std::remove(file.c_str());
+        Write(c.redirecting_file, redirect);
+        ASSERT_EQ(Admin_LoadEnterpriseFile(), kStatusOk);
+        ASSERT_EQ(Admin_EditUserOptions(0, "bob", "Sales",
+                                        [] {
+                                            EXPECT_TRUE(Setting_SetString("Export", "Type",
+                                                                          "Excel (XLSX)"));
+                                            return true;
+                                        }),
+                  kStatusOk);
+        Admin_EndEdit();
+        EXPECT_NE(ReadFile(data + "/bob.tvu").find("Type = Excel (XLSX)"), std::string::npos);
+        EXPECT_FALSE(Exists(elsewhere + "/bob.tvu"));
+        EXPECT_FALSE(Exists(elsewhere + "/qmk_entr.ini"));
+    }
+}
+
+TEST_F(EntrFiles, DeletedGroupAndUserLoseTheirFilesOnlyWhenSaved) {
+    Write(EntrFile(), {"[Enterprise.Group.sales]", "Save = TRUE", "[Enterprise.User.Ann]",
+                       "Save = TRUE", "[Enterprise.User.bob]", "Save = TRUE"});
+    const std::vector<std::string> files = {prog_ + "/sales.tvg", prog_ + "/sales.fdg",
+                                            prog_ + "/Ann.tvu", prog_ + "/Ann.fdu",
+                                            prog_ + "/bob.tvu"};
+    for (const std::string& file : files) Write(file, {"[Probe]", "K = v"});
+
+    // Cancelled: every file stays.
+    EXPECT_EQ(Admin_EditEnterprise([] {
+                  Admin_DeleteGroup("Sales");
+                  Admin_DeleteUser("ann");
+                  return false;
+              }),
+              kStatusUserAbort);
+    for (const std::string& file : files) EXPECT_TRUE(Exists(file)) << file;
+
+    // Deleted and added again: the file belongs to the group that is saved.
+    ASSERT_EQ(EditEnterprise([] {
+                  Admin_DeleteUser("BOB");
+                  EXPECT_EQ(Entr_SetUserName("bob", "Bob"), kStatusOk);
+              }),
+              kStatusOk);
+    EXPECT_TRUE(Exists(prog_ + "/bob.tvu"));
+
+    // Saved: the current program's files go, the research program's stay.
+    ASSERT_EQ(EditEnterprise([] {
+                  Admin_DeleteGroup("Sales");
+                  Admin_DeleteUser("ann");
+              }),
+              kStatusOk);
+    EXPECT_FALSE(Exists(prog_ + "/sales.tvg"));
+    EXPECT_FALSE(Exists(prog_ + "/Ann.tvu"));
+    EXPECT_TRUE(Exists(prog_ + "/sales.fdg"));
+    EXPECT_TRUE(Exists(prog_ + "/Ann.fdu"));
+}
+
+TEST_F(EntrFiles, IdThatCouldLeaveItsFolderLosesItsSectionOnly) {
+    const std::string outside = root_ + "/evil.tvu";
+    Write(outside, {"[Probe]", "K = v"});
+    Write(EntrFile(),
+          {"[Enterprise.User.../evil]", "Save = TRUE", "[Enterprise.User.ann]", "Save = TRUE"});
+    ASSERT_EQ(EditEnterprise([] { Admin_DeleteUser("../evil"); }), kStatusOk);
+    EXPECT_EQ(ReadFile(EntrFile()), "[Enterprise.User.ann]\r\nSave = TRUE\r\n");
+    EXPECT_TRUE(Exists(outside));
+    EXPECT_EQ(Admin_LoadUserFile("../evil"), kStatusBadArgument);
+    EXPECT_EQ(Entr_LoadGroupFile("a/b"), kStatusBadArgument);
+}
+
+TEST_F(EntrFiles, UnchangedOptionsEditRewritesTheSameBytes) {
+    const std::string appl = prog_ + "/tolvanes.ini";
+    const std::string before = Golden("appl_options.ini");
+    qmk_test::WriteFile(appl, before);
+    // Confirmed without a change, and with every value set again as a page writes it back.
+    for (bool write_back : {false, true}) {
+        SCOPED_TRACE(write_back ? "values written back" : "nothing touched");
+        ASSERT_EQ(Admin_EditApplOptions(
+                      0,
+                      [&] {
+                          if (write_back) {
+                              EXPECT_TRUE(Setting_SetString("Export", "Type", "Excel (XLSX)"));
+                              EXPECT_TRUE(Setting_SetString("Export", "Path", "/srv/exports"));
+                              EXPECT_TRUE(Setting_SetBool("Input", "Check Digit", 0));
+                              EXPECT_TRUE(Setting_SetString("Report", "Name Text", "Trust of"));
+                          }
+                          return true;
+                      }),
+                  kStatusOk);
+        EXPECT_EQ(ReadFile(appl), before);
+    }
+}
+
+TEST_F(EntrFiles, OptionsStoreOnlyWhatDiffersFromTheFilesBeneath) {
+    Write(EntrFile(), {"[Enterprise.Group.Sales]", "Save = TRUE", "[Enterprise.User.bob]",
+                       "Group = Sales", "Save = TRUE"});
+    struct Case {
+        const char* name;
+        int index;
+        const char* value;
+        bool stored;
+    } cases[] = {
+        {"Excel (XLSX) over the estate program's Cusip/Shares", 0, "Excel (XLSX)", true},
+        {"Cusip/Shares is the estate program's default", 0, "Cusip/Shares", false},
+        {"Excel (XLSX) is the cost-basis program's default", 1, "Excel (XLSX)", false},
+        {"Excel (XLSX) is the gift program's default", 3, "Excel (XLSX)", false},
+    };
+    const char* files[] = {"tolvanes.ini", "quorrin32.ini", "fendral32.ini", "brismel32.ini"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string appl = prog_ + "/" + files[c.index];
+        ASSERT_EQ(
+            Admin_EditApplOptions(c.index,
+                                  [&] {
+                                      EXPECT_TRUE(Setting_SetString("Export", "Type", c.value));
+                                      return true;
+                                  }),
+            kStatusOk);
+        EXPECT_EQ(ReadFile(appl).find(std::string("Type = ") + c.value) != std::string::npos,
+                  c.stored);
+    }
+    // The group beneath the user: a value equal to the group's is not stored again.
+    ASSERT_EQ(Admin_LoadEnterpriseFile(), kStatusOk);
+    ASSERT_EQ(Admin_EditGroupOptions(0, "Sales",
+                                     [] {
+                                         EXPECT_TRUE(
+                                             Setting_SetString("Report", "Name Text", "Trust of"));
+                                         return true;
+                                     }),
+              kStatusOk);
+    ASSERT_EQ(Admin_EditUserOptions(
+                  0, "bob", "Sales",
+                  [] {
+                      EXPECT_STREQ(Setting_GetString("Report", "Name Text"), "Trust of");
+                      EXPECT_TRUE(Setting_SetString("Report", "Name Text", "Trust of"));
+                      EXPECT_TRUE(Setting_SetString("Report", "Title All", "TRUE"));
+                      return true;
+                  }),
+              kStatusOk);
+    Admin_EndEdit();
+    EXPECT_EQ(ReadFile(prog_ + "/bob.tvu"), "[Report]\r\nTitle All = TRUE\r\n");
+    EXPECT_EQ(Admin_CurrentApplication(), 0);
+}
+
+TEST_F(EntrFiles, OptionsRunSavesTheEnterpriseChangesFirst) {
+    ASSERT_EQ(Admin_LoadEnterpriseFile(), kStatusOk);
+    ASSERT_EQ(Entr_SetGroup("Sales", "Sales Team"), kStatusOk);
+    ASSERT_EQ(Entr_SetUserName("bob", "Bob"), kStatusOk);
+    ASSERT_EQ(Admin_EditUserOptions(2, "bob", "Sales", [] { return false; }), kStatusUserAbort);
+    // The enterprise run goes on under the chosen program, with the file as saved.
+    EXPECT_EQ(Admin_EditedFileKind(), AdminFileKind::kEnterprise);
+    EXPECT_EQ(Admin_CurrentApplication(), 2);
+    EXPECT_EQ(Entr_GetUserGroup("bob"), std::string("Sales"));
+    Admin_EndEdit();
+    EXPECT_EQ(ReadFile(EntrFile()),
+              "[Enterprise.Group.Sales]\r\nSave = TRUE\r\nName = Sales Team\r\n\r\n"
+              "[Enterprise.User.bob]\r\nName = Bob\r\nSave = TRUE\r\nGroup = Sales\r\n");
+    EXPECT_FALSE(Exists(prog_ + "/bob.fdu"));
+}
+
+}  // namespace
