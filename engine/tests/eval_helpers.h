@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/mesg.h"
@@ -19,8 +20,8 @@
 #include "engine/portfolio.h"
 #include "engine/qsip_reply.h"
 #include "engine/tests/mesg_helpers.h"
+#include "engine/tests/peers/train_peer.h"
 #include "engine/tests/record_helpers.h"
-#include "engine/tests/train_peer.h"
 #include "engine/train.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -199,15 +200,7 @@ protected:
 
 // A script that answers the log-on with "OK", then calls then (when given) for the rest.
 inline qmk_test::TrainPeer::Script AcceptLogOn(qmk_test::TrainPeer::Script then = nullptr) {
-    return [then](const Mesg& request, std::vector<MesgPtr>* replies) {
-        if (qmk_test::Short(&request, MESG_TAG_TYPE) == MESG_TYPE_LOGON) {
-            MesgPtr ok = qmk_test::NewMesg(MESG_TYPE_LOGON);
-            (void)Mesg_PutString(ok.get(), MESG_TAG_TEXT, "OK");
-            replies->push_back(std::move(ok));
-            return true;
-        }
-        return then ? then(request, replies) : true;
-    };
+    return qmk_test::TrainPeer::AcceptLogOn(std::move(then));
 }
 
 }  // namespace eval_test

@@ -11,7 +11,7 @@
 #include "engine/qsip_reply.h"
 #include "engine/tests/mesg_helpers.h"
 #include "engine/tests/record_helpers.h"
-#include "engine/tests/train_peer.h"
+#include "engine/tests/peers/train_peer.h"
 #include "engine/train.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"

@@ -17,7 +17,7 @@
 #include "engine/query_job.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/tests/mesg_helpers.h"
-#include "engine/tests/train_peer.h"
+#include "engine/tests/peers/train_peer.h"
 #include "engine/train.h"
 #include "foundation/appl.h"
 #include "foundation/bill_record.h"

@@ -22,7 +22,7 @@
 #include "engine/tests/engine_fixture.h"
 #include "engine/tests/mesg_helpers.h"
 #include "engine/tests/record_helpers.h"
-#include "engine/tests/train_peer.h"
+#include "engine/tests/peers/train_peer.h"
 #include "engine/train.h"
 #include "foundation/bill_record.h"
 #include "foundation/strings.h"

@@ -7,10 +7,17 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
 
 #include "comm/tests/peers/test_peers.h"
 #include "engine/portfolio.h"
+#include "engine/tests/peers/train_peer.h"
+#include "foundation/bill_file.h"
+#include "foundation/bill_record.h"
 #include "foundation/dates.h"
+#include "foundation/framework_settings.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -71,6 +78,32 @@ std::vector<std::string> DocLines(const std::vector<std::string>& lines) {
         }
     }
     return own;
+}
+
+// Points the session at a protocol peer on loopback, in the clear and without a proxy.
+void UsePeer(const std::string& port) {
+    Setting_SetString("Communication", "Method", "Internet");
+    Setting_SetString("Communication", "Internet Address", ("127.0.0.1:" + port).c_str());
+    Setting_SetString("Communication", "Internet Address.1", "");
+    Setting_SetString("Communication", "Internet Secure Connection", "FALSE");
+    Setting_SetString("Communication", "Internet Proxy Type", "None");
+}
+
+// The records of a bill file, each with its charges; none when the file cannot be read.
+std::vector<BillRecordPtr> ReadBills(const std::string& path) {
+    std::vector<BillRecordPtr> records;
+    std::FILE* stream = Bill_OpenPath(path.c_str());
+    if (!stream) return records;
+    BillRecord* record = nullptr;
+    while (Bill_ReadNextRecord(stream, &record) == kStatusOk) records.emplace_back(record);
+    std::fclose(stream);
+    return records;
+}
+
+// The document's lines from the billing step on.
+std::vector<std::string> FromBilling(const std::vector<std::string>& lines) {
+    const auto start = std::find(lines.begin(), lines.end(), "WIN/QUERY: Start billing");
+    return std::vector<std::string>(start, lines.end());
 }
 
 class RunQuery : public TvTest {};
@@ -216,12 +249,7 @@ TEST_F(RunQuery, PeerDropShowsTheErrorSavesTwiceAndBillsWhatWasCharged) {
     const std::string record = dir + "/peer.rec";
     qmk_test::PeerProcess peer;
     ASSERT_TRUE(qmk_test::StartSessionPeer(&peer, "read;ok;read;close", record)) << peer.error();
-    Setting_SetString("Communication", "Method", "Internet");
-    Setting_SetString("Communication", "Internet Address",
-                      ("127.0.0.1:" + std::to_string(peer.port())).c_str());
-    Setting_SetString("Communication", "Internet Address.1", "");
-    Setting_SetString("Communication", "Internet Secure Connection", "FALSE");
-    Setting_SetString("Communication", "Internet Proxy Type", "None");
+    UsePeer(std::to_string(peer.port()));
 
     ExpectBox(
         "The Date of Death Evaluation Report did not complete!  Not all the required "
@@ -326,6 +354,118 @@ TEST_F(RunQuery, EarlyAlternateDateRunIsConfirmedFirst) {
     EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: 0"), 1) << "confirmed, the gate lets it run";
     EXPECT_EQ(List_Count(P()->history), 1);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// A normal run answered by the evaluation peer on loopback: it charges, the bill file gets the
+// record with every charge, and Output/"Bill To" decides whether the form prints the bill,
+// previews it, or both.
+TEST_F(RunQuery, ChargedRunWritesTheBillAndSendsItWhereBillToSays) {
+    struct Row {
+        int bill_to;
+        std::vector<std::string> form_calls;
+        std::vector<std::string> log;  // between "Billing record" and "Evaluation report"
+    };
+    const Row rows[] = {
+        {0, {}, {}},
+        {1,
+         {"print bill"},
+         {"WIN/QUERY: Billing record print", "WIN/QUERY: Billing record print: done"}},
+        {2,
+         {"preview bill"},
+         {"WIN/QUERY: Billing record show", "WIN/QUERY: Billing record show: done"}},
+        {3,
+         {"print bill", "preview bill"},
+         {"WIN/QUERY: Billing record both", "WIN/QUERY: Billing record both: done"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("Bill To " + std::to_string(row.bill_to));
+        if (&row != &rows[0]) {
+            TearDown();
+            SetUp();
+        }
+        OpenPortfolio("Billed", "2024-03-05", kPortKindNormal, {"IBM", "MSFT"});
+        Setting_SetBool("Interaction", "Query Evaluation", 1);
+        ASSERT_EQ(Setting_SetInt("Output", "Bill To", row.bill_to), 1);
+        qmk_test::TrainPeer peer(qmk_test::TrainPeer::Mode::kAnswer,
+                                 qmk_test::TrainPeer::AcceptLogOn());
+        ASSERT_FALSE(peer.port().empty());
+        UsePeer(peer.port());
+        ExpectBox(kNotAvailable, IDCANCEL, "tv_billed_report_not_available");
+        doc->RunQuery(P(), kReportDeath, 0, 0);
+        EXPECT_TRUE(plat::test::TakeFailures().empty());
+        EXPECT_EQ(List_Count(P()->history), 1) << "the run succeeded";
+
+        const std::vector<std::string> files = BillFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<BillRecordPtr> bills =
+            ReadBills(std::string(Setting_GetBillingPath(1)) + "/" + files[0]);
+        ASSERT_EQ(bills.size(), 1u);
+        const int charges = Bill_CountItems(bills[0].get());
+        EXPECT_GT(charges, 0);
+        std::set<std::string> charged;
+        for (const BillItem* item : List_Items<const BillItem>(bills[0]->items))
+            charged.insert(item->identifier);
+        EXPECT_EQ(charged, (std::set<std::string>{"IBM", "MSFT"}));
+
+        std::vector<std::string> bill_calls;
+        for (const std::string& call : form.calls)
+            if (call.find(" bill") != std::string::npos) bill_calls.push_back(call);
+        EXPECT_EQ(bill_calls, row.form_calls);
+        // The form got the record that was written, with every charge.
+        EXPECT_EQ(form.bill_charges, std::vector<int>(row.form_calls.size(), charges));
+
+        std::vector<std::string> expected = {"WIN/QUERY: Start billing",
+                                             "WIN/QUERY: Billing created: 0",
+                                             "WIN/QUERY: Billing record"};
+        expected.insert(expected.end(), row.log.begin(), row.log.end());
+        expected.insert(expected.end(),
+                        {"WIN/QUERY: Evaluation report", "WIN/QUERY: Evaluation report: done",
+                         "WIN/QUERY: Destroying query", "WIN/QUERY: Refreshing grid",
+                         "WIN/QUERY: Updating views", "WIN/QUERY: Exit"});
+        EXPECT_EQ(FromBilling(DocLines(QueryLines())), expected);
+    }
+}
+
+// The billing folder lies below a regular file, so no bill file can be made there (for root
+// too): the box says so, the bill is still shown, and the run ends with its report step.
+TEST_F(RunQuery, BillFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+    OpenPortfolio("Unbilled", "2024-03-05", kPortKindNormal, {"IBM"});
+    const std::string blocker = dir + "/plain";
+    std::ofstream(blocker) << "not a folder";
+    ASSERT_EQ(Setting_SetBillingPath((blocker + "/bills").c_str()), 1);
+    Setting_SetBool("Interaction", "Query Evaluation", 1);
+    ASSERT_EQ(Setting_SetInt("Output", "Bill To", 2), 1);
+    qmk_test::TrainPeer peer(qmk_test::TrainPeer::Mode::kAnswer,
+                             qmk_test::TrainPeer::AcceptLogOn());
+    ASSERT_FALSE(peer.port().empty());
+    UsePeer(peer.port());
+    ExpectBox("Could not save billing record!\r\rFailed to open file " + blocker + "/bills/",
+              IDCANCEL, "tv_bill_not_saved");
+    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
+    doc->RunQuery(P(), kReportDeath, 0, 0);
+    const std::vector<std::string> failures = plat::test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ(FileBytes(blocker), "not a folder");
+    EXPECT_EQ(List_Count(P()->history), 1);
+    EXPECT_NE(FileBytes(Path()).find("<history type=\"Date of Death Evaluation\""),
+              std::string::npos)
+        << "the file written after the run keeps the history record";
+    EXPECT_EQ(form.Count("preview bill"), 1) << "the charges are still shown";
+    const std::vector<std::string> expected = {"WIN/QUERY: Start billing",
+                                               "WIN/QUERY: Billing created: -2",
+                                               "WIN/QUERY: Billing error",
+                                               "WIN/QUERY: Billing error: done",
+                                               "WIN/QUERY: Billing record",
+                                               "WIN/QUERY: Billing record show",
+                                               "WIN/QUERY: Billing record show: done",
+                                               "WIN/QUERY: Evaluation report",
+                                               "WIN/QUERY: Evaluation report: done",
+                                               "WIN/QUERY: Destroying query",
+                                               "WIN/QUERY: Refreshing grid",
+                                               "WIN/QUERY: Updating views",
+                                               "WIN/QUERY: Exit"};
+    EXPECT_EQ(FromBilling(DocLines(QueryLines())), expected);
+    EXPECT_EQ(form.Count("refresh"), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/lots.h"
 #include "engine/product_defaults.h"
 #include "foundation/appl.h"
+#include "foundation/bill_record.h"
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
 #include "foundation/log.h"
@@ -38,6 +39,16 @@ void TestForm::PreviewReport(List*, int, int, const char* title, PreviewExportFn
     calls.push_back(std::string("preview ") + (title ? title : ""));
 }
 
+void TestForm::PrintBill(BillRecord* record) {
+    calls.push_back("print bill");
+    bill_charges.push_back(Bill_CountItems(record));
+}
+
+void TestForm::PreviewBill(BillRecord* record) {
+    calls.push_back("preview bill");
+    bill_charges.push_back(Bill_CountItems(record));
+}
+
 int TestForm::Count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
@@ -61,6 +72,7 @@ void TvTest::SetUp() {
     ASSERT_EQ(doc->CreateContents(), kStatusOk);
     doc->AddView(&form);
     form.calls.clear();
+    form.bill_charges.clear();
 }
 
 void TvTest::TearDown() {

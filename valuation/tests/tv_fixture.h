@@ -24,7 +24,8 @@ namespace tv_test {
 class TestForm : public plat::View, public ValuationFormOps {
 public:
     std::vector<std::string> calls;
-    int pauses = 0;  // open pauses of the look-up
+    int pauses = 0;                 // open pauses of the look-up
+    std::vector<int> bill_charges;  // the charges of each bill printed or previewed
 
     void SaveToPortfolio() override { calls.push_back("save"); }
     InputFields FormFields() override;
@@ -36,8 +37,8 @@ public:
     void CloseTools() override { calls.push_back("tools"); }
     void PreviewReport(List* pages, int preview_mode, int weight, const char* title,
                        PreviewExportFn fn, int data) override;
-    void PrintBill(BillRecord*) override { calls.push_back("print bill"); }
-    void PreviewBill(BillRecord*) override { calls.push_back("preview bill"); }
+    void PrintBill(BillRecord* record) override;
+    void PreviewBill(BillRecord* record) override;
     int Count(const std::string& call) const;
 };
 

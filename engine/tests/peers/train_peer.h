@@ -32,6 +32,10 @@ public:
     TrainPeer(const TrainPeer&) = delete;
     TrainPeer& operator=(const TrainPeer&) = delete;
 
+    // A script that answers the log-on with "OK" (the simulator has no log-on), then calls then
+    // (when given) for the other requests.
+    static Script AcceptLogOn(Script then = nullptr);
+
     // The port as text; empty when the peer could not listen.
     const std::string& port() const { return port_; }
     // The number of request frames read so far.

@@ -1,4 +1,4 @@
-#include "engine/tests/train_peer.h"
+#include "engine/tests/peers/train_peer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -114,6 +114,22 @@ void TrainPeer::Serve() {
         if (!sent) break;
     }
     close(fd);
+}
+
+TrainPeer::Script TrainPeer::AcceptLogOn(Script then) {
+    return [then](const Mesg& request, std::vector<MesgPtr>* replies) {
+        uint16_t type = 0;
+        if (Mesg_GetShort(&request, MESG_TAG_TYPE, &type) == 1 && type == MESG_TYPE_LOGON) {
+            Mesg* raw = nullptr;
+            if (Mesg_Create(&raw) == 0) return false;
+            MesgPtr ok(raw);
+            (void)Mesg_PutShort(raw, MESG_TAG_TYPE, MESG_TYPE_LOGON);
+            (void)Mesg_PutString(raw, MESG_TAG_TEXT, "OK");
+            replies->push_back(std::move(ok));
+            return true;
+        }
+        return then ? then(request, replies) : true;
+    };
 }
 
 std::vector<MesgPtr> TrainPeer::recorded() const {
