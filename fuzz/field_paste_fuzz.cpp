@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     plat::FieldChars field;
     field.kind_flags = kKinds[pick % (sizeof kKinds / sizeof kKinds[0])] |
-                       ((pick & 0x10) ? plat::kStringUpper : 0) |
-                       ((pick & 0x20) ? plat::kStringSpace : 0) |
-                       ((pick & 0x40) ? plat::kStringExtraFirst : 0);
+                       ((pick & 0x10) ? uint32_t{plat::kStringUpper} : 0u) |
+                       ((pick & 0x20) ? uint32_t{plat::kStringSpace} : 0u) |
+                       ((pick & 0x40) ? uint32_t{plat::kStringExtraFirst} : 0u);
     field.minimum = (pick & 0x80) ? -1 : 0;
     field.charset = std::string(mask);
     field.extra = "#$";

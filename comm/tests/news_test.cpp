@@ -223,7 +223,9 @@ TEST_F(News, FailedAndOddAnswers) {
         Appl_SetEnterpriseUser(row.user);
         const StatusCode rc = News_Request(0, "Getting news...", nullptr);
         EXPECT_EQ(rc, row.result) << row.user;
-        if (row.detail) EXPECT_STREQ(Status_GetText(-2), row.detail) << row.user;
+        if (row.detail) {
+            EXPECT_STREQ(Status_GetText(-2), row.detail) << row.user;
+        }
         EXPECT_STREQ(News_GetVersion(), row.version) << row.user;
         ASSERT_NE(News_GetYells(), nullptr) << row.user;
         EXPECT_EQ(News_GetYells()->size(), row.yells) << row.user;

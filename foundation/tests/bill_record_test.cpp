@@ -37,8 +37,12 @@ protected:
                             std::initializer_list<SettingPair> user) {
         Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
-        if (maker.size() > 0) ASSERT_EQ(Setting_InstallDefaults("Billing (QMK Price)", maker), 1);
-        if (user.size() > 0) ASSERT_EQ(Setting_InstallDefaults("Billing", user), 1);
+        if (maker.size() > 0) {
+            ASSERT_EQ(Setting_InstallDefaults("Billing (QMK Price)", maker), 1);
+        }
+        if (user.size() > 0) {
+            ASSERT_EQ(Setting_InstallDefaults("Billing", user), 1);
+        }
     }
 
     static BillRecordPtr MakeRecord(const char* user_id = "jdoe", const char* user_name = nullptr,
@@ -175,7 +179,9 @@ TEST_F(BillRecordTest, UserPriceFallsBackPerPart) {
     for (const Row& row : rows) {
         ResetPrices(
             {{"16", "1.75"}, {"Foreign Surcharge", "3.10"}, {"Extraction Surcharge", "0.80"}}, {});
-        if (row.user_code_key) ASSERT_EQ(Setting_SetString("Billing", "16", "5.00"), 1);
+        if (row.user_code_key) {
+            ASSERT_EQ(Setting_SetString("Billing", "16", "5.00"), 1);
+        }
         if (row.user_foreign_key) {
             ASSERT_EQ(Setting_SetString("Billing", "Foreign Surcharge", "1.00"), 1);
         }

@@ -92,7 +92,9 @@ TEST(FolderAlias, RegistrationRefusesWhatItCannotHold) {
     for (const Row& row : rows) {
         errno = 0;
         EXPECT_EQ(Path_AddAlias(row.alias.c_str(), row.folder.c_str(), 1), row.result) << row.name;
-        if (!row.result) EXPECT_EQ(errno, row.err) << row.name;
+        if (!row.result) {
+            EXPECT_EQ(errno, row.err) << row.name;
+        }
     }
     EXPECT_EQ(OrNull(Path_Expand("<G>")), "<G>") << "a refused alias is not registered";
     EXPECT_EQ(std::string(OrNull(Path_Expand("<F>"))).size(), 1026u);

@@ -140,7 +140,9 @@ TEST_F(FrameworkSettings, FolderSettingsFallBackToTheDesktop) {
     ASSERT_EQ(Setting_Create(), 1);
     for (const Case& c : cases) {
         (void)Setting_Delete("Export", "Path");
-        if (c.value) ASSERT_EQ(Setting_SetExportPath(c.value), 1);
+        if (c.value) {
+            ASSERT_EQ(Setting_SetExportPath(c.value), 1);
+        }
         EXPECT_EQ(Text(Setting_GetExportPath(0)), c.plain) << c.name;
         EXPECT_EQ(Text(Setting_GetExportPath(1)), c.expanded) << c.name;
         EXPECT_EQ(Text(Folder_GetSetting(1, "Export", "Path")), c.expanded) << c.name;

@@ -70,7 +70,9 @@ TEST(FileStat, KindsOfPaths) {
         EXPECT_EQ(File_Exists(row.path.c_str()), row.exists) << row.name;
         errno = 0;
         EXPECT_EQ(Path_GetKind(row.path.c_str()), row.kind) << row.name;
-        if (row.kind == 0) EXPECT_EQ(errno, ENOENT) << row.name;
+        if (row.kind == 0) {
+            EXPECT_EQ(errno, ENOENT) << row.name;
+        }
         EXPECT_EQ(Path_IsFolder(row.path.c_str()), row.kind == 2 ? 1 : 0) << row.name;
         EXPECT_EQ(Path_IsFile(row.path.c_str()), row.kind == 1 ? 1 : 0) << row.name;
     }

@@ -184,7 +184,7 @@ TEST(TextPage, SeventyLineBlockFillsTheFiftyEightUsableLines) {
     for (int i = 0; i < 66; ++i) {
         std::string expected = blank;
         if (i >= 4 && i < 62) {
-            char label[8];
+            char label[16];
             std::snprintf(label, sizeof label, "L%02d", i - 4);
             expected.replace(4, 3, label);
         }

@@ -53,8 +53,12 @@ TEST_F(WindowSettings, FixedFontSystemValuesLeaveTheChoiceToTheCaller) {
         {"System ", "System", 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        if (c.size) ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Size", c.size), 1);
-        if (c.weight) ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Weight", c.weight), 1);
+        if (c.size) {
+            ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Size", c.size), 1);
+        }
+        if (c.weight) {
+            ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Weight", c.weight), 1);
+        }
         const char* shown = c.size ? c.size : "(default)";
         EXPECT_EQ(FixedFont_IsSystemSize(), c.is_system_size) << shown;
         EXPECT_EQ(FixedFont_IsSystemWeight(), c.is_system_weight) << shown;

@@ -327,7 +327,9 @@ TEST_F(Html, LinksOpenThroughTheOpenerOnlyForWebAndMail) {
         opened.clear();
         EXPECT_EQ(html.OpenLink(row.url), row.opened) << row.url;
         EXPECT_EQ(opened.size(), row.opened ? 1u : 0u) << row.url;
-        if (row.opened && !opened.empty()) EXPECT_EQ(opened[0], row.url);
+        if (row.opened && !opened.empty()) {
+            EXPECT_EQ(opened[0], row.url);
+        }
     }
 }
 

@@ -339,7 +339,9 @@ TEST_F(ControlStringTest, PasteFiltersOrCalculates) {
                 c.item(kField).key(Qt::Key_V, Qt::ControlModifier);
             });
         EXPECT_EQ(got, row.expected) << row.name;
-        if (row.calculator) EXPECT_EQ(seen, row.clip) << row.name;
+        if (row.calculator) {
+            EXPECT_EQ(seen, row.clip) << row.name;
+        }
     }
 }
 

@@ -31,6 +31,11 @@ enum FieldFlag : uint32_t {
     kStringExtraFirst = 0x800,
 };
 
+// A kind with its flags, as FieldChars::kind_flags holds them.
+constexpr uint32_t operator|(FieldKind kind, FieldFlag flag) {
+    return static_cast<uint32_t>(kind) | static_cast<uint32_t>(flag);
+}
+
 // What a field allows besides its kind.
 struct FieldChars {
     uint32_t kind_flags = kStringText;

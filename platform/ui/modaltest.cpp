@@ -283,17 +283,18 @@ bool Installed() {
 
 void ExpectModal(Script script) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    S().queue.push_back(Expectation{Expectation::Type::Script, std::move(script), {}, 0});
+    S().queue.push_back(Expectation{Expectation::Type::Script, std::move(script), {}, 0, {}});
 }
 
 void ExpectMessage(std::string_view contains, int button) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    S().queue.push_back(Expectation{Expectation::Type::Message, {}, std::string(contains), button});
+    S().queue.push_back(
+        Expectation{Expectation::Type::Message, {}, std::string(contains), button, {}});
 }
 
 void AnswerPopupMenu(int id) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    S().queue.push_back(Expectation{Expectation::Type::Popup, {}, {}, id});
+    S().queue.push_back(Expectation{Expectation::Type::Popup, {}, {}, id, {}});
 }
 
 void AnswerFileDialog(std::vector<std::string> paths, int filter_index) {

@@ -24,7 +24,9 @@ TEST(AdminApplication, IndexOfNameComparesExactly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Admin_ApplicationIndex(c.name), c.index) << (c.name ? c.name : "(null)");
-        if (c.index >= 0) EXPECT_STREQ(Admin_ApplicationName(c.index), c.name);
+        if (c.index >= 0) {
+            EXPECT_STREQ(Admin_ApplicationName(c.index), c.name);
+        }
     }
     EXPECT_EQ(Admin_ApplicationName(4), nullptr);
     EXPECT_EQ(Admin_ApplicationNames()[4], nullptr);

@@ -170,9 +170,10 @@ TEST(Demo, EveryControlKindInOneDialog) {
                 else
                     room -= 8;
             }
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
                     << "item " << id << " \"" << text.toStdString() << "\" is cut off";
+            }
         }
         // Controls do not overlap, except what sits inside the group box.
         for (QWidget* a : widgets) {
