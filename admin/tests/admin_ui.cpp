@@ -5,20 +5,15 @@
 #include "foundation/appl.h"
 #include "framework/framework_res.h"
 #include "framework/tests/dpi_override.h"
+#include "platform/ui/testing/layout_check.h"
 #include "platform/ui/wnd.h"
 #include "testsupport/test_env.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QRadioButton>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include <set>
@@ -56,33 +51,7 @@ std::string AdminUi::Listing() const {
 
 void CheckLayoutAndSave(QWidget* window, const std::string& name) {
     ASSERT_NE(window, nullptr);
-    const QRect client = window->rect();
-    const auto widgets = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : widgets) {
-        if (w->isHidden()) continue;
-        const int id = plat::CtrlIdOf(w);
-        EXPECT_TRUE(client.contains(w->geometry())) << "item " << id << " leaves the window";
-        QString text;
-        int room = w->width();
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
-            text = label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            text = button->text().remove('&');
-            room -= (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) ? 22 : 8;
-        }
-        if (auto* combo = qobject_cast<QComboBox*>(w)) text = combo->currentText();
-        // A text broken into lines needs room for its longest line.
-        for (const QString& line : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts))
-            EXPECT_LE(w->fontMetrics().horizontalAdvance(line), room)
-                << "item " << id << " \"" << line.toStdString() << "\" is cut off";
-    }
-    for (QWidget* a : widgets) {
-        for (QWidget* b : widgets) {
-            if (a >= b || a->isHidden() || b->isHidden()) continue;
-            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                << "items " << plat::CtrlIdOf(a) << " and " << plat::CtrlIdOf(b) << " overlap";
-        }
-    }
+    plat::test::CheckLayout(window);
     const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
     QDir().mkpath(dir);
     const QString path = dir + "/" + QString::fromStdString(name) + ".png";

@@ -9,12 +9,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/testing/layout_check.h"
 #include "research/core/tests/research_fixture.h"
 #include "research/fd_res.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -78,34 +78,10 @@ std::string LabelText(CFdViewform& view, int id) {
 
 // The shown controls stay inside the view, their texts fit and none overlaps another.
 void ExpectTidy(CFdViewform& view, const char* mode) {
-    const QRect client = view.widget()->rect();
-    std::vector<QWidget*> shown;
-    for (QWidget* w : view.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!w->isHidden()) shown.push_back(w);
-    }
-    for (QWidget* w : shown) {
-        const int id = plat::CtrlIdOf(w);
-        EXPECT_TRUE(client.contains(w->geometry())) << mode << ": item " << id << " leaves";
-        QString text;
-        int room = w->width();
-        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            text = button->text().remove('&');
-            room -= 8;
-        }
-        if (!text.isEmpty()) {
-            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
-                << mode << ": item " << id << " \"" << text.toStdString() << "\" is cut off";
-        }
-    }
-    for (QWidget* a : shown) {
-        for (QWidget* b : shown) {
-            if (a >= b) continue;
-            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                << mode << ": items " << plat::CtrlIdOf(a) << " and " << plat::CtrlIdOf(b)
-                << " overlap";
-        }
-    }
+    plat::test::LayoutRules rules;
+    rules.wrapped_labels_fit = true;
+    rules.context = mode;
+    plat::test::CheckLayout(view.widget(), rules);
 }
 
 void SavePng(CFdViewform& view, const std::string& name) {

@@ -3,6 +3,7 @@
 // overlap.
 #pragma once
 
+#include "platform/ui/testing/layout_check.h"
 #include "platform/ui/wnd.h"
 
 #include <gtest/gtest.h>
@@ -31,41 +32,11 @@ inline void SaveShot(QWidget* window, const std::string& name) {
     EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
 }
 
-// Texts fit their controls and visible controls neither overlap nor leave the window; checks
-// the direct children of window (a page's or sheet's window is checked by its own call).
+// The shared layout check; the lot dialogs' id-less children are parts of their controls.
 inline void CheckLayout(QWidget* window) {
-    const QRect client = window->rect();
-    const auto widgets = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    std::vector<QWidget*> shown;
-    for (QWidget* w : widgets) {
-        if (w->isHidden() || w->isWindow() || plat::CtrlIdOf(w) == 0) continue;
-        shown.push_back(w);
-        const int id = plat::CtrlIdOf(w);
-        EXPECT_TRUE(client.contains(w->geometry())) << "item " << id << " leaves the window";
-        QString text;
-        int room = w->width();
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
-            text = label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            text = button->text().remove('&');
-            room -= qobject_cast<QCheckBox*>(w) ? 22 : 8;
-        }
-        if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            text = combo->currentText();
-            room -= 22;
-        }
-        if (!text.isEmpty()) {
-            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
-                << "item " << id << " \"" << text.toStdString() << "\" is cut off";
-        }
-    }
-    for (QWidget* a : shown) {
-        for (QWidget* b : shown) {
-            if (a >= b) continue;
-            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                << "items " << plat::CtrlIdOf(a) << " and " << plat::CtrlIdOf(b) << " overlap";
-        }
-    }
+    plat::test::LayoutRules rules;
+    rules.skip_unnamed = true;
+    plat::test::CheckLayout(window, rules);
 }
 
 }  // namespace ui_checks

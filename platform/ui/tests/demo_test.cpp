@@ -10,19 +10,16 @@
 #include "platform/ui/progress_ctl.h"
 #include "platform/ui/report_list_ctl.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/testing/layout_check.h"
 #include "platform/ui/tree_ctl.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QRadioButton>
 
 using namespace plat;
 using namespace plat::res;
@@ -152,38 +149,7 @@ TEST(Demo, EveryControlKindInOneDialog) {
     QString saved;
     test::ExpectModal([&](test::ModalCtx& c) {
         QWidget* window = c.window;
-        const QRect client = window->rect();
-        const auto widgets = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (QWidget* w : widgets) {
-            if (w->isHidden()) continue;
-            const int id = CtrlIdOf(w);
-            EXPECT_TRUE(client.contains(w->geometry())) << "item " << id << " leaves the window";
-            // Texts fit their controls (check and radio boxes need room for their mark).
-            QString text;
-            int room = w->width();
-            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
-                text = label->text();
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                text = button->text().remove('&');
-                if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
-                    room -= 22;
-                else
-                    room -= 8;
-            }
-            if (!text.isEmpty()) {
-                EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room)
-                    << "item " << id << " \"" << text.toStdString() << "\" is cut off";
-            }
-        }
-        // Controls do not overlap, except what sits inside the group box.
-        for (QWidget* a : widgets) {
-            for (QWidget* b : widgets) {
-                if (a >= b || a->isHidden() || b->isHidden()) continue;
-                if (qobject_cast<QGroupBox*>(a) || qobject_cast<QGroupBox*>(b)) continue;
-                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
-                    << "items " << CtrlIdOf(a) << " and " << CtrlIdOf(b) << " overlap";
-            }
-        }
+        test::CheckLayout(window);
         const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
         QDir().mkpath(dir);
         saved = dir + "/controls.png";
