@@ -23,6 +23,7 @@
 #include "admin/core/admin_app.h"
 #include "admin/core/entr_files.h"
 #include "admin/core/entr_records.h"
+#include "bench/bench_home.h"
 #include "foundation/appl.h"
 #include "foundation/password.h"
 #include "foundation/status.h"
@@ -69,43 +70,16 @@ void BM_HashClear(benchmark::State& state) {
 }
 BENCHMARK(BM_HashClear)->Unit(benchmark::kMillisecond);
 
-bool UseTemporaryHome() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qmk-admin-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    g_folder = pattern;
-    for (const char* sub : {"config", "data", "cache", "tmp"})
-        fs::create_directories(g_folder / sub);
-    setenv("HOME", g_folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_folder / "cache").c_str(), 1);
-    setenv("TMPDIR", (g_folder / "tmp").c_str(), 1);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
-    if (!UseTemporaryHome()) {
+    g_folder = Bench_UseTemporaryHome();
+    if (g_folder.empty()) {
         std::fprintf(stderr, "qmk_admin_bench: no temporary folder\n");
         return 1;
     }
-    int status = 0;
-    if (!WriteInstallation()) {
-        std::fprintf(stderr, "qmk_admin_bench: the installation could not be written\n");
-        status = 1;
-    } else {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-            status = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-        }
-        benchmark::Shutdown();
-    }
-    std::error_code ignored;
-    fs::remove_all(g_folder, ignored);
+    const int status =
+        Bench_Run(argc, argv, "qmk_admin_bench", "the installation", WriteInstallation, g_folder);
     return status;
 }

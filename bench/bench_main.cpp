@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_home.h"
 #include "bench/portfolio_gen.h"
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -300,21 +301,6 @@ BENCHMARK(BM_Sort<DocSort<LotSortKey::kName>>)->Name("BM_DocSortByName")->Apply(
 BENCHMARK(BM_Sort<DocSort<LotSortKey::kType>>)->Name("BM_DocSortByType")->Apply(DocSize);
 
 // HOME, the XDG folders and TMPDIR in a new temporary folder; false when it cannot be made.
-bool UseTemporaryHome() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qmk-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    g_folder = pattern;
-    for (const char* sub : {"config", "data", "cache", "tmp"})
-        fs::create_directories(g_folder / sub);
-    setenv("HOME", g_folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_folder / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_folder / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_folder / "cache").c_str(), 1);
-    setenv("TMPDIR", (g_folder / "tmp").c_str(), 1);
-    return true;
-}
-
 // The estate program's defaults in Training Mode, with room for 10,000 lots and no reply pause.
 bool InstallSettings() {
     if (Setting_Create() != 1) return false;
@@ -329,25 +315,13 @@ bool InstallSettings() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
-    if (!UseTemporaryHome()) {
+    g_folder = Bench_UseTemporaryHome();
+    if (g_folder.empty()) {
         std::fprintf(stderr, "qmk_bench: no temporary folder\n");
         return 1;
     }
-    int status = 0;
-    if (!InstallSettings()) {
-        std::fprintf(stderr, "qmk_bench: the settings could not be installed\n");
-        status = 1;
-    } else {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-            status = 1;
-        } else {
-            benchmark::RunSpecifiedBenchmarks();
-        }
-        benchmark::Shutdown();
-    }
+    const int status =
+        Bench_Run(argc, argv, "qmk_bench", "the settings", InstallSettings, g_folder);
     Setting_FreeAll();
-    std::error_code ignored;
-    fs::remove_all(g_folder, ignored);
     return status;
 }
