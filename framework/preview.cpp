@@ -13,7 +13,7 @@
 #include "framework/control_file.h"
 #include "framework/dpi.h"
 #include "framework/interaction.h"
-#include "framework/report_write.h"
+#include "foundation/report_write.h"
 #include "platform/core/atomic_file.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/ui/popup.h"

@@ -195,6 +195,12 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
         (void)Report_PlaceField(headings.get(), layout, key, 0, {""});
     }
     (void)b.Put(headings.get());
+    if (b.room() <= 0) {
+        // Pages without a line for rows would never end the report.
+        Status_SetMessage("The report layout \"%s\" leaves no room for lot rows on a page",
+                          layout.driver);
+        return kStatusAppError;
+    }
 
     FieldRowRequest request;
     request.format_name = Report_GetLayoutValue(layout.driver, layout.type, "Format");

@@ -5,7 +5,8 @@
 // The row cursor's lot index doubles as the page state: 0 or more, lot rows still to come; -1
 // the totals next; -2 the totals placed; -3 the note's own page next; -4 the last page (the
 // extra disclaimer) next; -5 done. A row, the totals or the note that is taller than an empty
-// page is placed cut to the room, so every page moves the state on.
+// page is placed cut to the room, so every page moves the state on; a layout whose pages keep
+// no line for rows is refused.
 //
 // Ownership: the page list and its pages belong to the caller (Report_FreePages).
 // Threads: one report at a time, on the report worker (the layout cache is module-wide).
@@ -53,7 +54,8 @@ struct ReportTotals {
 
 // One page of the report in *page (null when the page is dropped: the last page without an
 // extra disclaimer) from the state in *cursor on, which it moves on. page_index counts from 0.
-// 0; -202 when called in state -2 or with a null argument; -100 when memory runs out.
+// 0; -202 when called in state -2 or with a null argument; -100 when memory runs out; -2 with
+// a message when the page keeps no line for lot rows under its head and headings.
 [[nodiscard]] StatusCode Report_BuildPage(TextPage** page, Portfolio* portfolio, ReportType type,
                                           FieldRowCursor* cursor, int page_index,
                                           const char* driver, DateSerial date1, DateSerial date2,

@@ -8,7 +8,7 @@
 #include "framework/framework_res.h"
 #include "framework/interaction.h"
 #include "framework/page_print.h"
-#include "framework/report_write.h"
+#include "foundation/report_write.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/ui/modaltest.h"

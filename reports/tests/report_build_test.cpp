@@ -323,11 +323,16 @@ TEST_F(ReportBuild, ARowTallerThanAnEmptyPageIsCutNotRepeated) {
     EXPECT_EQ(Find(" 3) ALPHA").first, 2) << Dump();
     EXPECT_EQ(Find("Total:").first, 4) << "totals cut to the page of their own\n" << Dump();
 
-    // The head alone fills the page: every page still moves the report on.
-    for (const char* height : {"9", "5", "0"}) {
+}
+
+TEST_F(ReportBuild, APageWithoutRoomForRowsIsRefused) {
+    Lots(3);
+    for (const char* height : {"10", "9", "5", "0"}) {
         ASSERT_EQ(Setting_SetString("Report.Tiny", "Page.Height", height), 1);
-        ASSERT_EQ(Generate(), kStatusOk) << height;
-        EXPECT_LE(List_Count(pages_), 6) << height;
+        EXPECT_EQ(Generate(), kStatusAppError) << height;
+        EXPECT_STREQ(Status_GetText(kStatusAppError),
+                     "The report layout \"Tiny\" leaves no room for lot rows on a page");
+        EXPECT_LE(List_Count(pages_), 0) << height;
     }
 }
 
