@@ -1,26 +1,21 @@
-// qmk_report_bench: the report page builder on an evaluated portfolio of 1,000 and 10,000
-// generated lots with stored records (Google Benchmark; run by hand as qmk_bench is, see the
-// top of bench_main.cpp):
-//     build-bench/bench/qmk_report_bench [--benchmark_filter=REGEX]
+// The report page builder in qmk_bench (see the top of bench_main.cpp for building and running):
+// an evaluated portfolio of 1,000 and 10,000 generated lots with stored records.
 //   Generate   Report_Generate of the Date of Death report, every page laid out and freed; the
 //              "pages" counter is the report's length, "per_lot" the CPU time per lot. The goal
 //              is under 2 s for 10,000 lots on one core, with memory flat (rows are freed as
 //              they are placed).
 #include <benchmark/benchmark.h>
 
-#include <clocale>
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "bench/bench_home.h"
 #include "bench/portfolio_gen.h"
-#include "engine/product_defaults.h"
 #include "engine/query_job.h"
 #include "engine/query_run.h"
 #include "foundation/list.h"
-#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/field_rows.h"
 #include "reports/report_gate.h"
 #include "reports/report_pages.h"
 
@@ -35,6 +30,13 @@ Portfolio* Evaluated(int lots) {
     PortfolioPtr p;
     if (Port_Create(&raw) == kStatusOk) p.reset(raw);
     bool ok = p && Bench_FillPortfolio(p.get(), lots) == kStatusOk;
+    if (ok) {
+        // The report gate wants a file name; the run's home is a temporary folder.
+        const char* folder = std::getenv("TMPDIR");
+        const std::string path =
+            std::string(folder ? folder : "/tmp") + "/report-" + std::to_string(lots) + ".qmk";
+        Str_Copy(p->path, path.c_str(), sizeof p->path);
+    }
     QueryJob job{};
     ok = ok && Report_Prepare(&job, kReportDeath, 0, 0, p.get(), 1) == kStatusOk;
     ok = ok && Thread_RunQuery(&job, nullptr) == kStatusOk;
@@ -72,27 +74,27 @@ void BM_Generate(benchmark::State& state) {
 }
 BENCHMARK(BM_Generate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The estate program's defaults in Training Mode, with room for 10,000 lots and no reply pause.
-bool InstallSettings() {
-    if (Setting_Create() != 1) return false;
-    const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) return false;
-    return Setting_SetString("Input", "Portfolio Kind", "training") == 1 &&
-           Setting_SetInt("Input", "Portfolio Maximum", 10000) == 1 &&
-           Setting_SetInt("Training", "Reply Delay", 0) == 1;
+// The reference for Generate: the report's rows alone, walked and freed.
+void BM_ReportRows(benchmark::State& state) {
+    const int lots = static_cast<int>(state.range(0));
+    Portfolio* p = Evaluated(lots);
+    if (!p) {
+        state.SkipWithError("evaluation failed");
+        return;
+    }
+    for (auto _ : state) {
+        FieldRowRequest request;
+        request.type = kReportDeath;
+        request.date1 = p->date;
+        request.thousands = 1;
+        request.convert = 0;
+        FieldRowCursor cursor;
+        int number = 0;
+        FieldRow* row = nullptr;
+        while (Field_NextRow(&row, request, p, &cursor, &number) == kStatusOk)
+            (void)Field_FreeRow(&row);
+    }
 }
+BENCHMARK(BM_ReportRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "C");
-    const std::filesystem::path folder = Bench_UseTemporaryHome();
-    if (folder.empty()) {
-        std::fprintf(stderr, "qmk_report_bench: no temporary folder\n");
-        return 1;
-    }
-    const int status =
-        Bench_Run(argc, argv, "qmk_report_bench", "the settings", InstallSettings, folder);
-    Setting_FreeAll();
-    return status;
-}

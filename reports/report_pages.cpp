@@ -132,9 +132,13 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
     layout.value_row = 0;
     layout.accrual_row = 400;
     if (lot_number > 0) (void)Report_PlaceNumber(block, layout, "Number", 0, lot_number);
+    // A template gives a line only where some field has one: no need to expand beyond them.
+    int longest = 0;
+    for (int f = 0; f < kFieldCount; ++f) longest = std::max(longest, Field_LineCount(row, f));
+    const int template_lines = std::min(longest, kTemplateLines);
     for (const std::vector<RowLine>& keys : lines) {
         int count = 0;
-        for (int line = 0; line < kTemplateLines; ++line) {
+        for (int line = 0; line < template_lines; ++line) {
             for (const RowLine& key : keys) {
                 int value_flag = 0;
                 int accrual_flag = 0;
