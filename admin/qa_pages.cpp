@@ -13,6 +13,8 @@
 #include "reports/exchange_types.h"
 #include "reports/report_layout.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +36,8 @@ constexpr int kLabelX = 7;
 constexpr int kBillFieldX = 107;
 constexpr int kFieldX = 127;
 constexpr int kRowPitch = 15;
+constexpr int kFirstPriceTop = 39;
+constexpr int kPathPitch = 18;
 constexpr int kPageWidth = 304;
 
 int LabelId(const AdminOptionRow& row, int position) {
@@ -110,6 +114,9 @@ const DialogTemplate& PageTemplate(const AdminOptionPage& page) {
             if (std::find(ids.begin(), ids.end(), row.id) != ids.end()) continue;
             ids.push_back(row.id);
         }
+        // The prices start on their own line under the path and the destination.
+        const bool price = row.kind == K::kPrice || row.kind == K::kUnused;
+        if (bill && price && y < kFirstPriceTop) y = kFirstPriceTop;
         const int label = LabelId(row, static_cast<int>(i));
         const uint32_t hidden = row.kind == K::kUnused ? ITEM_HIDDEN : 0u;
         if (row.kind == K::kHeading) {
@@ -122,9 +129,7 @@ const DialogTemplate& PageTemplate(const AdminOptionPage& page) {
             }
             tpl.items.push_back(FieldItem(row, field_x, y));
         }
-        y += kRowPitch;
-        // The prices start on their own line under the path and the destination.
-        if (bill && y < 39) y = 39;
+        y += row.kind == K::kPath && !bill ? kPathPitch : kRowPitch;
     }
     tpl.cy = y + 4;
     made.push_back(std::move(tpl));
@@ -206,7 +211,12 @@ void CQaPage::DoDataExchange() {
 bool CQaPage::OnInitDialog() {
     CControlPage::OnInitDialog();
     if (page_.kind == AdminPageKind::kReport) drivers_ = Opt_ListReportDrivers();
-    for (auto& [id, field] : fields_) ReadRow(field);
+    for (auto& [id, field] : fields_) {
+        ReadRow(field);
+        const AdminOptionRow& row = *field.row;
+        field.absent = row.section && !Setting_Exists(row.section, row.key);
+        field.shown = ValueOf(field);
+    }
     for (size_t i = 0; i < page_.rows.size(); ++i) {
         const AdminOptionRow& row = page_.rows[i];
         if (row.kind == K::kHeading) {
@@ -270,8 +280,14 @@ void CQaPage::ReadRow(Field& field) {
             std::vector<const char*> list;
             for (const std::string& folder : folders) list.push_back(folder.c_str());
             list.push_back(nullptr);
-            const char* path = Folder_GetSetting(0, row.section, row.key);
+            // The text as stored, so that OK without a change stores the same text; the
+            // folder getter's fallback only when there is none.
+            const char* path =
+                stored && *stored ? stored : Folder_GetSetting(0, row.section, row.key);
             field.path->CreateCombo(*this, row.id, list.data(), path ? path : "");
+            // The control reserves room for a drop-down below its field: keep the rows close.
+            if (QWidget* box = Item(row.id).widget())
+                box->resize(box->width(), box->childrenRect().bottom() + 1);
             break;
         }
         case K::kPrice:
@@ -288,8 +304,18 @@ void CQaPage::ReadRow(Field& field) {
 
 void CQaPage::OnOK() {
     for (const auto& [id, field] : fields_) {
-        if (Admin_RowShown(*field.row, index_)) WriteRow(field);
+        if (!Admin_RowShown(*field.row, index_)) continue;
+        // A setting no layer holds stays missing unless the user changed what was shown.
+        if (field.absent && ValueOf(field) == field.shown) continue;
+        WriteRow(field);
     }
+}
+
+std::string CQaPage::ValueOf(const Field& field) {
+    if (field.spin) return std::to_string(field.spin->GetCurSel());
+    if (field.text) return field.text->GetRawText();
+    if (field.path) return field.path->GetPath();
+    return "";
 }
 
 void CQaPage::WriteRow(const Field& field) {

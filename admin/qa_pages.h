@@ -44,7 +44,12 @@ private:
         std::unique_ptr<CControlString> text;
         std::unique_ptr<CControlPath> path;
         bool unlisted = false;  // a list value that is not in its list: kept as stored
+        bool absent = false;    // no layer held the setting when it was read
+        std::string shown;      // the value shown when read
     };
+
+    // The control's value as a text, to tell whether the user changed it.
+    static std::string ValueOf(const Field& field);
 
     void ReadRow(Field& field);
     void WriteRow(const Field& field);
