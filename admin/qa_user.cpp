@@ -143,18 +143,6 @@ void CQaUserEdit::OnEditOptions() {
                   }));
 }
 
-std::vector<std::string> Admin_UserListRows(std::vector<std::string>* logins) {
-    std::vector<std::string> rows;
-    if (logins) logins->clear();
-    // One pass over the file: a per-user group look-up would scan every section each time.
-    for (const EntrUserRow& user : Entr_ListUserRows()) {
-        rows.push_back(user.login + "\t" + user.name + "\t" +
-                       (user.group.empty() ? kNoGroup : user.group));
-        if (logins) logins->push_back(user.login);
-    }
-    return rows;
-}
-
 CQaUser::CQaUser(QWidget* parent) : CControlDialog(kDlgAdminUsers, parent) {
     AdminRes_Register();
 }

@@ -102,8 +102,5 @@ private:
     std::vector<std::string> logins_;  // the logins in list order
 };
 
-// The rows of the user list, "login\tname\tgroup" ("[None]" without a group), in list order.
-std::vector<std::string> Admin_UserListRows(std::vector<std::string>* logins);
-
 // The main dialog's user editor: runs CQaUser and reports a failure.
 void Admin_EditUsers(QWidget* parent);
