@@ -45,10 +45,14 @@ bool CQaAppl::OnCommand(int id, int code) {
 void CQaAppl::OnEdit() {
     const int index = Admin_ChosenProgram(program_);
     const std::string caption = std::string(Admin_ApplicationName(index)) + " Options";
-    const StatusCode rc = Admin_EditApplOptions(
-        index, [&] { return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK; });
+    Admin_ShowFailure(widget(), Admin_EditApplOptions(index, [&] {
+                          return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK;
+                      }));
+}
+
+void Admin_ShowFailure(QWidget* parent, StatusCode rc) {
     if (rc != kStatusOk && rc != kStatusUserAbort)
-        CInteraction(widget()).Error("%s", Status_GetText(rc));
+        CInteraction(parent).Error("%s", Status_GetText(rc));
 }
 
 void Admin_EditApplication(QWidget* parent) {

@@ -2,6 +2,7 @@
 // options, edited through its option sheet.
 #pragma once
 
+#include "foundation/status.h"
 #include "framework/control_dialog.h"
 #include "framework/control_spin.h"
 
@@ -32,6 +33,9 @@ private:
 void Admin_FillProgramList(CControlSpin& list);
 // The application index of the list's choice (0 when nothing is chosen).
 int Admin_ChosenProgram(const CControlSpin& list);
+
+// Shows a failed editing run in an error box (nothing for OK or Cancel).
+void Admin_ShowFailure(QWidget* parent, StatusCode rc);
 
 // The main dialog's application editor.
 void Admin_EditApplication(QWidget* parent);

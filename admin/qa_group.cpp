@@ -18,11 +18,6 @@ namespace {
 constexpr int kIdChars = 16;
 constexpr int kNameChars = 32;
 
-void ReportFailure(QWidget* parent, StatusCode rc) {
-    if (rc != kStatusOk && rc != kStatusUserAbort)
-        CInteraction(parent).Error("%s", Status_GetText(rc));
-}
-
 }  // namespace
 
 CQaGroupAdd::CQaGroupAdd(QWidget* parent) : CControlDialog(kDlgAdminGroupAdd, parent) {
@@ -88,9 +83,9 @@ void CQaGroupEdit::OnEditOptions() {
     const int index = Admin_ChosenProgram(program_);
     const std::string caption =
         std::string(Admin_ApplicationName(index)) + " Options for Group \"" + id_text_ + "\"";
-    ReportFailure(widget(), Admin_EditGroupOptions(index, id_text_.c_str(), [&] {
-                      return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK;
-                  }));
+    Admin_ShowFailure(widget(), Admin_EditGroupOptions(index, id_text_.c_str(), [&] {
+                          return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK;
+                      }));
 }
 
 CQaGroup::CQaGroup(QWidget* parent) : CControlDialog(kDlgAdminGroups, parent) {
@@ -198,5 +193,5 @@ void CQaGroup::OnEdit() {
 
 void Admin_EditGroups(QWidget* parent) {
     CQaGroup dialog(parent);
-    ReportFailure(parent, dialog.Run());
+    Admin_ShowFailure(parent, dialog.Run());
 }

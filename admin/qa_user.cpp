@@ -23,11 +23,6 @@ constexpr int kNameChars = 32;
 constexpr int kPasswordChars = 32;
 constexpr const char* kNoGroup = "[None]";
 
-void ReportFailure(QWidget* parent, StatusCode rc) {
-    if (rc != kStatusOk && rc != kStatusUserAbort)
-        CInteraction(parent).Error("%s", Status_GetText(rc));
-}
-
 // "[None]" and the group ids, the group selected ("[None]" when it is not listed).
 void FillGroups(CControlSpin& list, const std::string& group) {
     const std::vector<std::string> groups = Entr_ListGroups(true);
@@ -43,6 +38,11 @@ void FillGroups(CControlSpin& list, const std::string& group) {
 
 std::string NonNull(const char* text) {
     return text ? text : "";
+}
+
+// The user files' folder differs per user (Enterprise.Install/"Data", or the default beneath).
+bool UserSpecificDataPath() {
+    return Admin_IsUserSpecificPath(Setting_GetString("Enterprise.Install", "Data"));
 }
 
 std::string ChosenGroup(const CControlSpin& list) {
@@ -138,9 +138,10 @@ void CQaUserEdit::OnEditOptions() {
     const std::string caption =
         std::string(Admin_ApplicationName(index)) + " Options for \"" + login_text_ + "\"";
     const std::string chosen = ChosenGroup(group_);
-    ReportFailure(widget(), Admin_EditUserOptions(index, login_text_.c_str(), chosen.c_str(), [&] {
-                      return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK;
-                  }));
+    Admin_ShowFailure(widget(),
+                      Admin_EditUserOptions(index, login_text_.c_str(), chosen.c_str(), [&] {
+                          return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK;
+                      }));
 }
 
 CQaUser::CQaUser(QWidget* parent) : CControlDialog(kDlgAdminUsers, parent) {
@@ -222,15 +223,21 @@ void CQaUser::OnDelete() {
                                         name.empty() ? login.c_str() : name.c_str()) != 0) {
         return;
     }
-    // The options file goes when the enterprise file without the user is saved.
-    Admin_DeleteUser(login.c_str());
+    if (UserSpecificDataPath()) {
+        // The user's file lies in that user's own folders, out of reach here: only the section
+        // goes, so that no file of the administrator's own folders is taken for it.
+        Entr_DeleteUser(login.c_str());
+    } else {
+        // The options file goes when the enterprise file without the user is saved.
+        Admin_DeleteUser(login.c_str());
+    }
     Refresh(nullptr);
 }
 
 void CQaUser::OnEdit() {
     const int row = list_.GetCurSel();
     if (row < 0 || row >= static_cast<int>(logins_.size())) return;
-    if (Admin_IsUserSpecificPath(Setting_GetString("Enterprise.Install", "Data"))) {
+    if (UserSpecificDataPath()) {
         CInteraction(widget()).Information(
             "The \"User Options Path\" (in Installation Information) is set to a user-specific "
             "path, so you cannot edit the settings for that user from QMK Administrator. Either "
@@ -251,5 +258,5 @@ void CQaUser::OnEdit() {
 
 void Admin_EditUsers(QWidget* parent) {
     CQaUser dialog(parent);
-    ReportFailure(parent, dialog.Run());
+    Admin_ShowFailure(parent, dialog.Run());
 }

@@ -8,6 +8,7 @@
 #include "admin/core/admin_app.h"
 #include "admin/core/entr_files.h"
 #include "admin/tests/admin_ui.h"
+#include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "framework/framework_res.h"
 #include "platform/ui/modaltest.h"
@@ -19,6 +20,8 @@
 
 #include <QListWidget>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -283,6 +286,31 @@ TEST_F(UserDialog, UserSpecificDataPathRefusesEditUser) {
     CQaUser dialog;
     EXPECT_EQ(dialog.Run(), kStatusOk);
     EXPECT_EQ(ReadFile(EntrFile()), before);
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
+TEST_F(UserDialog, DeleteWithUserSpecificDataPathLeavesTheAdministratorsOwnFiles) {
+    // The aliases expand to this process's own folders, as they do for the administrator.
+    static const bool registered = (Appl_RegisterFolderAliases(), true);
+    (void)registered;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string folder = std::string(config) + "/QMK Systems";
+    std::filesystem::create_directories(folder);
+    const std::string own = folder + "/bob." + Entr_GetProductPrefFiles(0)->user_ext;
+    qmk_test::WriteFile(own, "[Input]\r\nIRS = TRUE\r\n");
+    qmk_test::WriteFile(
+        EntrFile(),
+        "[Enterprise.Install]\r\nData = <Application Data>/QMK Systems\r\n\r\n" + kSalesFile);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        c.item(kUserDelete).click();
+        c.command(IDOK);
+    });
+    test::ExpectMessage("Are you sure you want to delete", IDOK);
+    CQaUser dialog;
+    EXPECT_EQ(dialog.Run(), kStatusOk);
+    EXPECT_EQ(ReadFile(EntrFile()).find("Enterprise.User.bob"), std::string::npos);
+    EXPECT_EQ(access(own.c_str(), F_OK), 0) << "the administrator's own file is no user's";
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 
