@@ -13,6 +13,7 @@
 #include "reports/exchange_types.h"
 #include "reports/report_layout.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <algorithm>
@@ -220,7 +221,13 @@ bool CQaPage::OnInitDialog() {
     for (size_t i = 0; i < page_.rows.size(); ++i) {
         const AdminOptionRow& row = page_.rows[i];
         if (row.kind == K::kHeading) {
-            Item(LabelId(row, static_cast<int>(i))).Show(Admin_RowShown(row, index_));
+            const plat::Wnd heading = Item(LabelId(row, static_cast<int>(i)));
+            if (QWidget* text = heading.widget()) {
+                QFont bold = text->font();
+                bold.setBold(true);
+                text->setFont(bold);
+            }
+            heading.Show(Admin_RowShown(row, index_));
             continue;
         }
         if (fields_[row.id].row != &row) continue;
