@@ -322,7 +322,6 @@ TEST_F(ReportBuild, ARowTallerThanAnEmptyPageIsCutNotRepeated) {
     EXPECT_EQ(Find(" 2) ALPHA").first, 1) << Dump();
     EXPECT_EQ(Find(" 3) ALPHA").first, 2) << Dump();
     EXPECT_EQ(Find("Total:").first, 4) << "totals cut to the page of their own\n" << Dump();
-
 }
 
 TEST_F(ReportBuild, APageWithoutRoomForRowsIsRefused) {
