@@ -4,9 +4,12 @@
 # as it was and no temporary file beside it.
 # usage: export_xlsx.sh QMKDEV PORTFOLIO CHECKER
 set -eu
-qmkdev=$1 portfolio=$2 checker=$3
+qmkdev=$1 checker=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of its own: reading a portfolio locks the file against other tests reading it.
+portfolio="$work/stored-values.qmk"
+cp "$2" "$portfolio"
 
 "$qmkdev" export "$portfolio" --type 4 --report 0 --today 2024-06-17 --out "$work/full.xlsx"
 "$qmkdev" export "$portfolio" --type 5 --report 0 --today 2024-06-17 --out "$work/simple.xlsx"
@@ -23,6 +26,6 @@ if "$qmkdev" export "$portfolio" --type 1 --out "$work/kept.prn" 2> "$work/err";
 fi
 grep -q "not yet available" "$work/err" || { cat "$work/err"; exit 1; }
 cmp "$work/kept.prn" "$work/before.prn"
-left=$(ls -A "$work" | grep -c '\.tmp$' || true)
+left=$(ls -A "$work" | grep -c 'tmp$' || true)
 [ "$left" = 0 ] || { echo "temporary files left:"; ls -A "$work"; exit 1; }
 echo "export ok"
