@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,8 +70,21 @@ void TakeMode(const std::string& temp, const char* path) {
     (void)chmod(temp.c_str(), 0666 & ~mask);
 }
 
-StatusCode WriteWorkbook(const char* path, Portfolio* p, ReportType report_type, bool full) {
+// A symbolic link is followed: the file it names is replaced, the link stays.
+std::string Target(const char* path) {
+    struct stat st {};
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+StatusCode WriteWorkbook(const char* given, Portfolio* p, ReportType report_type, bool full) {
     if (report_type < kReportDeath || report_type > kReportDeathClose) return kStatusBadArgument;
+    const std::string target = Target(given);
+    const char* path = target.c_str();
     const std::string temp = TempBeside(path);
     if (temp.empty()) {
         Log_Write(3, "EXPORT: File open failed");
@@ -170,18 +184,15 @@ const char* Export_XmlEscape(const char* text) {
     thread_local std::string out;
     out.clear();
     for (const char* s = text ? text : ""; *s; ++s) {
-        switch (*s) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += *s;
+        const char c = *s;
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else {
+            out += c;
         }
     }
     return out.c_str();

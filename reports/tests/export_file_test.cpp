@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +142,20 @@ TEST_F(ExportFile, WorkbookReplacesTheTargetOnlyWhenWritten) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+}
+
+TEST_F(ExportFile, WorkbookThroughALinkReplacesTheFileItNames) {
+    const std::string real = dir_ + "/real.xlsx";
+    const std::string link = dir_ + "/link.xlsx";
+    qmk_test::WriteFile(real, "old");
+    ASSERT_EQ(symlink("real.xlsx", link.c_str()), 0);
+    ASSERT_EQ(
+        Export_WriteFile(link.c_str(), port_.get(), 4, kReportDeath, nullptr, nullptr, nullptr, 0),
+        kStatusOk);
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(qmk_test::ReadFile(real).substr(0, 2), "PK");
 }
 
 TEST_F(ExportFile, WorkbookThatCannotBeWrittenCostsNothing) {

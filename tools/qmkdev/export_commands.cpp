@@ -5,13 +5,12 @@
 #include <string>
 
 #include "engine/portfolio.h"
-#include "engine/product_defaults.h"
 #include "foundation/dates.h"
-#include "foundation/settings.h"
 #include "foundation/status.h"
 #include "reports/export_file.h"
 #include "testsupport/clock_override.h"
 #include "tools/qmkdev/command.h"
+#include "tools/qmkdev/estate_portfolio.h"
 
 namespace {
 
@@ -68,24 +67,9 @@ int ExportCommand(const QmkdevArgs& args) {
     Options o;
     if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
     if (o.today != 0) qmk_test::SetClock(NoonOf(o.today));
-    Setting_FreeAll();
-    if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
-    const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) {
-        return Qmkdev_Fail("defaults could not be installed");
-    }
-    if (!o.settings.empty() && Setting_LoadUser(o.settings.c_str()) != 1) {
-        return Qmkdev_Fail("cannot read " + o.settings);
-    }
-    if (o.training) Setting_SetString("Input", "Portfolio Kind", "training");
-
-    Portfolio* raw = nullptr;
-    if (Port_Create(&raw) != kStatusOk) return Qmkdev_Fail("out of memory");
-    PortfolioPtr p(raw);
-    const StatusCode read = Port_Read(p.get(), o.file.c_str());
-    if (read != kStatusOk) {
-        return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(read));
-    }
+    std::string error;
+    PortfolioPtr p = Qmkdev_ReadEstatePortfolio(o.file, o.settings, o.training, &error);
+    if (!p) return Qmkdev_Fail(error);
     char skipped[1024] = "";
     const StatusCode status = Export_WriteFile(o.out.c_str(), p.get(), static_cast<int>(o.type),
                                                static_cast<ReportType>(o.report), o.extra.c_str(),
