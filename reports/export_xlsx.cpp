@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/calc.h"
@@ -413,6 +414,10 @@ private:
         request.date2 = date2_;
         request.thousands = 0;
         request.convert = 0;  // prices stay in the security's own currency
+        // The lots by number, found once: a search per row would grow with the square of
+        // the lot count.
+        std::unordered_map<int, PortLot*> lots;
+        for (PortLot* lot : List_Items<PortLot>(p_->lots)) lots.emplace(lot->number, lot);
         FieldRowCursor cursor;
         int number = 0;
         for (;;) {
@@ -420,9 +425,9 @@ private:
             if (Field_NextRow(&raw, request, p_, &cursor, &number) != kStatusOk) break;
             FieldRowPtr row(raw);
             if (!row->context) continue;
-            PortLot* lot = nullptr;
-            (void)Port_FindLot(p_, number, &lot);
-            LotRow(*row->context, row->sub_index, number, lot);
+            const auto found = lots.find(number);
+            LotRow(*row->context, row->sub_index, number,
+                   found == lots.end() ? nullptr : found->second);
         }
     }
 
