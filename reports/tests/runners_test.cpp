@@ -96,7 +96,9 @@ TEST_F(RunnersTest, EachRunnerWaitsForItsWorkerAndReturnsItsTargetsResult) {
         CountingWait::waits = 0;
         Status_SetMessage("%s", "");
         EXPECT_EQ(row.run(), row.message ? kStatusAppError : kStatusBadArgument) << row.name;
-        if (row.message) EXPECT_STREQ(Status_GetText(kStatusAppError), row.message) << row.name;
+        if (row.message) {
+            EXPECT_STREQ(Status_GetText(kStatusAppError), row.message) << row.name;
+        }
         EXPECT_EQ(CountingWait::waits, 1) << row.name << " waited through the hook";
     }
     EXPECT_EQ(pages_, nullptr);
