@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -16,8 +21,11 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "foundation/window_settings.h"
+#include "framework/app.h"
 #include "framework/tests/dpi_override.h"
+#include "platform/ui/commands.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/text.h"
 #include "testsupport/clock_override.h"
@@ -287,6 +295,98 @@ TEST_F(TvViewformTest, TrainingModeClosesTheDocumentForATrainingPortfolio) {
     ASSERT_EQ(Port_Create(&next), kStatusOk);
     EXPECT_EQ(next->kind, kPortKindTraining) << "the next portfolio is a training one";
     (void)Port_Destroy(&next);
+}
+
+TEST_F(TvViewformTest, TrainingModeClosesTheDocumentAndTheNextPortfolioIsATrainingOne) {
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", ""), 1);
+    plat::SingleDocTemplate tpl(
+        19992, [] { return std::make_unique<CTvDoc>(); },
+        [] { return std::make_unique<plat::FrameWindow>(); },
+        [] { return CTvViewform::CreateObject(); });
+    auto* first = dynamic_cast<CTvDoc*>(tpl.OpenDocumentFile(nullptr, false));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetPortfolio()->kind, kPortKindNormal);
+    auto* view = dynamic_cast<CTvViewform*>(first->Views().front());
+    ASSERT_NE(view, nullptr);
+    plat::CmdUI unchecked(kCmdTrainingMode);
+    ASSERT_TRUE(view->OnCmdMsg(kCmdTrainingMode, &unchecked));
+    EXPECT_EQ(unchecked.check(), 0);
+
+    ExpectBox("Do you want to switch to Training Mode?", IDOK, "tv_viewform_training");
+    view->OnTrainingMode();
+    EXPECT_STREQ(Setting_GetString("Input", "Portfolio Kind"), "training");
+    auto* next = dynamic_cast<CTvDoc*>(tpl.GetDocument());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetPortfolio()->kind, kPortKindTraining);
+    view = dynamic_cast<CTvViewform*>(next->Views().front());
+    ASSERT_NE(view, nullptr);
+    plat::CmdUI checked(kCmdTrainingMode);
+    ASSERT_TRUE(view->OnCmdMsg(kCmdTrainingMode, &checked));
+    EXPECT_EQ(checked.check(), 1);
+
+    // Switching off asks nothing.
+    view->OnTrainingMode();
+    EXPECT_STREQ(Setting_GetString("Input", "Portfolio Kind"), "");
+    next = dynamic_cast<CTvDoc*>(tpl.GetDocument());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetPortfolio()->kind, kPortKindNormal);
+}
+
+TEST_F(TvViewformTest, TrainingPortfolioShowsTheTiledBackground) {
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", "training"), 1);
+    OpenPortfolio("Practice", "2024-01-15", kPortKindTraining, {"IBM"});
+    RunView([&](CTvViewform& view) {
+        const QImage shot = view.widget()->grab().toImage();
+        const QColor window = view.widget()->palette().color(QPalette::Window);
+        // Below the notes label's left edge: nothing but background.
+        const QPoint probe(2, shot.height() - 2);
+        EXPECT_NE(shot.pixelColor(probe), window) << "the tile shows, not the window colour";
+        CheckAndShoot(view, "tv_viewform_training_mode");
+    });
+}
+
+TEST_F(TvViewformTest, CopyAndCutNeedAFocusedFieldWithASelection) {
+    OpenPortfolio("Smith", "", 0, {});
+    RunView([&](CTvViewform& view) {
+        auto* name = qobject_cast<QLineEdit*>(Item(view, kFormName));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->deselect();
+        plat::CmdUI none(kCmdEditCopy);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &none));
+        EXPECT_FALSE(none.enabled());
+        name->selectAll();
+        plat::CmdUI copy(kCmdEditCopy);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &copy));
+        EXPECT_TRUE(copy.enabled());
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCut, nullptr));
+        EXPECT_EQ(plat::Ansi(name->text()), "");
+        EXPECT_EQ(plat::Ansi(QGuiApplication::clipboard()->text()), "Smith");
+        // Commands whose pieces are not here yet stay disabled.
+        for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, kCmdFind,
+                       kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity,
+                       kCmdExtract, kCmdReadGrid, kCmdOptions}) {
+            plat::CmdUI ui(id);
+            view.OnCmdMsg(id, &ui);
+            EXPECT_FALSE(ui.enabled()) << id;
+        }
+    });
+}
+
+TEST_F(TvViewformTest, NotesContextMenuCopiesFromTheNotes) {
+    OpenPortfolio("Smith", "", 0, {});
+    Str_Copy(P()->note, "memo text", sizeof P()->note);
+    RunView([&](CTvViewform& view) {
+        auto* notes = qobject_cast<QPlainTextEdit*>(Item(view, kFormNotes));
+        ASSERT_NE(notes, nullptr);
+        notes->selectAll();
+        test::AnswerPopupMenu(kCmdEditCopy);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                notes->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(notes->viewport(), &event);
+        EXPECT_TRUE(notes->hasFocus());
+        EXPECT_EQ(plat::Ansi(QGuiApplication::clipboard()->text()), "memo text");
+    });
 }
 
 }  // namespace
