@@ -2,14 +2,14 @@
 
 #include "engine/product_defaults.h"
 #include "foundation/appl.h"
+#include "foundation/log.h"
 #include "framework/crash_report.h"
 #include "platform/core/threads.h"
 #include "platform/ui/doc_view.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_frame.h"
-#include "valuation/tv_options.h"
 #include "valuation/tv_res.h"
-#include "valuation/tv_view.h"
+#include "valuation/tv_viewform.h"
 
 #ifndef QMK_MAKER_WEB
 #define QMK_MAKER_WEB "www.qmksystems.example"
@@ -20,9 +20,12 @@ namespace {
 constexpr char kWebPage[] = "https://" QMK_MAKER_WEB "/product/tv/index.html";
 constexpr char kNotice[] = "Copyright QMK Systems. All rights reserved.";
 
-CTvDoc* FirstDocument(CApp& app) {
+// The first view of the first document, when it is the form view.
+CTvViewform* FormView(CApp& app) {
     plat::SingleDocTemplate* doc_template = app.DocTemplate();
-    return doc_template ? dynamic_cast<CTvDoc*>(doc_template->GetDocument()) : nullptr;
+    plat::Document* doc = doc_template ? doc_template->GetDocument() : nullptr;
+    if (!doc || doc->Views().empty()) return nullptr;
+    return dynamic_cast<CTvViewform*>(doc->Views().front());
 }
 
 }  // namespace
@@ -45,10 +48,11 @@ StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
     if (command_line.shell_command != Shell::FilePrint &&
         command_line.shell_command != Shell::FilePrintTo)
         return kStatusOk;
-    CTvDoc* doc = FirstDocument(*this);
-    const StatusCode printed = TvView_PrintHoldings(
-        doc, command_line.shell_command == Shell::FilePrintTo ? command_line.printer_name.c_str()
-                                                              : nullptr);
+    CTvViewform* view = FormView(*this);
+    const std::string printer =
+        command_line.shell_command == Shell::FilePrintTo ? command_line.printer_name : "";
+    const StatusCode printed = view ? view->PrintHoldingsTo(printer) : kStatusNotFound;
+    Log_Write(3, "INIT: Printed holdings: %d", printed);
     plat::PostQuit(printed);
     return kStatusUserAbort;
 }
@@ -57,9 +61,9 @@ std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
     TvRes_Register();
     return std::make_unique<plat::SingleDocTemplate>(
         kTvResource, [] { return std::make_unique<CTvDoc>(); },
-        [] { return std::make_unique<CTvFrame>(); }, [] { return TvView_Create(); });
+        [] { return std::make_unique<CTvFrame>(); }, CTvViewform::CreateObject);
 }
 
 void CTvApp::ShowOptions() {
-    TvView_ShowOptions(FirstDocument(*this));
+    if (CTvViewform* view = FormView(*this)) view->ShowOptions();
 }

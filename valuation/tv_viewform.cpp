@@ -25,6 +25,7 @@
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
+#include "valuation/tv_options.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -79,12 +80,12 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
     {kFormTitle2, "Mask Title 2", "Error Title 2"},
 };
 
-// Commands whose pieces come with the grid, the find and look-up dialogs, the extraction, the
-// read-aloud and the Options sheet; they stay disabled until those are there.
+// Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
+// the read-aloud; they stay disabled until those are there.
 const int kWaitingCommands[] = {
     kCmdInsertRow,     kCmdDeleteRow,      kCmdRowUp,        kCmdRowDown,         kCmdFind,
     kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
-    kCmdReadGrid,      kCmdReadGridButton, kCmdEditPaste,    kCmdOptions};
+    kCmdReadGrid,      kCmdReadGridButton, kCmdEditPaste};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -646,16 +647,45 @@ void CTvViewform::PrintHoldings() {
         ClearPages();
         return;
     }
+    LayoutHoldings(portfolio);
+    SetPreviewMode(0);
+    SetExportCallback(nullptr, 0);
+    PreviewPages();
+    ClearPages();
+}
+
+void CTvViewform::LayoutHoldings(Portfolio* portfolio) {
     SaveToPortfolio();
     const std::string file_title = *portfolio->path ? Path_GetTitle(portfolio->path) : "";
     std::vector<TextPagePtr> pages = Holdings_Layout(portfolio, file_title);
     for (TextPagePtr& page : pages) AddPage(page.release());
-    SetPreviewMode(0);
     SetPrintWeight(Report_GetFontWeight(Setting_GetString("Report", "Font Weight")));
     SetPrintTitle(Holdings_Title(portfolio).c_str());
-    SetExportCallback(nullptr, 0);
-    PreviewPages();
+}
+
+int CTvViewform::PrintHoldingsTo(const std::string& printer) {
+    Portfolio* portfolio = GetPortfolio();
+    if (!portfolio) return kStatusNotFound;
+    SetLookupActive(false);
     ClearPages();
+    // An empty portfolio gives no pages: PrintPagesTo then says there is nothing to print.
+    if (List_Count(portfolio->lots) > 0) LayoutHoldings(portfolio);
+    const int result = PrintPagesTo(printer);
+    ClearPages();
+    SetLookupActive(true);
+    return result;
+}
+
+void CTvViewform::ShowOptions() {
+    QWidget* owner =
+        plat::Application::Instance() ? plat::Application::Instance()->MainWindow() : nullptr;
+    TvOptions_Show(owner, *this, GetPortfolio(), [this](int) {
+        // The grid's rows and columns follow the limit with the grid itself.
+        for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
+            UpdateNoteMenu(index);
+        if (QWidget* window = form_ ? form_->widget() : nullptr)
+            Layout(window->width(), window->height());
+    });
 }
 
 // ---- window events and layout

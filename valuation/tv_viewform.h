@@ -75,6 +75,12 @@ public:
 
     // CValuationView: previews the page list when it holds pages, else the holdings.
     void OnFilePrint() override;
+    // The command line's print: the holdings printed without preview on the printer named
+    // (empty: the default); the print's status.
+    int PrintHoldingsTo(const std::string& printer);
+    // The Options sheet (the application's Options command): its pages, then the lots above a
+    // lowered limit, the note captions and the layout.
+    void ShowOptions();
 
     // The grid on the placeholder; the view owns it. Null until one is given.
     void SetGrid(std::unique_ptr<TvFormGrid> grid);
@@ -140,6 +146,8 @@ private:
     void PaintBackground(QWidget* window, QPainter& painter);
     bool IsTraining() const;
     void PrintHoldings();
+    // Puts the holdings pages, their title and weight into the page list (SaveToPortfolio first).
+    void LayoutHoldings(Portfolio* portfolio);
 
     CControlStatic death_label_;
     CControlString death_;

@@ -22,8 +22,11 @@
 #include <vector>
 
 #include "foundation/appl.h"
+#include "platform/ui/app.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/print.h"
+#include "testsupport/pdf_text.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_app.h"
@@ -169,6 +172,31 @@ TEST(Tolvane32, WindowOnTheSampleShowsMenuToolBarFormAndStatusBar) {
         app.ExitInstance(0);
     }
     EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Tolvane32, PrintSwitchPrintsTheHoldingsWithoutPreviewAndEnds) {
+    const std::string folder = qmk_test::MakeTempDir("tvprint");
+    const std::string sample = folder + "/sample.qmk";
+    qmk_test::WriteFile(sample, qmk_test::ReadFile(SampleSource()));
+    plat::test::SetWatchdogMs(30000);
+    int code = -1;
+    {
+        TestTvApp app(folder);
+        app.SetCommandWords({"-pt", sample, plat::kPdfPrinterName});
+        code = app.Run(*plat::Application::Instance());
+    }
+    plat::test::SetWatchdogMs(3000);
+    EXPECT_EQ(code, 0);
+    const std::vector<std::string> pages =
+        qmk_test::PdfPageTexts(folder + "/sample (Holdings).pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* identifier : {"459200101", "037833100", "931142103"})
+        EXPECT_NE(pages[0].find(identifier), std::string::npos) << identifier << "\n" << pages[0];
+    EXPECT_TRUE(plat::test::TakeFailures().empty()) << "no dialog on the way";
 }
 
 }  // namespace

@@ -365,7 +365,7 @@ TEST_F(TvViewformTest, CopyAndCutNeedAFocusedFieldWithASelection) {
         // Commands whose pieces are not here yet stay disabled.
         for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, kCmdFind,
                        kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity,
-                       kCmdExtract, kCmdReadGrid, kCmdOptions}) {
+                       kCmdExtract, kCmdReadGrid}) {
             plat::CmdUI ui(id);
             view.OnCmdMsg(id, &ui);
             EXPECT_FALSE(ui.enabled()) << id;
