@@ -23,7 +23,9 @@
 #include "bench/portfolio_gen.h"
 #include "engine/port_file.h"
 #include "engine/product_defaults.h"
+#include "foundation/appl.h"
 #include "foundation/settings.h"
+#include "foundation/status.h"
 #include "foundation/strings.h"
 
 extern char** environ;
@@ -74,6 +76,8 @@ void BM_StartupShowsWindow(benchmark::State& state) {
         int status = 0;
         waitpid(pid, &status, 0);
         if (!shown) {
+            const std::filesystem::path log = FindLog();
+            std::fprintf(stderr, "%s\n", log.empty() ? "(no debug log)" : ReadAll(log).c_str());
             state.SkipWithError("the window was not shown within 60 s");
             return;
         }
@@ -86,6 +90,10 @@ bool Prepare() {
     g_program = (g_folder / "tolvane32").string();
     std::error_code error;
     if (!std::filesystem::copy_file(QMK_TOLVANE_PROGRAM, g_program, error)) return false;
+    // The file names the program that wrote it: tolvane32 opens only its own portfolios.
+    (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2.0", nullptr, nullptr,
+                           "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr);
     if (Setting_Create() != 1) return false;
     const auto flavor = Defaults_ProgramFlavor(0);
     if (!flavor || Defaults_InstallFlavor(*flavor, "Tolvane", "9.2.0") != kStatusOk) return false;
@@ -93,9 +101,18 @@ bool Prepare() {
     if (Port_Create(&raw) != kStatusOk) return false;
     PortfolioPtr portfolio(raw);
     if (Bench_FillPortfolio(portfolio.get(), 1000) != kStatusOk) return false;
+    portfolio->kind = 0;  // a normal portfolio: the program opens it outside Training Mode
     g_portfolio = (g_folder / "Thousand Lots.qmk").string();
     Str_Copy(portfolio->path, g_portfolio.c_str(), sizeof portfolio->path);
-    return Port_Save(portfolio.get()) == kStatusOk;
+    if (Port_Save(portfolio.get()) != kStatusOk) return false;
+    portfolio.reset();  // its lock on the file goes with it
+    // The program must be able to open it, or it would wait on an error box.
+    Portfolio* check = nullptr;
+    if (Port_Create(&check) != kStatusOk) return false;
+    PortfolioPtr read_back(check);
+    const StatusCode read = Port_Read(read_back.get(), g_portfolio.c_str());
+    if (read != kStatusOk) std::fprintf(stderr, "read back: %s\n", Status_GetText(read));
+    return read == kStatusOk;
 }
 
 }  // namespace
