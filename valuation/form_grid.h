@@ -29,4 +29,7 @@ public:
     virtual void RefreshAll() = 0;
     // Forgets the default basis date (0): every new or opened portfolio starts without one.
     virtual void ClearDefaultBasisDate() = 0;
+    // The row of the current cell (0 for the first), and a re-check and repaint of one row.
+    virtual int CurrentRow() const { return 0; }
+    virtual void RefreshRow(int row) {}
 };

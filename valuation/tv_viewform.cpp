@@ -22,6 +22,7 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/popup.h"
 #include "reports/report_pages.h"
+#include "valuation/adjust_inventories.h"
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
@@ -277,6 +278,9 @@ bool CTvViewform::OnFormCommand(int id, int code) {
         case kFormPassPick:
             if (code == plat::BN_CLICKED) OnPassthroughPick();
             return true;
+        case kFormAdjust:
+            if (code == plat::BN_CLICKED) OnAdjustInventories();
+            return true;
         default:
             return false;
     }
@@ -298,6 +302,8 @@ void CTvViewform::OnInitialUpdate() {
     form_->Item(kFormAsOfLabel).Show(false);
     form_->Item(kFormAsOf).Show(false);
     adjust_.Window().SetText("Adjust Inventories");
+    // The command works on the grid's current row.
+    adjust_.Window().Enable(grid_ != nullptr);
 
     const bool general = Setting_GetBool("Input", "General Show") != 0;
     if (general) general_label_.SetText((Setting("Input", "General Label") + ":").c_str());
@@ -629,6 +635,17 @@ void CTvViewform::OnTrainingMode() {
     }
     (void)Setting_SetString("Input", "Portfolio Kind", training ? "" : kTrainingKind);
     if (plat::Document* doc = GetDocument()) (void)doc->OnCmdMsg(plat::ID_FILE_CLOSE, nullptr);
+}
+
+void CTvViewform::OnAdjustInventories() {
+    Portfolio* portfolio = GetPortfolio();
+    if (!grid_ || !portfolio) return;
+    SetLookupActive(false);
+    SaveToPortfolio();
+    const int row = grid_->CurrentRow();
+    (void)TvAdjustInventories(portfolio, row + 1, widget());
+    grid_->RefreshRow(row);
+    SetLookupActive(true);
 }
 
 // ---- printing
