@@ -34,10 +34,14 @@ plat::ColorRef Face() {
 
 plat::ColorRef ShadeColor(GridShade shade) {
     switch (shade) {
-    case GridShade::kFace: return Face();
-    case GridShade::kWindow: return plat::SysColor(plat::COLOR_WINDOW);
-    case GridShade::kMarker: return kGridMarkerColor;
-    default: return plat::kDefaultColor;
+        case GridShade::kFace:
+            return Face();
+        case GridShade::kWindow:
+            return plat::SysColor(plat::COLOR_WINDOW);
+        case GridShade::kMarker:
+            return kGridMarkerColor;
+        default:
+            return plat::kDefaultColor;
     }
 }
 
@@ -46,10 +50,11 @@ QFont MakeFixedFont() {
     plat::FontSpec spec;
     const char* face = FixedFont_GetName();
     spec.face = face && *face ? face : "Courier New";
-    const int points = FixedFont_IsSystemSize() || FixedFont_GetSize() <= 0 ? 10 : FixedFont_GetSize();
+    const int points =
+        FixedFont_IsSystemSize() || FixedFont_GetSize() <= 0 ? 10 : FixedFont_GetSize();
     spec.height = -plat::PointTenthsToPixels(points * 10, Dpi_Scale(96));
-    spec.weight = FixedFont_IsSystemWeight() || FixedFont_GetWeight() <= 0 ? 400
-                                                                           : FixedFont_GetWeight();
+    spec.weight =
+        FixedFont_IsSystemWeight() || FixedFont_GetWeight() <= 0 ? 400 : FixedFont_GetWeight();
     spec.fixed_pitch = true;
     return plat::MakeFont(spec);
 }
@@ -109,8 +114,10 @@ void CTvGrid::Setup(Portfolio* portfolio, int rows, CTvGridForm* form, plat::Dia
     EverySetup(portfolio);
 }
 
-void CTvGrid::SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent) {
+void CTvGrid::SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent,
+                      plat::Wnd lot_count) {
     form_ = form;
+    lot_count_ = lot_count;
     if (!setup_done_) {
         Create(parent, kTvGridPlaceholder);
         FirstSetup();
@@ -217,8 +224,8 @@ void CTvGrid::SetupRows(int count) {
 void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
     for (int col = 0; col < 8; ++col) SetCellText(col, row, fill.texts[col]);
     // The icon cells carry their states as text: painting needs no lot look-up.
-    SetCellText(kStatusCol, row, TvGrid_StatusText(lot.price_status_death,
-                                                   lot.price_status_alternate));
+    SetCellText(kStatusCol, row,
+                TvGrid_StatusText(lot.price_status_death, lot.price_status_alternate));
     SetCellText(kExtractCol, row, std::to_string(lot.extraction));
     if (fill.name_shade != GridShade::kKeep) {
         plat::GridCell* name = EditCell(kNameCol, row);
@@ -226,9 +233,9 @@ void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
         name->SetSelBackColor(ShadeColor(fill.name_shade));
     }
     SetCellBackColor(-1, row, fill.heading_marker ? kGridMarkerColor : Face());
-    SetCellBackColor(kIdentifierCol, row,
-                     fill.identifier_marker ? kGridMarkerColor
-                                            : plat::SysColor(plat::COLOR_WINDOW));
+    SetCellBackColor(
+        kIdentifierCol, row,
+        fill.identifier_marker ? kGridMarkerColor : plat::SysColor(plat::COLOR_WINDOW));
 }
 
 void CTvGrid::BlankRow(int row) {
@@ -336,9 +343,10 @@ int CTvGrid::InsertRow() {
     const int row = GetCurrentRow();
     const int result = model_->InsertRow(row, GetNumberRows(), [&](int number) {
         CInteraction box(widget());
-        return box.Question("Lot %d is in use.  Do you want to delete it in order to insert a "
-                            "new one?",
-                            number) == 0;
+        return box.Question(
+                   "Lot %d is in use.  Do you want to delete it in order to insert a "
+                   "new one?",
+                   number) == 0;
     });
     if (result != 0) {
         GotoCell(-1, -1);
@@ -446,35 +454,45 @@ bool CTvGrid::OnKey(int vk) {
     int last = 0;
     const bool selected = GetSelectedRows(&first, &last) == 0;
     switch (key.action) {
-    case GridKeyAction::kKit: return false;
-    case GridKeyAction::kNothing: return true;
-    case GridKeyAction::kFocusPrevious:
-        if (form_) form_->FocusPreviousControl();
-        return true;
-    case GridKeyAction::kSelectToTop:
-        SelectRange(0, row, model_->RowSelectLastColumn(), 0);
-        return true;
-    case GridKeyAction::kSelectToLast:
-        SelectRange(0, row, model_->RowSelectLastColumn(),
-                    std::clamp(model_->HighestNumber() - 1, 0, GetNumberRows() - 1));
-        return true;
-    case GridKeyAction::kHome: GotoCell(0, 0); return true;
-    case GridKeyAction::kEnd:
-        GotoCell(0, std::min(model_->HighestNumber(), GetNumberRows() - 1));
-        return true;
-    case GridKeyAction::kColumnZero: GotoCell(0, row); return true;
-    case GridKeyAction::kBlockUp:
-        if (!selected) return false;
-        ClearSelections();
-        GotoCell(0, std::max(first - 1, 0));
-        return true;
-    case GridKeyAction::kBlockDown:
-        if (!selected) return false;
-        ClearSelections();
-        GotoCell(0, std::min(last + 1, GetNumberRows() - 1));
-        return true;
-    case GridKeyAction::kClear: DeleteSelectedRows(); return true;
-    case GridKeyAction::kEdit: GotoCell(0, row, false, false, key.first); return true;
+        case GridKeyAction::kKit:
+            return false;
+        case GridKeyAction::kNothing:
+            return true;
+        case GridKeyAction::kFocusPrevious:
+            if (form_) form_->FocusPreviousControl();
+            return true;
+        case GridKeyAction::kSelectToTop:
+            SelectRange(0, row, model_->RowSelectLastColumn(), 0);
+            return true;
+        case GridKeyAction::kSelectToLast:
+            SelectRange(0, row, model_->RowSelectLastColumn(),
+                        std::clamp(model_->HighestNumber() - 1, 0, GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kHome:
+            GotoCell(0, 0);
+            return true;
+        case GridKeyAction::kEnd:
+            GotoCell(0, std::min(model_->HighestNumber(), GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kColumnZero:
+            GotoCell(0, row);
+            return true;
+        case GridKeyAction::kBlockUp:
+            if (!selected) return false;
+            ClearSelections();
+            GotoCell(0, std::max(first - 1, 0));
+            return true;
+        case GridKeyAction::kBlockDown:
+            if (!selected) return false;
+            ClearSelections();
+            GotoCell(0, std::min(last + 1, GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kClear:
+            DeleteSelectedRows();
+            return true;
+        case GridKeyAction::kEdit:
+            GotoCell(0, row, false, false, key.first);
+            return true;
     }
     return true;
 }
@@ -512,31 +530,44 @@ void CTvGrid::OnMenuStart(int col, int row, plat::CmdUI& ui) {
     int last = 0;
     const bool selected = GetSelectedRows(&first, &last) == 0;
     switch (ui.Id()) {
-    case kTvGridCut:
-    case kTvGridCopy:
-    case kTvGridClear:
-    case kTvGridDeleteRow: ui.Enable(selected); break;
-    case kTvGridPaste: ui.Enable(selected && plat::ClipboardHasText()); break;
-    default: ui.Enable(true); break;
+        case kTvGridCut:
+        case kTvGridCopy:
+        case kTvGridClear:
+        case kTvGridDeleteRow:
+            ui.Enable(selected);
+            break;
+        case kTvGridPaste:
+            ui.Enable(selected && plat::ClipboardHasText());
+            break;
+        default:
+            ui.Enable(true);
+            break;
     }
 }
 
 void CTvGrid::OnMenuCommand(int col, int row, int id) {
     switch (id) {
-    case kTvGridCut:
-    case kTvGridCopy:
-        if (form_) form_->RunFormCommand(id);
-        break;
-    case kTvGridClear: DeleteSelectedRows(); break;
-    case kTvGridDeleteRow:
-        if (form_)
-            form_->RunFormCommand(id);
-        else
-            RemoveSelectedRows();
-        break;
-    case kTvGridSumSelected: SumShares(false); break;
-    case kTvGridSumAll: SumShares(true); break;
-    default: break;  // Paste arrives with the grid's paste
+        case kTvGridCut:
+        case kTvGridCopy:
+            if (form_) form_->RunFormCommand(id);
+            break;
+        case kTvGridClear:
+            DeleteSelectedRows();
+            break;
+        case kTvGridDeleteRow:
+            if (form_)
+                form_->RunFormCommand(id);
+            else
+                RemoveSelectedRows();
+            break;
+        case kTvGridSumSelected:
+            SumShares(false);
+            break;
+        case kTvGridSumAll:
+            SumShares(true);
+            break;
+        default:
+            break;  // Paste arrives with the grid's paste
     }
 }
 

@@ -65,7 +65,8 @@ public:
     void Setup(Portfolio* portfolio, int rows, CTvGridForm* form, plat::Dialog* dialog,
                int placeholder_id, plat::Wnd lot_count);
     // The same inside a plain parent window (a host without a template).
-    void SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent);
+    void SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent,
+                 plat::Wnd lot_count = {});
     void ShowColumns();
     void SetupRows(int count);
 
@@ -80,8 +81,7 @@ public:
     void ShowLotCount();
 
     // Moves the current cell (-1: the current column or row) and starts editing it.
-    void GotoCell(int col, int row, bool skip_empty = false, bool read = false,
-                  char first_key = 0);
+    void GotoCell(int col, int row, bool skip_empty = false, bool read = false, char first_key = 0);
     // Stores a pending edit; false when the text was refused.
     bool CommitEdit();
     void GetCurrentCell(int* col, int* row) const;

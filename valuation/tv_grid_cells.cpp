@@ -7,8 +7,8 @@
 #include "platform/ui/keys.h"
 #include "valuation/tv_grid.h"
 
-#include <QPainter>
 #include <QListWidget>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -38,7 +38,8 @@ void DrawBadge(QPainter& p, const QRect& box, const QColor& fill, const QString&
     p.drawText(circle, Qt::AlignCenter, mark);
 }
 
-QPixmap MakeStrip(int size, int count, const std::function<void(QPainter&, int, const QRect&)>& one) {
+QPixmap MakeStrip(int size, int count,
+                  const std::function<void(QPainter&, int, const QRect&)>& one) {
     QPixmap strip(size * count, size);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
@@ -67,12 +68,23 @@ QPixmap TvGrid_StatusStrip(int size) {
     // 0 nothing, 1 not evaluated, 2 user value, 3 priced, 4 priced off the day, 5 not priced.
     return MakeStrip(size, 6, [](QPainter& p, int i, const QRect& box) {
         switch (i) {
-        case 1: DrawBadge(p, box, QColor(0x80, 0x80, 0x80), "?"); break;
-        case 2: DrawBadge(p, box, QColor(0x1f, 0x5f, 0xbf), "U"); break;
-        case 3: DrawBadge(p, box, QColor(0x2e, 0x8b, 0x3a), QString(QChar(0x2713))); break;
-        case 4: DrawBadge(p, box, QColor(0xe0, 0x9a, 0x10), "!"); break;
-        case 5: DrawBadge(p, box, QColor(0xc8, 0x28, 0x28), QString(QChar(0x2715))); break;
-        default: break;
+            case 1:
+                DrawBadge(p, box, QColor(0x80, 0x80, 0x80), "?");
+                break;
+            case 2:
+                DrawBadge(p, box, QColor(0x1f, 0x5f, 0xbf), "U");
+                break;
+            case 3:
+                DrawBadge(p, box, QColor(0x2e, 0x8b, 0x3a), QString(QChar(0x2713)));
+                break;
+            case 4:
+                DrawBadge(p, box, QColor(0xe0, 0x9a, 0x10), "!");
+                break;
+            case 5:
+                DrawBadge(p, box, QColor(0xc8, 0x28, 0x28), QString(QChar(0x2715)));
+                break;
+            default:
+                break;
         }
     });
 }
@@ -81,10 +93,17 @@ QPixmap TvGrid_ExtractStrip(int size) {
     // 0 none, 1 pending, 2 billed, 3 failed.
     return MakeStrip(size, 4, [](QPainter& p, int i, const QRect& box) {
         switch (i) {
-        case 1: DrawBadge(p, box, QColor(0xe0, 0x9a, 0x10), QString(QChar(0x2026))); break;
-        case 2: DrawBadge(p, box, QColor(0x2e, 0x8b, 0x3a), "$"); break;
-        case 3: DrawBadge(p, box, QColor(0xc8, 0x28, 0x28), QString(QChar(0x2715))); break;
-        default: break;
+            case 1:
+                DrawBadge(p, box, QColor(0xe0, 0x9a, 0x10), QString(QChar(0x2026)));
+                break;
+            case 2:
+                DrawBadge(p, box, QColor(0x2e, 0x8b, 0x3a), "$");
+                break;
+            case 3:
+                DrawBadge(p, box, QColor(0xc8, 0x28, 0x28), QString(QChar(0x2715)));
+                break;
+            default:
+                break;
         }
     });
 }
@@ -99,8 +118,8 @@ QFont CTvGridDrop::ListFont(plat::GridCtrl& grid, const plat::GridCell& cell) {
     return (cell.set & plat::GridCell::kFont) ? Dpi_GetDialogFont() : grid.widget()->font();
 }
 
-void CTvGridDrop::Draw(plat::GridCtrl& grid, QPainter& painter, const QRect& rect, int col,
-                       int row, const plat::GridCell& cell, const plat::GridDrawState& state) {
+void CTvGridDrop::Draw(plat::GridCtrl& grid, QPainter& painter, const QRect& rect, int col, int row,
+                       const plat::GridCell& cell, const plat::GridDrawState& state) {
     if ((cell.options & plat::kGridCellTypeButtonCurrentOnly) && !state.current) {
         DrawText(grid, painter, rect, cell, state);
         return;
@@ -108,8 +127,8 @@ void CTvGridDrop::Draw(plat::GridCtrl& grid, QPainter& painter, const QRect& rec
     const bool in_column = grid.GetCurrentCol() == 2;
     const QRect button = ButtonRect(grid, rect);
     const bool triangle = !state.current || in_column;
-    painter.fillRect(button, plat::FromColorRef(plat::SysColor(
-                                 triangle ? plat::COLOR_WINDOW : plat::COLOR_HIGHLIGHT)));
+    painter.fillRect(button, plat::FromColorRef(plat::SysColor(triangle ? plat::COLOR_WINDOW
+                                                                        : plat::COLOR_HIGHLIGHT)));
     if (triangle) {
         int w = Dpi_Scale(5);
         if (w % 2 == 0) ++w;
@@ -143,43 +162,47 @@ bool CTvGridDrop::OnKeyDown(plat::GridCtrl& grid, int col, int row, int vk) {
     const bool shift = grid.ShiftHeld();
     const int last = grid.GetNumberRows() - 1;
     switch (Key(vk)) {
-    case Key::Tab:
-        if (shift) {
-            if (grid_->Form()) grid_->Form()->FocusPreviousControl();
+        case Key::Tab:
+            if (shift) {
+                if (grid_->Form()) grid_->Form()->FocusPreviousControl();
+                return true;
+            }
+            [[fallthrough]];
+        case Key::Return: {
+            const int next = grid_->Model().NextColumn(col);
+            if (next >= 0)
+                grid_->GotoCell(next, row);
+            else
+                grid_->GotoCell(0, std::min(row + 1, last));
             return true;
         }
-        [[fallthrough]];
-    case Key::Return: {
-        const int next = grid_->Model().NextColumn(col);
-        if (next >= 0)
-            grid_->GotoCell(next, row);
-        else
-            grid_->GotoCell(0, std::min(row + 1, last));
-        return true;
-    }
-    case Key::Space: StepChoice(row); return true;
-    case Key::End:
-    case Key::Left:
-    case Key::Right: return true;
-    case Key::Prior:
-    case Key::Next: {
-        const int page = grid.VisibleRows();
-        const int target = std::clamp(row + (Key(vk) == Key::Prior ? -page : page), 0, last);
-        grid.SetTopRow(std::clamp(grid.GetTopRow() + target - row, 0, last));
-        grid_->GotoCell(col, target);
-        return true;
-    }
-    case Key::Home:
-        if (!grid.CtrlHeld()) return false;
-        grid_->GotoCell(col, 0);
-        return true;
-    case Key::Up:
-        grid_->GotoCell(col, std::max(row - 1, 0));
-        return true;
-    case Key::Down:
-        grid_->GotoCell(col, std::min(row + 1, last));
-        return true;
-    default: return false;
+        case Key::Space:
+            StepChoice(row);
+            return true;
+        case Key::End:
+        case Key::Left:
+        case Key::Right:
+            return true;
+        case Key::Prior:
+        case Key::Next: {
+            const int page = grid.VisibleRows();
+            const int target = std::clamp(row + (Key(vk) == Key::Prior ? -page : page), 0, last);
+            grid.SetTopRow(std::clamp(grid.GetTopRow() + target - row, 0, last));
+            grid_->GotoCell(col, target);
+            return true;
+        }
+        case Key::Home:
+            if (!grid.CtrlHeld()) return false;
+            grid_->GotoCell(col, 0);
+            return true;
+        case Key::Up:
+            grid_->GotoCell(col, std::max(row - 1, 0));
+            return true;
+        case Key::Down:
+            grid_->GotoCell(col, std::min(row + 1, last));
+            return true;
+        default:
+            return false;
     }
 }
 

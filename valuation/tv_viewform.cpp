@@ -26,6 +26,7 @@
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
+#include "valuation/tv_form_grid.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -83,7 +84,7 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction, the
 // read-aloud and the Options sheet; they stay disabled until those are there.
 const int kWaitingCommands[] = {
-    kCmdInsertRow,     kCmdDeleteRow,      kCmdRowUp,        kCmdRowDown,         kCmdFind,
+    kCmdFind,
     kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
     kCmdReadGrid,      kCmdReadGridButton, kCmdEditPaste,    kCmdOptions};
 
@@ -134,7 +135,9 @@ CTvViewform::~CTvViewform() {
 }
 
 std::unique_ptr<plat::View> CTvViewform::CreateObject() {
-    return std::make_unique<CTvViewform>();
+    auto view = std::make_unique<CTvViewform>();
+    view->SetGrid(TvGrid_MakeFormGrid(*view));
+    return view;
 }
 
 bool CTvViewform::Create(QWidget* parent) {
@@ -210,6 +213,13 @@ bool CTvViewform::IsTraining() const {
 void CTvViewform::RegisterCommands() {
     for (int id : kWaitingCommands)
         plat::CmdTarget::OnUpdate(id, [](plat::CmdUI& ui) { ui.Enable(false); });
+    // The grid's row commands, with a grid that has them.
+    for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown}) {
+        OnCommand(id, [this, id] {
+            if (grid_) grid_->RowCommand(id);
+        });
+        plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(grid_ != nullptr); });
+    }
     OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
     OnCommandRange(kCmdNoteFirst, kCmdNoteLast,
                    [this](int id) { InsertNote(id - kCmdNoteFirst + 1); });

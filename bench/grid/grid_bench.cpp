@@ -128,7 +128,8 @@ double Scroll() {
         g_grid->SetTopRow(top);
         area->viewport()->repaint();
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
     return pages ? spent.count() / pages : 0.0;
 }
 
@@ -208,8 +209,8 @@ int main(int argc, char** argv) {
     QApplication app(count, args.data());
     const auto folder = Bench_UseTemporaryHome();
     if (folder.empty()) return 1;
-    const int status = Bench_Run(count, args.data(), "grid_bench", "the portfolio", MakePortfolio,
-                                 folder);
+    const int status =
+        Bench_Run(count, args.data(), "grid_bench", "the portfolio", MakePortfolio, folder);
     if (status == 0) PrintFigures();
     g_grid.reset();
     g_host.reset();

@@ -37,17 +37,17 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             const int vk = KeyFromQtKey(key->key());
             switch (Key(vk)) {
-            case Key::Return:
-            case Key::Tab:
-            case Key::Up:
-            case Key::Down:
-                grid_->FinishEditFromField(vk, false);
-                return true;
-            case Key::Escape:
-                grid_->FinishEditFromField(vk, true);
-                return true;
-            default:
-                break;
+                case Key::Return:
+                case Key::Tab:
+                case Key::Up:
+                case Key::Down:
+                    grid_->FinishEditFromField(vk, false);
+                    return true;
+                case Key::Escape:
+                    grid_->FinishEditFromField(vk, true);
+                    return true;
+                default:
+                    break;
             }
             if (key->key() == Qt::Key_Backtab) {
                 grid_->FinishEditFromField(int(Key::Tab), false);
@@ -701,22 +701,37 @@ void GridCtrl::DefaultKey(int vk, int modifiers) {
     int col = cur_col_;
     int row = cur_row_;
     switch (Key(vk)) {
-    case Key::Up: row -= 1; break;
-    case Key::Down: row += 1; break;
-    case Key::Left: col -= 1; break;
-    case Key::Right: col += 1; break;
-    case Key::Prior: row -= VisibleRows(); break;
-    case Key::Next: row += VisibleRows(); break;
-    case Key::Home:
-        if (ctrl) row = 0;
-        col = 0;
-        break;
-    case Key::End:
-        if (ctrl) row = GetNumberRows() - 1;
-        col = GetNumberCols() - 1;
-        break;
-    case Key::Tab: col += shift ? -1 : 1; break;
-    default: return;
+        case Key::Up:
+            row -= 1;
+            break;
+        case Key::Down:
+            row += 1;
+            break;
+        case Key::Left:
+            col -= 1;
+            break;
+        case Key::Right:
+            col += 1;
+            break;
+        case Key::Prior:
+            row -= VisibleRows();
+            break;
+        case Key::Next:
+            row += VisibleRows();
+            break;
+        case Key::Home:
+            if (ctrl) row = 0;
+            col = 0;
+            break;
+        case Key::End:
+            if (ctrl) row = GetNumberRows() - 1;
+            col = GetNumberCols() - 1;
+            break;
+        case Key::Tab:
+            col += shift ? -1 : 1;
+            break;
+        default:
+            return;
     }
     row = std::clamp(row, 0, std::max(GetNumberRows() - 1, 0));
     if (shift && (Key(vk) == Key::Up || Key(vk) == Key::Down || Key(vk) == Key::Home ||

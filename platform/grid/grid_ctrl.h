@@ -156,8 +156,8 @@ public:
     virtual void DragBlock(int col, int row, int key_flags);
 
     void ClearAll();
-    void AddBlock(int col, int row);         // a new one-cell block
-    void ExtendLast(int col, int row);       // the last block's far corner moves
+    void AddBlock(int col, int row);    // a new one-cell block
+    void ExtendLast(int col, int row);  // the last block's far corner moves
     bool IsSelected(int col, int row) const;
     bool Any() const { return !blocks_.empty(); }
     const std::vector<GridBlock>& Blocks() const { return blocks_; }
@@ -334,7 +334,7 @@ private:
     bool InGrid(int col, int row) const;
 
     QPointer<QAbstractScrollArea> view_;
-    std::vector<int> col_widths_;        // index col + 1
+    std::vector<int> col_widths_;         // index col + 1
     std::vector<GridCell> col_defaults_;  // index col + 1
     std::vector<GridCell> headings_;      // heading row, index col + 1
     std::vector<Row> rows_;

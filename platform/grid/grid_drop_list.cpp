@@ -47,6 +47,10 @@ GridDropList::~GridDropList() {
     CloseList();
 }
 
+QListWidget* GridDropList::List() const {
+    return list_.data();
+}
+
 std::vector<std::string> GridDropList::Choices(const std::string& label) {
     std::vector<std::string> out;
     size_t start = 0;

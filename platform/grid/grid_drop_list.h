@@ -25,7 +25,7 @@ public:
     bool OpenList(GridCtrl& grid, int col, int row);
     void CloseList();
     bool IsOpen() const { return !list_.isNull(); }
-    QListWidget* List() const { return list_.data(); }
+    QListWidget* List() const;
     int OpenCol() const { return open_col_; }
     int OpenRow() const { return open_row_; }
 

@@ -42,7 +42,9 @@ void GridView::paintEvent(QPaintEvent* event) {
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
-    const int kind = event->button() == Qt::RightButton ? 3 : event->button() == Qt::LeftButton ? 0 : -1;
+    const int kind = event->button() == Qt::RightButton  ? 3
+                     : event->button() == Qt::LeftButton ? 0
+                                                         : -1;
     if (kind >= 0)
         grid_->HandleMouse(kind, event->position().toPoint(), int(event->buttons()),
                            int(event->modifiers()));

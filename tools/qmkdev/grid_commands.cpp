@@ -73,8 +73,8 @@ int Check(LotGridModel& model, Portfolio* portfolio) {
     for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
         std::printf("CHECK\t%d\t%s\t%d\t%d\t%d\t%s\t%s\t%s\t%s\n", lot->number, lot->identifier,
                     lot->price_status_death, lot->price_status_alternate, lot->lookup_state,
-                    lot->name, Flat(lot->inventory_warning).c_str(),
-                    Flat(lot->par_warning).c_str(), Flat(lot->duplicate).c_str());
+                    lot->name, Flat(lot->inventory_warning).c_str(), Flat(lot->par_warning).c_str(),
+                    Flat(lot->duplicate).c_str());
     for (const std::string& text : queued) std::printf("QUEUED\t%s\n", text.c_str());
     const GridSummary& s = model.Summary();
     std::printf("SUMMARY\t%d\t%d\t%d\t%d\t%d\t%d\n", s.death, s.alternate, s.extraction,
@@ -83,15 +83,15 @@ int Check(LotGridModel& model, Portfolio* portfolio) {
 }
 
 int Rows(LotGridModel& model, Portfolio* portfolio, const Options& o) {
-    const int row_count =
-        LotGridModel::ClampRows(Setting_GetInt("Input", "Portfolio Maximum"));
+    const int row_count = LotGridModel::ClampRows(Setting_GetInt("Input", "Portfolio Maximum"));
     int result = 0;
     int row = o.first;
     if (o.op == "--insert") {
         result = model.InsertRow(o.first, row_count, [&](int number) {
-            std::printf("BOX\tLot %d is in use.  Do you want to delete it in order to insert a "
-                        "new one?\n",
-                        number);
+            std::printf(
+                "BOX\tLot %d is in use.  Do you want to delete it in order to insert a "
+                "new one?\n",
+                number);
             return o.answer_yes;
         });
     } else if (o.op == "--remove") {

@@ -21,27 +21,37 @@ constexpr int kTypeTextShares = 16;
 constexpr int kTypeText = 15;
 constexpr int kTypeMortgage = 6;
 constexpr const char* kUnknownNames[] = {
-    "Unknown Identifier", "Unknown Cryptocurrency", "Unknown Currency", "Unknown Commodity",
-    "Unknown Pool Number", "Unknown ISIN", "Unknown SEDOL", "Unknown CUSIP"};
+    "Unknown Identifier",  "Unknown Cryptocurrency", "Unknown Currency", "Unknown Commodity",
+    "Unknown Pool Number", "Unknown ISIN",           "Unknown SEDOL",    "Unknown CUSIP"};
 
 // Urgency ranks: higher wins.
 int StatusRank(int status) {
     switch (status) {
-    case kPriceNotEvaluated: return 5;
-    case kPriceNotPriced: return 4;
-    case kPriceUser: return 3;
-    case kPriceOffTradingDays: return 2;
-    case kPricePriced: return 1;
-    default: return 0;
+        case kPriceNotEvaluated:
+            return 5;
+        case kPriceNotPriced:
+            return 4;
+        case kPriceUser:
+            return 3;
+        case kPriceOffTradingDays:
+            return 2;
+        case kPricePriced:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 int ExtractionRank(int state) {
     switch (state) {
-    case kExtractionFailed: return 3;
-    case kExtractionPending: return 2;
-    case kExtractionBilled: return 1;
-    default: return 0;
+        case kExtractionFailed:
+            return 3;
+        case kExtractionPending:
+            return 2;
+        case kExtractionBilled:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -114,6 +124,7 @@ void LotChecker::CountIdentifiers() {
 }
 
 bool LotChecker::Evaluated(int type) {
+    if ((type == 0 || type == 1) && evaluated_[type] >= 0) return evaluated_[type] != 0;
     DateSerial date1 = 0;
     DateSerial date2 = 0;
     if (Report_GetDates(&date1, &date2, static_cast<ReportType>(type), portfolio_) != kStatusOk)
@@ -129,12 +140,23 @@ int LotChecker::TextStatus(const Qsip& record, bool cash_test) {
     return kPriceUser;
 }
 
+bool LotChecker::TradingDay(const Qsip& record, DateSerial day) {
+    if (!trading_) return Cal_IsTradingDay(&record, day) != 0;
+    std::string key = std::to_string(record.sec_type) + "/" + std::to_string(record.country) + "/" +
+                      std::to_string(day) + "/" + record.source;
+    auto it = trading_->find(key);
+    if (it != trading_->end()) return it->second;
+    const bool open = Cal_IsTradingDay(&record, day) != 0;
+    trading_->emplace(std::move(key), open);
+    return open;
+}
+
 int LotChecker::QuoteStatus(const Qsip& record, DateSerial date) {
     // The trading days around the date: the latest on or before it, the earliest on or after.
     DateSerial before = date;
-    for (int i = 0; i < 30 && !Cal_IsTradingDay(&record, before); ++i) --before;
+    for (int i = 0; i < 30 && !TradingDay(record, before); ++i) --before;
     DateSerial after = date;
-    for (int i = 0; i < 30 && !Cal_IsTradingDay(&record, after); ++i) ++after;
+    for (int i = 0; i < 30 && !TradingDay(record, after); ++i) ++after;
     if (record.price.last.date < before ||
         (record.price.next.date != 0 && record.price.next.date > after))
         return kPriceOffTradingDays;
@@ -179,7 +201,8 @@ int LotChecker::AlternateStatus(PortLot* lot) {
                 entry_status = TextStatus(record, false);
             } else if (type != 0 && SharesOf(entry.shares) != 0) {
                 if (record.price.last.low == 0)
-                    entry_status = record.price.currency != 0 ? kPriceNotPriced : kPriceNotEvaluated;
+                    entry_status =
+                        record.price.currency != 0 ? kPriceNotPriced : kPriceNotEvaluated;
                 else
                     entry_status = QuoteStatus(record, entry.date);
             }
@@ -214,8 +237,7 @@ std::string LotChecker::InventoryWarnings(PortLot* lot) {
                                "An Adjusted Inventory item has an out-of-range acquisition "
                                "date.\r\n");
             }
-            if (entry.override.manual && entry.override.value == 0 &&
-                entry.override.accrual == 0)
+            if (entry.override.manual && entry.override.value == 0 && entry.override.accrual == 0)
                 AppendOnce(&text,
                            "An Adjusted Inventory item has a user-defined accraul and value both "
                            "set to zero.");
@@ -253,7 +275,8 @@ PortLot* LotChecker::NamedTwin(const PortLot* lot) {
 }
 
 void LotChecker::CheckName(PortLot* lot, const Qsip& record) {
-    if (lot->lookup_state == kLookupIdle && !lot->name[0] && !record.name[0] && lot->identifier[0]) {
+    if (lot->lookup_state == kLookupIdle && !lot->name[0] && !record.name[0] &&
+        lot->identifier[0]) {
         if (PortLot* twin = NamedTwin(lot); twin && twin != lot) {
             Str_Copy(lot->name, twin->name, sizeof lot->name);
             lot->lookup_state = kLookupFromRecord;
@@ -297,7 +320,7 @@ void LotChecker::CheckLot(PortLot* lot) {
     lot->price_status_alternate = AlternateStatus(lot);
     lot->inventory_warning = InventoryWarnings(lot);
     // The static record (date 0) serves the par rules and the name.
-    QsipPtr record = Qsip_Make();
+    thread_local QsipPtr record = Qsip_Make();
     if (!record) return;
     Fetch(record.get(), portfolio_, lot->identifier, 0);
     lot->par_warning = ParWarnings(lot, *record);
@@ -313,9 +336,15 @@ void LotChecker::UpdateRows() {
         const std::vector<PortLot*> lots = List_Items<PortLot>(portfolio_->lots);
         for (PortLot* lot : lots)
             if (lot->name[0]) named.try_emplace(lot->identifier, lot);
+        std::unordered_map<std::string, bool> trading;
         named_ = &named;
+        trading_ = &trading;
+        evaluated_[0] = Evaluated(kReportDeath) ? 1 : 0;
+        evaluated_[1] = Evaluated(kReportAlternate) ? 1 : 0;
         for (PortLot* lot : lots) CheckLot(lot);
         named_ = nullptr;
+        trading_ = nullptr;
+        evaluated_[0] = evaluated_[1] = -1;
     }
     SummarizeLots();
 }

@@ -94,7 +94,7 @@ protected:
     virtual void CheckName(PortLot* lot, const Qsip& record);
 
     // The status of a priced record around a date: 3 or 4 by the trading-day test.
-    static int QuoteStatus(const Qsip& record, DateSerial date);
+    int QuoteStatus(const Qsip& record, DateSerial date);
     // A text type's status (15, 16): 5 unknown without value; else 3/2 by the cash test (16
     // only, when cash_test) or 2.
     static int TextStatus(const Qsip& record, bool cash_test);
@@ -108,6 +108,12 @@ private:
     NameSink sink_;
     std::string last_request_;
     GridSummary summary_;
-    // While UpdateRows runs: identifier -> a lot with a name.
+    // Trading days by the record's calendar (type, country, exchange) and day.
+    bool TradingDay(const Qsip& record, DateSerial day);
+
+    // While UpdateRows runs: identifier -> a lot with a name; what was evaluated; the
+    // calendar's answers.
     std::unordered_map<std::string, PortLot*>* named_ = nullptr;
+    int evaluated_[2] = {-1, -1};
+    std::unordered_map<std::string, bool>* trading_ = nullptr;
 };

@@ -23,8 +23,8 @@ constexpr int kVkUp = 0x26;
 constexpr int kVkDown = 0x28;
 constexpr int kVkDelete = 0x2E;
 
-const char* const kNameShown[] = {"", "\x95\x95\x95", nullptr, nullptr, "", "", "",
-                                  "[Unknown identifier]"};
+const char* const kNameShown[] = {"", "\x95\x95\x95",        nullptr, nullptr, "", "",
+                                  "", "[Unknown identifier]"};
 
 }  // namespace
 
@@ -46,15 +46,21 @@ std::vector<GridColumnSpec> LotGridModel::Columns() const {
 
 bool LotGridModel::ColumnShown(int col) const {
     switch (col) {
-    case 2:
-    case 3:
-    case 4: return false;  // the gift and cost-basis grids show these
-    case 5:
-    case 6: return Setting_GetBool("Input", "IRS") != 0;
-    case 7: return Setting_GetBool("Input", "Show Name") != 0;
-    case 8: return Setting_GetBool("Input", "Show Status") != 0;
-    case 9: return Port_HasExtraction(portfolio()) != 0;
-    default: return true;
+        case 2:
+        case 3:
+        case 4:
+            return false;  // the gift and cost-basis grids show these
+        case 5:
+        case 6:
+            return Setting_GetBool("Input", "IRS") != 0;
+        case 7:
+            return Setting_GetBool("Input", "Show Name") != 0;
+        case 8:
+            return Setting_GetBool("Input", "Show Status") != 0;
+        case 9:
+            return Port_HasExtraction(portfolio()) != 0;
+        default:
+            return true;
     }
 }
 
@@ -65,8 +71,7 @@ GridRowFill LotGridModel::FillRow(const PortLot& lot) const {
     fill.texts[5] = lot.irs_value[0] ? lot.irs_value : "0";
     fill.texts[6] = lot.irs_accrual[0] ? lot.irs_accrual : "0";
     const int state = lot.lookup_state;
-    if (state >= 0 && state <= 7)
-        fill.texts[7] = kNameShown[state] ? kNameShown[state] : lot.name;
+    if (state >= 0 && state <= 7) fill.texts[7] = kNameShown[state] ? kNameShown[state] : lot.name;
     if (state >= kLookupIdle && state <= kLookupFromRecord)
         fill.name_shade = GridShade::kFace;
     else if (state == kLookupUnknownIdentifier)
@@ -180,29 +185,45 @@ GridKeyResult LotGridModel::KeyRule(int vk, bool shift, bool ctrl) {
     using A = GridKeyAction;
     if (shift) {
         switch (vk) {
-        case kVkTab: return {A::kFocusPrevious};
-        case kVkUp:
-        case kVkDown: return {A::kKit};
-        case kVkHome: return {A::kSelectToTop};
-        case kVkEnd: return {A::kSelectToLast};
-        case '1': return {A::kEdit, '!'};
-        case '3': return {A::kEdit, '#'};
-        case '4': return {A::kEdit, '$'};
-        default: break;
+            case kVkTab:
+                return {A::kFocusPrevious};
+            case kVkUp:
+            case kVkDown:
+                return {A::kKit};
+            case kVkHome:
+                return {A::kSelectToTop};
+            case kVkEnd:
+                return {A::kSelectToLast};
+            case '1':
+                return {A::kEdit, '!'};
+            case '3':
+                return {A::kEdit, '#'};
+            case '4':
+                return {A::kEdit, '$'};
+            default:
+                break;
         }
     }
     switch (vk) {
-    case kVkHome: return {A::kHome};
-    case kVkEnd: return {A::kEnd};
-    case kVkTab:
-    case kVkReturn: return {A::kColumnZero};
-    case kVkUp: return {A::kBlockUp};
-    case kVkDown: return {A::kBlockDown};
-    case kVkDelete:
-    case kVkBack: return {A::kClear};
-    case kVkPrior:
-    case kVkNext: return {A::kKit};
-    default: break;
+        case kVkHome:
+            return {A::kHome};
+        case kVkEnd:
+            return {A::kEnd};
+        case kVkTab:
+        case kVkReturn:
+            return {A::kColumnZero};
+        case kVkUp:
+            return {A::kBlockUp};
+        case kVkDown:
+            return {A::kBlockDown};
+        case kVkDelete:
+        case kVkBack:
+            return {A::kClear};
+        case kVkPrior:
+        case kVkNext:
+            return {A::kKit};
+        default:
+            break;
     }
     const bool letter_or_digit = (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z');
     if (letter_or_digit && !shift && !ctrl) return {A::kEdit, static_cast<char>(vk)};

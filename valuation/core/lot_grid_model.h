@@ -44,18 +44,18 @@ struct GridRowFill {
 
 // What a key does when no cell is being edited.
 enum class GridKeyAction {
-    kKit,           // the grid control's own handling
-    kNothing,       // consumed
-    kFocusPrevious, // Shift+Tab
-    kSelectToTop,   // Shift+Home (then also the kit)
-    kSelectToLast,  // Shift+End (then also the kit)
-    kHome,          // column 0 of row 0 (then also the kit)
-    kEnd,           // column 0 of the row after the highest lot (then also the kit)
-    kColumnZero,    // column 0 of the current row (then also the kit)
-    kBlockUp,       // above the selected block, or the kit without one
-    kBlockDown,     // below the selected block, or the kit without one
-    kClear,         // Clear the selected rows
-    kEdit,          // edit column 0 of the current row, starting with `first`
+    kKit,            // the grid control's own handling
+    kNothing,        // consumed
+    kFocusPrevious,  // Shift+Tab
+    kSelectToTop,    // Shift+Home (then also the kit)
+    kSelectToLast,   // Shift+End (then also the kit)
+    kHome,           // column 0 of row 0 (then also the kit)
+    kEnd,            // column 0 of the row after the highest lot (then also the kit)
+    kColumnZero,     // column 0 of the current row (then also the kit)
+    kBlockUp,        // above the selected block, or the kit without one
+    kBlockDown,      // below the selected block, or the kit without one
+    kClear,          // Clear the selected rows
+    kEdit,           // edit column 0 of the current row, starting with `first`
 };
 struct GridKeyResult {
     GridKeyAction action = GridKeyAction::kNothing;

@@ -31,19 +31,18 @@ namespace {
 
 constexpr int kLotCount = 5022;
 
-const DialogTemplate kForm = {
-    64200,
-    "Portfolio",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    {"MS Shell Dlg", 8},
-    420,
-    260,
-    {
-        {Kind::LText, IDC_STATIC, "Lots:", 7, 7, 30, 10},
-        {Kind::EditText, kLotCount, "", 40, 5, 40, 12, ES_READONLY},
-        {Kind::Placeholder, kTvGridPlaceholder, "", 7, 22, 400, 210},
-        {Kind::DefPush, IDOK, "OK", 360, 240, 50, 14, WS_TABSTOP},
-    }};
+const DialogTemplate kForm = {64200,
+                              "Portfolio",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                              {"MS Shell Dlg", 8},
+                              420,
+                              260,
+                              {
+                                  {Kind::LText, IDC_STATIC, "Lots:", 7, 7, 30, 10},
+                                  {Kind::EditText, kLotCount, "", 40, 5, 40, 12, ES_READONLY},
+                                  {Kind::Placeholder, kTvGridPlaceholder, "", 7, 22, 400, 210},
+                                  {Kind::DefPush, IDOK, "OK", 360, 240, 50, 14, WS_TABSTOP},
+                              }};
 
 class Form : public plat::Dialog, public CTvGridForm {
 public:
@@ -124,17 +123,20 @@ protected:
 
 TEST_F(TvGridTest, ShowsTheLotsInTheirRowsAndTheLotCount) {
     AddLots(3);
-    Run(1000, [&](Form& form, plat::test::ModalCtx& ctx) {
-        CTvGrid& g = form.grid;
-        EXPECT_EQ(g.GetNumberRows(), 1000);
-        EXPECT_EQ(g.GetCellText(0, 0), "L1");
-        EXPECT_EQ(g.GetCellText(1, 2), "100");
-        EXPECT_EQ(g.GetCellText(0, 3), "");
-        EXPECT_EQ(g.GetCellText(-1, 999), "1000");
-        EXPECT_EQ(ctx.item(kLotCount).text(), "3");
-        EXPECT_EQ(g.GetColWidth(2), 0);  // Payments: the other programs' column
-        EXPECT_EQ(g.Summary().death, kPriceNotEvaluated);
-    }, "tv_grid");
+    Run(
+        1000,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            EXPECT_EQ(g.GetNumberRows(), 1000);
+            EXPECT_EQ(g.GetCellText(0, 0), "L1");
+            EXPECT_EQ(g.GetCellText(1, 2), "100");
+            EXPECT_EQ(g.GetCellText(0, 3), "");
+            EXPECT_EQ(g.GetCellText(-1, 999), "1000");
+            EXPECT_EQ(ctx.item(kLotCount).text(), "3");
+            EXPECT_EQ(g.GetColWidth(2), 0);  // Payments: the other programs' column
+            EXPECT_EQ(g.Summary().death, kPriceNotEvaluated);
+        },
+        "tv_grid");
 }
 
 TEST_F(TvGridTest, RowCountsClampTo50And10000) {
@@ -145,32 +147,35 @@ TEST_F(TvGridTest, RowCountsClampTo50And10000) {
 
 TEST_F(TvGridTest, ShiftClickSelectsRowsFromTheCurrentOneCtrlClickAddsABlock) {
     AddLots(10);
-    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
-        CTvGrid& g = form.grid;
-        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
-        QPoint a = At(g, 0, 1);
-        p.mouseClick(a.x(), a.y());
-        EXPECT_EQ(g.GetCurrentRow(), 1);
-        QPoint b = At(g, 1, 4);
-        p.mouseClick(b.x(), b.y(), Qt::LeftButton, Qt::ShiftModifier);
-        int first = -1;
-        int last = -1;
-        ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
-        EXPECT_EQ(first, 1);
-        EXPECT_EQ(last, 4);
-        // The block covers columns 0 to 2 (no IRS).
-        EXPECT_TRUE(g.MultiSelect().IsSelected(2, 3));
-        EXPECT_FALSE(g.MultiSelect().IsSelected(3, 3));
-        QPoint c = At(g, 0, 7);
-        p.mouseClick(c.x(), c.y(), Qt::LeftButton, Qt::ControlModifier);
-        EXPECT_TRUE(g.MultiSelect().IsSelected(0, 2));
-        EXPECT_TRUE(g.MultiSelect().IsSelected(0, 7));
-        ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
-        EXPECT_EQ(last, 7);
-        // A plain click clears the selection.
-        p.mouseClick(a.x(), a.y());
-        EXPECT_EQ(g.GetSelectedRows(&first, &last), -202);
-    }, "tv_grid_selection");
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+            QPoint a = At(g, 0, 1);
+            p.mouseClick(a.x(), a.y());
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+            QPoint b = At(g, 1, 4);
+            p.mouseClick(b.x(), b.y(), Qt::LeftButton, Qt::ShiftModifier);
+            int first = -1;
+            int last = -1;
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(first, 1);
+            EXPECT_EQ(last, 4);
+            // The block covers columns 0 to 2 (no IRS).
+            EXPECT_TRUE(g.MultiSelect().IsSelected(2, 3));
+            EXPECT_FALSE(g.MultiSelect().IsSelected(3, 3));
+            QPoint c = At(g, 0, 7);
+            p.mouseClick(c.x(), c.y(), Qt::LeftButton, Qt::ControlModifier);
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 2));
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 7));
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(last, 7);
+            // A plain click clears the selection.
+            p.mouseClick(a.x(), a.y());
+            EXPECT_EQ(g.GetSelectedRows(&first, &last), -202);
+        },
+        "tv_grid_selection");
 }
 
 TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
@@ -223,8 +228,9 @@ TEST_F(TvGridTest, DeclinedInsertIntoAFullGridChangesNothing) {
     Run(50, [&](Form& form, plat::test::ModalCtx&) {
         CTvGrid& g = form.grid;
         g.GotoCell(0, 3);
-        tv_test::ExpectBox("Lot 50 is in use.  Do you want to delete it in order to insert a new one?",
-                           IDCANCEL, "tv_grid_insert");
+        tv_test::ExpectBox(
+            "Lot 50 is in use.  Do you want to delete it in order to insert a new one?", IDCANCEL,
+            "tv_grid_insert");
         EXPECT_EQ(g.InsertRow(), -4);
         EXPECT_EQ(Numbers().substr(0, 8), "1 2 3 4 ");
         EXPECT_EQ(g.GetCellText(0, 3), "L4");
@@ -237,15 +243,18 @@ TEST_F(TvGridTest, DuplicatesMarkTheCellsAndTheirHint) {
     ASSERT_EQ(Setting_SetBool("Input", "Duplicate Cusip Color", 1), 1);
     Str_Copy(static_cast<PortLot*>(List_Data(portfolio->lots)[2])->identifier, "L1",
              kPortIdentifierMax + 1);
-    Run(100, [&](Form& form, plat::test::ModalCtx&) {
-        CTvGrid& g = form.grid;
-        EXPECT_EQ(g.GetCell(0, 0).back_color, kGridMarkerColor);
-        EXPECT_EQ(g.GetCell(0, 2).back_color, kGridMarkerColor);
-        EXPECT_NE(g.GetCell(0, 1).back_color, kGridMarkerColor);
-        EXPECT_EQ(g.GetCell(0, -1).back_color, kGridMarkerColor);  // the Identifier heading
-        EXPECT_EQ(g.HintAt(At(g, 1, 2)), "Identifier appears multiple times.");
-        EXPECT_EQ(g.HintAt(At(g, 1, 1)), "");
-    }, "tv_grid_duplicates");
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx&) {
+            CTvGrid& g = form.grid;
+            EXPECT_EQ(g.GetCell(0, 0).back_color, kGridMarkerColor);
+            EXPECT_EQ(g.GetCell(0, 2).back_color, kGridMarkerColor);
+            EXPECT_NE(g.GetCell(0, 1).back_color, kGridMarkerColor);
+            EXPECT_EQ(g.GetCell(0, -1).back_color, kGridMarkerColor);  // the Identifier heading
+            EXPECT_EQ(g.HintAt(At(g, 1, 2)), "Identifier appears multiple times.");
+            EXPECT_EQ(g.HintAt(At(g, 1, 1)), "");
+        },
+        "tv_grid_duplicates");
 }
 
 TEST_F(TvGridTest, IconsAre24PixelsAt175Percent) {

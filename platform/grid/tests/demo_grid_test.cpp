@@ -28,17 +28,16 @@ constexpr int kCopy = 57634;
 constexpr int kClear = 57632;
 constexpr int kSum = 19023;
 
-const DialogTemplate kHost = {
-    64100,
-    "Grid",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    {"MS Shell Dlg", 8},
-    300,
-    200,
-    {
-        {Kind::Placeholder, kGridId, "", 5, 5, 290, 170},
-        {Kind::DefPush, IDOK, "OK", 245, 180, 50, 14, WS_TABSTOP},
-    }};
+const DialogTemplate kHost = {64100,
+                              "Grid",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                              {"MS Shell Dlg", 8},
+                              300,
+                              200,
+                              {
+                                  {Kind::Placeholder, kGridId, "", 5, 5, 290, 170},
+                                  {Kind::DefPush, IDOK, "OK", 245, 180, 50, 14, WS_TABSTOP},
+                              }};
 
 // Columns: 0 identifier, 1 shares, 2 a drop list of choices; row headings numbered.
 class DemoGrid : public GridCtrl {
@@ -204,40 +203,43 @@ TEST(GridKeys, ArrowsMoveShiftExtendsConsumedKeysStay) {
 }
 
 TEST(GridSelection, ShiftClickSelectsRowsCtrlClickAddsABlock) {
-    RunHost(50, [](Host& host, test::ModalCtx& ctx) {
-        DemoGrid& g = host.grid;
-        test::Probe p = GridProbe(ctx);
-        const QPoint r1 = Centre(g, 0, 1);
-        p.mouseClick(r1.x(), r1.y());
-        EXPECT_EQ(g.GetCurrentRow(), 1);
-        EXPECT_EQ(g.log.back(), "up 0,1");
-        const QPoint r4 = Centre(g, 1, 4);
-        p.mouseClick(r4.x(), r4.y(), Qt::LeftButton, Qt::ShiftModifier);
-        EXPECT_EQ(g.GetCurrentRow(), 1);  // Shift extends, the current cell stays
-        int first = -1;
-        int last = -1;
-        ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
-        EXPECT_EQ(first, 1);
-        EXPECT_EQ(last, 4);
-        const QPoint r8 = Centre(g, 0, 8);
-        p.mouseClick(r8.x(), r8.y(), Qt::LeftButton, Qt::ControlModifier);
-        EXPECT_EQ(g.MultiSelect().Blocks().size(), 2u);
-        EXPECT_TRUE(g.MultiSelect().IsSelected(0, 3));
-        EXPECT_TRUE(g.MultiSelect().IsSelected(0, 8));
-        EXPECT_FALSE(g.MultiSelect().IsSelected(0, 6));
-        // A plain click starts over with one block.
-        p.mouseClick(r1.x(), r1.y());
-        EXPECT_EQ(g.MultiSelect().Blocks().size(), 1u);
-        // A drag from row 1 to row 5 moves the current row along.
-        const QPoint r5 = Centre(g, 0, 5);
-        p.mousePress(r1.x(), r1.y());
-        p.mouseMove(r5.x(), r5.y());
-        p.mouseRelease(r5.x(), r5.y());
-        ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
-        EXPECT_EQ(first, 1);
-        EXPECT_EQ(last, 5);
-        EXPECT_EQ(g.GetCurrentRow(), 5);
-    }, "grid_selection.png");
+    RunHost(
+        50,
+        [](Host& host, test::ModalCtx& ctx) {
+            DemoGrid& g = host.grid;
+            test::Probe p = GridProbe(ctx);
+            const QPoint r1 = Centre(g, 0, 1);
+            p.mouseClick(r1.x(), r1.y());
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+            EXPECT_EQ(g.log.back(), "up 0,1");
+            const QPoint r4 = Centre(g, 1, 4);
+            p.mouseClick(r4.x(), r4.y(), Qt::LeftButton, Qt::ShiftModifier);
+            EXPECT_EQ(g.GetCurrentRow(), 1);  // Shift extends, the current cell stays
+            int first = -1;
+            int last = -1;
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(first, 1);
+            EXPECT_EQ(last, 4);
+            const QPoint r8 = Centre(g, 0, 8);
+            p.mouseClick(r8.x(), r8.y(), Qt::LeftButton, Qt::ControlModifier);
+            EXPECT_EQ(g.MultiSelect().Blocks().size(), 2u);
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 3));
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 8));
+            EXPECT_FALSE(g.MultiSelect().IsSelected(0, 6));
+            // A plain click starts over with one block.
+            p.mouseClick(r1.x(), r1.y());
+            EXPECT_EQ(g.MultiSelect().Blocks().size(), 1u);
+            // A drag from row 1 to row 5 moves the current row along.
+            const QPoint r5 = Centre(g, 0, 5);
+            p.mousePress(r1.x(), r1.y());
+            p.mouseMove(r5.x(), r5.y());
+            p.mouseRelease(r5.x(), r5.y());
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(first, 1);
+            EXPECT_EQ(last, 5);
+            EXPECT_EQ(g.GetCurrentRow(), 5);
+        },
+        "grid_selection.png");
 }
 
 TEST(GridEdit, EnterStoresTabMovesEscapeCancelsRefusalKeepsTheField) {
@@ -279,28 +281,31 @@ TEST(GridEdit, EnterStoresTabMovesEscapeCancelsRefusalKeepsTheField) {
 }
 
 TEST(GridDropList, ClickOpensTheChoicesAndAChoiceReachesTheOwner) {
-    RunHost(50, [](Host& host, test::ModalCtx& ctx) {
-        DemoGrid& g = host.grid;
-        test::Probe p = GridProbe(ctx);
-        const QPoint cell = Centre(g, 2, 1);
-        p.mousePress(cell.x(), cell.y());
-        ASSERT_TRUE(g.drop.IsOpen());
-        EXPECT_EQ(g.drop.OpenRow(), 1);
-        QListWidget* list = g.drop.List();
-        ASSERT_EQ(list->count(), 3);
-        EXPECT_EQ(list->item(2)->text(), "Omit");
-        p.mouseRelease(cell.x(), cell.y());
-        test::Probe(list).key(Qt::Key_Down);
-        test::Probe(list).key(Qt::Key_Down);
-        test::Probe(list).key(Qt::Key_Return);
-        EXPECT_FALSE(g.drop.IsOpen());
-        EXPECT_EQ(g.log.back(), "chosen 2,1 Include");
-        EXPECT_EQ(g.QuickGetText(2, 1), "Include");
-        // A second press on the open cell closes the list.
-        p.mousePress(cell.x(), cell.y());
-        p.mousePress(cell.x(), cell.y());
-        EXPECT_FALSE(g.drop.IsOpen());
-    }, "grid_drop_list.png");
+    RunHost(
+        50,
+        [](Host& host, test::ModalCtx& ctx) {
+            DemoGrid& g = host.grid;
+            test::Probe p = GridProbe(ctx);
+            const QPoint cell = Centre(g, 2, 1);
+            p.mousePress(cell.x(), cell.y());
+            ASSERT_TRUE(g.drop.IsOpen());
+            EXPECT_EQ(g.drop.OpenRow(), 1);
+            QListWidget* list = g.drop.List();
+            ASSERT_EQ(list->count(), 3);
+            EXPECT_EQ(list->item(2)->text(), "Omit");
+            p.mouseRelease(cell.x(), cell.y());
+            test::Probe(list).key(Qt::Key_Down);
+            test::Probe(list).key(Qt::Key_Down);
+            test::Probe(list).key(Qt::Key_Return);
+            EXPECT_FALSE(g.drop.IsOpen());
+            EXPECT_EQ(g.log.back(), "chosen 2,1 Include");
+            EXPECT_EQ(g.QuickGetText(2, 1), "Include");
+            // A second press on the open cell closes the list.
+            p.mousePress(cell.x(), cell.y());
+            p.mousePress(cell.x(), cell.y());
+            EXPECT_FALSE(g.drop.IsOpen());
+        },
+        "grid_drop_list.png");
 }
 
 TEST(GridMenu, RightClickRunsTheChosenItemAndGreysWhatOnMenuStartGreys) {
