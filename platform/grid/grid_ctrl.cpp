@@ -92,31 +92,39 @@ bool GridBlock::Contains(int col, int row) const {
 
 void GridCellType::DrawText(GridCtrl& grid, QPainter& painter, const QRect& rect,
                             const GridCell& cell, const GridDrawState& state) {
+    const GridCtrl::PaintColors& sys = grid.Colors();
+    auto pick = [](ColorRef value, const QColor& system) {
+        return value == kDefaultColor ? system : FromColorRef(value);
+    };
     QColor back;
     QColor text;
     if (state.heading) {
-        back = Color(cell.back_color, COLOR_BTNFACE);
-        text = Color(cell.text_color, COLOR_BTNTEXT);
+        back = pick(cell.back_color, sys.face);
+        text = pick(cell.text_color, sys.button_text);
     } else if (state.selected) {
-        back = (cell.set & GridCell::kSelBackColor) ? Color(cell.sel_back_color, COLOR_HIGHLIGHT)
-                                                    : Color(kDefaultColor, COLOR_HIGHLIGHT);
-        text = (cell.set & GridCell::kSelTextColor)
-                   ? Color(cell.sel_text_color, COLOR_HIGHLIGHTTEXT)
-                   : Color(kDefaultColor, COLOR_HIGHLIGHTTEXT);
+        back = (cell.set & GridCell::kSelBackColor) ? pick(cell.sel_back_color, sys.highlight)
+                                                    : sys.highlight;
+        text = (cell.set & GridCell::kSelTextColor) ? pick(cell.sel_text_color, sys.highlight_text)
+                                                    : sys.highlight_text;
     } else {
-        back = Color(cell.back_color, COLOR_WINDOW);
-        text = Color(cell.text_color, COLOR_WINDOWTEXT);
+        back = pick(cell.back_color, sys.window);
+        text = pick(cell.text_color, sys.window_text);
     }
     painter.fillRect(rect, back);
     if (cell.text.empty()) return;
-    int flags = Qt::TextSingleLine;
-    flags |= (cell.align & kGridAlignRight)    ? Qt::AlignRight
-             : (cell.align & kGridAlignCenter) ? Qt::AlignHCenter
-                                               : Qt::AlignLeft;
-    flags |= Qt::AlignVCenter;
     painter.setPen(text);
-    painter.setFont((cell.set & GridCell::kFont) ? cell.font : grid.widget()->font());
-    painter.drawText(rect.adjusted(2, 0, -2, 0), flags, Qs(cell.text));
+    grid.UseFont(painter, (cell.set & GridCell::kFont) ? cell.font : grid.widget()->font());
+    const QRect inner = rect.adjusted(2, 0, -2, 0);
+    if (!(cell.align & (kGridAlignRight | kGridAlignCenter))) {
+        // Left-aligned text needs no layout: a baseline centred in the cell.
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+        painter.drawText(QPoint(inner.left(), baseline), Qs(cell.text));
+        return;
+    }
+    const int flags = Qt::TextSingleLine | Qt::AlignVCenter |
+                      ((cell.align & kGridAlignRight) ? Qt::AlignRight : Qt::AlignHCenter);
+    painter.drawText(inner, flags, Qs(cell.text));
 }
 
 void GridCellType::Draw(GridCtrl& grid, QPainter& painter, const QRect& rect, int col, int row,
@@ -563,8 +571,19 @@ void GridCtrl::RedrawAll() {
     view_->viewport()->update();
 }
 
+void GridCtrl::UseFont(QPainter& painter, const QFont& font) {
+    if (painter_font_.isCopyOf(font)) return;
+    painter.setFont(font);
+    painter_font_ = font;
+}
+
 void GridCtrl::PaintViewport(QPainter& painter, const QRect& area) {
     ++paints_;
+    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),     FromColorRef(SysColor(COLOR_WINDOWTEXT)),
+               FromColorRef(SysColor(COLOR_HIGHLIGHT)),  FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
+               FromColorRef(SysColor(COLOR_BTNFACE)),    FromColorRef(SysColor(COLOR_BTNTEXT))};
+    painter_font_ = QFont();
+    painter.setFont(painter_font_);
     const QColor line = FromColorRef(SysColor(COLOR_3DLIGHT));
     const QColor shadow = FromColorRef(SysColor(COLOR_BTNSHADOW));
     painter.fillRect(area, FromColorRef(SysColor(COLOR_BTNFACE)));
@@ -579,10 +598,10 @@ void GridCtrl::PaintViewport(QPainter& painter, const QRect& area) {
         state.current = row == cur_row_ && col == cur_col_;
         state.selected = !state.heading && row >= 0 &&
                          ((highlight_row_ && row == cur_row_) || multi_->IsSelected(col, row));
-        painter.save();
         painter.setClipRect(rect);
         CellTypeOf(cell.cell_type)->Draw(*this, painter, rect, col, row, cell, state);
-        painter.restore();
+        painter.setClipping(false);
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(state.heading ? shadow : line);
         painter.drawLine(rect.topRight(), rect.bottomRight());
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());

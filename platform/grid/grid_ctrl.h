@@ -269,6 +269,13 @@ public:
     void RedrawAll();
     // Paint calls counted (for the speed measurements).
     long PaintCount() const { return paints_; }
+    // The system colours of the paint in progress (read once per paint).
+    struct PaintColors {
+        QColor window, window_text, highlight, highlight_text, face, button_text;
+    };
+    const PaintColors& Colors() const { return colors_; }
+    // Sets the painter's font unless it has that font already (fonts resolve slowly).
+    void UseFont(QPainter& painter, const QFont& font);
 
     // Notifications.
     // The current cell is about to move; false keeps it.
@@ -352,6 +359,8 @@ private:
     std::vector<res::MenuItem> menu_items_;
     std::map<int, QTimer*> timers_;
     int redraw_off_ = 0;
+    PaintColors colors_;
+    QFont painter_font_;
     long paints_ = 0;
     int modifiers_ = 0;  // of the mouse or key event in progress
     bool left_down_ = false;

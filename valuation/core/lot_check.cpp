@@ -319,10 +319,10 @@ void LotChecker::CheckLot(PortLot* lot) {
     lot->price_status_death = DeathStatus(lot);
     lot->price_status_alternate = AlternateStatus(lot);
     lot->inventory_warning = InventoryWarnings(lot);
-    // The static record (date 0) serves the par rules and the name.
-    thread_local QsipPtr record = Qsip_Make();
-    if (!record) return;
-    Fetch(record.get(), portfolio_, lot->identifier, 0);
+    // The static record (date 0) serves the par rules and the name; read in place.
+    static const Qsip kNoRecord{};
+    const Qsip* found = Qsip_Find(portfolio_->securities, lot->identifier, 0);
+    const Qsip* record = found ? found : &kNoRecord;
     lot->par_warning = ParWarnings(lot, *record);
     if (counts_.Get(lot->identifier) > 1 && Setting_GetBool("Input", "Duplicate Cusip Color"))
         lot->duplicate = "Identifier appears multiple times.";
