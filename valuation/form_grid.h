@@ -29,4 +29,10 @@ public:
     virtual void RefreshAll() = 0;
     // Forgets the default basis date (0): every new or opened portfolio starts without one.
     virtual void ClearDefaultBasisDate() = 0;
+    // The row of the current cell (0 for the first), and a re-check and repaint of one row.
+    virtual int CurrentRow() const { return 0; }
+    virtual void RefreshRow(int row) {}
+    // Runs a row command (Insert Row 1100, Delete Row 1101, Row Up 1102, Row Down 1103, Clear
+    // 57632); false when the grid has no such command.
+    virtual bool RowCommand(int id) { return false; }
 };

@@ -22,10 +22,12 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/popup.h"
 #include "reports/report_pages.h"
+#include "valuation/adjust_inventories.h"
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_options.h"
+#include "valuation/tv_form_grid.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -83,7 +85,7 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
 const int kWaitingCommands[] = {
-    kCmdInsertRow,     kCmdDeleteRow,      kCmdRowUp,        kCmdRowDown,         kCmdFind,
+    kCmdFind,
     kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
     kCmdReadGrid,      kCmdReadGridButton, kCmdEditPaste};
 
@@ -134,7 +136,9 @@ CTvViewform::~CTvViewform() {
 }
 
 std::unique_ptr<plat::View> CTvViewform::CreateObject() {
-    return std::make_unique<CTvViewform>();
+    auto view = std::make_unique<CTvViewform>();
+    view->SetGrid(TvGrid_MakeFormGrid(*view));
+    return view;
 }
 
 bool CTvViewform::Create(QWidget* parent) {
@@ -210,6 +214,13 @@ bool CTvViewform::IsTraining() const {
 void CTvViewform::RegisterCommands() {
     for (int id : kWaitingCommands)
         plat::CmdTarget::OnUpdate(id, [](plat::CmdUI& ui) { ui.Enable(false); });
+    // The grid's row commands, with a grid that has them.
+    for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown}) {
+        OnCommand(id, [this, id] {
+            if (grid_) grid_->RowCommand(id);
+        });
+        plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(grid_ != nullptr); });
+    }
     OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
     OnCommandRange(kCmdNoteFirst, kCmdNoteLast,
                    [this](int id) { InsertNote(id - kCmdNoteFirst + 1); });
@@ -278,6 +289,9 @@ bool CTvViewform::OnFormCommand(int id, int code) {
         case kFormPassPick:
             if (code == plat::BN_CLICKED) OnPassthroughPick();
             return true;
+        case kFormAdjust:
+            if (code == plat::BN_CLICKED) OnAdjustInventories();
+            return true;
         default:
             return false;
     }
@@ -299,6 +313,8 @@ void CTvViewform::OnInitialUpdate() {
     form_->Item(kFormAsOfLabel).Show(false);
     form_->Item(kFormAsOf).Show(false);
     adjust_.Window().SetText("Adjust Inventories");
+    // The command works on the grid's current row.
+    adjust_.Window().Enable(grid_ != nullptr);
 
     const bool general = Setting_GetBool("Input", "General Show") != 0;
     if (general) general_label_.SetText((Setting("Input", "General Label") + ":").c_str());
@@ -630,6 +646,17 @@ void CTvViewform::OnTrainingMode() {
     }
     (void)Setting_SetString("Input", "Portfolio Kind", training ? "" : kTrainingKind);
     if (plat::Document* doc = GetDocument()) (void)doc->OnCmdMsg(plat::ID_FILE_CLOSE, nullptr);
+}
+
+void CTvViewform::OnAdjustInventories() {
+    Portfolio* portfolio = GetPortfolio();
+    if (!grid_ || !portfolio) return;
+    SetLookupActive(false);
+    SaveToPortfolio();
+    const int row = grid_->CurrentRow();
+    (void)TvAdjustInventories(portfolio, row + 1, widget());
+    grid_->RefreshRow(row);
+    SetLookupActive(true);
 }
 
 // ---- printing

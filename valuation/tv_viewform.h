@@ -112,6 +112,8 @@ public:
     void OnTrainingMode();
     void OnEditCopy();
     void OnEditCut();
+    // The lot dialog for the grid's current row (a lot is made for an empty row).
+    void OnAdjustInventories();
     // Places the controls for a client area of width by height pixels.
     void Layout(int width, int height);
 

@@ -18,6 +18,7 @@
 
 #include "engine/portfolio.h"
 #include "foundation/dates.h"
+#include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "foundation/window_settings.h"
@@ -386,6 +387,61 @@ TEST_F(TvViewformTest, NotesContextMenuCopiesFromTheNotes) {
         QApplication::sendEvent(notes->viewport(), &event);
         EXPECT_TRUE(notes->hasFocus());
         EXPECT_EQ(plat::Ansi(QGuiApplication::clipboard()->text()), "memo text");
+    });
+}
+
+// The grid as the view sees it: records what the view asks.
+class FakeGrid : public TvFormGrid {
+public:
+    explicit FakeGrid(std::vector<std::string>& calls) : calls_(calls) {}
+    void Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
+               CControlStatic& count) override {
+        calls_.push_back("setup " + std::to_string(rows) + (placeholder ? " placeholder" : "") +
+                         (portfolio ? " portfolio" : ""));
+        count.SetText("0");
+    }
+    QWidget* Window() const override { return nullptr; }
+    void CommitEdit() override { calls_.push_back("commit"); }
+    void EnableNameLookup(bool active) override { calls_.push_back(active ? "resume" : "pause"); }
+    void StopNameLookup() override { calls_.push_back("stop"); }
+    void UpdateRows() override {}
+    void RefreshAll() override {}
+    void ClearDefaultBasisDate() override { calls_.push_back("basis"); }
+    int CurrentRow() const override { return 0; }
+    void RefreshRow(int row) override { calls_.push_back("row " + std::to_string(row)); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+TEST_F(TvViewformTest, CancelledAdjustInventoriesOnAnEmptyRowLeavesItEmpty) {
+    ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 250), 1);
+    OpenPortfolio("Smith", "2024-01-15", 0, {});
+    std::vector<std::string> calls;
+    RunView(
+        [&](CTvViewform& view) {
+            EXPECT_EQ(calls.front(), "setup 250 placeholder portfolio");
+            EXPECT_TRUE(Item(view, kFormAdjust)->isEnabled());
+            calls.clear();
+            test::ExpectModal([&](test::ModalCtx& c) {
+                EXPECT_EQ(c.caption, "Lot 1 Information");
+                EXPECT_EQ(List_Count(P()->lots), 1) << "a lot is made for the empty row";
+                c.end(IDCANCEL);
+            });
+            view.OnAdjustInventories();
+            EXPECT_EQ(List_Count(P()->lots), 0);
+            EXPECT_EQ(calls, (std::vector<std::string>{"pause", "commit", "row 0", "resume"}));
+        },
+        900, 560, [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
+}
+
+TEST_F(TvViewformTest, PrintWithoutLotsHasNothingToPrint) {
+    OpenPortfolio("Smith", "2024-01-15", 0, {});
+    RunView([&](CTvViewform& view) {
+        EXPECT_FALSE(Item(view, kFormAdjust)->isEnabled()) << "no grid, no current row";
+        ExpectBox("There is nothing to print.", IDCANCEL, "tv_viewform_nothing_to_print");
+        view.OnFilePrint();
+        EXPECT_EQ(view.PageCount(), 0);
     });
 }
 

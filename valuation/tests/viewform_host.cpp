@@ -55,8 +55,10 @@ void ViewformTest::TearDown() {
     TvTest::TearDown();
 }
 
-void ViewformTest::RunView(const std::function<void(CTvViewform&)>& script, int width, int height) {
+void ViewformTest::RunView(const std::function<void(CTvViewform&)>& script, int width, int height,
+                           const std::function<void(CTvViewform&)>& prepare) {
     CTvViewform view;
+    if (prepare) prepare(view);
     doc->RemoveView(&form);
     doc->AddView(&view);
     ViewHost host(view);

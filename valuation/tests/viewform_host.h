@@ -19,8 +19,9 @@ public:
 
     // Runs the script inside the hosted view (initial update done), then closes the host.
     // width and height are the host's client size in pixels.
-    void RunView(const std::function<void(CTvViewform&)>& script, int width = 900,
-                 int height = 560);
+    // prepare runs on the view before its window is made.
+    void RunView(const std::function<void(CTvViewform&)>& script, int width = 900, int height = 560,
+                 const std::function<void(CTvViewform&)>& prepare = {});
 
     // The view's form item.
     QWidget* Item(CTvViewform& view, int id);
