@@ -90,8 +90,8 @@ bool MakePortfolio() {
         std::snprintf(lot->death.shares, sizeof lot->death.shares, "%d.25", 100 + i);
         if (Port_AddLot(p, lot) != kStatusOk) return false;
     }
-    History_Add(kReportDeath, p->date, 0, p->date, p);
-    History_Add(kReportAlternate, p->date, alternate, p->date, p);
+    if (History_Add(kReportDeath, p->date, 0, p->date, p) != kStatusOk) return false;
+    if (History_Add(kReportAlternate, p->date, alternate, p->date, p) != kStatusOk) return false;
     g_host = std::make_unique<QWidget>();
     g_host->resize(900, 700);
     g_grid = std::make_unique<CTvGrid>();

@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kMaxRows = 10000;
 
-QColor Color(ColorRef value, int sys_index) {
-    return FromColorRef(value == kDefaultColor ? SysColor(sys_index) : value);
-}
-
 // Ends the edit field's life over the cell: Enter, Tab, arrows, Escape and focus loss.
 class EditWatcher : public QObject {
 public:
