@@ -21,6 +21,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/popup.h"
+#include "platform/ui/text.h"
 #include "reports/report_pages.h"
 #include "valuation/adjust_inventories.h"
 #include "valuation/core/form_rules.h"
@@ -579,7 +580,7 @@ void CTvViewform::UpdateNoteMenu(int index) {
     note_captions_[index] = NoteMenu_Caption(index + 1);
     if (auto* frame = GetParentFrame())
         if (QAction* action = frame->MenuAction(kCmdNoteFirst + index))
-            action->setText(QString::fromLatin1(note_captions_[index].c_str()));
+            action->setText(plat::Qs(note_captions_[index]));
 }
 
 void CTvViewform::MarkAdjustInventories(bool mark) {

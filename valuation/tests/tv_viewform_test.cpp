@@ -247,7 +247,7 @@ TEST_F(TvViewformTest, EditDatesStoresBothDatesOnOkOnly) {
         // Cancel keeps both, whatever was typed.
         test::ExpectModal([&](test::ModalCtx& c) {
             EXPECT_EQ(c.caption, "Additional Dates");
-            c.item(kViewDateField).type("");
+            c.item(kViewDateField).setText("");
             c.end(IDCANCEL);
         });
         view.OnEditDates();
