@@ -21,6 +21,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/popup.h"
+#include "platform/ui/text.h"
 #include "reports/report_pages.h"
 #include "valuation/adjust_inventories.h"
 #include "valuation/core/form_rules.h"
@@ -87,7 +88,7 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 const int kWaitingCommands[] = {
     kCmdFind,
     kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
-    kCmdReadGrid,      kCmdReadGridButton, kCmdEditPaste};
+    kCmdReadGrid,      kCmdReadGridButton};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -269,11 +270,16 @@ bool CTvViewform::OnFormCommand(int id, int code) {
     if (loading_) return true;
     switch (id) {
         case kFormDeath:
-            if (code == plat::EN_CHANGE) OnDateChange();
+            // Every key shows the alternate date; a new date counts once the field is left
+            // (or the form is copied), not at each digit overtyped.
+            if (code == plat::EN_CHANGE) ShowDateChange();
+            if (code == plat::EN_KILLFOCUS) NoteNewDate();
             return true;
         case kFormName:
         case kFormGeneral:
         case kFormTitle0:
+        case kFormTitle1:
+        case kFormTitle2:
         case kFormPass:
             if (code == plat::EN_CHANGE) CheckFields();
             return true;
@@ -422,6 +428,8 @@ void CTvViewform::SaveToPortfolio() {
                  sizeof portfolio->titles[i]);
     Str_Copy(portfolio->note, Note_FromField(notes_.GetText()).c_str(), sizeof portfolio->note);
     if (grid_) grid_->CommitEdit();
+    // A command reading the portfolio sees a date still in the field as entered.
+    if (!saving_) NoteNewDate();
 }
 
 InputFields CTvViewform::FormFields() {
@@ -543,6 +551,11 @@ void CTvViewform::CheckFields() {
 }
 
 void CTvViewform::OnDateChange() {
+    ShowDateChange();
+    NoteNewDate();
+}
+
+void CTvViewform::ShowDateChange() {
     if (!form_ || !form_->IsWindow()) return;
     const DateSerial date = death_.GetDate();
     const bool entered = date != 0;
@@ -557,12 +570,19 @@ void CTvViewform::OnDateChange() {
         SaveToPortfolio();
         saving_ = false;
     }
+}
+
+void CTvViewform::NoteNewDate() {
+    if (!form_ || !form_->IsWindow() || noting_date_) return;
+    const DateSerial date = death_.GetDate();
     if (date == last_date_) return;
     last_date_ = date;
+    noting_date_ = true;
     if (OldDate_Warns(date, Date_Today())) {
         CInteraction box(widget());
         box.Warning("%s", kOldDateWarning);
     }
+    noting_date_ = false;
     RefreshGrid();
 }
 
@@ -571,7 +591,7 @@ void CTvViewform::UpdateNoteMenu(int index) {
     note_captions_[index] = NoteMenu_Caption(index + 1);
     if (auto* frame = GetParentFrame())
         if (QAction* action = frame->MenuAction(kCmdNoteFirst + index))
-            action->setText(QString::fromLatin1(note_captions_[index].c_str()));
+            action->setText(plat::Qs(note_captions_[index]));
 }
 
 void CTvViewform::MarkAdjustInventories(bool mark) {
@@ -725,8 +745,10 @@ bool CTvViewform::OnFormEvent(QObject* watched, QEvent* event) {
         ShowNotesMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
-    if (form_ && watched == form_->widget() && event->type() == QEvent::Paint && IsTraining()) {
+    if (form_ && watched == form_->widget() && event->type() == QEvent::Paint) {
+        // A cell still being edited is committed before the form paints.
         if (grid_) grid_->CommitEdit();
+        if (!IsTraining()) return false;
         QPainter painter(form_->widget());
         PaintBackground(form_->widget(), painter);
         return false;

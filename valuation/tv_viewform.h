@@ -104,6 +104,10 @@ public:
     // The date-of-death change: alternate date and Edit Dates, copy into the portfolio, the
     // old-date warning for a new date.
     void OnDateChange();
+    // Its parts: what every change of the field shows and copies, and the new date taken in
+    // (remembered, warned about when old, the grid re-checked).
+    void ShowDateChange();
+    void NoteNewDate();
     // Appends note n (1 to 8) to the notes field.
     void InsertNote(int n);
     // The commands.
@@ -185,6 +189,7 @@ private:
     DateSerial last_date_ = 0;
     bool saving_ = false;
     bool loading_ = false;
+    bool noting_date_ = false;
     bool adjust_marked_ = false;
     // Last: its window goes first, while the controls bound to it still exist.
     std::unique_ptr<Form> form_;

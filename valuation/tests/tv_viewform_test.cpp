@@ -162,8 +162,14 @@ TEST_F(TvViewformTest, OldDateWarnsOnceForANewDateExactlyTenYearsBack) {
     // An opened portfolio's old date does not warn (no box is expected).
     OpenPortfolio("Old", "2001-01-01", 0, {});
     RunView([&](CTvViewform& view) {
+        // Overtyped key by key: the dates on the way warn nothing; leaving the field warns
+        // once.
+        Item(view, kFormDeath)->setFocus();
+        view.DeathField().SelectAll();
+        test::Probe(Item(view, kFormDeath)).type("03152016");
         ExpectBox("over ten years old", IDCANCEL, "tv_viewform_old_date");
-        Type(view, kFormDeath, "03/15/2016");
+        Item(view, kFormName)->setFocus();
+        QApplication::processEvents();
         EXPECT_EQ(view.DeathField().GetDate(), Date_Parse("2016-03-15", kDateYyyyMmDdAny));
         // One day later: no warning; the same date again: none either.
         Type(view, kFormDeath, "03/16/2016");
@@ -241,7 +247,7 @@ TEST_F(TvViewformTest, EditDatesStoresBothDatesOnOkOnly) {
         // Cancel keeps both, whatever was typed.
         test::ExpectModal([&](test::ModalCtx& c) {
             EXPECT_EQ(c.caption, "Additional Dates");
-            c.item(kViewDateField).type("");
+            c.item(kViewDateField).setText("");
             c.end(IDCANCEL);
         });
         view.OnEditDates();
@@ -430,7 +436,12 @@ TEST_F(TvViewformTest, CancelledAdjustInventoriesOnAnEmptyRowLeavesItEmpty) {
             });
             view.OnAdjustInventories();
             EXPECT_EQ(List_Count(P()->lots), 0);
-            EXPECT_EQ(calls, (std::vector<std::string>{"pause", "commit", "row 0", "resume"}));
+            // Paints commit an open cell edit too; the form's copy commits one before the dialog.
+            ASSERT_GE(calls.size(), 4u);
+            EXPECT_EQ(calls[0], "pause");
+            EXPECT_EQ(calls[1], "commit");
+            EXPECT_EQ(calls[calls.size() - 2], "row 0");
+            EXPECT_EQ(calls.back(), "resume");
         },
         900, 560, [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
 }
