@@ -453,6 +453,10 @@ CFdOptionsBilling::CFdOptionsBilling()
                     },
                     true) {}
 
+CFdOptionsBilling::~CFdOptionsBilling() {
+    DestroyWindow();
+}
+
 bool CFdOptionsBilling::OnInitDialog() {
     CFdOptionPage::OnInitDialog();
     const std::string mine = Path_Combine("<My Documents>", "QMK Systems");

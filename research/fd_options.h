@@ -110,6 +110,8 @@ protected:
 class CFdOptionsBilling : public CFdOptionPage {
 public:
     CFdOptionsBilling();
+    // The window goes while the path field bound to it still exists.
+    ~CFdOptionsBilling() override;
 
     // The price rows shown only while "Print User-Defined Prices" is Yes.
     void ShowPrices();
