@@ -5,6 +5,7 @@
 // go to ui-demo/.
 #include "research/fd_app.h"
 
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
 #include "foundation/settings.h"
@@ -21,6 +22,7 @@
 #include "research/fd_res.h"
 #include "research/fd_viewform.h"
 #include "testsupport/pdf_text.h"
+#include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,11 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMainWindow>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -353,6 +360,38 @@ TEST_F(FdOptionsTest, ProgramSizeTakesEffectAfterARestart) {
         },
         IDOK);
     EXPECT_EQ(Setting_GetDouble("Controls", "Scale"), 2.0);
+}
+
+TEST_F(FdOptionsTest, SendUserTurnedOnFetchesTheNewsAtOnce) {
+    constexpr const char* kKey = "0123456789abcdef0123456789abcdef01234567";
+    qmk_test::TestCa ca;
+    ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
+    mkdir((dir_ + "/ssl").c_str(), 0700);
+    qmk_test::WriteFile(dir_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    webapi_test::WebServer server;
+    ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, kKey,
+                             {{"/api/qmkoffice/status", 200, 0, "text:<status/>", ""}}));
+    ASSERT_EQ(Setting_SetString("Communication", "Web Tools Host", server.host().c_str()), 1);
+    ASSERT_EQ(Setting_SetString("Communication", "Web Tools Key", kKey), 1);
+    test::SetKeyDown(plat::Key::Control, true);
+    const struct {
+        const char* before;
+        const char* chosen;
+        size_t requests;  // the status requests seen so far
+    } kCases[] = {{"TRUE", "No", 0}, {"FALSE", "Yes", 1}};
+    for (const auto& c : kCases) {
+        ASSERT_EQ(Setting_SetString("Privacy", "Send User", c.before), 1);
+        RunOptions(
+            [&](plat::PropertySheet& sheet) {
+                ASSERT_TRUE(sheet.SetActivePage(3));
+                test::Probe(sheet.GetActivePage()->Item(5405).widget()).select(c.chosen);
+            },
+            IDOK);
+        EXPECT_EQ(Setting_GetBool("Privacy", "Send User") != 0, std::string(c.chosen) == "Yes");
+        for (int i = 0; i < 100 && server.Requests().size() < c.requests; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(server.Requests().size(), c.requests) << c.before << " to " << c.chosen;
+    }
 }
 
 TEST_F(FdOptionsTest, PricesShowOnlyWithUserPrices) {
