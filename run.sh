@@ -23,10 +23,16 @@ if [ -n "$tolvane" ]; then
 fi
 
 # Until the estate-valuation program exists, the main job runs headless: the sample Training
-# Mode portfolio evaluated for its date of death (values, estimate and billing lines).
+# Mode portfolio evaluated for its date of death (values, estimate and billing lines), and its
+# Date of Death report written as a PDF by the view's printing.
 sample=engine/tests/fixtures/portfolio/sample-training.qmk
+out=build-run/main-job
+mkdir -p "$out"
 echo "Evaluating the sample Training Mode portfolio $sample:"
-build-run/tools/qmkdev/qmkdev eval --training "$sample"
+build-run/tools/qmkdev/qmkdev eval --training "$sample" --save "$out/sample-evaluated.qmk"
+build-run/tools/qmkpdf/qmkpdf "$out/sample-evaluated.qmk" --training \
+    --pdf "$out/sample-date-of-death.pdf" > /dev/null
+echo "The Date of Death report: $out/sample-date-of-death.pdf"
 echo
 echo "Built the core libraries and the test driver build-run/tools/qmkdev/qmkdev."
 if [ ${#found[@]} -eq 0 ]; then

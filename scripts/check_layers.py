@@ -54,6 +54,8 @@ LAYERS = {
 CORE_TOP = ["reports", "platform/pdf", "testsupport", "basis/core", "research/core", "admin/core"]
 for tool in ("tools/qmkdev", "fuzz", "bench"):
     LAYERS[tool] = (CORE_TOP, False)
+# The PDF tool prints through the framework's view.
+LAYERS["tools/qmkpdf"] = (["framework"], True)
 
 # Folders outside every library: no C++ sources of the product live there.
 NOT_LIBRARIES = {"cmake", "scripts"}
