@@ -1,14 +1,21 @@
 #include "research/fd_viewform.h"
 
+#include "foundation/framework_settings.h"
+#include "foundation/paths.h"
+#include "foundation/settings.h"
 #include "foundation/window_settings.h"
 #include "framework/clipboard_text.h"
 #include "framework/dpi.h"
 #include "framework/interaction.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/keys.h"
+#include "research/core/fd_reports.h"
 #include "research/fd_res.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -119,6 +126,7 @@ private:
 
 CFdViewform::CFdViewform() {
     session_.SetSessionHook([this] { UpdateSessionControls(); });
+    session_.SetBillHook([this](BillRecord& record) { SendBill(record); });
     OnCommand(kFdCmdConnect, [this] { OnConnect(); });
     plat::CmdTarget::OnUpdate(kFdCmdConnect, [](plat::CmdUI& ui) {
         ui.SetText(FdSession::Connected() ? "Disconnect" : "Connect");
@@ -198,6 +206,12 @@ bool CFdViewform::OnFormCommand(int id, int code) {
         case kFdGoBack:
             OnGoBack();
             return true;
+        case kFdPrintActions:
+            OnPrintActions();
+            return true;
+        case kFdPrintDetails:
+            OnPrintDetails();
+            return true;
         default:
             return false;
     }
@@ -249,6 +263,54 @@ void CFdViewform::OnConnect() {
 
 void CFdViewform::OnDisclaimer() {
     CInteraction(widget()).Information("%s\r\r%s", kCooperation, kDataNotice);
+}
+
+void CFdViewform::OnPrintActions() {
+    (void)Research_ActionsReport(session_.Actions(), session_.Name(), session_.Identifier(),
+                                 title_.GetRawText(), Pages());
+    PrintOrPreviewReport();
+}
+
+void CFdViewform::OnPrintDetails() {
+    (void)Research_DetailsReport(session_.Details(), session_.Name(), session_.Identifier(),
+                                 title_.GetRawText(), Pages());
+    PrintOrPreviewReport();
+}
+
+void CFdViewform::PrintOrPreviewReport() {
+    if (plat::IsKeyDown(plat::Key::Control)) {
+        SetPreviewMode(1);
+        PreviewPages();
+    } else {
+        (void)PrintPages();
+    }
+    Research_FreePages(Pages());
+}
+
+void CFdViewform::PreviewPages() {
+    plat::FrameWindow* frame = GetParentFrame();
+    if (frame) {
+        frame->SetCloseHook([] {
+            // The preview is the modal window on top: it closes, the frame stays.
+            if (auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                preview->reject();
+            return false;
+        });
+    }
+    CViewform::PreviewPages();
+    if (frame) frame->SetCloseHook(nullptr);
+}
+
+void CFdViewform::SendBill(BillRecord& record) {
+    const int send_to = Setting_GetInt("Billing", "Send To");
+    if (send_to <= 0) return;
+    const std::string folder = Setting_GetBillingPath(1);
+    SetPrintTitle(Path_Join(folder.c_str(), "Fendral Billing Record"));
+    SetExportCallback(nullptr, 0);
+    (void)LayoutBill(&record, nullptr);
+    if (send_to == 1 || send_to == 3) (void)PrintPages();
+    if (send_to == 2 || send_to == 3) PreviewPages();
+    ClearPages();
 }
 
 void CFdViewform::ShowModel() {

@@ -35,6 +35,15 @@ public:
     bool OnCmdMsg(int id, plat::CmdUI* ui) override;
 
     FdSession& Session() { return session_; }
+    // Ends the research session: log-off, the bill saved and sent as Billing/"Send To" says.
+    StatusCode EndSession() { return session_.EndSession(); }
+
+    // The print commands: the report of the selected security with the report title; with
+    // Ctrl held previewed (from its first zoom-in step), else printed.
+    void OnPrintActions();
+    void OnPrintDetails();
+    // The preview lets a close of the main window end the preview only.
+    void PreviewPages() override;
     plat::Dialog* FdForm() const;
 
     // The commands.
@@ -65,6 +74,10 @@ private:
     bool OnFormCommand(int id, int code);
     // Fills the mode's list from the model and shows the mode.
     void ShowModel();
+    // The page list printed, or previewed while Ctrl is held, then freed.
+    void PrintOrPreviewReport();
+    // The session's saved bill: printed, shown, or both, as Billing/"Send To" says.
+    void SendBill(BillRecord& record);
 
     FdSession session_;
     CControlStatic search_label_;

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -30,6 +31,13 @@ public:
     int depth = 0;
 
 protected:
+    // A frame without a sizing border keeps the size it is shown with.
+    void showEvent(QShowEvent* event) override {
+        QMainWindow::showEvent(event);
+        if (!owner_ || (owner_->Style() & WS_THICKFRAME)) return;
+        setFixedSize(size());
+        if (QStatusBar* bar = findChild<QStatusBar*>()) bar->setSizeGripEnabled(false);
+    }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();  // the frame decides, and destroys the window itself
         if (!owner_) return;

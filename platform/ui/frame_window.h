@@ -40,6 +40,9 @@ class View;
 // Frame styles (Win32 values).
 constexpr uint32_t WS_MINIMIZEBOX = 0x00020000;
 constexpr uint32_t WS_MAXIMIZEBOX = 0x00010000;
+// The sizing border: without it the shown window keeps its size (the program may still set it
+// before showing).
+constexpr uint32_t WS_THICKFRAME = 0x00040000;
 constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 // The caption shows "document - frame title".
 constexpr uint32_t FWS_ADDTOTITLE = 0x00008000;

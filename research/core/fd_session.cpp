@@ -76,7 +76,7 @@ StatusCode FdSession::StartSession() {
         if (detail.rfind(kLogOnFailed, 0) != 0) detail = kLogOnFailed + detail;
         // Charges of a session whose connection was lost are saved, never dropped.
         BillRecordPtr record = std::move(record_);
-        if (record && Bill_CountItems(record.get()) > 0) (void)SaveOrKeep(std::move(record));
+        if (record && Bill_CountItems(record.get()) > 0) (void)SaveOrKeep(&record);
         Status_SetMessage("%s", detail.c_str());
         SessionChanged();
         return kStatusAppError;
@@ -89,10 +89,13 @@ StatusCode FdSession::EndSession() {
     const StatusCode rc = Talk_LogOff(1);
     BillRecordPtr record = std::move(record_);
     if (record && Bill_CountItems(record.get()) > 0) {
-        const StatusCode saved = SaveOrKeep(std::move(record));
-        if (saved != kStatusOk)
+        const StatusCode saved = SaveOrKeep(&record);
+        if (saved != kStatusOk) {
             (void)ErrorSink_Format(kSinkInformation, "Could not save billing record!\r\r%s!",
                                    Status_GetText(saved));
+        } else if (bill_hook_) {
+            bill_hook_(*record);
+        }
     } else {
         // Records kept from earlier sessions still get their chance.
         (void)SaveKeptRecords();
@@ -101,12 +104,12 @@ StatusCode FdSession::EndSession() {
     return rc;
 }
 
-StatusCode FdSession::SaveOrKeep(BillRecordPtr record) {
+StatusCode FdSession::SaveOrKeep(BillRecordPtr* record) {
     StatusCode rc = SaveKeptRecords();
-    if (rc == kStatusOk) rc = Bill_SaveRecord(record.get(), nullptr);
+    if (rc == kStatusOk) rc = Bill_SaveRecord(record->get(), nullptr);
     if (rc != kStatusOk) {
         Log_Write(1, "RESEARCH: Billing record kept for a later save: %s", Status_GetText(rc));
-        kept_.push_back(std::move(record));
+        kept_.push_back(std::move(*record));
     }
     return rc;
 }

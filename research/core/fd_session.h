@@ -59,6 +59,9 @@ public:
 
     // Called after every session start and end (the view's session controls).
     void SetSessionHook(std::function<void()> hook) { session_hook_ = std::move(hook); }
+    // Called at a session end with the session's record once it is in the bill file (the view
+    // prints or shows the bill).
+    void SetBillHook(std::function<void(BillRecord&)> hook) { bill_hook_ = std::move(hook); }
 
     // True while the session layer holds a connection.
     static bool Connected();
@@ -112,8 +115,9 @@ public:
 
 private:
     StatusCode RunCommand(const char* progress, const std::function<StatusCode()>& attempt);
-    // Appends the record to the bill file, or keeps it when that fails (the status).
-    StatusCode SaveOrKeep(BillRecordPtr record);
+    // Appends the record to the bill file, or keeps it when that fails (the status; the
+    // record stays the caller's only on success).
+    StatusCode SaveOrKeep(BillRecordPtr* record);
     void SessionChanged();
 
     FdMode mode_ = kFdModeSearch;
@@ -127,4 +131,5 @@ private:
     BillRecordPtr record_;
     std::vector<BillRecordPtr> kept_;
     std::function<void()> session_hook_;
+    std::function<void(BillRecord&)> bill_hook_;
 };

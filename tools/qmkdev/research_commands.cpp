@@ -9,7 +9,9 @@
 #include "foundation/entr.h"
 #include "foundation/error_sink.h"
 #include "foundation/settings.h"
+#include "foundation/list.h"
 #include "research/core/fd_identity.h"
+#include "research/core/fd_reports.h"
 #include "research/core/fd_session.h"
 #include "tools/qmkdev/command.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: research [--program-folder DIR] [--title TEXT] STEP... (STEP: search=TEXT, "
-    "actions=N, details=N, back)";
+    "actions=N, details=N, back, print=actions, print=details)";
 
 // Line breaks would split an output line: each becomes a blank.
 std::string OneLine(const char* text) {
@@ -38,6 +40,19 @@ void PrintMode(const FdSession& session) {
     std::printf("mode\t%d\n", static_cast<int>(session.Mode()));
     for (const std::string& line : session.ShownLines())
         std::printf("line\t%s\n", OneLine(line.c_str()).c_str());
+}
+
+// The report the print command would build, page by page.
+void PrintReport(const FdSession& session, const std::string& title, bool actions) {
+    ListPtr pages = List_Make();
+    const StatusCode rc =
+        actions ? Research_ActionsReport(session.Actions(), session.Name(), session.Identifier(),
+                                         title, pages.get())
+                : Research_DetailsReport(session.Details(), session.Name(), session.Identifier(),
+                                         title, pages.get());
+    if (rc != kStatusOk) std::printf("error\t%s\n", Status_GetText(rc));
+    std::fputs(Research_PagesText(pages.get()).c_str(), stdout);
+    Research_FreePages(pages.get());
 }
 
 // Builds fendral32's settings as the program does at start (an installation with users needs
@@ -81,7 +96,8 @@ int ResearchCommand(const QmkdevArgs& args) {
     // Every step is checked before the first one runs a query.
     for (const std::string& step : steps) {
         int row = 0;
-        const bool ok = step == "back" || step.rfind("search=", 0) == 0 ||
+        const bool ok = step == "back" || step == "print=actions" || step == "print=details" ||
+                        step.rfind("search=", 0) == 0 ||
                         (step.rfind("actions=", 0) == 0 && ParseRow(step.substr(8), &row)) ||
                         (step.rfind("details=", 0) == 0 && ParseRow(step.substr(8), &row));
         if (!ok) return Qmkdev_Fail("research: bad step \"" + step + "\"\n" + kUsage);
@@ -93,6 +109,10 @@ int ResearchCommand(const QmkdevArgs& args) {
         session.SetTitle(title);
         for (const std::string& step : steps) {
             int row = 0;
+            if (step == "print=actions" || step == "print=details") {
+                PrintReport(session, title, step == "print=actions");
+                continue;
+            }
             if (step == "back") {
                 (void)session.GoBack();
             } else if (step.rfind("search=", 0) == 0) {
@@ -116,7 +136,8 @@ const QmkdevRegistrar kResearch(
     "research",
     "  research [--program-folder DIR] [--title TEXT] STEP...\n"
     "                            fendral32's session headless; STEP: search=TEXT, actions=N,\n"
-    "                            details=N (rows from 1), back; prints boxes, mode and lines\n",
+    "                            details=N (rows from 1), back, print=actions, print=details;\n"
+    "                            prints boxes, mode and lines, and the report pages\n",
     ResearchCommand);
 
 }  // namespace

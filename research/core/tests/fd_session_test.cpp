@@ -283,3 +283,39 @@ TEST_F(ResearchTest, ConnectTogglesTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bill hook sees the record once it is in the bill file, and only then.
+TEST_F(ResearchTest, BillHookSeesOnlySavedRecordsWithCharges) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions + "|" + kLogOn +
+                "|" + kLogOn + "read;" + kIbmRows + "read;" + kIbmActions);
+    FdSession session;
+    std::vector<int> seen;  // items of each record the hook saw
+    session.SetBillHook([&](BillRecord& record) {
+        seen.push_back(Bill_CountItems(&record));
+        EXPECT_EQ(fd_test::ReadBills(bills_).size(), seen.size()) << "saved before it is sent";
+    });
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    (void)session.EndSession();
+    EXPECT_EQ(seen, std::vector<int>{1});
+
+    // A session without charges sends nothing.
+    ASSERT_EQ(session.StartSession(), 0);
+    (void)session.EndSession();
+    EXPECT_EQ(seen, std::vector<int>{1});
+
+    // A record that could not be saved is not sent.
+    ASSERT_EQ(std::rename(bills_.c_str(), (bills_ + ".old").c_str()), 0);
+    qmk_test::WriteFile(bills_, "not a folder");
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    (void)session.EndSession();
+    EXPECT_EQ(seen, std::vector<int>{1});
+    EXPECT_EQ(session.KeptRecords(), 1);
+    TakeBoxes();
+    ASSERT_EQ(std::remove(bills_.c_str()), 0);
+}
+
+}  // namespace
