@@ -59,8 +59,9 @@ bool Parse(int argc, char** argv, Options* o) {
 
 int Run(const Options& o) {
     if (Setting_Create() != 1) return Fail("out of memory");
+    // The report stands for tolvane32's, so its foot names that program and its revision.
     const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk)
+    if (!flavor || Defaults_InstallFlavor(*flavor, "Tolvane", "9.2.0") != kStatusOk)
         return Fail("defaults could not be installed");
     if (o.training) Setting_SetString("Input", "Portfolio Kind", "training");
 

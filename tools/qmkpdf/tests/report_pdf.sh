@@ -1,6 +1,7 @@
 #!/bin/sh
 # qmkpdf: the sample Training Mode portfolio evaluated by qmkdev, its Date of Death report
-# printed to PDF without a display; pdftotext of the PDF holds the lot lines and the totals.
+# printed to PDF without a display; pdftotext of the PDF holds the lot lines, the totals and
+# the foot naming the program.
 # usage: report_pdf.sh QMKDEV QMKPDF PORTFOLIO
 set -eu
 qmkdev=$1 qmkpdf=$2 portfolio=$3
@@ -12,7 +13,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
 grep -q "report.pdf	1 pages" "$work/out"
 pdftotext -layout "$work/report.pdf" "$work/report.txt"
 for pattern in '^ +1\) +100 LFHOMN \(IBM\)$' '^Date of Death: +03/15/2024' \
-    'Total Value: +\$5,493,640\.62$' 'Total Accrual: +\$697\.50$' 'Total: \$5,494,338\.12$'; do
+    'Total Value: +\$5,493,640\.62$' 'Total Accrual: +\$697\.50$' 'Total: \$5,494,338\.12$' \
+    'produced with Tolvane, a product' '\(Revision 9\.2\.0\)'; do
     if ! grep -qE -- "$pattern" "$work/report.txt"; then
         echo "no line matches: $pattern"; cat "$work/report.txt"; exit 1
     fi
