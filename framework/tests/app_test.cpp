@@ -178,6 +178,7 @@ class AppTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
+        Popups_Enable(1);
         FrameworkRes_Register();
         for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy"}) unsetenv(v);
         folder_ = qmk_test::MakeTempDir("prog");

@@ -50,6 +50,7 @@ class FrameTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
+        Popups_Enable(1);  // a switch case elsewhere in the process may have turned them off
         tp::Setup();
         tp::Calls().clear();
         plat::SetAppCommandTarget(&app_);

@@ -59,6 +59,7 @@ TEST(Switch, NoPopupsTurnsEveryKindOff) {
     EXPECT_EQ(Popups_IsEnabled("User Info"), 0);
     EXPECT_EQ(info.file_name, "/tmp/x.qmk");
     EXPECT_EQ(info.shell_command, plat::CommandLineInfo::Shell::FileOpen);
+    Popups_Enable(1);  // the switch holds for the whole process; later cases expect pop-ups
 }
 
 }  // namespace
