@@ -55,6 +55,142 @@ const DialogTemplate kInstallation = {
     },
 };
 
+constexpr uint32_t kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+constexpr uint32_t kListStyle =
+    LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP;
+
+const DialogTemplate kApplication = {
+    kDlgAdminApplication,
+    "Application Information",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    200,
+    50,
+    {
+        {Kind::LText, IDC_STATIC, "Options for: ", 7, 9, 55, 8},
+        {Kind::ComboBox, kApplProgram, "", 64, 7, 70, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::PushButton, kApplEdit, "Edit", 143, 6, 50, 14, WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 75, 29, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kGroups = {
+    kDlgAdminGroups,
+    "Group Information",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    262,
+    150,
+    {
+        {Kind::LText, IDC_STATIC, "Group", 9, 7, 50, 8},
+        {Kind::LText, IDC_STATIC, "Name", 73, 7, 60, 8},
+        {Kind::ListBox, kGroupList, "", 7, 17, 192, 126, kListStyle, WS_EX_CLIENTEDGE},
+        {Kind::PushButton, kGroupAdd, "Add", 205, 17, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, kGroupDelete, "Delete", 205, 34, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, kGroupEdit, "Edit", 205, 51, 50, 14, WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 205, 129, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kGroupAddDialog = {
+    kDlgAdminGroupAdd,
+    "Add Group",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    200,
+    62,
+    {
+        {Kind::LText, IDC_STATIC, "Group: ", 7, 9, 40, 8},
+        {Kind::EditText, kGroupAddId, "", 50, 7, 143, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Name: ", 7, 25, 40, 8},
+        {Kind::EditText, kGroupAddName, "", 50, 23, 143, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 89, 42, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 143, 42, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kGroupEditDialog = {
+    kDlgAdminGroupEdit,
+    "Edit Group",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    200,
+    64,
+    {
+        {Kind::LText, IDC_STATIC, "Name: ", 7, 9, 55, 8},
+        {Kind::EditText, kGroupEditName, "", 64, 7, 129, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Options for: ", 7, 27, 55, 8},
+        {Kind::ComboBox, kGroupEditProgram, "", 64, 25, 70, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::PushButton, kGroupEditOptions, "Edit", 143, 24, 50, 14, WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 89, 44, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 143, 44, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kUsers = {
+    kDlgAdminUsers,
+    "User Information",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    332,
+    150,
+    {
+        {Kind::LText, IDC_STATIC, "Login", 9, 7, 50, 8},
+        {Kind::LText, IDC_STATIC, "Name", 69, 7, 80, 8},
+        {Kind::LText, IDC_STATIC, "Group", 164, 7, 60, 8},
+        {Kind::ListBox, kUserList, "", 7, 17, 262, 126, kListStyle, WS_EX_CLIENTEDGE},
+        {Kind::PushButton, kUserAdd, "Add", 275, 17, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, kUserDelete, "Delete", 275, 34, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, kUserEdit, "Edit", 275, 51, 50, 14, WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 275, 129, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kUserAddDialog = {
+    kDlgAdminUserAdd,
+    "Add User",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    200,
+    94,
+    {
+        {Kind::LText, IDC_STATIC, "Login: ", 7, 9, 55, 8},
+        {Kind::EditText, kUserAddLogin, "", 64, 7, 129, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Full Name: ", 7, 25, 55, 8},
+        {Kind::EditText, kUserAddName, "", 64, 23, 129, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Password: ", 7, 41, 55, 8},
+        {Kind::EditText, kUserAddPass, "", 64, 39, 129, 12,
+         ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Group: ", 7, 57, 55, 8},
+        {Kind::ComboBox, kUserAddGroup, "", 64, 55, 129, 80, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 89, 74, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 143, 74, 50, 14, WS_TABSTOP},
+    },
+};
+
+const DialogTemplate kUserEditDialog = {
+    kDlgAdminUserEdit,
+    "Edit User",
+    kDialogStyle,
+    {"MS Shell Dlg", 8},
+    200,
+    96,
+    {
+        {Kind::LText, IDC_STATIC, "Full Name: ", 7, 9, 55, 8},
+        {Kind::EditText, kUserEditName, "", 64, 7, 129, 12, ES_AUTOHSCROLL | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Password: ", 7, 25, 55, 8},
+        {Kind::EditText, kUserEditPass, "", 64, 23, 129, 12,
+         ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Group: ", 7, 41, 55, 8},
+        {Kind::ComboBox, kUserEditGroup, "", 64, 39, 129, 80, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::LText, IDC_STATIC, "Options for: ", 7, 59, 55, 8},
+        {Kind::ComboBox, kUserEditProgram, "", 64, 57, 70, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::PushButton, kUserEditOptions, "Edit", 143, 56, 50, 14, WS_TABSTOP},
+        {Kind::DefPush, IDOK, "OK", 89, 76, 50, 14, WS_TABSTOP},
+        {Kind::PushButton, IDCANCEL, "Cancel", 143, 76, 50, 14, WS_TABSTOP},
+    },
+};
+
 // A rounded square in the suite's blue with the letter Q: the program's window icon.
 QPixmap Icon() {
     QPixmap image(32, 32);
@@ -106,6 +242,10 @@ QPixmap AdminRes_Logo(QSize size) {
 void AdminRes_Register() {
     Register(kMain);
     Register(kInstallation);
+    for (const DialogTemplate* tpl : {&kApplication, &kGroups, &kGroupAddDialog, &kGroupEditDialog,
+                                      &kUsers, &kUserAddDialog, &kUserEditDialog}) {
+        Register(*tpl);
+    }
     RegisterImage(kAdminIconImage, Icon());
     RegisterImage(kAdminLogoImage, AdminRes_Logo(QSize(240, 46)));
 }

@@ -1,6 +1,11 @@
 #include "admin/qa_app.h"
 
+#include "admin/admin_res.h"
+#include "admin/qa_appl.h"
+#include "admin/qa_group.h"
 #include "admin/qa_main.h"
+#include "admin/qa_user.h"
+#include "foundation/appl.h"
 #include "framework/interaction.h"
 #include "platform/core/threads.h"
 
@@ -59,7 +64,12 @@ private:
 bool CQaApp::InitInstance() {
     Interaction_RegisterSink();
     TerminateWatch watch;
+    // The user's folders, so that the programs' paths expand here as they do for the user.
+    Appl_RegisterFolderAliases();
     CQaMain dialog;
+    dialog.SetEditor(kAdminEditApplication, Admin_EditApplication);
+    dialog.SetEditor(kAdminEditGroups, Admin_EditGroups);
+    dialog.SetEditor(kAdminEditUsers, Admin_EditUsers);
     (void)dialog.DoModal();
     return false;
 }

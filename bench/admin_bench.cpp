@@ -7,6 +7,8 @@
 // The file holds 5,000 users in 200 groups, every password already hashed:
 //   LoadListSave  the enterprise run the user dialog makes: load, the group list, the user rows
 //                 with their groups, and the save (temporary file, rename)
+//   UserList      the User dialog's list: one row per user with its name and group, from the
+//                 loaded file (goal: under half a second)
 //   HashClear     one old clear password replaced by its hash (PBKDF2, 210,000 rounds): the cost
 //                 each such password adds to the first save
 // Everything goes to a temporary folder that stands in for HOME and the XDG folders.
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "admin/core/admin_app.h"
 #include "admin/core/entr_files.h"
@@ -64,6 +67,16 @@ void BM_LoadListSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadListSave)->Unit(benchmark::kMillisecond);
+
+void BM_UserList(benchmark::State& state) {
+    if (Admin_LoadEnterpriseFile() != kStatusOk) state.SkipWithError("load failed");
+    for (auto _ : state) {
+        std::vector<std::string> logins;
+        benchmark::DoNotOptimize(Admin_UserListRows(&logins));
+    }
+    Admin_EndEdit();
+}
+BENCHMARK(BM_UserList)->Unit(benchmark::kMillisecond);
 
 void BM_HashClear(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Password_Hash("Secret1"));

@@ -1,5 +1,6 @@
 #include "reports/field_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/lot_values.h"
@@ -326,11 +327,18 @@ bool DatedInventoryRow(Build& b) {
     return kept;
 }
 
-PortLot* LotAt(Portfolio* p, int index) {
-    List* lots = p->report_lots != nullptr ? p->report_lots : p->lots;
-    void* data = nullptr;
-    if (index < 0 || List_PeekAt(lots, index, &data) != 1) return nullptr;
-    return static_cast<PortLot*>(data);
+// The lot at the cursor's index, read from the cursor's copy of the lot list: a search from the
+// list's head per row would make a walk grow with the square of the lot count. The copy is
+// taken again at the start of a walk and whenever the list's length changed.
+PortLot* LotAt(Portfolio* p, FieldRowCursor* cursor) {
+    const List* lots = p->report_lots != nullptr ? p->report_lots : p->lots;
+    const bool start = cursor->lot_index == 0 && cursor->sub_index == 0;
+    if (start || cursor->lots.size() != static_cast<size_t>(std::max(0, List_Count(lots)))) {
+        cursor->lots = List_Items<PortLot>(lots);
+    }
+    const int index = cursor->lot_index;
+    if (index < 0 || static_cast<size_t>(index) >= cursor->lots.size()) return nullptr;
+    return cursor->lots[static_cast<size_t>(index)];
 }
 
 }  // namespace
@@ -357,7 +365,7 @@ StatusCode Field_NextRow(FieldRow** out, const FieldRowRequest& request, Portfol
     }
     const FieldRowRules& rules = FieldRow_Rules(Appl_GetKind());
     for (;;) {
-        PortLot* lot = LotAt(p, cursor->lot_index);
+        PortLot* lot = LotAt(p, cursor);
         if (lot == nullptr) return kStatusBadArgument;
         if (lot_number != nullptr && cursor->sub_index == 0) {
             *lot_number = lot->number != 0 ? lot->number : cursor->lot_index + 1;

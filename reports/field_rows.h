@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/portfolio.h"
 #include "reports/field_template.h"
@@ -41,8 +42,9 @@ using FieldRowPtr = std::unique_ptr<FieldRow, FieldRowFree>;
 struct FieldRowCursor {
     int lot_index = 0;
     int sub_index = 0;
-    double value_sum = 0;    // the current lot's value on the Alternate Date
-    double accrual_sum = 0;  // the current lot's accruals on the Alternate Date
+    double value_sum = 0;        // the current lot's value on the Alternate Date
+    double accrual_sum = 0;      // the current lot's accruals on the Alternate Date
+    std::vector<PortLot*> lots;  // the lot list as the walk read it (refreshed at its start)
 };
 
 // What a walk asks for.

@@ -10,17 +10,17 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/strings.h"
+#include "reports/export_file.h"
 
 StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
                        const char* extra, const char* path, const char* method, char* skipped,
                        int skipped_size) {
     if (!portfolio || !path) return kStatusBadArgument;
     (void)Progress_Push(kProgressKeepPercent, 0, "Exporting %s...", Path_GetTitle(path));
-    Log_Write(3, "EXPORT: Type (%d), report (%d) not yet available", export_type,
-              static_cast<int>(report_type));
-    Status_SetMessage("Exporting portfolios is not yet available");
+    const StatusCode status = Export_WriteFile(path, portfolio, export_type, report_type, extra,
+                                               method, skipped, skipped_size);
     (void)Progress_Pop();
-    return kStatusAppError;
+    return status;
 }
 
 StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type, const char* path,

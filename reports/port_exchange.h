@@ -11,8 +11,8 @@
 
 struct Portfolio;
 
-// Writes one export file of the portfolio under the progress text "Exporting <file title>...".
-// Exports are not yet available: -2 with "Exporting portfolios is not yet available".
+// Writes one export file of the portfolio under the progress text "Exporting <file title>...":
+// Export_WriteFile (reports/export_file.h) with the arguments unchanged; its result.
 [[nodiscard]] StatusCode Port_Export(Portfolio* portfolio, int export_type, ReportType report_type,
                                      const char* extra, const char* path, const char* method,
                                      char* skipped, int skipped_size);

@@ -20,7 +20,7 @@
 #include "foundation/window_settings.h"
 #include "framework/frame.h"
 #include "framework/interaction.h"
-#include "reports/port_exchange.h"
+#include "reports/export_file.h"
 #include "reports/report_gate.h"
 #include "reports/report_pages.h"
 #include "reports/runners.h"
@@ -87,9 +87,9 @@ const char* CTvDoc::CheckInput(Portfolio*) {
 
 int CTvDoc::ExportReportExcel(const char* path, const QueryJob* job) {
     if (!job || !job->portfolio) return kStatusBadArgument;
-    // Type 4 is "Excel (XLSX)"; the export entry answers until its writer is there.
-    return Port_Export(job->portfolio, 4, static_cast<ReportType>(job->report_type), nullptr, path,
-                       "manual/report", nullptr, 0);
+    // Type 4 is "Excel (XLSX)", the full layout of the report being previewed.
+    return Export_WriteFile(path, job->portfolio, 4, static_cast<ReportType>(job->report_type),
+                            nullptr, "manual/report", nullptr, 0);
 }
 
 int CTvDoc::ExcelAdapter(List*, const char* path, int) {

@@ -247,3 +247,15 @@ int Path_Equal(const char* a, const char* b) {
 void Entr_DeleteSection(const char* section) {
     (void)Setting_DeleteSection(section);
 }
+
+std::vector<std::string> Admin_UserListRows(std::vector<std::string>* logins) {
+    std::vector<std::string> rows;
+    if (logins) logins->clear();
+    // One pass over the file: a group look-up per user would scan every section each time.
+    for (const EntrUserRow& user : Entr_ListUserRows()) {
+        rows.push_back(user.login + "\t" + user.name + "\t" +
+                       (user.group.empty() ? "[None]" : user.group));
+        if (logins) logins->push_back(user.login);
+    }
+    return rows;
+}

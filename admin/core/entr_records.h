@@ -75,6 +75,10 @@ struct EntrUserRow {
 // Every user in Entr_ListUsers order, read in one pass over the layers (large files).
 std::vector<EntrUserRow> Entr_ListUserRows();
 
+// The rows of the User dialog's list, "login\tname\tgroup" ("[None]" without a group), in
+// Entr_ListUsers order; the logins in the same order go to logins (may be null).
+std::vector<std::string> Admin_UserListRows(std::vector<std::string>* logins);
+
 // Installation values of section "Enterprise.Install".
 
 // "Name": removed when empty or when, compared as a path (Path_Equal), it names the running

@@ -4,7 +4,9 @@
 #include "admin/core/entr_files.h"
 #include "foundation/appl.h"
 #include "framework/framework_res.h"
+#include "framework/interaction.h"
 #include "framework/tests/dpi_override.h"
+#include "platform/ui/modaltest.h"
 #include "platform/ui/testing/layout_check.h"
 #include "platform/ui/wnd.h"
 #include "testsupport/test_env.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QWidget>
 
 #include <set>
@@ -57,6 +60,23 @@ void CheckLayoutAndSave(QWidget* window, const std::string& name) {
     const QString path = dir + "/" + QString::fromStdString(name) + ".png";
     EXPECT_TRUE(window->grab().save(path));
     EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
+}
+
+std::string BoxText(const plat::test::ModalCtx& c) {
+    std::string text;
+    for (char ch : c.item(kInteractionText).text()) {
+        if (ch != '\r' && ch != '\n') text += ch;
+    }
+    return text;
+}
+
+std::vector<std::string> ListRows(QWidget* list) {
+    std::vector<std::string> rows;
+    if (auto* widget = qobject_cast<QListWidget*>(list)) {
+        for (int i = 0; i < widget->count(); ++i)
+            rows.push_back(widget->item(i)->text().toStdString());
+    }
+    return rows;
 }
 
 }  // namespace admin_test

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class QWidget;
+
+namespace plat::test {
+struct ModalCtx;
+}
 
 namespace admin_test {
 
@@ -27,5 +32,11 @@ protected:
 // Fails when a visible text is cut off, a control leaves the window or two overlap; saves the
 // window as ui-demo/<name>.png.
 void CheckLayoutAndSave(QWidget* window, const std::string& name);
+
+// A message box's text without the line breaks it wrapped it with.
+std::string BoxText(const plat::test::ModalCtx& c);
+
+// The row texts of a list box.
+std::vector<std::string> ListRows(QWidget* list);
 
 }  // namespace admin_test

@@ -90,6 +90,15 @@ PropertyPage* PropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? pages_[index] : nullptr;
 }
 
+Wnd PropertySheet::Item(int id) const {
+    if (!window_) return Wnd();
+    for (QObject* child : window_->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && id != 0 && CtrlIdOf(widget) == id) return Wnd(widget);
+    }
+    return Window().Item(id);
+}
+
 QTabWidget* PropertySheet::TabControl() const {
     return qobject_cast<QTabWidget*>(Item(kTabControlId).widget());
 }

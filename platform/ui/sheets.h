@@ -105,7 +105,9 @@ public:
     QWidget* widget() const { return window_.data(); }
     Wnd Window() const { return Wnd(window_); }
     bool IsWindow() const { return !window_.isNull(); }
-    Wnd Item(int id) const { return Window().Item(id); }
+    // The sheet's own control with the id (tab control, buttons), else the first in its pages:
+    // a page's controls may reuse the ids of the sheet's buttons.
+    Wnd Item(int id) const;
     QTabWidget* TabControl() const;
 
     // Tab images: a list of images, then per tab the image shown (-1 none).

@@ -51,12 +51,13 @@ TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
     }
 }
 
-TEST_F(PortExchangeTest, ExportIsNotYetAvailable) {
+TEST_F(PortExchangeTest, ExportAnswersWithTheWritersResultInsideItsProgressLevel) {
     Port port;
     const std::string path = qmk_test::MakeTempDir("export") + "/out.txt";
     EXPECT_EQ(Port_Export(port.get(), 1, kReportDeath, "", path.c_str(), "manual", nullptr, 0),
               kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "Exporting Cusip/Shares files is not yet available");
     EXPECT_EQ(Progress_GetDepth(), 0);
     EXPECT_FALSE(File_Exists(path.c_str()));
 }

@@ -63,7 +63,7 @@ protected:
                  return Thread_RunExport(port_.get(), 1, kReportDeath, "", out_.c_str(), "",
                                          skipped_, sizeof skipped_);
              },
-             "Exporting portfolios is not yet available"},
+             "Exporting Cusip/Shares files is not yet available"},
             {"vendor export",
              [this] {
                  return Thread_RunVendorExport(port_.get(), 1, "out", ".", kReportDeath, "B");

@@ -7,6 +7,7 @@
 #include "admin/core/edit_cycles.h"
 #include "admin/core/entr_files.h"
 #include "admin/core/entr_records.h"
+#include "admin/core/option_rows.h"
 #include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "foundation/settings.h"
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "            SECTION|KEY|VALUE...\n"
     "                            the options run of that level with the values set\n"
     "  admin login --program-folder DIR LOGIN PASSWORD\n"
-    "                            whether the password matches the user's stored one\n";
+    "                            whether the password matches the user's stored one\n"
+    "  admin sheet INDEX           the option sheet of an application index: pages, then the\n"
+    "                            rows shown (id, section, key, price row top)\n";
 
 struct Options {
     std::string program_folder;
@@ -177,7 +180,18 @@ int Login(const Options& options) {
     return 0;
 }
 
+int Sheet(const QmkdevArgs& args) {
+    long index = -1;
+    if (args.size() != 2 || !Qmkdev_ParseLong(args[1], &index))
+        return Qmkdev_Fail("admin sheet: INDEX expected");
+    if (index < 0 || index >= kAdminApplicationCount)
+        return Qmkdev_Fail("admin sheet: INDEX must be 0 to 3");
+    std::fputs(Admin_DescribeSheet(static_cast<int>(index)).c_str(), stdout);
+    return 0;
+}
+
 int AdminCommand(const QmkdevArgs& args) {
+    if (!args.empty() && args[0] == "sheet") return Sheet(args);
     Options options;
     if (args.empty() || !Parse(args, &options))
         return Qmkdev_Fail("usage:\n" + std::string(kUsage));

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "engine/portfolio.h"
-#include "engine/product_defaults.h"
-#include "foundation/settings.h"
 #include "foundation/status.h"
 #include "reports/field_rows.h"
 #include "tools/qmkdev/command.h"
+#include "tools/qmkdev/estate_portfolio.h"
 
 namespace {
 
@@ -85,23 +84,9 @@ void PrintRow(const FieldRow& row, int lot, int sub, const Options& o) {
 int RowsCommand(const QmkdevArgs& args) {
     Options o;
     if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
-    Setting_FreeAll();
-    if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
-    const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) {
-        return Qmkdev_Fail("defaults could not be installed");
-    }
-    if (!o.settings.empty() && Setting_LoadUser(o.settings.c_str()) != 1) {
-        return Qmkdev_Fail("cannot read " + o.settings);
-    }
-    if (o.training) Setting_SetString("Input", "Portfolio Kind", "training");
-
-    Portfolio* raw = nullptr;
-    if (Port_Create(&raw) != kStatusOk) return Qmkdev_Fail("out of memory");
-    PortfolioPtr p(raw);
-    const StatusCode read = Port_Read(p.get(), o.file.c_str());
-    if (read != kStatusOk)
-        return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(read));
+    std::string error;
+    PortfolioPtr p = Qmkdev_ReadEstatePortfolio(o.file, o.settings, o.training, &error);
+    if (!p) return Qmkdev_Fail(error);
 
     FieldRowRequest request;
     request.format_name = o.format.empty() ? nullptr : o.format.c_str();

@@ -130,8 +130,13 @@ TEST_F(TvDoc, PreviewExcelCommandWritesThroughTheExportEntry) {
     job.report_type = kReportDeath;
     job.portfolio = P();
     const std::string path = dir + "/report.xlsx";
-    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), &job), kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Exporting portfolios is not yet available");
+    qmk_test::WriteFile(path, "an older workbook");
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), &job), kStatusOk);
+    const std::string written = FileBytes(path);
+    EXPECT_EQ(written.substr(0, 2), "PK") << "a workbook replaced the file";
+    job.report_type = kReportResearchDeath;
+    EXPECT_EQ(doc->ExportReportExcel(path.c_str(), &job), kStatusBadArgument);
+    EXPECT_EQ(FileBytes(path), written) << "a refused export keeps the file";
     EXPECT_EQ(doc->ExportReportExcel(path.c_str(), nullptr), kStatusBadArgument);
 }
 

@@ -1,0 +1,159 @@
+// qmk_export_bench: the workbook export of an evaluated portfolio of 1,000 and 10,000 lots
+// (Google Benchmark). Built with the project, run by hand like qmk_bench:
+//     cmake -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMK_TESTS=OFF
+//     cmake --build build-bench --target qmk_export_bench
+//     build-bench/bench/qmk_export_bench
+//
+//   WorkbookFull    Export_WriteXlsx, full layout (type 4), of the Date of Death report
+//   WorkbookSimple  the same in the simple layout (type 5)
+//   XlsxAlone       libxlsxwriter alone writing cells of the same shape (per lot the number,
+//                   shares, description, a quote line with date, high, low and kind, the value):
+//                   the reference; the goal is the full workbook within twice its time
+// Everything goes to a temporary folder that stands in for HOME and the XDG folders.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "bench/bench_home.h"
+#include "bench/portfolio_gen.h"
+#include "engine/portfolio.h"
+#include "engine/product_defaults.h"
+#include "engine/query_job.h"
+#include "engine/query_run.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/export_xlsx.h"
+#include "reports/report_gate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path g_folder;
+std::map<int, PortfolioPtr> g_portfolios;  // by lot count
+
+// An evaluated generated portfolio of that many lots, made once per size; null on failure.
+Portfolio* Evaluated(int lots) {
+    auto found = g_portfolios.find(lots);
+    if (found != g_portfolios.end()) return found->second.get();
+    Portfolio* raw = nullptr;
+    PortfolioPtr p;
+    if (Port_Create(&raw) == kStatusOk) p.reset(raw);
+    bool ok = p && Bench_FillPortfolio(p.get(), lots) == kStatusOk;
+    if (ok) {
+        const std::string path = (g_folder / ("estate-" + std::to_string(lots) + ".qmk")).string();
+        Str_Copy(p->path, path.c_str(), sizeof p->path);
+        QueryJob job{};
+        ok = Report_Prepare(&job, kReportDeath, 0, 0, p.get(), 1) == kStatusOk;
+        QueryEstimate estimate = 0;
+        ok = ok && Thread_RunQuery(&job, &estimate) == kStatusOk;
+        ok = ok && Thread_RunQuery(&job, nullptr) == kStatusOk;
+        (void)Query_FreeJob(&job);
+    }
+    if (!ok) p.reset();
+    return g_portfolios.emplace(lots, std::move(p)).first->second.get();
+}
+
+void SetPerLot(benchmark::State& state) {
+    state.counters["per_lot"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <int Full>
+void BM_Workbook(benchmark::State& state) {
+    Portfolio* p = Evaluated(static_cast<int>(state.range(0)));
+    if (!p) {
+        state.SkipWithError("no evaluated portfolio");
+        return;
+    }
+    const std::string path = (g_folder / "book.xlsx").string();
+    for (auto _ : state) {
+        if (Export_WriteXlsx(path.c_str(), p, kReportDeath, Full) != kStatusOk) {
+            state.SkipWithError("export failed");
+            break;
+        }
+    }
+    SetPerLot(state);
+}
+
+void BM_XlsxAlone(benchmark::State& state) {
+    const int lots = static_cast<int>(state.range(0));
+    const std::string path = (g_folder / "alone.xlsx").string();
+    for (auto _ : state) {
+        lxw_workbook* book = workbook_new(path.c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format* right = workbook_add_format(book);
+        format_set_align(right, LXW_ALIGN_RIGHT);
+        lxw_format* price = workbook_add_format(book);
+        format_set_num_format(price, "0.00000");
+        lxw_format* amount = workbook_add_format(book);
+        format_set_num_format(amount, "#,##0.00");
+        lxw_row_t row = 10;
+        for (int lot = 1; lot <= lots; ++lot) {
+            const std::string number = std::to_string(lot) + ")";
+            const std::string name = "SECURITY NUMBER " + std::to_string(lot) + " (123456789)";
+            worksheet_write_string(sheet, row, 0, number.c_str(), right);
+            worksheet_write_number(sheet, row, 1, 100 + lot, right);
+            worksheet_write_string(sheet, row, 2, name.c_str(), nullptr);
+            ++row;
+            worksheet_write_string(sheet, row, 2, "03/15/2024", nullptr);
+            worksheet_write_number(sheet, row, 3, 101.25 + lot, price);
+            worksheet_write_number(sheet, row, 4, 99.75 + lot, price);
+            worksheet_write_string(sheet, row, 5, "H/L", nullptr);
+            worksheet_write_number(sheet, row, 8, 10050.0 + lot, amount);
+            row += 2;
+        }
+        if (workbook_close(book) != LXW_NO_ERROR) {
+            state.SkipWithError("workbook not written");
+            break;
+        }
+    }
+    SetPerLot(state);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+}
+
+BENCHMARK(BM_Workbook<1>)->Name("BM_WorkbookFull")->Apply(Sizes);
+BENCHMARK(BM_Workbook<0>)->Name("BM_WorkbookSimple")->Apply(Sizes);
+BENCHMARK(BM_XlsxAlone)->Apply(Sizes);
+
+// The estate program's defaults, evaluated in Training Mode without reply pauses and with room
+// for the largest portfolio.
+bool InstallSettings() {
+    const auto flavor = Defaults_ProgramFlavor(0);
+    bool ok = Setting_Create() == 1 && flavor && Defaults_InstallFlavor(*flavor, "", "") == 0;
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } kChanges[] = {{"Input", "Portfolio Kind", "training"},
+                    {"Input", "Portfolio Maximum", "10000"},
+                    {"Training", "Reply Delay", "0"}};
+    for (const auto& c : kChanges) ok = ok && Setting_SetString(c.section, c.key, c.value) == 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C");
+    g_folder = Bench_UseTemporaryHome();
+    if (g_folder.empty()) {
+        std::fprintf(stderr, "qmk_export_bench: no temporary folder\n");
+        return 1;
+    }
+    const int status =
+        Bench_Run(argc, argv, "qmk_export_bench", "the settings", &InstallSettings, g_folder);
+    g_portfolios.clear();
+    Setting_FreeAll();
+    return status;
+}

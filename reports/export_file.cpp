@@ -1,0 +1,249 @@
+#include "reports/export_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "comm/news.h"
+#include "engine/calc.h"
+#include "engine/portfolio.h"
+#include "foundation/dates.h"
+#include "foundation/log.h"
+#include "foundation/numtext.h"
+#include "foundation/path_files.h"
+#include "foundation/paths.h"
+#include "foundation/reftables.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/exchange_types.h"
+#include "reports/export_xlsx.h"
+#include "reports/report_names.h"
+
+namespace {
+
+constexpr int kTypeXlsxFull = 4;
+constexpr int kTypeXlsxSimple = 5;
+constexpr int kTypeMerrillLynch = 10;
+constexpr int kTypeEpscom = 101;
+
+bool Known(int type) {
+    return (type >= 0 && type < kExportTypeCount) || (type >= 100 && type <= 103);
+}
+
+bool AnyOf(ReportType r, std::initializer_list<int> types) {
+    for (int t : types) {
+        if (t == static_cast<int>(r)) return true;
+    }
+    return false;
+}
+
+// Merrill Lynch files carry the account on every line; without one the file is useless.
+bool MissingAccount(int type, const Portfolio& p) {
+    return type == kTypeMerrillLynch &&
+           Setting_GetBool("Export.Merrill Lynch", "Require Account") &&
+           Setting_GetBool("Input", "General Show") && p.account[0] == '\0';
+}
+
+// A temporary name in the target's folder, so the final rename stays on one file system.
+std::string TempBeside(const char* path) {
+    const char* folder = Path_GetFolder(path);
+    const std::string dir = folder && *folder ? folder : ".";
+    const char* made = Path_CreateUnique((dir + "/.qmk-export-******.tmp").c_str(), nullptr);
+    return made ? made : std::string();
+}
+
+// The replaced file keeps its mode; a new one gets the usual mode under the umask.
+void TakeMode(const std::string& temp, const char* path) {
+    struct stat st {};
+    if (stat(path, &st) == 0) {
+        (void)chmod(temp.c_str(), st.st_mode & 07777);
+        return;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)chmod(temp.c_str(), 0666 & ~mask);
+}
+
+// A symbolic link is followed: the file it names is replaced, the link stays.
+std::string Target(const char* path) {
+    struct stat st {};
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return path;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+StatusCode WriteWorkbook(const char* given, Portfolio* p, ReportType report_type, bool full) {
+    if (report_type < kReportDeath || report_type > kReportDeathClose) return kStatusBadArgument;
+    const std::string target = Target(given);
+    const char* path = target.c_str();
+    const std::string temp = TempBeside(path);
+    if (temp.empty()) {
+        Log_Write(3, "EXPORT: File open failed");
+        return kStatusSystemError;
+    }
+    StatusCode status = Export_WriteXlsx(temp.c_str(), p, report_type, full ? 1 : 0);
+    if (status == kStatusOk) {
+        TakeMode(temp, path);
+        if (std::rename(temp.c_str(), path) != 0) {
+            Status_SetMessage("Could not replace %s: %s", path, std::strerror(errno));
+            status = kStatusAppError;
+        }
+    }
+    if (status != kStatusOk) (void)unlink(temp.c_str());
+    return status;
+}
+
+StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_type) {
+    if (type == kTypeXlsxFull || type == kTypeXlsxSimple) {
+        return WriteWorkbook(path, p, report_type, type == kTypeXlsxFull);
+    }
+    if (!Known(type) || type == kTypeEpscom || !Export_AcceptsReport(type, report_type)) {
+        return kStatusBadArgument;
+    }
+    // The text writers come later; until then nothing is written.
+    Status_SetMessage("Exporting %s files is not yet available", Export_GetTypeName(type));
+    return kStatusAppError;
+}
+
+}  // namespace
+
+bool Export_AcceptsReport(int type, ReportType r) {
+    const bool main_types = r >= kReportDeath && r <= kReportDeathClose;
+    switch (type) {
+        case 0:
+        case 2:
+        case 7:
+        case 12:
+        case 15:
+            return AnyOf(r, {0, 1});
+        case 1:
+        case 14:
+            return AnyOf(r, {0});
+        case 3:
+        case 17:
+        case 100:
+            return true;
+        case 4:
+        case 5:
+        case 18:
+        case 19:
+            return main_types;
+        case 6:
+        case 8:
+        case 102:
+        case 103:
+            return AnyOf(r, {0, 1, 3});
+        case 9:
+        case 13:
+        case 16:
+            return AnyOf(r, {3});
+        case 10:
+            return AnyOf(r, {0, 2});
+        case 11:
+            return AnyOf(r, {0, 3});
+        default:
+            return false;
+    }
+}
+
+StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_type,
+                            ReportType report_type, const char* extra, const char* method,
+                            char* skipped, int skipped_size) {
+    (void)skipped;
+    (void)skipped_size;
+    Log_Write(3, "EXPORT: File (%s), type (%d), report (%d), method (%s)", path ? path : "",
+              export_type, static_cast<int>(report_type), method ? method : "");
+    if (!path || !*path || !portfolio) return kStatusBadArgument;
+    if (MissingAccount(export_type, *portfolio)) {
+        Log_Write(3, "EXPORT: Missing account number");
+        Status_SetMessage("An account number is required");
+        return kStatusAppError;
+    }
+    const StatusCode status = Dispatch(path, portfolio, export_type, report_type);
+    if (status == kStatusSystemError) return status;  // no file: nothing to report
+    if (Usage_IsAllowed()) {
+        (void)Usage_Report("export", status, "%s",
+                           Usage_ExportElement(Export_GetTypeName(export_type),
+                                               Report_GetTypeName(report_type), extra, method)
+                               .c_str());
+    }
+    Log_Write(3, "EXPORT: Done (%d)", status);
+    return status;
+}
+
+const char* Export_XmlEscape(const char* text) {
+    thread_local std::string out;
+    out.clear();
+    for (const char* s = text ? text : ""; *s; ++s) {
+        const char c = *s;
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else {
+            out += c;
+        }
+    }
+    return out.c_str();
+}
+
+void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends, bool with_total) {
+    if (!out) return;
+    const auto attribute = [out](const char* name, const std::string& value) {
+        *out += ' ';
+        *out += name;
+        *out += "=\"";
+        *out += value;
+        *out += '"';
+    };
+    for (const DivItem& d : dividends) {
+        *out += "      <dividend";
+        if (d.ex_date) attribute("ex-date", Date_Format(d.ex_date, kDateYyyymmdd));
+        if (d.record_date) attribute("record-date", Date_Format(d.record_date, kDateYyyymmdd));
+        if (d.pay_date) attribute("pay-date", Date_Format(d.pay_date, kDateYyyymmdd));
+        attribute("dividend", Num_ToText(11, d.amount));
+        const char* iso = Currency_GetIso(d.currency, "");
+        if (d.currency != 0 && iso && *iso) attribute("currency", Export_XmlEscape(iso));
+        if (d.ratio != 0) attribute("currency-rate", Num_ToText(11, d.ratio));
+        if (d.note[0]) attribute("note", Export_XmlEscape(Text_AnsiToUtf8(d.note)));
+        if (with_total) attribute("total", Num_ToText(11, d.value));
+        *out += " />\r\n";
+    }
+}
+
+char* Export_FormatFixed(char* buffer, int size, int width, double value) {
+    if (!buffer || size <= 0 || width < 1 || width > size - 1) return nullptr;
+    const auto hashes = [&] {
+        std::memset(buffer, '#', static_cast<size_t>(width));
+        buffer[width] = '\0';
+        return buffer;
+    };
+    if (width > 30 || !(std::fabs(value) <= 1e30)) return hashes();
+    char wide[128];
+    std::snprintf(wide, sizeof wide, "%.50f", value);
+    const char* point = std::strchr(wide, '.');
+    const int count = point ? static_cast<int>(point - wide) : static_cast<int>(std::strlen(wide));
+    if (count > width) return hashes();
+    int decimals = count < width - 1 ? width - count - 1 : 0;
+    for (; decimals >= 0; --decimals) {
+        char field[128];
+        const int n = std::snprintf(field, sizeof field, "%-*.*f", width, decimals, value);
+        if (n == width) {
+            std::memcpy(buffer, field, static_cast<size_t>(width) + 1);
+            return buffer;
+        }
+    }
+    // Rounding carried into a digit the field has no room for.
+    return hashes();
+}

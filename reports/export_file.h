@@ -1,0 +1,52 @@
+// Writing an evaluated portfolio as another program's file: the dispatcher that picks the writer
+// of an export type, and the pieces several writers share (XML escape, dividend elements, the
+// fixed-width number field). The currency notes are reports/field_fill.h's.
+//
+// A failed or refused export never costs the user an existing file: the dispatcher checks the
+// export and report type first, then the writer fills a temporary file in the target's folder
+// that replaces the target only on success.
+//
+// Threads: the export worker (Port_Export), the user-interface thread of the print preview, or
+// the vendor exchange; one export at a time (the field rows keep module-wide state).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/report_types.h"
+#include "foundation/status.h"
+
+struct Portfolio;
+struct DivItem;
+
+// Writes the portfolio as export type export_type (reports/exchange_types.h) for the report
+// type to path, replacing it. extra: the text types 8 and 103 write into every lot record, also
+// reported; method: how the export was started, only reported (null counts as ""). skipped and
+// its size: the lots type 17 left out (ignored by the others).
+// Results: 0; -2 with a stored message ("An account number is required" for Merrill Lynch
+// without an account; writers not yet built say so); -202 for a report type the writer does
+// not accept, type 101, an unknown type or a null argument; the writer's own status otherwise.
+// Only a success touches path. When Privacy/"Send Usage" is on, one usage report per export that
+// got past the account check.
+[[nodiscard]] StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_type,
+                                          ReportType report_type, const char* extra,
+                                          const char* method, char* skipped, int skipped_size);
+
+// True when the writer of the export type accepts the report type.
+bool Export_AcceptsReport(int export_type, ReportType report_type);
+
+// The text with "&", "<" and '"' written as entities; nothing else changed (the XML report's
+// bytes depend on it). Null counts as "". Valid until the calling thread's next call.
+const char* Export_XmlEscape(const char* text);
+
+// Appends one "      <dividend .../>" line with CR LF per dividend to out: "ex-date",
+// "record-date", "pay-date" (yyyymmdd, when set), "dividend" (11 decimals, always), "currency"
+// (ISO code, when the dividend has one), "currency-rate" (when not 0), "note" (UTF-8, when not
+// empty) and, with_total set, "total" (the dividend's amount for the lot).
+void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends, bool with_total);
+
+// The value as a field of exactly width characters: as many decimals as fit, left-justified;
+// width "#" characters when the integer part does not fit, the width is above 30 or the value's
+// magnitude above 1e30. Returns buffer, or null when buffer is null, size is 0 or less, width
+// is below 1 or above size - 1.
+char* Export_FormatFixed(char* buffer, int size, int width, double value);
