@@ -21,16 +21,6 @@ struct ListNode {
 
 using ListHashIndex = std::unordered_multimap<std::uint64_t, ListNode*>;
 
-// A list's nodes are cut from blocks the list owns, and freed nodes are reused: the nodes lie
-// together in the order they were added, so a walk over a long list reads neighbouring memory
-// instead of hopping between allocations strewn among the items' own.
-struct NodePool {
-    std::vector<std::unique_ptr<ListNode[]>> blocks;
-    std::size_t used = 0;        // nodes handed out of the last block
-    std::size_t block_size = 0;  // of the last block
-    ListNode* spare = nullptr;   // freed nodes, chained through next
-};
-
 struct List {
     int signature = 0;
     int count = 0;
@@ -39,7 +29,6 @@ struct List {
     ListNode* last = nullptr;
     ListHashFn hash = nullptr;             // set exactly when index is
     std::unique_ptr<ListHashIndex> index;  // every node by its hash
-    NodePool pool;
 };
 
 namespace {
@@ -62,56 +51,24 @@ void* CopyBlock(const void* data, std::size_t size) {
     return block;
 }
 
-// Blocks grow from a few nodes (most lists stay short) to this many.
-constexpr std::size_t kFirstBlock = 4;
-constexpr std::size_t kLargestBlock = 1024;
-
-// An empty node from the pool; null when out of memory.
-ListNode* TakeNode(NodePool& pool) {
-    if (pool.spare != nullptr) {
-        ListNode* node = pool.spare;
-        pool.spare = node->next;
-        *node = ListNode{};
-        return node;
-    }
-    if (pool.blocks.empty() || pool.used == pool.block_size) {
-        const std::size_t size =
-            pool.blocks.empty() ? kFirstBlock : std::min(pool.block_size * 2, kLargestBlock);
-        std::unique_ptr<ListNode[]> block(new (std::nothrow) ListNode[size]);
-        if (!block) return nullptr;
-        try {
-            pool.blocks.push_back(std::move(block));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        pool.block_size = size;
-        pool.used = 0;
-    }
-    return &pool.blocks.back()[pool.used++];
-}
-
-// A node of the list for data; owned nodes get a copy. Null with errno set on failure.
-ListNode* MakeNode(List* list, const void* data, std::size_t size, bool owned) {
+// A node for data; owned nodes get a copy. Null with errno set on failure.
+ListNode* MakeNode(const void* data, std::size_t size, bool owned) {
     if (owned && data == nullptr && size > 0) {
         errno = EEXIST;
         return nullptr;
     }
-    void* block = nullptr;
-    if (owned) {
-        block = CopyBlock(data, size);
-        if (block == nullptr) {
-            errno = ENOMEM;
-            return nullptr;
-        }
-    }
-    ListNode* node = TakeNode(list->pool);
+    auto* node = new (std::nothrow) ListNode;
     if (node == nullptr) {
-        std::free(block);
         errno = ENOMEM;
         return nullptr;
     }
     if (owned) {
-        node->data = block;
+        node->data = CopyBlock(data, size);
+        if (node->data == nullptr) {
+            delete node;
+            errno = ENOMEM;
+            return nullptr;
+        }
         node->owned = 1;
         node->size = size;
     } else {
@@ -120,12 +77,9 @@ ListNode* MakeNode(List* list, const void* data, std::size_t size, bool owned) {
     return node;
 }
 
-// Frees the node's owned data and puts the node back into the pool.
-void FreeNode(List* list, ListNode* node) {
+void FreeNode(ListNode* node) {
     if (node->owned) std::free(node->data);
-    *node = ListNode{};
-    node->next = list->pool.spare;
-    list->pool.spare = node;
+    delete node;
 }
 
 void LinkLast(List* list, ListNode* node) {
@@ -243,10 +197,10 @@ int Give(void* data, void** out) {
 
 int AddNode(List* list, const void* data, std::size_t size, bool owned, bool before) {
     if (!IsList(list)) return Fail(EEXIST);
-    ListNode* node = MakeNode(list, data, size, owned);
+    ListNode* node = MakeNode(data, size, owned);
     if (node == nullptr) return 0;
     if (!IndexNode(list, node)) {
-        FreeNode(list, node);
+        FreeNode(node);
         return Fail(ENOMEM);
     }
     if (before) {
@@ -342,13 +296,15 @@ ListPtr List_Make() {
 
 int List_Clear(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
-    for (ListNode* node = list->first; node != nullptr; node = node->next) {
-        if (node->owned) std::free(node->data);
+    ListNode* node = list->first;
+    while (node != nullptr) {
+        ListNode* next = node->next;
+        FreeNode(node);
+        node = next;
     }
     list->first = list->last = list->cursor = nullptr;
     list->count = 0;
     if (list->index) list->index->clear();
-    list->pool = NodePool{};  // every node was the list's: the blocks go
     return 1;
 }
 
@@ -407,7 +363,7 @@ int List_DeleteCurrent(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
     if (list->cursor == nullptr) return Fail(ENOENT);
     UnindexNode(list, list->cursor);
-    FreeNode(list, UnlinkCursor(list));
+    FreeNode(UnlinkCursor(list));
     return 1;
 }
 
