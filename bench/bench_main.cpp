@@ -18,6 +18,7 @@
 //   DocSortBy*   the valuation document's sort commands after the user's yes (the count of lots
 //                without the key, then the sort under "Sorting..."), on 9,999 lots; the goal is
 //                well under 1 s
+//   Generate     the Date of Death report's pages laid out (bench/report_bench.cpp)
 // The "per_lot" column is the CPU time divided by the lots. Everything the programs write goes
 // to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #   <prefix>/share/applications/qmk-<program>.desktop, whose Exec is the installed path.
 #   No MimeType: each program registers the portfolio type for its user at start.
 #   The programs installed are listed in <build>/qmk_programs.txt, one "name<TAB>windowed|plain"
-#   line each, for the install test.
+#   line each (and "name<TAB>data" for the data files of qmk_install_data), for the install test.
 
 set(QMK_PROGRAM_FOLDER lib/qmk)
 set(QMK_DESKTOP_ENTRY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake)
@@ -32,6 +32,17 @@ function(qmk_install_program target)
         set_property(GLOBAL PROPERTY QMK_PROGRAM_LIST_DEFERRED TRUE)
         cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qmk_write_program_list)
     endif()
+endfunction()
+
+# qmk_install_data(TARGET FILE): a data file the programs read from their own folder (the
+#   sample portfolio): copied beside TARGET in the build's program folder after each build and
+#   installed into <prefix>/lib/qmk; listed as "name<TAB>data".
+function(qmk_install_data target file)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} $<TARGET_FILE_DIR:${target}>/${name})
+    install(FILES ${file} DESTINATION ${QMK_PROGRAM_FOLDER})
+    set_property(GLOBAL APPEND PROPERTY QMK_PROGRAMS "${name}	data")
 endfunction()
 
 # Runs once every folder has added its programs.

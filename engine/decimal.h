@@ -7,6 +7,9 @@
 // the decimal result's text. No state: safe on any thread. No other file sees the library.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The product of the two texts into *out. false (out unchanged) when a text is not a number
 // or the product is not finite.
 bool Decimal_Multiply(const char* a, const char* b, double* out);
@@ -15,3 +18,11 @@ bool Decimal_Multiply(const char* a, const char* b, double* out);
 // text is not a finite number, places is out of range, or the result needs more than 16
 // digits (|x| >= 10^(16 - places)).
 bool Decimal_Rescale(const char* text, int places, double* out);
+
+// The sum of decimal texts in decimal128 (34 significant digits, so 10,000 texts of 11
+// characters add exactly) into *out as plain digits: no exponent, a leading "-" kept, no
+// trailing zeros after the point. An empty text counts as 0; a text that is not a number counts
+// as 0 too and is counted in *not_numbers (may be null). false (out unchanged) when the sum is
+// not finite.
+bool Decimal_SumTexts(const std::vector<std::string>& texts, std::string* out,
+                      int* not_numbers);

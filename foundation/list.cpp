@@ -29,6 +29,10 @@ struct List {
     ListNode* last = nullptr;
     ListHashFn hash = nullptr;             // set exactly when index is
     std::unique_ptr<ListHashIndex> index;  // every node by its hash
+    // The node the last look-up by position found, so that walking a list by position goes on
+    // from there; forgotten whenever the chain changes.
+    mutable ListNode* peek = nullptr;
+    mutable int peek_index = 0;
 };
 
 namespace {
@@ -83,6 +87,7 @@ void FreeNode(ListNode* node) {
 }
 
 void LinkLast(List* list, ListNode* node) {
+    list->peek = nullptr;
     ++list->count;
     node->prev = list->last;
     node->next = nullptr;
@@ -98,6 +103,7 @@ void LinkLast(List* list, ListNode* node) {
 // Links node in before the cursor item; into an empty list as its only item with the cursor
 // on it.
 void LinkBeforeCursor(List* list, ListNode* node) {
+    list->peek = nullptr;
     ListNode* at = list->cursor;
     if (at == nullptr) {
         LinkLast(list, node);
@@ -117,6 +123,7 @@ void LinkBeforeCursor(List* list, ListNode* node) {
 // Unlinks the cursor item and returns it; the cursor moves to its successor, or to the new
 // last item when there is none.
 ListNode* UnlinkCursor(List* list) {
+    list->peek = nullptr;
     ListNode* node = list->cursor;
     --list->count;
     if (node->prev != nullptr) {
@@ -138,7 +145,16 @@ ListNode* UnlinkCursor(List* list) {
 ListNode* NodeAt(const List* list, int n) {
     if (n < 0) return nullptr;
     ListNode* node = list->first;
-    for (int i = 0; i < n && node != nullptr; ++i) node = node->next;
+    int i = 0;
+    if (list->peek != nullptr && list->peek_index <= n) {
+        node = list->peek;
+        i = list->peek_index;
+    }
+    for (; i < n && node != nullptr; ++i) node = node->next;
+    if (node != nullptr) {
+        list->peek = node;
+        list->peek_index = n;
+    }
     return node;
 }
 
@@ -167,6 +183,7 @@ void UnindexNode(List* list, const ListNode* node) {
 
 // Makes nodes the list's chain in their order; the cursor ends on the last one.
 void Relink(List* list, const std::vector<ListNode*>& nodes) {
+    list->peek = nullptr;
     ListNode* prev = nullptr;
     for (ListNode* node : nodes) {
         node->prev = prev;
@@ -218,6 +235,7 @@ int AppendLike(List* target, const ListNode* node) {
 
 // Swaps node with its successor in the chain; the cursor is not touched.
 void SwapWithNext(List* list, ListNode* node) {
+    list->peek = nullptr;
     ListNode* after = node->next;
     ListNode* before = node->prev;
     ListNode* beyond = after->next;
@@ -296,6 +314,7 @@ ListPtr List_Make() {
 
 int List_Clear(List* list) {
     if (!IsList(list)) return Fail(EEXIST);
+    list->peek = nullptr;
     ListNode* node = list->first;
     while (node != nullptr) {
         ListNode* next = node->next;

@@ -40,7 +40,7 @@ protected:
 class CValuationView {
 public:
     virtual ~CValuationView() = default;
-    // The print command (57607): prints the open preview's pages when there is one, else lays
-    // out and prints the form's holdings.
+    // The print command (57607): prints the view's pages when it holds some, else lays out the
+    // form's holdings and opens them in the print preview.
     virtual void OnFilePrint() = 0;
 };

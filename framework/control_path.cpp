@@ -4,28 +4,28 @@
 #include "framework/dpi.h"
 #include "framework/folder_browse.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/edit_ctl.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QStyle>
 #include <QWidget>
 
-// The file-name field: an edit control made inside the path window.
-class CControlPath::Field : public plat::EditCtl {
+// The typed path: a file-name field (kind 5) made inside the path window, or bound to the
+// edit part of the folder combo box.
+class CControlPath::Field : public CControlString {
 public:
     bool Make(QWidget* parent, const QRect& rect) {
         const plat::res::ItemTemplate item{
             plat::res::Kind::EditText,
-            1,
+            kFieldId,
             "",
             0,
             0,
             0,
             0,
             plat::res::ES_AUTOHSCROLL | plat::res::WS_TABSTOP | plat::res::WS_BORDER};
-        if (!CreateItem(parent, item, rect)) return false;
-        LimitText(260);
-        return true;
+        return CreateItem(parent, item, rect);
     }
 };
 
@@ -35,8 +35,7 @@ int ScrollBarWidth() {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-constexpr int kFieldId = 1;
-constexpr int kButtonId = 2;
+constexpr int kPathChars = 260;
 
 }  // namespace
 
@@ -75,7 +74,7 @@ bool CControlPath::CreateEdit(plat::Dialog& parent, int id, const char* path) {
     const int s = Dpi_Scale(ScrollBarWidth());
     edit_ = std::make_unique<Field>();
     edit_->Make(window, QRect(0, 1, width - Dpi_Scale(ScrollBarWidth() + 2), height - 1));
-    edit_->SetText(path ? path : "");
+    edit_->InitText(kStringFileName, path ? path : "", kPathChars, "");
     const int field_height = edit_->Window().Rect().height();
     button_.Create(window, kButtonId, 0, "...", width - s, 0, s, field_height + 1);
     return true;
@@ -87,7 +86,15 @@ bool CControlPath::CreateCombo(plat::Dialog& page, int id, const char* const* fo
     QWidget* window = widget();
     const int width = window->width();
     const int s = Dpi_Scale(ScrollBarWidth());
-    combo_.Create(window, kFieldId, 0, 1, width - Dpi_Scale(ScrollBarWidth() + 2));
+    // An editable list: a folder may be typed as well as chosen.
+    combo_.plat::ComboCtl::Create(window, kFieldId, plat::res::CBS_DROPDOWN | plat::res::WS_VSCROLL,
+                                  QRect(0, 1, width - Dpi_Scale(ScrollBarWidth() + 2), 200));
+    combo_.SetFieldHeight(12 + 6);
+    if (auto* combo = qobject_cast<QComboBox*>(combo_.widget()); combo && combo->lineEdit()) {
+        edit_ = std::make_unique<Field>();
+        edit_->Attach(combo->lineEdit(), this);
+        edit_->InitText(kStringFileName, "", kPathChars, "");
+    }
     combo_.SetItems(folders);
     SetPath(path);
     const int field_height = combo_.Window().Rect().height();
@@ -97,18 +104,16 @@ bool CControlPath::CreateCombo(plat::Dialog& page, int id, const char* const* fo
 
 std::string CControlPath::GetPath() const {
     if (!IsWindow()) return cached_;
-    if (kind_ == kKindCombo) {
-        const char* text = combo_.GetSelectedText();
-        return text ? text : "";
-    }
-    return edit_ ? edit_->GetText() : std::string();
+    // The combo's window text is its edit part: the chosen or the typed folder.
+    if (kind_ == kKindCombo) return combo_.GetText();
+    return edit_ ? edit_->GetRawText() : std::string();
 }
 
 void CControlPath::SetPath(const char* path) {
     const std::string text = path ? path : "";
     cached_ = text;
     if (kind_ == kKindEdit) {
-        if (edit_) edit_->SetText(text);
+        if (edit_) edit_->SetText(text.c_str());
         return;
     }
     if (kind_ != kKindCombo || !combo_.IsWindow()) return;
@@ -128,10 +133,10 @@ void CControlPath::Browse() {
     }
     if (kind_ != kKindEdit || !edit_) return;
     CControlFile dialog(true, false, widget());
-    std::string path = edit_->GetText();
+    std::string path = edit_->GetRawText();
     if (dialog.Run(1, OFN_FILEMUSTEXIST, "Select Cover Page for PDF Reports", "&Select",
                    "PDF Files (*.pdf)|*.pdf|", "pdf", path, nullptr) == 0)
-        edit_->SetText(path);
+        edit_->SetText(path.c_str());
 }
 
 void CControlPath::Notify(QWidget* from, int id, int code) {
@@ -149,5 +154,6 @@ void CControlPath::Notify(QWidget* from, int id, int code) {
 void CControlPath::OnWindowDestroying() {
     cached_ = GetPath();
     combo_.OnWindowDestroying();
+    if (edit_) edit_->OnWindowDestroying();
     button_.OnWindowDestroying();
 }

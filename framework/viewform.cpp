@@ -195,6 +195,15 @@ int CViewform::PrintPages() {
     return result;
 }
 
+int CViewform::PrintPagesTo(const std::string& printer) {
+    silent_ = true;
+    silent_printer_ = printer;
+    const int result = PrintPages();
+    silent_ = false;
+    silent_printer_.clear();
+    return result;
+}
+
 int CViewform::PrintOrPdf() {
     Log_Write(3, "FILEPRINT/PDF: Start");
     PrintInfo info;
@@ -204,7 +213,11 @@ int CViewform::PrintOrPdf() {
     }
     Log_Write(3, "FILEPRINT/PDF: Prepare");
     // The PDF printer always writes a file: printing on it asks for one like printing to a file.
-    if (!pdf_mode_ && (info.print_to_file || info.device.virtual_pdf)) {
+    if (silent_ && !pdf_mode_ && info.device.virtual_pdf) {
+        // No one to ask for a file name: the PDF goes beside the document, named by the title.
+        info.device.output_file = (title_.empty() ? HostDocumentTitle() : title_) + ".pdf";
+        Log_Write(3, "FILEPRINT/PDF: Printing to %s", info.device.output_file.c_str());
+    } else if (!pdf_mode_ && (info.print_to_file || info.device.virtual_pdf)) {
         Log_Write(3, "FILEPRINT/PDF: Print dialog: init");
         std::string path = HostDocumentTitle();
         CControlFile dialog(false, Setting_GetBool("Controls", "Old File Dialog") != 0,
@@ -281,6 +294,13 @@ bool CViewform::OnPreparePrinting(PrintInfo& info) {
 
     Log_Write(3, "PREPARE PRINT: Get defaults");
     info.device = plat::Printer_AppDefaults();
+    if (silent_ && !silent_printer_.empty() &&
+        !plat::Printer_GetDevice(silent_printer_, &info.device)) {
+        CInteraction(MessageParent())
+            .Error("%s could not find the printer \"%s\", so it could not print!", ShortName(),
+                   silent_printer_.c_str());
+        return false;
+    }
     Log_Write(3, "PREPARE PRINT: Get defaults: done");
     Log_Write(3, "PREPARE PRINT: Get defaults: printer check");
     if (info.device.name.empty()) {
@@ -294,7 +314,7 @@ bool CViewform::OnPreparePrinting(PrintInfo& info) {
     if (!pdf_mode_ || preview_active_) {
         Log_Write(3, "PREPARE PRINT: Preparing print");
         bool ok = true;
-        if (!preview_active_) {
+        if (!preview_active_ && !silent_) {
             plat::PrintRequest request;
             request.device = info.device;
             request.min_page = info.min_page;

@@ -74,6 +74,10 @@ public:
     // Prints the page list: "There is nothing to print." without pages; 0 when the job was
     // written, -4 when the user cancelled, else its failure was shown.
     int PrintPages() override;
+    // Prints the page list without the print dialog (the command line's print switches) on
+    // the printer named (empty: the application's default); the PDF printer writes the print
+    // title with ".pdf" appended. 0 when the job was written, else its failure was shown.
+    int PrintPagesTo(const std::string& printer);
     // Previews the page list; returns when the preview has ended.
     void PreviewPages() override;
     QWidget* MessageParent() override;
@@ -127,6 +131,8 @@ private:
     CSetDPI set_dpi_;
     bool preview_active_ = false;
     bool pdf_mode_ = false;
+    bool silent_ = false;  // PrintPagesTo: no print dialog
+    std::string silent_printer_;
     int preview_mode_ = -1;
     List* pages_ = nullptr;
     std::string title_;

@@ -171,8 +171,9 @@ int Field_FindName(const char* name) {
     return -1;
 }
 
-int Field_FormatFits(const char* format, FieldValueKind kind) {
+int Field_FormatFits(const char* format, FieldValueKind kind, int max_texts) {
     if (!format) return 0;
+    const int most = kind == FieldValueKind::kText ? max_texts : 1;
     int conversions = 0;
     for (const char* p = format; *p; ++p) {
         if (*p != '%') continue;
@@ -188,12 +189,21 @@ int Field_FormatFits(const char* format, FieldValueKind kind) {
         if (long_modifier) ++p;
         const char conversion = *p;
         if (conversion == '\0') return 0;
-        const bool fits = kind == FieldValueKind::kText
-                              ? conversion == 's' && !long_modifier
-                              : std::string("fFeEgGaA").find(conversion) != std::string::npos;
-        if (!fits || ++conversions > 1) return 0;
+        bool fits = false;
+        switch (kind) {
+            case FieldValueKind::kText:
+                fits = conversion == 's' && !long_modifier;
+                break;
+            case FieldValueKind::kNumber:
+                fits = std::string("fFeEgGaA").find(conversion) != std::string::npos;
+                break;
+            case FieldValueKind::kInteger:
+                fits = (conversion == 'd' || conversion == 'i') && !long_modifier;
+                break;
+        }
+        if (!fits || ++conversions > most) return 0;
     }
-    return 1;
+    return kind == FieldValueKind::kInteger && conversions != 1 ? 0 : 1;
 }
 
 const char* Field_GetFormat(const char* format_name, int field, FieldValueKind kind) {

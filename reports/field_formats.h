@@ -124,8 +124,9 @@ enum FieldId : int {
     kFieldDiviValNote = 106,
 };
 
-// What a field's format prints: a text, or a number (a double).
-enum class FieldValueKind { kText, kNumber };
+// What a format prints: a text, a number (a double), or a whole number (an int: report items
+// such as the lot number and the page number).
+enum class FieldValueKind { kText, kNumber, kInteger };
 
 // The field's template name; "" outside 0..106. A constant text.
 const char* Field_GetName(int field);
@@ -133,8 +134,10 @@ const char* Field_GetName(int field);
 // The field whose name equals the text without regard to letter case; -1 when none does.
 int Field_FindName(const char* name);
 
-// 1 when the format prints a value of that kind safely (see above), else 0; 0 for null.
-int Field_FormatFits(const char* format, FieldValueKind kind);
+// 1 when the format prints a value of that kind safely (see above), else 0; 0 for null. A text
+// format may hold up to max_texts "s" conversions (report items with several texts); an integer
+// format needs exactly one "d" or "i" conversion.
+int Field_FormatFits(const char* format, FieldValueKind kind, int max_texts = 1);
 
 // The print format of the field for the format name (null or "": only "Format.Default"): the
 // first fitting one of the chain, else "%s" for a text and "%g" for a number.

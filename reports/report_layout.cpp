@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/settings.h"
 #include "reports/report_names.h"
@@ -20,6 +21,9 @@ constexpr std::size_t kCacheBuckets = 256;
 // while the cache is open cannot answer with a stale value.
 std::mutex g_mutex;
 std::optional<std::unordered_map<std::string, std::string>> g_cache;
+// Keys no section holds, remembered for the run too: a report asks for the same missing keys
+// (".Format" of every row line) on every row.
+std::unordered_set<std::string> g_missing;
 
 std::string CacheKey(const char* driver, ReportType type, const char* key) {
     std::string text = driver;
@@ -59,9 +63,14 @@ const char* Report_GetLayoutValue(const char* driver, ReportType type, const cha
         cache_key = CacheKey(driver, type, key);
         const auto found = g_cache->find(cache_key);
         if (found != g_cache->end()) return found->second.c_str();
+        if (g_missing.count(cache_key)) return nullptr;
     }
     const char* value = Resolve(driver, type, key);
-    if (!value || !g_cache) return value;
+    if (!g_cache) return value;
+    if (!value) {
+        g_missing.insert(std::move(cache_key));
+        return nullptr;
+    }
     return g_cache->emplace(std::move(cache_key), value).first->second.c_str();
 }
 
@@ -96,6 +105,7 @@ void Report_OpenLayoutCache() {
 void Report_CloseLayoutCache() {
     const std::lock_guard<std::mutex> hold(g_mutex);
     g_cache.reset();
+    g_missing.clear();
 }
 
 int Report_LayoutCacheSize() {

@@ -2,6 +2,7 @@
 
 #include "engine/query_run.h"
 #include "reports/port_exchange.h"
+#include "reports/report_pages.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ StatusCode NotYetAvailable(const char* what) {
 }  // namespace
 
 StatusCode Thread_RunReport(List** pages, QueryJob* job) {
-    (void)pages;
-    (void)job;
-    return Thread_RunOnWorker([] { return NotYetAvailable("Generating reports"); });
+    return Thread_RunOnWorker([=] { return Report_Generate(pages, job); });
 }
 
 StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, ReportType report_type,

@@ -14,7 +14,7 @@ struct List;
 struct Portfolio;
 struct QueryJob;
 
-// The report pages of the job into *pages on a worker; its result.
+// The report pages of the job into *pages on a worker (Report_Generate); its result.
 [[nodiscard]] StatusCode Thread_RunReport(List** pages, QueryJob* job);
 
 // Port_Export (reports/port_exchange.h) on a worker with the arguments unchanged; its result.

@@ -5,7 +5,7 @@ Usage: check_layers.py SOURCE_ROOT
 
 The libraries point one way:
     platform/core < foundation < comm < engine < reports   (no Qt; platform/pdf beside them)
-    platform/ui < framework < the programs                 (Qt)
+    platform/ui < framework < the programs                 (Qt; platform/grid beside framework)
 Each library may include its own headers and those of the libraries below it. A library's
 tests/ count as that library and may also include the shared test helpers (testsupport/) and the
 test helpers of the libraries below. The tools, fuzz entries, benchmarks and test helpers sit on
@@ -33,6 +33,7 @@ LAYERS = {
     "engine": (["comm"], False),
     "reports": (["engine"], False),
     "platform/ui": (["platform/core"], True),
+    "platform/grid": (["platform/ui"], True),
     "framework": (["platform/ui", "reports", "platform/pdf"], True),
     "testsupport": (["reports", "platform/pdf"], False),
     # The programs' Qt-free rules: the valuation programs stack (cost basis on gift on estate);
@@ -43,7 +44,7 @@ LAYERS = {
     "research/core": (["reports"], False),
     "admin/core": (["reports"], False),
     # The programs' user interfaces, each over its own rules.
-    "valuation": (["framework", "valuation/core"], True),
+    "valuation": (["framework", "valuation/core", "platform/grid"], True),
     "gift": (["valuation", "gift/core"], True),
     "basis": (["gift", "basis/core"], True),
     "research": (["framework", "research/core"], True),
@@ -54,6 +55,10 @@ LAYERS = {
 CORE_TOP = ["reports", "platform/pdf", "testsupport", "basis/core", "research/core", "admin/core"]
 for tool in ("tools/qmkdev", "fuzz", "bench"):
     LAYERS[tool] = (CORE_TOP, False)
+# The PDF tool prints through the framework's view.
+LAYERS["tools/qmkpdf"] = (["framework"], True)
+# The grid's benchmark paints: it sits on the valuation program's user interface.
+LAYERS["bench/grid"] = (["valuation", "bench"], True)
 
 # Folders outside every library: no C++ sources of the product live there.
 NOT_LIBRARIES = {"cmake", "scripts"}

@@ -197,8 +197,8 @@ class CheckLayers(unittest.TestCase):
 
     def test_unplaced_folder_fails(self):
         self.assert_fails_with(
-            {"platform/grid/grid.cpp": '#include "platform/ui/app.h"\n'},
-            "platform/grid/grid.cpp:1: platform/grid is no library of the layer table in "
+            {"platform/chart/chart.cpp": '#include "platform/ui/app.h"\n'},
+            "platform/chart/chart.cpp:1: platform/chart is no library of the layer table in "
             "scripts/check_layers.py; give it its place there")
 
     def test_build_trees_and_hidden_folders_are_skipped(self):

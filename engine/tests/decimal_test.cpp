@@ -91,3 +91,40 @@ TEST(DecimalTest, OverflowIsRefused) {
 }
 
 }  // namespace
+
+TEST(DecimalSumTexts, AddsExactlyInPlainDigits) {
+    struct Case {
+        std::vector<std::string> texts;
+        std::string sum;
+        int not_numbers;
+    };
+    const Case cases[] = {
+        {{"0.1", "0.2"}, "0.3", 0},
+        {{}, "0", 0},
+        {{"", "5"}, "5", 0},
+        {{"1E3", "-0.5"}, "999.5", 0},
+        {{"-0.1", "-0.2"}, "-0.3", 0},
+        {{"0.1", "-0.1"}, "0", 0},
+        {{"abc", "2"}, "2", 1},
+        {{"99999999999", "99999999999", "0.00000000001"}, "199999999998.00000000001", 0},
+    };
+    for (const Case& c : cases) {
+        std::string sum;
+        int bad = -1;
+        ASSERT_TRUE(Decimal_SumTexts(c.texts, &sum, &bad));
+        EXPECT_EQ(sum, c.sum);
+        EXPECT_EQ(bad, c.not_numbers);
+    }
+}
+
+// 10,000 texts of 11 digits need 15 digits of sum plus the cents: more than decimal64 keeps.
+TEST(DecimalSumTexts, TenThousandElevenCharacterTextsStayExact) {
+    std::vector<std::string> texts(10000, "9999999.999");
+    std::string sum;
+    ASSERT_TRUE(Decimal_SumTexts(texts, &sum, nullptr));
+    EXPECT_EQ(sum, "99999999990");
+    texts.assign(10000, "12345678.91");
+    texts.push_back("0.01");
+    ASSERT_TRUE(Decimal_SumTexts(texts, &sum, nullptr));
+    EXPECT_EQ(sum, "123456789100.01");
+}

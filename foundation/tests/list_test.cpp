@@ -835,3 +835,50 @@ TEST(List, HashedFindGivesTheFirstOfEqualItemsInListOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+int Peek(List* list, int n) {
+    void* data = nullptr;
+    return List_PeekAt(list, n, &data) == 1 ? *static_cast<int*>(data) : -1;
+}
+
+int Descending(const void* a, const void* b) {
+    return *static_cast<const int*>(b) - *static_cast<const int*>(a);
+}
+
+// Walking a long list by position goes on from the last position found; every change of the
+// chain (insert, delete, move, sort, clear) must still give the item now at each position.
+TEST(List, PositionsStayRightAcrossChangesOfTheChain) {
+    ListPtr list = List_Make();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(List_AppendCopy(list.get(), &i, sizeof i), 1);
+    auto all = [&] {
+        std::vector<int> out;
+        for (int n = 0; n < List_Count(list.get()); ++n) out.push_back(Peek(list.get(), n));
+        return out;
+    };
+    EXPECT_EQ(all(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Peek(list.get(), 4), 4);
+    EXPECT_EQ(Peek(list.get(), 2), 2) << "backwards from a remembered position";
+    EXPECT_EQ(Peek(list.get(), 6), -1);
+
+    ASSERT_EQ(List_Seek(list.get(), 1), 1);
+    ASSERT_EQ(List_DeleteCurrent(list.get()), 1);
+    EXPECT_EQ(all(), (std::vector<int>{0, 2, 3, 4, 5}));
+    ASSERT_EQ(List_Seek(list.get(), 0), 1);
+    const int nine = 9;
+    ASSERT_EQ(List_InsertCopyBefore(list.get(), &nine, sizeof nine), 1);
+    EXPECT_EQ(all(), (std::vector<int>{9, 0, 2, 3, 4, 5}));
+    ASSERT_EQ(List_Seek(list.get(), 3), 1);
+    ASSERT_EQ(List_MoveUp(list.get()), 1);
+    EXPECT_EQ(all(), (std::vector<int>{9, 0, 3, 2, 4, 5}));
+    ASSERT_EQ(List_Sort(list.get(), Descending), 1);
+    EXPECT_EQ(all(), (std::vector<int>{9, 5, 4, 3, 2, 0}));
+    ASSERT_EQ(List_Clear(list.get()), 1);
+    EXPECT_EQ(Peek(list.get(), 0), -1);
+    ASSERT_EQ(List_AppendCopy(list.get(), &nine, sizeof nine), 1);
+    EXPECT_EQ(all(), (std::vector<int>{9}));
+}
+
+}  // namespace

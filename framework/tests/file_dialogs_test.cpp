@@ -370,14 +370,13 @@ TEST_F(FileDialogs, PathFieldsBrowseAndKeepTheirPaths) {
     test::ExpectModal([&](test::ModalCtx& c) {
         const plat::Wnd cover = page.cover_path.Window();
         EXPECT_EQ(cover.Id(), 30701);
-        EXPECT_EQ(cover.Item(1).Text(), "old.pdf");
+        EXPECT_EQ(cover.Item(CControlPath::kFieldId).Text(), "old.pdf");
         // The folder not in the list was added and selected.
         EXPECT_EQ(page.folder_path.GetPath(), "/missing/one");
-        test::Probe(cover.Item(2).widget()).click();
+        test::Probe(cover.Item(CControlPath::kButtonId).widget()).click();
         const plat::Wnd folder = page.folder_path.Window();
         EXPECT_EQ(folder.Id(), 30702);
-        test::Probe(folder.Item(2).widget()).click();
-        // The fields' own ids repeat the buttons' (1 and 2): OK goes as a command.
+        test::Probe(folder.Item(CControlPath::kButtonId).widget()).click();
         c.command(IDOK);
     });
     test::AnswerFileDialog({folder_ + "/cover.PDF"});

@@ -3,12 +3,12 @@
 #include "framework/preview.h"
 
 #include "foundation/list.h"
+#include "foundation/report_write.h"
 #include "foundation/settings.h"
 #include "foundation/text_page.h"
 #include "framework/framework_res.h"
 #include "framework/interaction.h"
 #include "framework/page_print.h"
-#include "framework/report_write.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/ui/modaltest.h"

@@ -1,5 +1,6 @@
-// Installing the suite: every program built lands in <prefix>/lib/qmk beside the picker, each
-// windowed program gets a menu entry whose Exec is its installed path quoted as the programs
+// Installing the suite: every program built lands in <prefix>/lib/qmk beside the picker (and the
+// data files the programs read from their folder with them, not executable), each windowed
+// program gets a menu entry whose Exec is its installed path quoted as the programs
 // quote the portfolio handler's, and every entry passes desktop-file-validate.
 #include "platform/core/file_types.h"
 #include "testsupport/child_process.h"
@@ -77,17 +78,17 @@ void ExpectValidEntry(const std::string& path) {
     EXPECT_EQ(check.output, "") << path;
 }
 
-// name -> true for a windowed program, as the build lists what it installs.
-std::map<std::string, bool> ListedPrograms() {
-    std::map<std::string, bool> programs;
+// name -> "windowed", "plain" or "data" (a data file beside the programs), as the build lists
+// what it installs.
+std::map<std::string, std::string> ListedPrograms() {
+    std::map<std::string, std::string> programs;
     const std::string text = qmk_test::ReadFile(QMK_BUILD_DIR "/qmk_programs.txt");
     size_t start = 0;
     while (start < text.size()) {
         const size_t nl = text.find('\n', start);
         const std::string line = text.substr(start, nl - start);
         const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            programs[line.substr(0, tab)] = line.substr(tab + 1) == "windowed";
+        if (tab != std::string::npos) programs[line.substr(0, tab)] = line.substr(tab + 1);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -100,19 +101,26 @@ TEST(Install, EveryProgramBuiltLandsBesideThePickerWithItsMenuEntry) {
         RunCommand({QMK_CMAKE_COMMAND, "--install", QMK_BUILD_DIR, "--prefix", prefix});
     ASSERT_EQ(install.exit_code, 0) << install.output;
 
-    const std::map<std::string, bool> programs = ListedPrograms();
+    const std::map<std::string, std::string> programs = ListedPrograms();
     ASSERT_EQ(programs.count("picker"), 1u);
-    EXPECT_FALSE(programs.at("picker")) << "the picker has no menu entry";
+    EXPECT_EQ(programs.at("picker"), "plain") << "the picker has no menu entry";
     // Whatever is built into the program folder is a program that installs.
     for (const std::string& name : FolderEntries(QMK_BUILD_DIR "/bin")) {
         EXPECT_EQ(programs.count(name), 1u) << "bin/" << name << " is built but not installed";
     }
     const std::string apps = prefix + "/share/applications";
-    for (const auto& [name, windowed] : programs) {
+    for (const auto& [name, kind] : programs) {
         const std::string program = prefix + "/lib/qmk/" + name;
-        EXPECT_TRUE(IsExecutableFile(program)) << program;
         const std::string entry_path = apps + "/qmk-" + name + ".desktop";
-        if (!windowed) {
+        if (kind == "data") {
+            EXPECT_EQ(qmk_test::ReadFile(program), qmk_test::ReadFile(QMK_BUILD_DIR "/bin/" + name))
+                << program;
+            EXPECT_FALSE(IsExecutableFile(program)) << program;
+            EXPECT_NE(access(entry_path.c_str(), F_OK), 0) << entry_path;
+            continue;
+        }
+        EXPECT_TRUE(IsExecutableFile(program)) << program;
+        if (kind != "windowed") {
             EXPECT_NE(access(entry_path.c_str(), F_OK), 0) << entry_path;
             continue;
         }

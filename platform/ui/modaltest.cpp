@@ -6,17 +6,20 @@
 #include "platform/ui/wnd.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <deque>
 #include <map>
@@ -102,6 +105,21 @@ void SendKey(QWidget* target, int qt_key, Qt::KeyboardModifiers mods, const QStr
     QCoreApplication::sendEvent(target, &release);
 }
 
+// Mouse events of a scroll area go to its viewport, as the window system sends them.
+QWidget* MouseTarget(QWidget* widget) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) return area->viewport();
+    return widget;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, int x, int y, int button, int buttons,
+               int modifiers) {
+    QWidget* target = MouseTarget(widget);
+    const QPointF local(x, y);
+    QMouseEvent event(type, local, target->mapToGlobal(local), Qt::MouseButton(button),
+                      Qt::MouseButtons(buttons), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::sendEvent(target, &event);
+}
+
 }  // namespace
 
 std::string Probe::text() const {
@@ -165,6 +183,35 @@ void Probe::click() const {
         return;
     }
     button->click();
+}
+
+void Probe::mousePress(int x, int y, int button, int modifiers) const {
+    if (!widget_) return RecordFailure("mouse on a missing control");
+    SendMouse(widget_, QEvent::MouseButtonPress, x, y, button, button, modifiers);
+}
+
+void Probe::mouseMove(int x, int y, int buttons, int modifiers) const {
+    if (!widget_) return RecordFailure("mouse on a missing control");
+    SendMouse(widget_, QEvent::MouseMove, x, y, Qt::NoButton, buttons, modifiers);
+}
+
+void Probe::mouseRelease(int x, int y, int button, int modifiers) const {
+    if (!widget_) return RecordFailure("mouse on a missing control");
+    SendMouse(widget_, QEvent::MouseButtonRelease, x, y, button, Qt::NoButton, modifiers);
+}
+
+void Probe::mouseClick(int x, int y, int button, int modifiers) const {
+    mousePress(x, y, button, modifiers);
+    mouseRelease(x, y, button, modifiers);
+}
+
+void Probe::wheel(int delta, int x, int y, int modifiers) const {
+    if (!widget_) return RecordFailure("wheel on a missing control");
+    QWidget* target = MouseTarget(widget_);
+    const QPointF local(x, y);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void Probe::check(bool on) const {

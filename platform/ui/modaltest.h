@@ -42,6 +42,16 @@ public:
     // Presses a key (Qt::Key value) with modifiers (Qt::KeyboardModifiers value).
     void key(int qt_key, int modifiers = 0) const;
     void click() const;
+    // Mouse at a point of the control (the viewport of a scroll area): a press, a move with
+    // the buttons held or a release of a button (Qt::MouseButton value), with modifiers
+    // (Qt::KeyboardModifiers value).
+    void mousePress(int x, int y, int button = 1, int modifiers = 0) const;
+    void mouseMove(int x, int y, int buttons = 1, int modifiers = 0) const;
+    void mouseRelease(int x, int y, int button = 1, int modifiers = 0) const;
+    // A press and a release at the point.
+    void mouseClick(int x, int y, int button = 1, int modifiers = 0) const;
+    // Turns the wheel by delta (120 a notch, positive away from the user) over the point.
+    void wheel(int delta, int x = 0, int y = 0, int modifiers = 0) const;
     // Sets a check box by clicking it when its state differs.
     void check(bool on) const;
     bool isChecked() const;

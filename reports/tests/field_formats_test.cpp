@@ -100,6 +100,27 @@ TEST_F(FieldFormats, FormatsThatFitTheirValue) {
     EXPECT_EQ(Field_FormatFits(nullptr, FieldValueKind::kText), 0);
 }
 
+// Report items with a whole number need exactly one "d" or "i"; items with several texts take
+// up to that many "s".
+TEST_F(FieldFormats, IntegerAndSeveralTextFormats) {
+    const struct Row {
+        const char* format;
+        int integer;
+        int two_texts;
+    } rows[] = {
+        {"%4d)", 1, 0},  {"Page %i", 1, 0}, {"Page", 0, 1},   {"%d %d", 0, 0},  {"%ld", 0, 0},
+        {"%*d", 0, 0},   {"%n", 0, 0},      {"%s: %s", 0, 1}, {"%s%s%s", 0, 0}, {"100%%", 0, 1},
+        {"%-5d|", 1, 0}, {"%x", 0, 0},      {"%s %d", 0, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Field_FormatFits(row.format, FieldValueKind::kInteger), row.integer)
+            << '"' << row.format << "\" as integer";
+        EXPECT_EQ(Field_FormatFits(row.format, FieldValueKind::kText, 2), row.two_texts)
+            << '"' << row.format << "\" as two texts";
+    }
+    EXPECT_EQ(Field_FormatFits(nullptr, FieldValueKind::kInteger), 0);
+}
+
 TEST_F(FieldFormats, FormatChainOfTheSettings) {
     EXPECT_STREQ(Field_GetFormat("Small", kFieldMeanMean, FieldValueKind::kNumber), "%.2f");
     EXPECT_STREQ(Field_GetFormat("Tiny", kFieldMeanMean, FieldValueKind::kNumber), "%.6f");

@@ -105,12 +105,15 @@ TEST_F(ReportLayout, CacheHoldsValuesPerDriverAndTypeUntilClosed) {
     EXPECT_EQ(Value("B", 0, "Number.X"), "20");  // another driver is not served A's value
     EXPECT_EQ(Value("A", 1, "Number.X"), "11");  // nor another report type
     EXPECT_EQ(Value("A", 0, "Missing.X"), "(null)");
+    Put("Report.A", "Missing.X", "late");
+    EXPECT_EQ(Value("A", 0, "Missing.X"), "(null)") << "a missing key stays missing for the run";
     EXPECT_EQ(Report_LayoutCacheSize(), 3);
     Report_OpenLayoutCache();  // already open: keeps its values
     EXPECT_EQ(Value("A", 0, "Number.X"), "10");
     Report_CloseLayoutCache();
     EXPECT_EQ(Report_LayoutCacheSize(), 0);
     EXPECT_EQ(Value("A", 0, "Number.X"), "99");
+    EXPECT_EQ(Value("A", 0, "Missing.X"), "late");
 }
 
 TEST_F(ReportLayout, RowsAreTenthsOfLines) {

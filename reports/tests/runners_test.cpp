@@ -13,7 +13,9 @@
 #include "engine/query_job.h"
 #include "engine/query_run.h"
 #include "engine/tests/engine_fixture.h"
+#include "foundation/list.h"
 #include "platform/core/threads.h"
+#include "reports/report_pages.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -42,6 +44,7 @@ protected:
         job_.portfolio = port_.get();
     }
     void TearDown() override {
+        Report_FreePages(&pages_);
         Thread_SetStartFailureForTest(false);
         plat::SetUiHooks({});
         EngineTest::TearDown();
@@ -50,14 +53,18 @@ protected:
     struct Row {
         const char* name;
         std::function<StatusCode()> run;
-        const char* message;
+        const char* message;  // null: the target's own failure, not a message
     };
 
     // Every runner with the message its target answers today.
     std::vector<Row> Rows() {
         return {
-            {"report", [this] { return Thread_RunReport(&pages_, &job_); },
-             "Generating reports is not yet available"},
+            {"report",
+             [this] {
+                 job_.report_type = kReportDeathClose;  // no report of its own
+                 return Thread_RunReport(&pages_, &job_);
+             },
+             nullptr},
             {"export",
              [this] {
                  return Thread_RunExport(port_.get(), 1, kReportDeath, "", out_.c_str(), "",
@@ -88,12 +95,24 @@ TEST_F(RunnersTest, EachRunnerWaitsForItsWorkerAndReturnsItsTargetsResult) {
     for (const Row& row : Rows()) {
         CountingWait::waits = 0;
         Status_SetMessage("%s", "");
-        EXPECT_EQ(row.run(), kStatusAppError) << row.name;
-        EXPECT_STREQ(Status_GetText(kStatusAppError), row.message) << row.name;
+        EXPECT_EQ(row.run(), row.message ? kStatusAppError : kStatusBadArgument) << row.name;
+        if (row.message) {
+            EXPECT_STREQ(Status_GetText(kStatusAppError), row.message) << row.name;
+        }
         EXPECT_EQ(CountingWait::waits, 1) << row.name << " waited through the hook";
     }
     EXPECT_EQ(pages_, nullptr);
     EXPECT_EQ(imported_, nullptr);
+}
+
+TEST_F(RunnersTest, TheReportRunnerHandsOverThePagesOfItsWorker) {
+    port_.AddLot(1, "IBM");
+    job_.report_type = kReportResearchDeath;
+    job_.date1 = job_.date2 = 739000;
+    ASSERT_EQ(Thread_RunReport(&pages_, &job_), kStatusOk);
+    EXPECT_EQ(CountingWait::waits, 1);
+    EXPECT_EQ(List_Count(pages_), 1);
+    Report_FreePages(&pages_);
 }
 
 TEST_F(RunnersTest, AWorkerThatCannotStartFailsEveryRunner) {

@@ -24,3 +24,7 @@ bool Qmkdev_ParseLong(const std::string& text, long* out);
 
 // Parses a whole C-locale double; false when the text is not one.
 bool Qmkdev_ParseDouble(const std::string& text, double* out);
+
+// SECTION/KEY=VALUE into the user layer: the section up to the first '/', the key up to the
+// next '='. false when the text has neither.
+bool Qmkdev_ApplySetting(const std::string& text);

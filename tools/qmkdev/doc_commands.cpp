@@ -16,8 +16,9 @@ constexpr char kUsage[] =
     "  doc filename FILE [--set SECTION/KEY=VALUE]...   the name a first save proposes\n"
     "  doc check FILE [--set SECTION/KEY=VALUE]...      the input check's failure list, raw\n";
 
-// SECTION/KEY=VALUE into the user layer; the section is everything before the first '/'.
-bool ApplySetting(const std::string& text) {
+}  // namespace
+
+bool Qmkdev_ApplySetting(const std::string& text) {
     const size_t slash = text.find('/');
     const size_t equals = text.find('=', slash == std::string::npos ? 0 : slash);
     if (slash == std::string::npos || equals == std::string::npos) return false;
@@ -25,6 +26,8 @@ bool ApplySetting(const std::string& text) {
     const std::string key = text.substr(slash + 1, equals - slash - 1);
     return Setting_SetString(section.c_str(), key.c_str(), text.substr(equals + 1).c_str()) == 1;
 }
+
+namespace {
 
 int DocCommand(const QmkdevArgs& args) {
     if (args.size() < 2 || (args[0] != "filename" && args[0] != "check"))
@@ -36,7 +39,7 @@ int DocCommand(const QmkdevArgs& args) {
         return Qmkdev_Fail("defaults could not be installed");
     for (size_t i = 2; i < args.size(); i += 2) {
         if (args[i] != "--set" || i + 1 >= args.size()) return Qmkdev_Fail(kUsage);
-        if (!ApplySetting(args[i + 1])) return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i + 1]);
+        if (!Qmkdev_ApplySetting(args[i + 1])) return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i + 1]);
     }
     PortfolioPtr portfolio;
     {

@@ -33,7 +33,12 @@ using namespace tv_test;
 using plat::res::IDCANCEL;
 using plat::res::IDOK;
 
-constexpr char kNotAvailable[] = "Generating reports is not yet available";
+// The run ends in its report: the form previews the report's pages.
+void ExpectReportOf(const TestForm& form, const std::string& title) {
+    ASSERT_EQ(form.reports.size(), 1u);
+    EXPECT_NE(form.reports[0].find(title), std::string::npos) << form.reports[0];
+    EXPECT_NE(form.reports[0].find("Total:"), std::string::npos) << form.reports[0];
+}
 
 int CountLines(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -119,10 +124,10 @@ TEST_F(RunQuery, QuestionsTable) {
     const Row rows[] = {
         {"Query Evaluation TRUE: no counting pass, no question",
          [](RunQuery*) { Setting_SetBool("Interaction", "Query Evaluation", 1); }, kReportDeath,
-         [] { ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available"); }, 0},
+         [] {}, 0},
         {"Evaluation Cost off: counts, asks nothing",
-         [](RunQuery*) { Setting_SetBool("Popups", "Evaluation Cost", 0); }, kReportDeath,
-         [] { ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available"); }, 1},
+         [](RunQuery*) { Setting_SetBool("Popups", "Evaluation Cost", 0); }, kReportDeath, [] {},
+         1},
         {"Date of Death: article a, cancelled", nullptr, kReportDeath,
          [] {
              ExpectBox(
@@ -162,6 +167,7 @@ TEST_F(RunQuery, QuestionsTable) {
         const int runs = CountLines(lines, "QUERY: Start");
         const bool cancelled = CountLines(lines, "WIN/QUERY: Start thread") == 0;
         EXPECT_EQ(runs, row.counting_passes + (cancelled ? 0 : 1));
+        EXPECT_EQ(form.reports.size(), cancelled ? 0u : 1u);
         EXPECT_TRUE(plat::test::TakeFailures().empty());
     }
 }
@@ -175,9 +181,9 @@ TEST_F(RunQuery, OneSecurityTwoPendingExtractionsInTraining) {
     ExpectBox("potentially evaluating 1 security in the process.", IDOK,
               "tv_cost_question_training",
               [](plat::test::ModalCtx& ctx) { ctx.item(kInteractionCheck).check(true); });
-    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
     doc->RunQuery(P(), kReportDeath, 0, 0);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
+    ExpectReportOf(form, "Date of Death:");
     // The ticked box turns the question off for good.
     EXPECT_EQ(Setting_GetBool("Interaction", "Query Evaluation"), 1);
 }
@@ -220,11 +226,11 @@ TEST_F(RunQuery, HistoryPresentAndNoLeavesFileAndBillsUntouched) {
 TEST_F(RunQuery, TrainingRunSavesTheHistoryAndWritesNoBill) {
     OpenPortfolio("Trained", "2024-03-05", kPortKindTraining, {"IBM", "MSFT"});
     Setting_SetBool("Interaction", "Query Evaluation", 1);
-    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
     doc->RunQuery(P(), kReportDeath, 0, 0);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
     EXPECT_EQ(List_Count(P()->history), 1);
     EXPECT_TRUE(BillFiles().empty());
+    ExpectReportOf(form, "Training Evaluation - NOT REAL DATA");
     // The file written after the run carries the history record.
     EXPECT_NE(
         FileBytes(Path()).find("<history type=\"Date of Death Evaluation\" date1=\"20240305\""),
@@ -347,8 +353,8 @@ TEST_F(RunQuery, EarlyAlternateDateRunIsConfirmedFirst) {
     EXPECT_EQ(CountLines(lines, "WIN/QUERY: Busy"), 0) << "No ends the command";
 
     ExpectBox(question, IDOK, "tv_early_alternate");
-    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
     doc->RunQuery(P(), kReportAlternate, 0, 0);
+    ExpectReportOf(form, "Valuation Date:");
     lines = DocLines(QueryLines());
     EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: -500"), 1);
     EXPECT_EQ(CountLines(lines, "WIN/QUERY: Created: 0"), 1) << "confirmed, the gate lets it run";
@@ -390,9 +396,9 @@ TEST_F(RunQuery, ChargedRunWritesTheBillAndSendsItWhereBillToSays) {
                                  qmk_test::TrainPeer::AcceptLogOn());
         ASSERT_FALSE(peer.port().empty());
         UsePeer(peer.port());
-        ExpectBox(kNotAvailable, IDCANCEL, "tv_billed_report_not_available");
         doc->RunQuery(P(), kReportDeath, 0, 0);
         EXPECT_TRUE(plat::test::TakeFailures().empty());
+        ExpectReportOf(form, "Date of Death:");
         EXPECT_EQ(List_Count(P()->history), 1) << "the run succeeded";
 
         const std::vector<std::string> files = BillFiles();
@@ -441,8 +447,8 @@ TEST_F(RunQuery, BillFileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
     UsePeer(peer.port());
     ExpectBox("Could not save billing record!\r\rFailed to open file " + blocker + "/bills/",
               IDCANCEL, "tv_bill_not_saved");
-    ExpectBox(kNotAvailable, IDCANCEL, "tv_report_not_available");
     doc->RunQuery(P(), kReportDeath, 0, 0);
+    ExpectReportOf(form, "Date of Death:");
     const std::vector<std::string> failures = plat::test::TakeFailures();
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
     EXPECT_EQ(FileBytes(blocker), "not a folder");

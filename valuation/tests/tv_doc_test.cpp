@@ -174,9 +174,10 @@ TEST_F(TvDoc, ChooserShowsTheChosenStoredReport) {
         ctx.item(kSelectList).select(1);
         ctx.item(IDOK).click();
     });
-    ExpectBox("Generating reports is not yet available", IDCANCEL, "tv_report_not_available");
     const int estate[] = {0, 1, 2, 3, -1};
     EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
+    ASSERT_EQ(form.reports.size(), 1u) << "the chosen report is previewed";
+    EXPECT_NE(form.reports[0].find("Number of Securities: 1"), std::string::npos);
 
     // A sibling program's record: named, not shown.
     plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {

@@ -17,6 +17,7 @@
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
 #include "foundation/log.h"
+#include "foundation/report_write.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
@@ -35,8 +36,13 @@ void TestForm::SetLookupActive(bool active) {
     pauses += active ? -1 : 1;
 }
 
-void TestForm::PreviewReport(List*, int, int, const char* title, PreviewExportFn, int) {
+void TestForm::PreviewReport(List* pages, int preview_mode, int weight, const char* title,
+                             PreviewExportFn fn, int data) {
     calls.push_back(std::string("preview ") + (title ? title : ""));
+    std::string text;
+    if (pages) (void)Report_WriteText(pages, &text, 0);
+    reports.push_back(text);
+    if (preview_view) preview_view->PreviewReport(pages, preview_mode, weight, title, fn, data);
 }
 
 void TestForm::PrintBill(BillRecord* record) {
@@ -73,6 +79,8 @@ void TvTest::SetUp() {
     doc->AddView(&form);
     form.calls.clear();
     form.bill_charges.clear();
+    form.reports.clear();
+    form.preview_view = nullptr;
 }
 
 void TvTest::TearDown() {

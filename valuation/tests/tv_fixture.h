@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/viewform.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/form_ops.h"
@@ -20,12 +21,15 @@ namespace tv_test {
 
 // The form view of the tests: records each call as a word ("save", "pause", "resume",
 // "stop", "refresh", "basis", "date", "tools", "preview <title>", "print bill",
-// "preview bill") and takes the form fields from the portfolio.
+// "preview bill"), keeps the text of each previewed report and takes the form fields from the
+// portfolio.
 class TestForm : public plat::View, public ValuationFormOps {
 public:
     std::vector<std::string> calls;
-    int pauses = 0;                 // open pauses of the look-up
-    std::vector<int> bill_charges;  // the charges of each bill printed or previewed
+    int pauses = 0;                     // open pauses of the look-up
+    std::vector<int> bill_charges;      // the charges of each bill printed or previewed
+    std::vector<std::string> reports;   // each previewed report's pages as plain text
+    CViewform* preview_view = nullptr;  // when set, previews go to this real view
 
     void SaveToPortfolio() override { calls.push_back("save"); }
     InputFields FormFields() override;

@@ -1,4 +1,4 @@
-#include "framework/report_write.h"
+#include "foundation/report_write.h"
 
 #include "foundation/list.h"
 #include "foundation/text_page.h"
@@ -47,7 +47,7 @@ void AddFixturePages(PageList& pages) {
 }
 
 std::string Golden(const char* name) {
-    return qmk_test::ReadFile(std::string(QMK_FRAMEWORK_TEST_DATA) + "/" + name);
+    return qmk_test::ReadFile(std::string(QMK_FOUNDATION_TEST_DATA) + "/" + name);
 }
 
 TEST(ReportWriteText, TwoPagesAsPlainTextEqualTheGoldenFile) {

@@ -1,4 +1,4 @@
-#include "framework/report_write.h"
+#include "foundation/report_write.h"
 
 #include "foundation/list.h"
 #include "foundation/log.h"

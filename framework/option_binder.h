@@ -1,0 +1,126 @@
+// The option pages' shared rules: each page lists its rows in one table (control id, setting,
+// value form and limits, lock) and a binder fills the page's controls from the settings when
+// the page is first shown, disables the locked ones and writes every row back on OK. A page
+// the user never opened writes nothing (the sheet tells OK only to pages it made).
+//
+// Value forms: No/Yes lists stored as "TRUE"/"FALSE"; lists stored as their position or as
+// the chosen text (a stored value that is not in the list leaves no entry selected, and OK
+// then keeps the stored value); integer, real and text fields with limits; folder lists with a
+// browse button; the program size (a zoom name stored as its factor).
+//
+// A row is locked when, in its lock section (the row's own section unless given), the boolean
+// setting lock key + ".Readonly" (the row's key unless given) or "Readonly" is true.
+#pragma once
+
+#include "framework/control_page.h"
+#include "framework/control_path.h"
+#include "framework/control_spin.h"
+#include "framework/control_string.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class OptForm {
+    kBool,     // "No"/"Yes" (or the two names given), stored as a boolean
+    kIndex,    // list of names, stored as the chosen position
+    kText,     // list of names, stored as the chosen text
+    kInteger,  // integer field
+    kReal,     // real-number field
+    kString,   // text field of a kind (kind_flags)
+    kFolder,   // folder list with a browse button (get_path/set_path, folders)
+    kScale,    // the zoom names, stored as the factor
+    kCustom,   // filled and written by the page itself; the binder only locks it
+};
+
+struct OptRow {
+    int id = 0;
+    const char* section = nullptr;
+    const char* key = nullptr;
+    OptForm form = OptForm::kCustom;
+    // kIndex and kText: the null-terminated names; kBool: two names instead of "No", "Yes".
+    const char* const* (*names)() = nullptr;
+    double minimum = 0;
+    double maximum = 0;
+    int max_length = 0;
+    const char* default_text = nullptr;
+    const char* number_format = nullptr;
+    uint32_t kind_flags = 0;             // kString: the field's kind and flags
+    const char* lock_section = nullptr;  // null: section
+    const char* lock_key = nullptr;      // null: key
+    // kFolder: the stored folder (unexpanded with 0), its setter and the folders offered.
+    const char* (*get_path)(int expand) = nullptr;
+    int (*set_path)(const char* folder) = nullptr;
+    std::vector<std::string> (*folders)() = nullptr;
+};
+
+// True when the row's lock holds.
+bool OptRow_IsLocked(const OptRow& row);
+
+// The folders the Standard page offers: "<My Documents>/QMK Systems/<short name>",
+// "<My Documents>", "<Desktop>".
+std::vector<std::string> OptRow_DocumentFolders();
+
+// The notice a change of the program size shows.
+inline constexpr char kRestartNotice[] =
+    "This change won't take effect until you restart the program.";
+
+class COptionBinder {
+public:
+    // rows must outlive the binder; locks off for the administrator's pages.
+    COptionBinder(plat::Dialog& page, std::span<const OptRow> rows, bool locks = true);
+    ~COptionBinder();
+    COptionBinder(const COptionBinder&) = delete;
+    COptionBinder& operator=(const COptionBinder&) = delete;
+
+    // Makes, fills and locks every row's control (the page's OnInitDialog).
+    void Fill();
+    // Writes every row back (the page's OnOK); nothing before Fill.
+    void Write();
+    // A notification of the page's control id; true when the binder handled it (the program
+    // size's restart notice).
+    bool OnCommand(int id, int code);
+
+    // The row of a control id, and its control (null when the row has no such control).
+    const OptRow* Row(int id) const;
+    CControlSpin* Spin(int id);
+    CControlString* Field(int id);
+    CControlPath* Path(int id);
+
+private:
+    struct Bound;
+    Bound* Find(int id);
+    void FillRow(Bound& bound);
+    void WriteRow(Bound& bound);
+
+    plat::Dialog& page_;
+    std::vector<std::unique_ptr<Bound>> bound_;
+    bool locks_;
+    bool filled_ = false;
+};
+
+// An option page over a row table: fills on OnInitDialog, writes on OnOK, and with a help path
+// opens "https://" + the maker's web host + path from the sheet's Help button ("Could not open
+// Web browser!" when that fails).
+class COptionPage : public CControlPage {
+public:
+    COptionPage(int template_id, std::span<const OptRow> rows, const char* help_path,
+                bool locks = true);
+    ~COptionPage() override;
+
+    COptionBinder& Binder() { return binder_; }
+    // The address the Help button opens; empty without a help path.
+    std::string HelpAddress() const;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnHelp() override;
+    bool OnCommand(int id, int code) override;
+
+private:
+    COptionBinder binder_;
+    const char* help_path_;
+};

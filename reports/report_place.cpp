@@ -1,0 +1,192 @@
+#include "reports/report_place.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/log.h"
+#include "foundation/strings.h"
+#include "foundation/text_page.h"
+#include "reports/field_formats.h"
+#include "reports/report_layout.h"
+
+namespace {
+
+constexpr int kItemMax = 259;    // characters of one placed item
+constexpr int kLinesMax = 8191;  // characters of one research placement
+
+bool Is(const char* value, const char* word) {
+    return value && strcasecmp(value, word) == 0;
+}
+
+std::string KeyOf(const char* key, const char* part) {
+    return std::string(key) + part;
+}
+
+const char* Value(const ReportLayout& layout, const std::string& key) {
+    return Report_GetLayoutValue(layout.driver, layout.type, key.c_str());
+}
+
+// The column of a text of that length by the key's ".X"; -1 when the key places nothing.
+int Column(const ReportLayout& layout, const char* x, int length) {
+    if (!x || Is(x, "none")) return -1;
+    int column = 0;
+    if (Is(x, "center") || Is(x, "right")) {
+        const int room = Report_GetLayoutInt(layout, "Page.Width") - length -
+                         Report_GetLayoutInt(layout, "Margin.Left") -
+                         Report_GetLayoutInt(layout, "Margin.Right");
+        column = Is(x, "center") ? room / 2 : room;
+    } else {
+        column = std::atoi(x);
+    }
+    // A text wider than the usable width starts at the margin.
+    return std::max(column, 0);
+}
+
+int Row(const ReportLayout& layout, const char* key) {
+    const char* y = Value(layout, KeyOf(key, ".Y"));
+    if (Is(y, "val")) return layout.value_row;
+    if (Is(y, "acc")) return layout.accrual_row == 400 ? layout.value_row + 10 : layout.accrual_row;
+    return Report_GetLayoutRow(layout.driver, layout.type, key);
+}
+
+StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, int line,
+                 const char* x, const std::string& text) {
+    const int column = Column(layout, x, static_cast<int>(text.size()));
+    if (column < 0) return kStatusOk;
+    const int row = Row(layout, key);
+    const StatusCode printed =
+        TextBlock_Print(block, column, std::max(row, 0), std::max(line, 0), "%s", text.c_str());
+    return printed == kStatusBadArgument ? kStatusOk : printed;
+}
+
+std::string Cut(std::string text, std::size_t most) {
+    if (text.size() > most) text.resize(most);
+    return text;
+}
+
+}  // namespace
+
+int Report_GetLayoutInt(const ReportLayout& layout, const char* key) {
+    const char* value = Report_GetLayoutValue(layout.driver, layout.type, key);
+    return value ? std::atoi(value) : 0;
+}
+
+StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const char* key,
+                             int line, std::initializer_list<const char*> texts) {
+    if (!block || !key) return kStatusBadArgument;
+    const char* x = Value(layout, KeyOf(key, ".X"));
+    if (!x || Is(x, "none")) return kStatusOk;
+    const char* format = Value(layout, KeyOf(key, ".Format"));
+    // At most two texts are passed, so the format may use no more.
+    const int count = std::min(static_cast<int>(texts.size()), 2);
+    if (!format || !Field_FormatFits(format, FieldValueKind::kText, count)) {
+        if (format) Log_Write(1, "REPORT: %s.Format does not fit its texts: %s", key, format);
+        format = "%s";
+    }
+    const char* a[2] = {"", ""};
+    int i = 0;
+    for (const char* text : texts) {
+        if (i < 2) a[i++] = text ? text : "";
+    }
+    char buffer[kItemMax + 1];
+    std::snprintf(buffer, sizeof buffer, format, a[0], a[1]);
+    return Place(block, layout, key, line, x, buffer);
+}
+
+StatusCode Report_PlaceNumber(TextBlock* block, const ReportLayout& layout, const char* key,
+                              int line, int number) {
+    if (!block || !key) return kStatusBadArgument;
+    const char* x = Value(layout, KeyOf(key, ".X"));
+    if (!x || Is(x, "none")) return kStatusOk;
+    const char* format = Value(layout, KeyOf(key, ".Format"));
+    if (!Field_FormatFits(format, FieldValueKind::kInteger)) {
+        if (format) Log_Write(1, "REPORT: %s.Format is not one integer: %s", key, format);
+        format = "%d";
+    }
+    char buffer[kItemMax + 1];
+    std::snprintf(buffer, sizeof buffer, format, number);
+    return Place(block, layout, key, line, x, buffer);
+}
+
+int Report_PlaceText(TextBlock* block, const ReportLayout& layout, const char* key, int first,
+                     int width, const char* text) {
+    if (!block || !key || !text) return 0;
+    const std::size_t w = static_cast<std::size_t>(std::max(width, 1));
+    const std::string all = Cut(text, 16384);
+    int placed = 0;
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        std::string_view rest(all.data() + start, end - start);
+        while (rest.size() > w) {
+            // The last blank among positions 1 to w; a blank at position 0 is not used.
+            std::size_t cut = std::string_view::npos;
+            for (std::size_t p = w; p >= 1; --p) {
+                if (rest[p] == ' ') {
+                    cut = p;
+                    break;
+                }
+            }
+            const std::size_t take = cut == std::string_view::npos ? w : cut;
+            (void)Report_PlaceField(block, layout, key, first + placed++,
+                                    {std::string(rest.substr(0, take)).c_str()});
+            rest.remove_prefix(cut == std::string_view::npos ? w : cut + 1);
+        }
+        (void)Report_PlaceField(block, layout, key, first + placed++, {std::string(rest).c_str()});
+        start = end + 1;
+    }
+    return placed;
+}
+
+StatusCode Report_PutLines(TextBlock* block, const char* alignment, int row, const char* format,
+                           ...) {
+    if (!block || !alignment || !format) return kStatusBadArgument;
+    std::va_list args;
+    va_start(args, format);
+    std::string text = Str_FormatV(format, args);
+    va_end(args);
+    text = Cut(std::move(text), kLinesMax);
+
+    const bool center = std::strncmp(alignment, "center;", 7) == 0;
+    const bool right = std::strncmp(alignment, "right;", 6) == 0;
+    const int number = std::atoi(alignment + (center ? 7 : right ? 6 : 0));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (center) {
+            const std::size_t w = static_cast<std::size_t>(std::max(number, 1));
+            while (line.size() > w) {
+                // The last blank at or before position w, else after w characters.
+                const std::size_t blank = line.rfind(' ', w);
+                const bool at_blank = blank != std::string::npos && blank > 0;
+                const std::size_t take = at_blank ? blank : w;
+                lines.push_back(line.substr(0, take));
+                line.erase(0, at_blank ? take + 1 : take);
+            }
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    int line_number = 0;
+    for (const std::string& line : lines) {
+        const int length = static_cast<int>(line.size());
+        int column = center ? (number - length) / 2 : right ? number - length : number;
+        if (line.empty()) column = 0;  // an empty line only makes room
+        const StatusCode printed =
+            TextBlock_Print(block, std::max(column, 0), row, line_number++, "%s", line.c_str());
+        if (printed != kStatusOk) return printed;
+    }
+    return kStatusOk;
+}

@@ -1,0 +1,118 @@
+// The portfolio grid's model without widgets: its columns, the row each lot fills (texts and
+// colours as data), the row commands, the share sums and the key rules. The grid window
+// carries this data into the grid control and its events back; the gift and cost-basis grids
+// derive from this model and replace its product hooks (columns, check, fill, next column).
+//
+// Row r shows the lot numbered r + 1; a row without such a lot is empty.
+#pragma once
+
+#include "valuation/core/lot_check.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Portfolio;
+struct PortLot;
+
+// The marker colour of rows and headings that need attention (a COLORREF).
+inline constexpr unsigned kGridMarkerColor = 0x99FFFF;
+
+inline constexpr int kGridMinRows = 50;
+inline constexpr int kGridMaxRows = 10000;
+inline constexpr int kGridColumns = 10;  // 0 to 9, besides the row heading -1
+
+// One column of the grid: a width in characters of the fixed font, or in pixels.
+struct GridColumnSpec {
+    int col;
+    const char* heading;
+    int chars;   // 0: the width is in pixels
+    int pixels;  // before scaling
+    bool counted;
+};
+
+// A cell background the fill asks for.
+enum class GridShade { kKeep, kFace, kWindow, kMarker };
+
+// What a lot shows in its row.
+struct GridRowFill {
+    std::string texts[8];  // columns 0 to 7
+    GridShade name_shade = GridShade::kKeep;
+    bool heading_marker = false;     // the row heading: inventory or par warnings
+    bool identifier_marker = false;  // the identifier cell: a duplicate
+};
+
+// What a key does when no cell is being edited.
+enum class GridKeyAction {
+    kKit,            // the grid control's own handling
+    kNothing,        // consumed
+    kFocusPrevious,  // Shift+Tab
+    kSelectToTop,    // Shift+Home (then also the kit)
+    kSelectToLast,   // Shift+End (then also the kit)
+    kHome,           // column 0 of row 0 (then also the kit)
+    kEnd,            // column 0 of the row after the highest lot (then also the kit)
+    kColumnZero,     // column 0 of the current row (then also the kit)
+    kBlockUp,        // above the selected block, or the kit without one
+    kBlockDown,      // below the selected block, or the kit without one
+    kClear,          // Clear the selected rows
+    kEdit,           // edit column 0 of the current row, starting with `first`
+};
+struct GridKeyResult {
+    GridKeyAction action = GridKeyAction::kNothing;
+    char first = 0;
+};
+
+// The result of a share sum.
+struct GridShareSum {
+    std::string text;     // grouped, plain digits
+    int not_numbers = 0;  // texts that were not numbers (counted as 0)
+};
+
+class LotGridModel : public LotChecker {
+public:
+    explicit LotGridModel(Portfolio* portfolio) : LotChecker(portfolio) {}
+
+    // The columns -1 to 9 of the product.
+    virtual std::vector<GridColumnSpec> Columns() const;
+    // Whether a column has its width under the current settings.
+    virtual bool ColumnShown(int col) const;
+    // The row a lot fills.
+    virtual GridRowFill FillRow(const PortLot& lot) const;
+    // The column after col on Tab or Enter in the row (-1: the next row's column 0).
+    virtual int NextColumn(int col) const;
+    // The last column a row selection covers: 4 with Input/"IRS", else 2.
+    virtual int RowSelectLastColumn() const;
+
+    // Rows clamped to 50..10000.
+    static int ClampRows(int requested);
+
+    // The lot of a row, or null.
+    PortLot* LotAt(int row) const;
+    // The highest lot number (0 without lots).
+    int HighestNumber() const;
+
+    // Row commands. Insert before `row`: a lot numbered `row_count` (the grid's last row) is
+    // deleted when ask(number) agrees, else nothing changes and the result is -4.
+    int InsertRow(int row, int row_count, const std::function<bool(int number)>& ask);
+    // Removes the lots of rows first..last and closes the gap.
+    void RemoveRows(int first, int last);
+    // Removes the lots of rows first..last, the other numbers kept.
+    void ClearRows(int first, int last);
+    // Swap the lots of row and row - 1 (row + 1); false when at the edge.
+    bool MoveRowUp(int row);
+    bool MoveRowDown(int row, int row_count);
+
+    // The shares of the lots of rows first..last added exactly.
+    GridShareSum SumShares(int first, int last) const;
+    GridShareSum SumAllShares() const;
+
+    // The key rule (virtual-key code) without an edit.
+    static GridKeyResult KeyRule(int vk, bool shift, bool ctrl);
+
+private:
+    void ReleaseAndFree(int number);
+};
+
+// The information text of a sum: "The sum of %s is %s." with the count of texts that were not
+// numbers when there were any.
+std::string GridSumMessage(const GridShareSum& sum, bool all);

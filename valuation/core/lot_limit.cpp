@@ -1,0 +1,37 @@
+#include "valuation/core/lot_limit.h"
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "foundation/list.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<int> NumbersAbove(Portfolio* portfolio, int maximum) {
+    std::vector<int> numbers;
+    if (!portfolio || !portfolio->lots) return numbers;
+    PortLot* lot = nullptr;
+    for (int more = List_First(portfolio->lots, &lot); more;
+         more = List_Next(portfolio->lots, &lot))
+        if (lot && lot->number > maximum) numbers.push_back(lot->number);
+    return numbers;
+}
+
+}  // namespace
+
+bool LotLimit_HasLotAbove(Portfolio* portfolio, int maximum) {
+    return !NumbersAbove(portfolio, maximum).empty();
+}
+
+int LotLimit_DeleteAbove(Portfolio* portfolio, int maximum) {
+    int removed = 0;
+    for (const int number : NumbersAbove(portfolio, maximum)) {
+        PortLot* lot = nullptr;
+        if (Port_FindLot(portfolio, number, &lot) != kStatusOk) continue;
+        if (Port_RemoveLot(portfolio, number) != kStatusOk) continue;
+        (void)Lot_Destroy(&lot);
+        ++removed;
+    }
+    return removed;
+}

@@ -1,0 +1,79 @@
+// A portfolio for the grid's rules: the estate defaults, date of death Wednesday 01/17/2024,
+// lots added in number order, security records and evaluation history as a test needs them.
+#pragma once
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "foundation/list.h"
+#include "foundation/qsip.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "valuation/core/lot_grid_model.h"
+#include "valuation/core/tests/core_fixture.h"
+#include "valuation/core/tests/lot_fixture.h"
+
+#include <string>
+#include <vector>
+
+class GridRules : public EstateSettings {
+protected:
+    void SetUp() override {
+        EstateSettings::SetUp();
+        portfolio->date = lot_fixture::D("2024-01-17");
+        model = std::make_unique<LotGridModel>(portfolio.get());
+        model->SetNameSink([this](const std::string& text) { queued.push_back(text); });
+    }
+    void TearDown() override {
+        model.reset();
+        EstateSettings::TearDown();
+    }
+    // A lot with identifier and shares, numbered as given (0: after the highest).
+    PortLot* Lot(const char* identifier, const char* shares = "100", int number = 0) {
+        PortLot* lot = nullptr;
+        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = number ? number : model->HighestNumber() + 1;
+        Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
+        Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
+        EXPECT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
+        model->Counts().Add(identifier);
+        return lot;
+    }
+    // A security record of (identifier, date) in the portfolio.
+    Qsip* Record(const char* identifier, DateSerial date) {
+        if (Qsip* found = Qsip_Find(portfolio->securities, identifier, date)) return found;
+        Qsip* record = Qsip_Make().release();
+        Str_Copy(record->identifier, identifier, sizeof record->identifier);
+        record->date = date;
+        EXPECT_EQ(List_Append(portfolio->securities, record), 1);
+        return record;
+    }
+    // A priced stock: static type 1 and name; at the date a last (and next) quote.
+    Qsip* Stock(const char* identifier, DateSerial date, DateSerial last, DateSerial next = 0) {
+        Qsip* info = Record(identifier, 0);
+        info->sec_type = 1;
+        Str_Copy(info->name, "Example Corp", sizeof info->name);
+        Qsip* priced = Record(identifier, date);
+        priced->price.currency = 1;
+        priced->price.last = {last, 10.5, 10.0, 0, 0, 1.0};
+        priced->price.next = {next, next ? 11.0 : 0.0, next ? 10.8 : 0.0, 0, 0, 1.0};
+        return priced;
+    }
+    void Evaluated(ReportType type) {
+        DateSerial alternate = 0;
+        ASSERT_EQ(Port_ReportDate(portfolio.get(), kReportAlternate, &alternate), kStatusOk);
+        ASSERT_EQ(History_Add(type, portfolio->date, type == kReportAlternate ? alternate : 0,
+                              portfolio->date, portfolio.get()),
+                  kStatusOk);
+    }
+    // The numbers and identifiers of the lots in number order: "1:A 2:B".
+    std::string Numbers() {
+        EXPECT_EQ(Port_SortByNumber(portfolio.get()), kStatusOk);
+        std::string out;
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+            out += (out.empty() ? "" : " ") + std::to_string(lot->number) + ":" + lot->identifier;
+        return out;
+    }
+
+    std::unique_ptr<LotGridModel> model;
+    std::vector<std::string> queued;
+};

@@ -1,0 +1,62 @@
+// The pass-through list as a tree: shared prefixes, list order, empty levels, CR LF and control
+// characters, the heading line, long names and the path of a leaf.
+#include "valuation/core/passthrough_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(PassTree, LinesSharingAPrefixShareItsNodes) {
+    const auto root = PassTree_Build("A|B|C\nA|B|D\n", false);
+    ASSERT_EQ(root->children.size(), 1u);
+    const PassNode* a = root->children[0].get();
+    EXPECT_EQ(a->name, "A");
+    ASSERT_EQ(a->children.size(), 1u);
+    const PassNode* b = a->children[0].get();
+    ASSERT_EQ(b->children.size(), 2u);
+    EXPECT_EQ(b->children[0]->name, "C");
+    EXPECT_EQ(b->children[1]->name, "D");
+    EXPECT_FALSE(b->IsLeaf());
+    EXPECT_EQ(PassTree_Path(b->children[1].get()), "A|B|D");
+    EXPECT_EQ(PassTree_Path(root.get()), "");
+}
+
+TEST(PassTree, LeafPathsOfTextTable) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool skip;
+        Strings leaves;
+    } rows[] = {
+        {"CR LF lines, E gains a child, empty levels vanish",
+         "A|B|C\r\nA|B|D\r\nE\r\n|E||F|\r\nG\r\n",
+         false,
+         {"A|B|C", "A|B|D", "E|F", "G"}},
+        {"the heading line is skipped",
+         "A|B|C\r\nA|B|D\r\nE\r\n|E||F|\r\nG\r\n",
+         true,
+         {"A|B|D", "E|F", "G"}},
+        {"a heading without LF leaves nothing", "Heading only", true, {}},
+        {"a single level is a top-level leaf", "Solo", false, {"Solo"}},
+        {"names compare exactly", "a|x\nA|y\n", false, {"a|x", "A|y"}},
+        {"control characters are dropped", "A\t|B\x01\r\n", false, {"A|B"}},
+        {"empty and bar-only lines add nothing", "\n||\n\r\nZ\n", false, {"Z"}},
+        {"a last line without LF counts", "P|Q\nP|R", false, {"P|Q", "P|R"}},
+    };
+    for (const auto& row : rows) {
+        const auto root = PassTree_Build(row.text, row.skip);
+        EXPECT_EQ(PassTree_LeafPaths(root.get()), row.leaves) << row.name;
+    }
+}
+
+TEST(PassTree, LongNamesAreCutTo67) {
+    const std::string long_name(80, 'n');
+    const auto root = PassTree_Build("X|" + long_name + "\nX|" + long_name + "m\n", false);
+    const Strings leaves = PassTree_LeafPaths(root.get());
+    ASSERT_EQ(leaves.size(), 1u) << "both names are the same after the cut";
+    EXPECT_EQ(leaves[0], "X|" + std::string(67, 'n'));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The Options sheet with its Standard page, driven offscreen through the modal test hook: the
+// locks of section Input, the lot limit's clamping, the program size and its restart notice,
+// Cancel, list values outside their lists, and the lowered lot limit with a lot above it.
+#include "valuation/opt_standard.h"
+#include "engine/lots.h"
+#include "foundation/framework_settings.h"
+#include "foundation/settings.h"
+#include "framework/option_binder.h"
+#include "platform/ui/modaltest.h"
+#include "platform/ui/resources.h"
+#include "valuation/core/lot_limit.h"
+#include "valuation/opt_standard_res.h"
+#include "valuation/tests/tv_fixture.h"
+#include "valuation/tv_options.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using plat::res::IDCANCEL;
+using plat::res::IDOK;
+namespace test = plat::test;
+
+class StandardPage : public tv_test::TvTest {
+protected:
+    // Runs the Options sheet; script runs inside it on the Standard page, end ends it.
+    void Run(std::function<void(test::ModalCtx&)> script, int end, int* maximum = nullptr) {
+        test::ExpectModal([&](test::ModalCtx& c) {
+            EXPECT_EQ(c.caption, "Options");
+            if (script) script(c);
+            // OK as its button gives it, so that the pages write.
+            if (end == IDOK)
+                c.sheet->PressButton(IDOK);
+            else
+                c.end(end);
+        });
+        TvOptions_Show(nullptr, form, P(), [&](int m) {
+            if (maximum) *maximum = m;
+        });
+        EXPECT_TRUE(test::TakeFailures().empty());
+    }
+    static std::string Stored(const char* section, const char* key) {
+        const char* text = Setting_GetString(section, key);
+        return text ? text : "(none)";
+    }
+    static void Leave(test::ModalCtx& c, int id) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(c.item(id).widget(), &out);
+    }
+};
+
+QComboBox* Combo(const test::ModalCtx& c, int id) {
+    return qobject_cast<QComboBox*>(c.item(id).widget());
+}
+
+const int kInputRows[] = {kOptMaximum,       kOptCheckDigit,
+                          kOptBadBell,       kOptBadAlert,
+                          kOptDuplicateBell, kOptDuplicateVisual,
+                          kOptUserBell,      kOptUserAlert,
+                          kOptAdvance,       kOptStatus,
+                          kOptName,          kOptReadField,
+                          kOptReadSpeed,     kOptIrs};
+
+TEST_F(StandardPage, InputReadonlyDisablesEveryInputRowButNotPathNorProgramSize) {
+    ASSERT_EQ(Setting_SetBool("Input", "Readonly", 1), 1);
+    Run(
+        [](test::ModalCtx& c) {
+            tv_test::SaveDemo(c.window, "options_standard_input_locked");
+            for (int id : kInputRows) EXPECT_FALSE(c.item(id).isEnabled()) << id;
+            EXPECT_TRUE(c.item(kOptPath).isEnabled());
+            EXPECT_TRUE(c.item(kOptScale).isEnabled());
+        },
+        IDCANCEL);
+}
+
+TEST_F(StandardPage, LotLimitIsClampedWhenTheFieldIsLeft) {
+    Run(
+        [](test::ModalCtx& c) {
+            c.item(kOptMaximum).setText("20");
+            Leave(c, kOptMaximum);
+            EXPECT_EQ(c.item(kOptMaximum).text(), "50");
+            c.item(kOptMaximum).setText("12000");
+            Leave(c, kOptMaximum);
+            EXPECT_EQ(c.item(kOptMaximum).text(), "9999");
+        },
+        IDOK);
+    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 9999);
+}
+
+TEST_F(StandardPage, ProgramSizeShowsItsZoomNameAndStoresTheFactorOnOk) {
+    ASSERT_EQ(Setting_SetDouble("Controls", "Scale", 1.3), 1);
+    Run(
+        [](test::ModalCtx& c) {
+            tv_test::SaveDemo(c.window, "options_standard");
+            EXPECT_EQ(Combo(c, kOptScale)->currentText().toStdString(), "125%");
+            // A notice: its OK is the box's IDCANCEL.
+            tv_test::ExpectBox("This change won't take effect until you restart the program.",
+                               IDCANCEL, "options_restart_notice");
+            c.item(kOptScale).select("150%");
+        },
+        IDOK);
+    EXPECT_DOUBLE_EQ(Setting_GetDouble("Controls", "Scale"), 1.5);
+}
+
+TEST_F(StandardPage, CancelStoresNothing) {
+    const std::string scale = Stored("Controls", "Scale");
+    const std::string maximum = Stored("Input", "Portfolio Maximum");
+    const std::string check = Stored("Input", "Check Digit");
+    Run(
+        [](test::ModalCtx& c) {
+            c.item(kOptMaximum).setText("77");
+            c.item(kOptCheckDigit).select(Combo(c, kOptCheckDigit)->currentIndex() == 1 ? 0 : 1);
+            tv_test::ExpectBox("restart", IDCANCEL, "options_restart_notice_cancel");
+            c.item(kOptScale).select("200%");
+        },
+        IDCANCEL);
+    EXPECT_EQ(Stored("Controls", "Scale"), scale);
+    EXPECT_EQ(Stored("Input", "Portfolio Maximum"), maximum);
+    EXPECT_EQ(Stored("Input", "Check Digit"), check);
+}
+
+TEST_F(StandardPage, ListValueNotInItsListShowsNoSelectionAndOkKeepsIt) {
+    ASSERT_EQ(Setting_SetString("Input", "Read Speed", "Turbo"), 1);
+    ASSERT_EQ(Setting_SetString("Input", "User Cusip Bell", "9"), 1);
+    Run(
+        [](test::ModalCtx& c) {
+            EXPECT_EQ(Combo(c, kOptReadSpeed)->currentIndex(), -1);
+            EXPECT_EQ(Combo(c, kOptUserBell)->currentIndex(), -1);
+            EXPECT_EQ(Combo(c, kOptReadField)->currentIndex() >= 0, true);
+        },
+        IDOK);
+    EXPECT_EQ(Stored("Input", "Read Speed"), "Turbo");
+    EXPECT_EQ(Stored("Input", "User Cusip Bell"), "9");
+}
+
+TEST_F(StandardPage, RowsFollowTheirSettings) {
+    ASSERT_EQ(Setting_SetFilePath("/typed/portfolios"), 1);
+    ASSERT_EQ(Setting_SetInt("Input", "Duplicate Cusip Bell", 2), 1);
+    ASSERT_EQ(Setting_SetBool("Input", "IRS", 1), 1);
+    ASSERT_EQ(Setting_SetString("Input", "Read Field", "Shares"), 1);
+    Run(
+        [](test::ModalCtx& c) {
+            EXPECT_EQ(Combo(c, kOptDuplicateBell)->currentText().toStdString(), "Warning");
+            EXPECT_EQ(Combo(c, kOptIrs)->currentText().toStdString(), "Yes");
+            EXPECT_EQ(Combo(c, kOptReadField)->currentText().toStdString(), "Shares");
+            QComboBox* path = c.item(kOptPath).widget()->findChild<QComboBox*>();
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(path->currentText().toStdString(), "/typed/portfolios");
+            EXPECT_EQ(path->itemText(0).toStdString(), "<My Documents>/QMK Systems/Tolvane");
+            EXPECT_EQ(path->itemText(1).toStdString(), "<My Documents>");
+            EXPECT_EQ(path->itemText(2).toStdString(), "<Desktop>");
+            c.item(kOptIrs).select("No");
+        },
+        IDOK);
+    EXPECT_FALSE(Setting_GetBool("Input", "IRS"));
+    EXPECT_EQ(Stored("File", "Path"), "/typed/portfolios");
+}
+
+// A portfolio whose lot 12 lies above the maximum of 10 the user types.
+class LoweredMaximum : public StandardPage {
+protected:
+    void SetUp() override {
+        StandardPage::SetUp();
+        ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 1000), 1);
+        OpenPortfolio("Smith", "2024-03-15", 0, {"459200101", "037833100"});
+        PortLot* lot = nullptr;
+        ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = 12;
+        ASSERT_EQ(Port_AddLot(P(), lot), kStatusOk);
+    }
+    // Types 10 as the maximum, and answers the question that follows with button.
+    int Lower(int button, const std::string& png) {
+        int maximum = 0;
+        Run(
+            [&](test::ModalCtx& c) {
+                // Confirmed without leaving the field, which clamps only when it is left.
+                c.item(kOptMaximum).setText("10");
+                tv_test::ExpectBox(
+                    "Do you want to revert to the old maximum and preserve the lots?", button, png);
+            },
+            IDOK, &maximum);
+        return maximum;
+    }
+};
+
+TEST_F(LoweredMaximum, YesKeepsTheOldMaximumAndTheLot) {
+    EXPECT_EQ(Lower(IDOK, "options_lowered_maximum"), 1000);
+    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 1000);
+    EXPECT_TRUE(LotLimit_HasLotAbove(P(), 10));
+    EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusOk);
+}
+
+TEST_F(LoweredMaximum, NoDeletesTheLotAboveTheNewMaximum) {
+    EXPECT_EQ(Lower(IDCANCEL, "options_lowered_maximum_no"), 10);
+    EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusNotFound);
+    EXPECT_EQ(Port_FindLot(P(), 1, nullptr), kStatusOk);
+    EXPECT_EQ(form.pauses, 0);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The portfolio grid on the estate form view: set up in place of the placeholder for the
+// document's portfolio, with the lot count, the row commands through the view's commands and
+// the Adjust Inventories marker.
+#include "valuation/tv_form_grid.h"
+
+#include "engine/portfolio.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+#include "valuation/res/viewform_ids.h"
+#include "valuation/tests/viewform_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+
+namespace {
+
+using tv_test::ViewformTest;
+
+class TvFormGridTest : public ViewformTest {
+protected:
+    void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script) {
+        TvGridOnForm* grid = nullptr;
+        RunView([&](CTvViewform& view) { script(view, *grid); }, 900, 560,
+                [&](CTvViewform& view) {
+                    auto made = std::make_unique<TvGridOnForm>(view);
+                    grid = made.get();
+                    view.SetGrid(std::move(made));
+                });
+    }
+    std::string Numbers() {
+        std::string out;
+        for (PortLot* lot : List_Items<PortLot>(P()->lots))
+            out += (out.empty() ? "" : " ") + std::to_string(lot->number);
+        return out;
+    }
+};
+
+TEST_F(TvFormGridTest, TheFormShowsThePortfolioInItsGrid) {
+    OpenPortfolio("Smith", "2024-01-17", 0, {"IBM", "MSFT", "T"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
+        CTvGrid& g = grid.Grid();
+        ASSERT_NE(g.widget(), nullptr);
+        EXPECT_TRUE(g.widget()->isVisible());
+        EXPECT_EQ(g.widget()->parentWidget(), view.GridPlaceholder()->parentWidget());
+        EXPECT_FALSE(view.GridPlaceholder()->isVisible());
+        EXPECT_EQ(g.GetCellText(0, 0), "IBM");
+        EXPECT_EQ(g.GetCellText(0, 2), "T");
+        EXPECT_EQ(view.CountText().widget() ? plat::Wnd(view.CountText().widget()).Text() : "",
+                  "3");
+        EXPECT_EQ(g.GetNumberRows(),
+                  LotGridModel::ClampRows(Setting_GetInt("Input", "Portfolio Maximum")));
+        CheckAndShoot(view, "tv_form_grid");
+    });
+}
+
+TEST_F(TvFormGridTest, RowCommandsOfTheViewReachTheGrid) {
+    OpenPortfolio("Smith", "2024-01-17", 0, {"A", "B", "C", "D"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
+        CTvGrid& g = grid.Grid();
+        g.GotoCell(0, 1);
+        EXPECT_TRUE(view.OnCmdMsg(kCmdInsertRow, nullptr));
+        EXPECT_EQ(g.GetCellText(0, 1), "");
+        EXPECT_EQ(g.GetCellText(0, 2), "B");
+        EXPECT_TRUE(view.OnCmdMsg(kCmdRowDown, nullptr));  // the empty row moves down
+        EXPECT_EQ(g.GetCellText(0, 1), "B");
+        EXPECT_EQ(g.GetCurrentRow(), 2);
+        g.SelectRange(0, 0, 2, 1);
+        EXPECT_TRUE(view.OnCmdMsg(kCmdDeleteRow, nullptr));
+        EXPECT_EQ(g.GetCellText(0, 0), "");
+        EXPECT_EQ(g.GetCellText(0, 1), "C");
+        EXPECT_EQ(grid.LookupPauses(), 0);  // every pause was resumed
+        EXPECT_EQ(List_Count(P()->lots), 2);
+    });
+}
+
+}  // namespace

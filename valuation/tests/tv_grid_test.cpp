@@ -1,0 +1,303 @@
+// The portfolio grid in a small host dialog (offscreen, through the modal test hook): rows and
+// their fill, Shift and Ctrl clicks, the context menu's Delete, Clear and sums, the Insert
+// question, hints and the icon size.
+#include "valuation/tv_grid.h"
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "engine/product_defaults.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "framework/dpi.h"
+#include "framework/framework_res.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/modaltest.h"
+#include "platform/ui/resources.h"
+#include "valuation/tests/tv_fixture.h"
+#include "valuation/tv_grid_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <string>
+
+using namespace plat::res;
+
+namespace {
+
+constexpr int kLotCount = 5022;
+
+const DialogTemplate kForm = {64200,
+                              "Portfolio",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                              {"MS Shell Dlg", 8},
+                              420,
+                              260,
+                              {
+                                  {Kind::LText, IDC_STATIC, "Lots:", 7, 7, 30, 10},
+                                  {Kind::EditText, kLotCount, "", 40, 5, 40, 12, ES_READONLY},
+                                  {Kind::Placeholder, kTvGridPlaceholder, "", 7, 22, 400, 210},
+                                  {Kind::DefPush, IDOK, "OK", 360, 240, 50, 14, WS_TABSTOP},
+                              }};
+
+class Form : public plat::Dialog, public CTvGridForm {
+public:
+    Form(Portfolio* portfolio, int rows) : Dialog(kForm), portfolio_(portfolio), rows_(rows) {}
+    CTvGrid grid;
+    std::vector<std::string> calls;
+
+    void MarkAdjustInventories(bool on) override { calls.push_back(on ? "mark" : "unmark"); }
+    void SetLookupActive(bool active) override { calls.push_back(active ? "resume" : "pause"); }
+    void RunFormCommand(int id) override {
+        calls.push_back("command " + std::to_string(id));
+        if (id == kTvGridDeleteRow) grid.RemoveSelectedRows();
+    }
+
+protected:
+    bool OnInitDialog() override {
+        Dialog::OnInitDialog();
+        grid.Setup(portfolio_, rows_, this, this, kTvGridPlaceholder, Item(kLotCount));
+        return true;
+    }
+
+private:
+    Portfolio* portfolio_;
+    int rows_;
+};
+
+class TvGridTest : public testing::Test {
+protected:
+    void SetUp() override {
+        FrameworkRes_Register();  // the message boxes' templates
+        Setting_FreeAll();
+        ASSERT_EQ(Setting_Create(), 1);
+        const auto flavor = Defaults_ProgramFlavor(0);
+        ASSERT_TRUE(flavor.has_value());
+        ASSERT_EQ(Defaults_InstallFlavor(*flavor, "Tolvane", "1.0"), kStatusOk);
+        Portfolio* p = nullptr;
+        ASSERT_EQ(Port_Create(&p), kStatusOk);
+        portfolio.reset(p);
+        portfolio->date = Date_Parse("2024-01-17", kDateYyyyMmDdAny);
+    }
+    void TearDown() override {
+        portfolio.reset();
+        Setting_FreeAll();
+        for (const std::string& failure : plat::test::TakeFailures()) ADD_FAILURE() << failure;
+    }
+    void AddLots(int count, const char* shares = "100") {
+        for (int i = 1; i <= count; ++i) {
+            PortLot* lot = nullptr;
+            ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+            lot->number = i;
+            Str_Copy(lot->identifier, ("L" + std::to_string(i)).c_str(), sizeof lot->identifier);
+            Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
+            ASSERT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
+        }
+    }
+    // Opens the form with the grid and runs act inside it; the picture as ui-demo/<png>.
+    void Run(int rows, const std::function<void(Form&, plat::test::ModalCtx&)>& act,
+             const std::string& png = "") {
+        Form form(portfolio.get(), rows);
+        plat::test::ExpectModal([&](plat::test::ModalCtx& ctx) {
+            act(form, ctx);
+            if (!png.empty()) tv_test::SaveDemo(ctx.window, png);
+            ctx.end(IDOK);
+        });
+        EXPECT_EQ(form.DoModal(), IDOK);
+    }
+    std::string Numbers() {
+        EXPECT_EQ(Port_SortByNumber(portfolio.get()), kStatusOk);
+        std::string out;
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+            out += (out.empty() ? "" : " ") + std::to_string(lot->number);
+        return out;
+    }
+    static QPoint At(CTvGrid& grid, int col, int row) { return grid.CellRect(col, row).center(); }
+
+    PortfolioPtr portfolio;
+};
+
+TEST_F(TvGridTest, ShowsTheLotsInTheirRowsAndTheLotCount) {
+    AddLots(3);
+    Run(
+        1000,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            EXPECT_EQ(g.GetNumberRows(), 1000);
+            EXPECT_EQ(g.GetCellText(0, 0), "L1");
+            EXPECT_EQ(g.GetCellText(1, 2), "100");
+            EXPECT_EQ(g.GetCellText(0, 3), "");
+            EXPECT_EQ(g.GetCellText(-1, 999), "1000");
+            EXPECT_EQ(ctx.item(kLotCount).text(), "3");
+            EXPECT_EQ(g.GetColWidth(2), 0);  // Payments: the other programs' column
+            EXPECT_EQ(g.Summary().death, kPriceNotEvaluated);
+        },
+        "tv_grid");
+}
+
+TEST_F(TvGridTest, RowCountsClampTo50And10000) {
+    Run(10, [](Form& form, plat::test::ModalCtx&) { EXPECT_EQ(form.grid.GetNumberRows(), 50); });
+    Run(20000,
+        [](Form& form, plat::test::ModalCtx&) { EXPECT_EQ(form.grid.GetNumberRows(), 10000); });
+}
+
+TEST_F(TvGridTest, ShiftClickSelectsRowsFromTheCurrentOneCtrlClickAddsABlock) {
+    AddLots(10);
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+            QPoint a = At(g, 0, 1);
+            p.mouseClick(a.x(), a.y());
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+            QPoint b = At(g, 1, 4);
+            p.mouseClick(b.x(), b.y(), Qt::LeftButton, Qt::ShiftModifier);
+            int first = -1;
+            int last = -1;
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(first, 1);
+            EXPECT_EQ(last, 4);
+            // The block covers columns 0 to 2 (no IRS).
+            EXPECT_TRUE(g.MultiSelect().IsSelected(2, 3));
+            EXPECT_FALSE(g.MultiSelect().IsSelected(3, 3));
+            QPoint c = At(g, 0, 7);
+            p.mouseClick(c.x(), c.y(), Qt::LeftButton, Qt::ControlModifier);
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 2));
+            EXPECT_TRUE(g.MultiSelect().IsSelected(0, 7));
+            ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
+            EXPECT_EQ(last, 7);
+            // A plain click clears the selection.
+            p.mouseClick(a.x(), a.y());
+            EXPECT_EQ(g.GetSelectedRows(&first, &last), -202);
+        },
+        "tv_grid_selection");
+}
+
+TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
+    AddLots(10);
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+        g.SelectRange(0, 2, 2, 4);
+        QPoint at = At(g, 0, 3);
+        plat::test::AnswerPopupMenu(kTvGridDeleteRow);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(Numbers(), "1 2 3 4 5 6 7");
+        EXPECT_EQ(g.GetCellText(0, 2), "L6");
+        EXPECT_EQ(g.GetCellText(0, 7), "");
+        EXPECT_EQ(ctx.item(kLotCount).text(), "7");
+        EXPECT_EQ(g.GetCurrentRow(), 2);
+        g.SelectRange(0, 2, 2, 4);
+        plat::test::AnswerPopupMenu(kTvGridClear);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(Numbers(), "1 2 6 7");
+        EXPECT_EQ(g.GetCellText(0, 2), "");
+        EXPECT_EQ(g.GetCellText(0, 5), "L9");
+        // Clear pauses the name look-up around its work.
+        EXPECT_NE(std::find(form.calls.begin(), form.calls.end(), "pause"), form.calls.end());
+        // Without a selection Clear and Delete are grey: choosing one is refused.
+        plat::test::AnswerPopupMenu(kTvGridClear);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(plat::test::TakeFailures().size(), 1u);
+        EXPECT_EQ(Numbers(), "1 2 6 7");
+    });
+}
+
+TEST_F(TvGridTest, SumAllSharesIsExact) {
+    AddLots(2);
+    Str_Copy(static_cast<PortLot*>(List_Data(portfolio->lots)[0])->death.shares, "0.1",
+             kPortSharesMax + 1);
+    Str_Copy(static_cast<PortLot*>(List_Data(portfolio->lots)[1])->death.shares, "0.2",
+             kPortSharesMax + 1);
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+        QPoint at = At(form.grid, 0, 0);
+        plat::test::AnswerPopupMenu(kTvGridSumAll);
+        tv_test::ExpectBox("The sum of all the shares is 0.3.", IDCANCEL, "tv_grid_sum");
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+    });
+}
+
+TEST_F(TvGridTest, DeclinedInsertIntoAFullGridChangesNothing) {
+    AddLots(50);
+    Run(50, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(0, 3);
+        tv_test::ExpectBox(
+            "Lot 50 is in use.  Do you want to delete it in order to insert a new one?", IDCANCEL,
+            "tv_grid_insert");
+        EXPECT_EQ(g.InsertRow(), -4);
+        EXPECT_EQ(Numbers().substr(0, 8), "1 2 3 4 ");
+        EXPECT_EQ(g.GetCellText(0, 3), "L4");
+        EXPECT_EQ(g.GetCellText(0, 49), "L50");
+    });
+}
+
+TEST_F(TvGridTest, DuplicatesMarkTheCellsAndTheirHint) {
+    AddLots(3);
+    ASSERT_EQ(Setting_SetBool("Input", "Duplicate Cusip Color", 1), 1);
+    Str_Copy(static_cast<PortLot*>(List_Data(portfolio->lots)[2])->identifier, "L1",
+             kPortIdentifierMax + 1);
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx&) {
+            CTvGrid& g = form.grid;
+            EXPECT_EQ(g.GetCell(0, 0).back_color, kGridMarkerColor);
+            EXPECT_EQ(g.GetCell(0, 2).back_color, kGridMarkerColor);
+            EXPECT_NE(g.GetCell(0, 1).back_color, kGridMarkerColor);
+            EXPECT_EQ(g.GetCell(0, -1).back_color, kGridMarkerColor);  // the Identifier heading
+            EXPECT_EQ(g.HintAt(At(g, 1, 2)), "Identifier appears multiple times.");
+            EXPECT_EQ(g.HintAt(At(g, 1, 1)), "");
+        },
+        "tv_grid_duplicates");
+}
+
+TEST_F(TvGridTest, IconsAre24PixelsAt175Percent) {
+    const double before = Dpi_GetUserScale();
+    Dpi_SetUserScale(1.75 * 96.0 / Dpi_Scale(96));
+    AddLots(1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        EXPECT_EQ(Dpi_Scale(100), 175);
+        EXPECT_EQ(form.grid.StatusType().IconSize(), 24);
+        EXPECT_EQ(form.grid.ExtractType().IconSize(), 24);
+    });
+    Dpi_SetUserScale(before);
+    const int sizes[][2] = {{100, 16}, {150, 16}, {151, 24}, {200, 24}, {250, 32}, {251, 48}};
+    for (const auto& s : sizes) EXPECT_EQ(TvGrid_IconSize(s[0]), s[1]);
+}
+
+// True when the status cell of the row paints nothing but the face colour.
+bool StatusCellIsBlank(CTvGrid& grid, int row) {
+    QImage image(40, 24, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    grid.StatusType().Draw(grid, painter, image.rect(), 8, row, grid.GetCell(8, row), {});
+    painter.end();
+    const QRgb face = plat::FromColorRef(plat::SysColor(plat::COLOR_BTNFACE)).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != face) return false;
+    return true;
+}
+
+TEST_F(TvGridTest, NoLotsNoIconsAndPlainHeadings) {
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        EXPECT_EQ(g.Summary().death, 0);
+        EXPECT_EQ(g.GetCell(-1, -1).back_color, plat::SysColor(plat::COLOR_BTNFACE));
+        EXPECT_EQ(g.GetCell(0, -1).back_color, plat::SysColor(plat::COLOR_BTNFACE));
+        EXPECT_TRUE(StatusCellIsBlank(g, -1));
+    });
+    AddLots(1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        EXPECT_FALSE(StatusCellIsBlank(form.grid, -1));  // the summary's icons
+        EXPECT_FALSE(StatusCellIsBlank(form.grid, 0));
+        EXPECT_TRUE(StatusCellIsBlank(form.grid, 1));  // an empty row
+    });
+}
+
+}  // namespace

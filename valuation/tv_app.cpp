@@ -1,0 +1,69 @@
+#include "valuation/tv_app.h"
+
+#include "engine/product_defaults.h"
+#include "foundation/appl.h"
+#include "foundation/log.h"
+#include "framework/crash_report.h"
+#include "platform/core/threads.h"
+#include "platform/ui/doc_view.h"
+#include "valuation/tv_doc.h"
+#include "valuation/tv_frame.h"
+#include "valuation/tv_res.h"
+#include "valuation/tv_viewform.h"
+
+#ifndef QMK_MAKER_WEB
+#define QMK_MAKER_WEB "www.qmksystems.example"
+#endif
+
+namespace {
+
+constexpr char kWebPage[] = "https://" QMK_MAKER_WEB "/product/tv/index.html";
+constexpr char kNotice[] = "Copyright QMK Systems. All rights reserved.";
+
+// The first view of the first document, when it is the form view.
+CTvViewform* FormView(CApp& app) {
+    plat::SingleDocTemplate* doc_template = app.DocTemplate();
+    plat::Document* doc = doc_template ? doc_template->GetDocument() : nullptr;
+    if (!doc || doc->Views().empty()) return nullptr;
+    return dynamic_cast<CTvViewform*>(doc->Views().front());
+}
+
+}  // namespace
+
+CTvApp::CTvApp() = default;
+
+CTvApp::~CTvApp() = default;
+
+StatusCode CTvApp::InitIdentity(std::unique_ptr<CSwitch>* command_line) {
+    (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2.0", kNotice, "qmk.hlp",
+                           "qmk", "QMK Portfolio", Defaults_InstallRunning, Defaults_MigrateRunning,
+                           nullptr, kWebPage, "sample.qmk", kTvMenuBitmaps, kTvIndicators);
+    *command_line = std::make_unique<CSwitch>();
+    return kStatusOk;
+}
+
+StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
+    CrashReport_UseSettings();
+    using Shell = plat::CommandLineInfo::Shell;
+    if (command_line.shell_command != Shell::FilePrint &&
+        command_line.shell_command != Shell::FilePrintTo)
+        return kStatusOk;
+    CTvViewform* view = FormView(*this);
+    const std::string printer =
+        command_line.shell_command == Shell::FilePrintTo ? command_line.printer_name : "";
+    const StatusCode printed = view ? view->PrintHoldingsTo(printer) : kStatusNotFound;
+    Log_Write(3, "INIT: Printed holdings: %d", printed);
+    plat::PostQuit(printed);
+    return kStatusUserAbort;
+}
+
+std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
+    TvRes_Register();
+    return std::make_unique<plat::SingleDocTemplate>(
+        kTvResource, [] { return std::make_unique<CTvDoc>(); },
+        [] { return std::make_unique<CTvFrame>(); }, CTvViewform::CreateObject);
+}
+
+void CTvApp::ShowOptions() {
+    if (CTvViewform* view = FormView(*this)) view->ShowOptions();
+}

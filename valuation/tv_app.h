@@ -1,0 +1,23 @@
+// CTvApp: the estate-valuation program's application. It fills the framework application's
+// hooks: the program's identity and command line, its switches after start-up, the document
+// template (CTvDoc, CTvFrame and the form view) and the Options sheet of the form view.
+#pragma once
+
+#include "framework/app.h"
+
+class CTvApp : public CApp {
+public:
+    CTvApp();
+    ~CTvApp() override;
+
+    // Registers the identity (product 0, "Tolvane" 9.2.0, "qmk" portfolios, the sample file,
+    // the menu images and status panes) and hands out the command line. 0.
+    [[nodiscard]] StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override;
+    // Hands the crash reporter the support address of the settings. With "-p FILE" or "-pt FILE
+    // PRINTER" prints the holdings without preview to the default (named) printer, posts the
+    // quit with the print's status and answers -4; else 0.
+    [[nodiscard]] StatusCode ProcessSwitches(CSwitch& command_line) override;
+    std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override;
+    // The Options sheet of the first document's first view.
+    void ShowOptions() override;
+};

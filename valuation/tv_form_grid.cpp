@@ -1,0 +1,91 @@
+#include "valuation/tv_form_grid.h"
+
+#include "engine/portfolio.h"
+#include "framework/control_static.h"
+#include "valuation/tv_viewform.h"
+
+#include <QWidget>
+
+void TvGridOnForm::Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
+                         CControlStatic& count) {
+    const bool first = grid_.widget() == nullptr;
+    QWidget* parent = placeholder ? placeholder->parentWidget() : nullptr;
+    grid_.SetupIn(portfolio, rows, this, parent, count.Window());
+    if (first && placeholder) {
+        // The grid takes the placeholder's place, its height and its control id.
+        const QRect place = placeholder->geometry();
+        grid_.widget()->setGeometry(place.x(), place.y(), grid_.widget()->width(), place.height());
+        placeholder->hide();
+        grid_.widget()->show();
+        LayOutForGrid();
+    }
+}
+
+void TvGridOnForm::EnableNameLookup(bool active) {
+    lookup_pauses_ += active ? -1 : 1;
+    if (lookup_pauses_ < 0) lookup_pauses_ = 0;
+}
+
+void TvGridOnForm::RefreshRow(int row) {
+    grid_.UpdateLotRow(row);
+    grid_.RefreshRow(row, true);
+}
+
+bool TvGridOnForm::RowCommand(int id) {
+    // Commands that change lots pause the name look-up while they run.
+    EnableNameLookup(false);
+    bool known = true;
+    switch (id) {
+        case kTvGridInsertRow:
+            grid_.InsertRow();
+            break;
+        case kTvGridDeleteRow:
+            grid_.RemoveSelectedRows();
+            break;
+        case kTvGridMoveUp:
+            grid_.MoveRowUp();
+            break;
+        case kTvGridMoveDown:
+            grid_.MoveRowDown();
+            break;
+        case kTvGridClear:
+            grid_.DeleteSelectedRows();
+            break;
+        default:
+            known = false;
+            break;
+    }
+    EnableNameLookup(true);
+    return known;
+}
+
+void TvGridOnForm::LayOutForGrid() {
+    QWidget* window = view_.widget();
+    if (window) view_.Layout(window->width(), window->height());
+}
+
+void TvGridOnForm::MarkAdjustInventories(bool on) {
+    view_.MarkAdjustInventories(on);
+}
+
+void TvGridOnForm::FocusPreviousControl() {
+    if (QWidget* window = grid_.widget())
+        window->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
+}
+
+void TvGridOnForm::RunFormCommand(int id) {
+    if (id == kTvGridDeleteRow) {
+        RowCommand(id);
+        return;
+    }
+    view_.OnCmdMsg(id, nullptr);
+}
+
+bool TvGridOnForm::IsTrainingPortfolio() const {
+    Portfolio* portfolio = grid_.portfolio();
+    return portfolio && portfolio->kind == kPortKindTraining;
+}
+
+std::unique_ptr<TvFormGrid> TvGrid_MakeFormGrid(CTvViewform& view) {
+    return std::make_unique<TvGridOnForm>(view);
+}

@@ -1,0 +1,56 @@
+// The portfolio grid on the estate form view: CTvGrid set up in place of the form's
+// placeholder, answering what the view asks of its grid (TvFormGrid) and asking the view what
+// the grid needs of its form (CTvGridForm).
+#pragma once
+
+#include "valuation/form_grid.h"
+#include "valuation/tv_grid.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CTvViewform;
+
+class TvGridOnForm : public TvFormGrid, public CTvGridForm {
+public:
+    explicit TvGridOnForm(CTvViewform& view) : view_(view) {}
+
+    CTvGrid& Grid() { return grid_; }
+
+    // TvFormGrid.
+    void Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
+               CControlStatic& count) override;
+    QWidget* Window() const override { return grid_.widget(); }
+    void CommitEdit() override { grid_.CommitEdit(); }
+    void EnableNameLookup(bool active) override;
+    void StopNameLookup() override { lookup_stopped_ = true; }
+    void UpdateRows() override { grid_.UpdateRows(); }
+    void RefreshAll() override { grid_.RefreshAll(); }
+    void ClearDefaultBasisDate() override {}  // the estate grid keeps no basis date
+    int CurrentRow() const override { return grid_.GetCurrentRow(); }
+    void RefreshRow(int row) override;
+    bool RowCommand(int id) override;
+
+    // CTvGridForm.
+    void LayOutForGrid() override;
+    void MarkAdjustInventories(bool on) override;
+    void SetLookupActive(bool active) override { EnableNameLookup(active); }
+    void FocusPreviousControl() override;
+    void RunFormCommand(int id) override;
+    bool IsTrainingPortfolio() const override;
+
+    // The look-up's pauses still open (the name look-up thread reads them) and whether it
+    // stopped for good.
+    int LookupPauses() const { return lookup_pauses_; }
+    bool LookupStopped() const { return lookup_stopped_; }
+
+private:
+    CTvViewform& view_;
+    CTvGrid grid_;
+    int lookup_pauses_ = 0;
+    bool lookup_stopped_ = false;
+};
+
+// The estate form's grid.
+std::unique_ptr<TvFormGrid> TvGrid_MakeFormGrid(CTvViewform& view);

@@ -1,0 +1,592 @@
+#include "valuation/tv_grid.h"
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "foundation/list.h"
+#include "foundation/window_settings.h"
+#include "framework/control_dialog.h"
+#include "framework/dpi.h"
+#include "framework/interaction.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/keys.h"
+#include "valuation/tv_grid_cells.h"
+
+#include <QAbstractScrollArea>
+#include <QFontMetrics>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kIdentifierCol = 0;
+constexpr int kNameCol = 7;
+constexpr int kStatusCol = 8;
+constexpr int kExtractCol = 9;
+constexpr const char* kPaymentChoices = "Default\nInclude\nOmit\n";
+
+plat::ColorRef Face() {
+    return plat::SysColor(plat::COLOR_BTNFACE);
+}
+
+plat::ColorRef ShadeColor(GridShade shade) {
+    switch (shade) {
+        case GridShade::kFace:
+            return Face();
+        case GridShade::kWindow:
+            return plat::SysColor(plat::COLOR_WINDOW);
+        case GridShade::kMarker:
+            return kGridMarkerColor;
+        default:
+            return plat::kDefaultColor;
+    }
+}
+
+// The fixed-pitch font of the cells: the settings' face, size and weight unless "System".
+QFont MakeFixedFont() {
+    plat::FontSpec spec;
+    const char* face = FixedFont_GetName();
+    spec.face = face && *face ? face : "Courier New";
+    const int points =
+        FixedFont_IsSystemSize() || FixedFont_GetSize() <= 0 ? 10 : FixedFont_GetSize();
+    spec.height = -plat::PointTenthsToPixels(points * 10, Dpi_Scale(96));
+    spec.weight =
+        FixedFont_IsSystemWeight() || FixedFont_GetWeight() <= 0 ? 400 : FixedFont_GetWeight();
+    spec.fixed_pitch = true;
+    return plat::MakeFont(spec);
+}
+
+// The dialog font a quarter higher.
+QFont MakeHeadingFont() {
+    QFont font = Dpi_GetDialogFont();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    else
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    return font;
+}
+
+}  // namespace
+
+CTvGrid::CTvGrid() {
+    drop_ = std::make_unique<CTvGridDrop>(this);
+    status_ = std::make_unique<CTvGridStatus>(this);
+    extract_ = std::make_unique<CTvGridExtract>(this);
+    auto multi = std::make_unique<CTvGridMulti>(this);
+    multi_ = multi.get();
+    SetMultiSelect(std::move(multi));
+    SetMenu({
+        {kTvGridCut, "Cut\tCtrl+X"},
+        {kTvGridCopy, "Copy\tCtrl+C"},
+        {kTvGridPaste, "Paste\tCtrl+V"},
+        {0, nullptr},
+        {kTvGridClear, "Clear\tDel"},
+        {kTvGridDeleteRow, "Delete\tCtrl+D"},
+        {0, nullptr},
+        {kTvGridSumSelected, "Sum Selected Shares"},
+        {kTvGridSumAll, "Sum All Shares"},
+    });
+}
+
+CTvGrid::~CTvGrid() = default;
+
+std::unique_ptr<LotGridModel> CTvGrid::MakeModel(Portfolio* portfolio) {
+    return std::make_unique<LotGridModel>(portfolio);
+}
+
+int CTvGrid::CharWidth(int chars) const {
+    return QFontMetrics(fixed_font_).horizontalAdvance(QString(chars + 1, QChar(' '))) + 1;
+}
+
+void CTvGrid::Setup(Portfolio* portfolio, int rows, CTvGridForm* form, plat::Dialog* dialog,
+                    int placeholder_id, plat::Wnd lot_count) {
+    form_ = form;
+    lot_count_ = lot_count;
+    if (!setup_done_) {
+        Create(dialog->widget(), placeholder_id);
+        dialog->ReplaceItem(placeholder_id, widget());
+        FirstSetup();
+        SetupRows(rows);
+    }
+    EverySetup(portfolio);
+}
+
+void CTvGrid::SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent,
+                      plat::Wnd lot_count) {
+    form_ = form;
+    lot_count_ = lot_count;
+    if (!setup_done_) {
+        Create(parent, kTvGridPlaceholder);
+        FirstSetup();
+        SetupRows(rows);
+    }
+    EverySetup(portfolio);
+}
+
+void CTvGrid::FirstSetup() {
+    model_ = MakeModel(nullptr);
+    heading_font_ = MakeHeadingFont();
+    fixed_font_ = MakeFixedFont();
+    widget()->setFont(fixed_font_);
+    SetHighlightRow(true);
+    SetNumberCols(kGridColumns);
+    const int drop_type = AddCellType(drop_.get());
+    const int status_type = AddCellType(status_.get());
+    const int extract_type = AddCellType(extract_.get());
+    const int icon = TvGrid_IconSize(Dpi_Scale(100));
+    status_->SetIconSize(icon);
+    extract_->SetIconSize(icon);
+    int natural = 0;
+    for (const GridColumnSpec& spec : model_->Columns()) {
+        plat::GridCell* heading = EditCell(spec.col, -1);
+        heading->SetText(spec.heading);
+        heading->SetFont(heading_font_);
+        heading->SetTextColor(plat::SysColor(plat::COLOR_GRAYTEXT));
+        heading->SetBackColor(Face());
+        heading->SetAlign(plat::kGridAlignLeft | plat::kGridAlignVCenter);
+        const int width = spec.chars ? CharWidth(spec.chars) : Dpi_Scale(spec.pixels);
+        SetColWidth(spec.col, width);
+        if (spec.counted) natural += width;
+        if (spec.col >= 2) saved_widths_[spec.col] = width;
+    }
+    EditCell(kStatusCol, -1)->SetCellType(status_type);
+    EditCell(kExtractCol, -1)->SetCellType(extract_type);
+    const int row_height = 1 + QFontMetrics(fixed_font_).height() * 5 / 4;
+    SetRowHeight(row_height);
+    SetHeadingHeight(row_height);
+    // Column defaults of the data rows.
+    for (int col : {0, 1, 3, 4, 5, 6}) ColumnDefault(col).SetFont(fixed_font_);
+    plat::GridCell& pay = ColumnDefault(2);
+    pay.SetCellType(drop_type);
+    pay.SetLabel(kPaymentChoices);
+    pay.SetFont(heading_font_);
+    pay.SetSelBackColor(plat::SysColor(plat::COLOR_HIGHLIGHT));
+    pay.SetSelTextColor(plat::SysColor(plat::COLOR_HIGHLIGHTTEXT));
+    pay.SetOptions(plat::kGridCellTypeButtonCurrentOnly);
+    plat::GridCell& name = ColumnDefault(kNameCol);
+    name.SetFont(fixed_font_);
+    name.SetBackColor(Face());
+    name.SetTextColor(plat::SysColor(plat::COLOR_BTNTEXT));
+    name.SetSelBackColor(Face());
+    name.SetSelTextColor(plat::SysColor(plat::COLOR_BTNTEXT));
+    ColumnDefault(kStatusCol).SetCellType(status_type);
+    ColumnDefault(kExtractCol).SetCellType(extract_type);
+    ColumnDefault(kExtractCol).SetBorder(plat::kGridBorderLeft);
+    plat::GridCell& heads = ColumnDefault(-1);
+    heads.SetFont(heading_font_);
+    heads.SetTextColor(plat::SysColor(plat::COLOR_GRAYTEXT));
+    heads.SetBackColor(Face());
+    // The base width: row heading, identifier, shares, the scroll bar and the window edges.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget());
+    const int edges = area ? 2 * area->frameWidth() + 1 : 3;
+    base_width_ = GetColWidth(-1) + GetColWidth(0) + GetColWidth(1) + ScrollBarWidth() + edges;
+    widget()->resize(natural + ScrollBarWidth() + edges, widget()->height());
+    setup_done_ = true;
+}
+
+void CTvGrid::EverySetup(Portfolio* portfolio) {
+    model_->SetPortfolio(portfolio);
+    ShowColumns();
+    model_->CountIdentifiers();
+    ClearSelections();
+    plat::GridCtrl::GotoCell(0, 0);
+    SetTopRow(0);
+    UpdateRows();
+    RefreshAll();
+}
+
+void CTvGrid::ShowColumns() {
+    int width = base_width_;
+    for (int col = 2; col < kGridColumns; ++col) {
+        const int shown = model_->ColumnShown(col) ? saved_widths_[col] : 0;
+        SetColWidth(col, shown);
+        if (col >= 5) width += shown;
+    }
+    widget()->resize(width, widget()->height());
+    if (form_) form_->LayOutForGrid();
+}
+
+void CTvGrid::SetupRows(int count) {
+    count = LotGridModel::ClampRows(count);
+    SetNumberRows(count);
+    char text[16];
+    for (int row = 0; row < count; ++row) {
+        std::snprintf(text, sizeof text, "%d", row + 1);
+        SetCellText(-1, row, text);
+    }
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
+    for (int col = 0; col < 8; ++col) SetCellText(col, row, fill.texts[col]);
+    // The icon cells carry their states as text: painting needs no lot look-up.
+    SetCellText(kStatusCol, row,
+                TvGrid_StatusText(lot.price_status_death, lot.price_status_alternate));
+    SetCellText(kExtractCol, row, std::to_string(lot.extraction));
+    if (fill.name_shade != GridShade::kKeep) {
+        plat::GridCell* name = EditCell(kNameCol, row);
+        name->SetBackColor(ShadeColor(fill.name_shade));
+        name->SetSelBackColor(ShadeColor(fill.name_shade));
+    }
+    SetCellBackColor(-1, row, fill.heading_marker ? kGridMarkerColor : Face());
+    SetCellBackColor(
+        kIdentifierCol, row,
+        fill.identifier_marker ? kGridMarkerColor : plat::SysColor(plat::COLOR_WINDOW));
+}
+
+void CTvGrid::BlankRow(int row) {
+    for (int col = 0; col < kGridColumns; ++col) ClearCell(col, row);
+    SetCellBackColor(-1, row, Face());
+}
+
+void CTvGrid::ColorHeadings() {
+    const GridSummary& s = model_->Summary();
+    EditCell(-1, -1)->SetBackColor(s.warnings ? kGridMarkerColor : Face());
+    EditCell(kIdentifierCol, -1)->SetBackColor(s.duplicates ? kGridMarkerColor : Face());
+    EditCell(kNameCol, -1)->SetBackColor(s.unknown ? kGridMarkerColor : Face());
+    if (form_) form_->MarkAdjustInventories(s.warnings);
+}
+
+void CTvGrid::FillRow(PortLot* lot, bool repaint) {
+    if (!lot) return;
+    const int row = lot->number - 1;
+    if (row < 0 || row >= GetNumberRows()) return;
+    ApplyFill(row, model_->FillRow(*lot), *lot);
+    if (!repaint) return;
+    model_->SummarizeLots();
+    ColorHeadings();
+    RedrawAll();
+}
+
+void CTvGrid::RefreshRow(int row, bool repaint) {
+    if (PortLot* lot = model_->LotAt(row)) {
+        FillRow(lot, repaint);
+        return;
+    }
+    BlankRow(row);
+    if (!repaint) return;
+    model_->SummarizeLots();
+    ColorHeadings();
+    RedrawAll();
+}
+
+void CTvGrid::RefreshAll() {
+    Portfolio* p = portfolio();
+    SetRedraw(false);
+    ClearAllRows();
+    for (int row = 0; row < GetNumberRows(); ++row) SetCellBackColor(-1, row, Face());
+    if (p) {
+        (void)Port_SortByNumber(p);
+        for (PortLot* lot : List_Items<PortLot>(p->lots)) {
+            const int row = lot->number - 1;
+            if (row >= 0 && row < GetNumberRows()) ApplyFill(row, model_->FillRow(*lot), *lot);
+        }
+    }
+    ColorHeadings();
+    SetRedraw(true);
+    ShowLotCount();
+}
+
+void CTvGrid::ShowLotCount() {
+    if (!lot_count_.IsWindow() || !portfolio()) return;
+    lot_count_.SetText(std::to_string(std::max(List_Count(portfolio()->lots), 0)));
+    // A Training Mode form's tiled background shows through the field: repaint behind it.
+    if (form_ && form_->IsTrainingPortfolio() && lot_count_.widget()->parentWidget())
+        lot_count_.widget()->parentWidget()->update(lot_count_.Rect());
+}
+
+void CTvGrid::RecheckAndRepaint() {
+    UpdateRows();
+    RefreshAll();
+}
+
+// ---- current cell ---------------------------------------------------------------------------
+
+bool CTvGrid::CommitEdit() {
+    if (!IsEditing()) return true;
+    return EndEdit(false);
+}
+
+void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_key) {
+    if (!CommitEdit()) return;
+    if (col < 0) col = GetCurrentCol();
+    if (row < 0) row = GetCurrentRow();
+    if (!model_->LotAt(row)) {
+        // An empty row: the next row with skip_empty (the same one at the end), column 0.
+        if (skip_empty) row = std::min(row + 1, GetNumberRows() - 1);
+        col = 0;
+    }
+    plat::GridCtrl::GotoCell(col, row);
+    cell_active_ = true;
+    if (col != 2 && col != kNameCol && col != kStatusCol && col != kExtractCol)
+        StartEdit(col, row, first_key);
+}
+
+void CTvGrid::GetCurrentCell(int* col, int* row) const {
+    *col = GetCurrentCol();
+    *row = GetCurrentRow();
+}
+
+bool CTvGrid::OnCanMove(int, int, int, int) {
+    cell_active_ = false;
+    return true;
+}
+
+// ---- row commands ---------------------------------------------------------------------------
+
+int CTvGrid::InsertRow() {
+    CommitEdit();
+    const int row = GetCurrentRow();
+    const int result = model_->InsertRow(row, GetNumberRows(), [&](int number) {
+        CInteraction box(widget());
+        return box.Question(
+                   "Lot %d is in use.  Do you want to delete it in order to insert a "
+                   "new one?",
+                   number) == 0;
+    });
+    if (result != 0) {
+        GotoCell(-1, -1);
+        return result;
+    }
+    RefreshAll();
+    GotoCell(0, row, false, true);
+    return 0;
+}
+
+void CTvGrid::RemoveSelectedRows() {
+    CommitEdit();
+    int first = GetCurrentRow();
+    int last = first;
+    GetSelectedRows(&first, &last);
+    model_->RemoveRows(first, last);
+    ClearSelections();
+    RecheckAndRepaint();
+    GotoCell(0, first, false, true);
+}
+
+void CTvGrid::DeleteSelectedRows() {
+    int first = 0;
+    int last = 0;
+    if (GetSelectedRows(&first, &last) != 0) return;
+    if (form_) form_->SetLookupActive(false);
+    model_->ClearRows(first, last);
+    if (form_) form_->SetLookupActive(true);
+    ClearSelections();
+    RecheckAndRepaint();
+    GotoCell(0, first);
+}
+
+void CTvGrid::MoveRowUp() {
+    const int row = GetCurrentRow();
+    if (row <= 0) return;
+    CommitEdit();
+    if (!model_->MoveRowUp(row)) return;
+    RefreshAll();
+    GotoCell(GetCurrentCol(), row - 1);
+}
+
+void CTvGrid::MoveRowDown() {
+    const int row = GetCurrentRow();
+    if (row >= GetNumberRows() - 1) return;
+    CommitEdit();
+    if (!model_->MoveRowDown(row, GetNumberRows())) return;
+    RefreshAll();
+    GotoCell(GetCurrentCol(), row + 1);
+}
+
+void CTvGrid::SumShares(bool all) {
+    GridShareSum sum;
+    if (all) {
+        sum = model_->SumAllShares();
+    } else {
+        int first = GetCurrentRow();
+        int last = first;
+        GetSelectedRows(&first, &last);
+        sum = model_->SumShares(first, last);
+    }
+    CInteraction box(widget());
+    box.Information("%s", GridSumMessage(sum, all).c_str());
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void CTvGrid::OnCellClick(int col, int row, bool down) {
+    row = std::clamp(row, 0, GetNumberRows() - 1);
+    const bool shift = ShiftHeld();
+    const bool ctrl = CtrlHeld();
+    const int anchor = multi_->StartRow();
+    if (down) {
+        const auto& blocks = MultiSelect().Blocks();
+        if (!shift && anchor == GetCurrentRow() && !blocks.empty() &&
+            blocks.back().row1 != blocks.back().row2) {
+            ClearSelections();
+            multi_->AddBlock(col, row);
+        }
+        return;
+    }
+    col = col < kNameCol ? col : 0;
+    if (anchor >= 0 && anchor != GetCurrentRow()) {
+        // A drag: the current row is the one under the pointer.
+        plat::GridCtrl::GotoCell(col, row);
+    } else if (!shift && !ctrl) {
+        ClearSelections();
+        RecheckAndRepaint();
+        GotoCell(col, row);
+    }
+    if (row != GetCurrentRow() && shift) {
+        const int from = GetCurrentRow();
+        ClearSelections();
+        RecheckAndRepaint();
+        SelectRange(0, from, model_->RowSelectLastColumn(), row);
+    }
+}
+
+bool CTvGrid::OnKey(int vk) {
+    const bool shift = ShiftHeld();
+    const bool ctrl = CtrlHeld();
+    const GridKeyResult key = LotGridModel::KeyRule(vk, shift, ctrl);
+    const int row = GetCurrentRow();
+    int first = 0;
+    int last = 0;
+    const bool selected = GetSelectedRows(&first, &last) == 0;
+    switch (key.action) {
+        case GridKeyAction::kKit:
+            return false;
+        case GridKeyAction::kNothing:
+            return true;
+        case GridKeyAction::kFocusPrevious:
+            if (form_) form_->FocusPreviousControl();
+            return true;
+        case GridKeyAction::kSelectToTop:
+            SelectRange(0, row, model_->RowSelectLastColumn(), 0);
+            return true;
+        case GridKeyAction::kSelectToLast:
+            SelectRange(0, row, model_->RowSelectLastColumn(),
+                        std::clamp(model_->HighestNumber() - 1, 0, GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kHome:
+            GotoCell(0, 0);
+            return true;
+        case GridKeyAction::kEnd:
+            GotoCell(0, std::min(model_->HighestNumber(), GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kColumnZero:
+            GotoCell(0, row);
+            return true;
+        case GridKeyAction::kBlockUp:
+            if (!selected) return false;
+            ClearSelections();
+            GotoCell(0, std::max(first - 1, 0));
+            return true;
+        case GridKeyAction::kBlockDown:
+            if (!selected) return false;
+            ClearSelections();
+            GotoCell(0, std::min(last + 1, GetNumberRows() - 1));
+            return true;
+        case GridKeyAction::kClear:
+            DeleteSelectedRows();
+            return true;
+        case GridKeyAction::kEdit:
+            GotoCell(0, row, false, false, key.first);
+            return true;
+    }
+    return true;
+}
+
+void CTvGrid::OnCharDown(char ch) {
+    // Shifted digits that keyboards deliver as their characters: the identifier prefixes.
+    if (ch == '!' || ch == '#' || ch == '$') GotoCell(0, GetCurrentRow(), false, false, ch);
+}
+
+void CTvGrid::OnCellTypeNotify(int col, int row, int msg, std::string_view text) {
+    if (msg == plat::kGridNotifyDropSelected) OnEditFinish(col, row, nullptr, text, false, 0);
+}
+
+bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_view text,
+                           bool cancel, int) {
+    if (cancel) return true;
+    // The Payments choice; typed cells are stored by the cell editing.
+    if (col == 2) {
+        PortLot* lot = model_->LotAt(row);
+        if (!lot) return true;
+        int choice = 0;
+        for (const std::string& item : plat::GridDropList::Choices(kPaymentChoices)) {
+            if (item == text) lot->gift_accrual = choice;
+            ++choice;
+        }
+        RefreshRow(row, true);
+    }
+    return true;
+}
+
+void CTvGrid::OnMenuStart(int col, int row, plat::CmdUI& ui) {
+    // The menu's first item: the clicked row becomes current.
+    if (ui.Id() == kTvGridCut) plat::GridCtrl::GotoCell(GetCurrentCol(), std::max(row, 0));
+    int first = 0;
+    int last = 0;
+    const bool selected = GetSelectedRows(&first, &last) == 0;
+    switch (ui.Id()) {
+        case kTvGridCut:
+        case kTvGridCopy:
+        case kTvGridClear:
+        case kTvGridDeleteRow:
+            ui.Enable(selected);
+            break;
+        case kTvGridPaste:
+            ui.Enable(selected && plat::ClipboardHasText());
+            break;
+        default:
+            ui.Enable(true);
+            break;
+    }
+}
+
+void CTvGrid::OnMenuCommand(int col, int row, int id) {
+    switch (id) {
+        case kTvGridCut:
+        case kTvGridCopy:
+            if (form_) form_->RunFormCommand(id);
+            break;
+        case kTvGridClear:
+            DeleteSelectedRows();
+            break;
+        case kTvGridDeleteRow:
+            if (form_)
+                form_->RunFormCommand(id);
+            else
+                RemoveSelectedRows();
+            break;
+        case kTvGridSumSelected:
+            SumShares(false);
+            break;
+        case kTvGridSumAll:
+            SumShares(true);
+            break;
+        default:
+            break;  // Paste arrives with the grid's paste
+    }
+}
+
+std::string CTvGrid::GetHintText(int col, int row) {
+    if (row < 0) return {};
+    const bool marked = GetCell(-1, row).back_color == kGridMarkerColor ||
+                        GetCell(kIdentifierCol, row).back_color == kGridMarkerColor;
+    PortLot* lot = marked ? model_->LotAt(row) : nullptr;
+    if (!lot) return {};
+    return lot->inventory_warning + lot->par_warning + lot->duplicate;
+}
+
+bool CTvGrid::OnWheel(int delta) {
+    CommitEdit();
+    SetTopRow(GetTopRow() - delta / 120);
+    RedrawAll();
+    return true;
+}
+
+void CTvGrid::OnSetFocus() {
+    if (!IsEditing()) GotoCell(-1, -1, false, true);
+}

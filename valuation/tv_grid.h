@@ -1,0 +1,153 @@
+// CTvGrid: the portfolio form's grid of lots. Row r shows the lot numbered r + 1.
+//
+// The grid carries its model's data (valuation/core: the lot check, the row fill, the row
+// commands, the sums and the key rules) into the grid control and the control's events back.
+// The form it serves is reached through CTvGridForm. Editing a cell, pasting, reading rows
+// aloud, the background name look-up and dropped documents come in later: the hooks below
+// (OnEditStart, PasteText, the name sink, OnDropFiles) are where they attach.
+#pragma once
+
+#include "platform/grid/grid_ctrl.h"
+#include "valuation/core/lot_grid_model.h"
+
+#include <QFont>
+
+#include <memory>
+
+struct Portfolio;
+struct PortLot;
+class CTvGridDrop;
+class CTvGridExtract;
+class CTvGridMulti;
+class CTvGridStatus;
+
+namespace plat {
+class Dialog;
+}
+
+// What the grid asks of the form it sits on.
+class CTvGridForm {
+public:
+    virtual ~CTvGridForm() = default;
+    // The grid's width changed: lay the form out again.
+    virtual void LayOutForGrid() {}
+    // The Adjust Inventories marker (some lot has inventory or par warnings).
+    virtual void MarkAdjustInventories(bool on) {}
+    // Pause (false) and resume (true) the name look-up.
+    virtual void SetLookupActive(bool active) {}
+    // Shift+Tab: the form's previous control.
+    virtual void FocusPreviousControl() {}
+    // The form's commands the context menu reaches: Cut, Copy, Delete Row.
+    virtual void RunFormCommand(int id) {}
+    virtual bool IsTrainingPortfolio() const { return false; }
+};
+
+// Command ids of the grid.
+inline constexpr int kTvGridInsertRow = 1100;
+inline constexpr int kTvGridDeleteRow = 1101;
+inline constexpr int kTvGridMoveUp = 1102;
+inline constexpr int kTvGridMoveDown = 1103;
+inline constexpr int kTvGridClear = 57632;
+inline constexpr int kTvGridCopy = 57634;
+inline constexpr int kTvGridCut = 57635;
+inline constexpr int kTvGridPaste = 57637;
+inline constexpr int kTvGridSumSelected = 19022;
+inline constexpr int kTvGridSumAll = 19023;
+inline constexpr int kTvGridPlaceholder = 5021;
+
+class CTvGrid : public plat::GridCtrl {
+public:
+    CTvGrid();
+    ~CTvGrid() override;
+
+    // Sets the grid up for a portfolio, in place of the form's placeholder (the first time)
+    // with `rows` rows; lot_count is the form's lot-count field (may be empty).
+    void Setup(Portfolio* portfolio, int rows, CTvGridForm* form, plat::Dialog* dialog,
+               int placeholder_id, plat::Wnd lot_count);
+    // The same inside a plain parent window (a host without a template).
+    void SetupIn(Portfolio* portfolio, int rows, CTvGridForm* form, QWidget* parent,
+                 plat::Wnd lot_count = {});
+    void ShowColumns();
+    void SetupRows(int count);
+
+    void CheckLot(PortLot* lot) { model_->CheckLot(lot); }
+    void UpdateRows() { model_->UpdateRows(); }
+    void UpdateLotRow(int row) { model_->UpdateLotRow(row); }
+    void SummarizeLots() { model_->SummarizeLots(); }
+
+    void FillRow(PortLot* lot, bool repaint);
+    void RefreshRow(int row, bool repaint);
+    void RefreshAll();
+    void ShowLotCount();
+
+    // Moves the current cell (-1: the current column or row) and starts editing it.
+    void GotoCell(int col, int row, bool skip_empty = false, bool read = false, char first_key = 0);
+    // Stores a pending edit; false when the text was refused.
+    bool CommitEdit();
+    void GetCurrentCell(int* col, int* row) const;
+    std::string GetCellText(int col, int row) const { return QuickGetText(col, row); }
+
+    // Row commands (results: 0, -4 for a declined Insert).
+    int InsertRow();
+    void RemoveSelectedRows();
+    void DeleteSelectedRows();
+    void MoveRowUp();
+    void MoveRowDown();
+    // Sum Selected Shares (all false) or Sum All Shares: the information box.
+    void SumShares(bool all);
+
+    LotGridModel& Model() { return *model_; }
+    const GridSummary& Summary() const { return model_->Summary(); }
+    Portfolio* portfolio() const { return model_->portfolio(); }
+    bool CellActive() const { return cell_active_; }
+    const QFont& HeadingFont() const { return heading_font_; }
+    const QFont& FixedFont() const { return fixed_font_; }
+    int BaseWidth() const { return base_width_; }
+    CTvGridStatus& StatusType() { return *status_; }
+    CTvGridExtract& ExtractType() { return *extract_; }
+    CTvGridDrop& DropType() { return *drop_; }
+    CTvGridForm* Form() const { return form_; }
+
+    // Notifications of the grid control.
+    bool OnCanMove(int old_col, int old_row, int new_col, int new_row) override;
+    void OnCellClick(int col, int row, bool down) override;
+    void OnRClicked(int col, int row, bool down) override {}
+    bool OnKey(int vk) override;
+    void OnCharDown(char ch) override;
+    void OnCellTypeNotify(int col, int row, int msg, std::string_view text) override;
+    bool OnEditFinish(int col, int row, plat::MaskedEditCtl* edit, std::string_view text,
+                      bool cancel, int last_key) override;
+    void OnMenuStart(int col, int row, plat::CmdUI& ui) override;
+    void OnMenuCommand(int col, int row, int id) override;
+    std::string GetHintText(int col, int row) override;
+    bool OnWheel(int delta) override;
+    void OnSetFocus() override;
+
+protected:
+    // The product's model (the gift and cost-basis grids give their own).
+    virtual std::unique_ptr<LotGridModel> MakeModel(Portfolio* portfolio);
+
+private:
+    void FirstSetup();
+    void EverySetup(Portfolio* portfolio);
+    void ColorHeadings();
+    void RecheckAndRepaint();
+    void ApplyFill(int row, const GridRowFill& fill, const PortLot& lot);
+    void BlankRow(int row);
+    int CharWidth(int chars) const;
+
+    std::unique_ptr<LotGridModel> model_;
+    std::unique_ptr<CTvGridDrop> drop_;
+    std::unique_ptr<CTvGridStatus> status_;
+    std::unique_ptr<CTvGridExtract> extract_;
+    CTvGridMulti* multi_ = nullptr;  // owned by the control
+    CTvGridForm* form_ = nullptr;
+    plat::Wnd lot_count_;
+    QFont heading_font_;
+    QFont fixed_font_;
+    int saved_widths_[kGridColumns] = {};
+    int base_width_ = 0;
+    bool setup_done_ = false;
+    bool cell_active_ = false;
+    bool menu_moved_ = false;
+};

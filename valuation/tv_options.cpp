@@ -1,0 +1,44 @@
+#include "valuation/tv_options.h"
+
+#include "comm/news.h"
+#include "foundation/settings.h"
+#include "framework/app.h"
+#include "framework/control_sheet.h"
+#include "framework/frame.h"
+#include "framework/interaction.h"
+#include "valuation/core/lot_limit.h"
+#include "valuation/doc_support.h"
+#include "valuation/opt_standard.h"
+
+void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
+                    const std::function<void(int maximum)>& relayout) {
+    const bool sent_user = Setting_GetBool("Privacy", "Send User");
+    const int old_maximum = Setting_GetInt("Input", "Portfolio Maximum");
+    LookupPause pause(form);
+
+    // The sheet's result is not needed: each page writes its own settings on OK.
+    {
+        // The pages outlive the sheet, which reaches them while it goes.
+        COptStandard standard;
+        CControlSheet sheet("Options", owner, 0, true);
+        sheet.AddPage(&standard);
+        (void)sheet.DoModal();
+    }
+
+    const int new_maximum = Setting_GetInt("Input", "Portfolio Maximum");
+    if (new_maximum < old_maximum && LotLimit_HasLotAbove(portfolio, new_maximum) &&
+        CInteraction(owner).Question("%s", kLotLimitQuestion) == kStatusOk)
+        (void)Setting_SetInt("Input", "Portfolio Maximum", old_maximum);
+    const int maximum = Setting_GetInt("Input", "Portfolio Maximum");
+    (void)LotLimit_DeleteAbove(portfolio, maximum);
+    if (relayout) relayout(maximum);
+
+    if (!sent_user && Setting_GetBool("Privacy", "Send User")) {
+        (void)News_Request(0, "Getting news...", nullptr);
+        CApp* app = CApp::Instance();
+        if (auto* frame = dynamic_cast<CFrame*>(app ? app->MainFrame() : nullptr)) {
+            frame->UpdateMessageCenter(0);
+            frame->UpdateUpgradeButton();
+        }
+    }
+}

@@ -1,0 +1,17 @@
+// The Options sheet of the valuation programs: its pages in order, then what the form view
+// must do about a lowered lot limit and the news when "Send User" was just turned on.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+struct Portfolio;
+class ValuationFormOps;
+
+// Runs the sheet "Options" owned by owner with the look-up of form paused. When the lot limit
+// was lowered below a lot's number, asks first (yes writes the old limit back); then removes
+// every lot above the limit in force and calls relayout with it (grid rows, note captions,
+// columns, layout). When Privacy/"Send User" went on, fetches the news without waiting and
+// refreshes the main frame's Message Center and upgrade buttons.
+void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
+                    const std::function<void(int maximum)>& relayout);

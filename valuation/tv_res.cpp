@@ -1,0 +1,328 @@
+#include "valuation/tv_res.h"
+
+#include "framework/app.h"
+#include "framework/bill_viewer.h"
+#include "framework/frame.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/resources.h"
+#include "valuation/opt_standard_res.h"
+#include "valuation/tv_doc.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+#include <vector>
+
+const int kTvMenuBitmaps[] = {57600, 57601, 57603, 57635, 57634, 57637, 1200, 1300,
+                              1401,  1201,  1301,  1402,  1521,  1522,  1523, 1524,
+                              19014, 19016, 57643, 19013, 19100, -1};
+const int kTvIndicators[] = {0, 59137, 59138, -1};
+
+namespace {
+
+using namespace plat::res;
+using plat::res::MenuItem;
+
+constexpr uint16_t kCtrl = FVIRTKEY | FCONTROL;
+constexpr int kSep = 0;
+// Virtual-key codes of the keys that are no letters.
+constexpr uint16_t VK_UP = 0x26;
+constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_F1 = 0x70;
+
+// The image of one command: the style's own where it has one, else a tinted square with a
+// letter.
+QPixmap CommandImage(int id, int size) {
+    QStyle* style = QApplication::style();
+    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
+    switch (id) {
+        case 57600:
+            standard = QStyle::SP_FileIcon;
+            break;
+        case 57601:
+            standard = QStyle::SP_DialogOpenButton;
+            break;
+        case 57603:
+            standard = QStyle::SP_DialogSaveButton;
+            break;
+        case 57643:
+            standard = QStyle::SP_ArrowBack;
+            break;
+        case 19100:
+            standard = QStyle::SP_DriveNetIcon;
+            break;
+        default:
+            break;
+    }
+    if (standard != QStyle::SP_CustomBase && style) {
+        const QPixmap pixmap = style->standardIcon(standard).pixmap(size, size);
+        if (!pixmap.isNull()) return pixmap;
+    }
+    struct Mark {
+        int id;
+        const char* letter;
+        QColor color;
+    };
+    static const Mark kMarks[] = {
+        {57635, "X", QColor(160, 60, 60)},  {57634, "C", QColor(60, 100, 160)},
+        {57637, "V", QColor(60, 130, 60)},  {1200, "R", QColor(120, 80, 150)},
+        {1300, "E", QColor(40, 120, 160)},  {1401, "P", QColor(170, 110, 30)},
+        {1201, "R", QColor(150, 110, 180)}, {1301, "E", QColor(80, 160, 200)},
+        {1402, "P", QColor(210, 150, 60)},  {1521, "O", QColor(90, 90, 90)},
+        {1522, "$", QColor(40, 130, 80)},   {1523, "B", QColor(200, 140, 20)},
+        {1524, "M", QColor(130, 100, 60)},  {19014, "F", QColor(70, 70, 150)},
+        {19016, "G", QColor(50, 140, 140)}, {19013, "O", QColor(110, 110, 110)},
+    };
+    QColor color(100, 100, 100);
+    const char* letter = "?";
+    for (const Mark& mark : kMarks)
+        if (mark.id == id) {
+            color = mark.color;
+            letter = mark.letter;
+        }
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
+    QFont font = painter.font();
+    font.setPixelSize(size * 2 / 3);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromLatin1(letter));
+    return QPixmap::fromImage(image);
+}
+
+// One strip of the images of the menu-image commands, in their order.
+QPixmap Strip(int size) {
+    int count = 0;
+    while (kTvMenuBitmaps[count] != -1) ++count;
+    QImage strip(size * count, size, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    for (int n = 0; n < count; ++n)
+        painter.drawPixmap(n * size, 0, CommandImage(kTvMenuBitmaps[n], size));
+    return QPixmap::fromImage(strip);
+}
+
+// The platform keeps a pointer to the menu: it lives for the process.
+const MenuTemplate& Menu() {
+    const std::vector<MenuItem> export_from = {{1001, "&Date of Death..."},
+                                               {1002, "&Alternate Date..."},
+                                               {1003, "D&istribution Date..."},
+                                               {1004, "A&ppraisal Date..."}};
+    const std::vector<MenuItem> export_files = {{1011, "&Date of Death..."},
+                                                {1012, "&Alternate Date..."},
+                                                {1013, "D&istribution Date..."},
+                                                {1014, "A&ppraisal Date..."}};
+    static const MenuTemplate menu = {
+        kTvResource,
+        {{0,
+          "&File",
+          0,
+          {{plat::ID_FILE_NEW, "&New\tCtrl+N"},
+           {plat::ID_FILE_OPEN, "&Open...\tCtrl+O"},
+           {plat::ID_FILE_CLOSE, "&Close"},
+           {plat::ID_FILE_SAVE, "&Save\tCtrl+S"},
+           {plat::ID_FILE_SAVE_AS, "Save &As..."},
+           {kSep, ""},
+           {0,
+            "&Import",
+            0,
+            {{ID_IMPORT_TOLVANE, "To &Tolvane..."}, {ID_IMPORT_FILES, "To &Files..."}}},
+           {0,
+            "&Export",
+            0,
+            {{0, "From &Tolvane", 0, export_from}, {0, "From &Files", 0, export_files}}},
+           {kSep, ""},
+           {plat::ID_FILE_PRINT, "&Print...\tCtrl+P"},
+           {kSep, ""},
+           {kCmdRecentFirst, "Recent File"},
+           {kSep, ""},
+           {plat::ID_APP_EXIT, "E&xit"}}},
+         {0,
+          "&Edit",
+          0,
+          {{57643, "&Undo\tCtrl+Z"},
+           {kSep, ""},
+           {57635, "Cu&t\tCtrl+X"},
+           {57634, "&Copy\tCtrl+C"},
+           {57637, "&Paste\tCtrl+V"},
+           {kSep, ""},
+           {1100, "&Insert Row\tCtrl+I"},
+           {1101, "&Delete Row\tCtrl+D"},
+           {1102, "Shift &Row Up\tCtrl+Up"},
+           {1103, "Shift R&ow Down\tCtrl+Down"},
+           {kSep, ""},
+           {1500, "&Find...\tCtrl+F"},
+           {kSep, ""},
+           {0,
+            "&Sort",
+            0,
+            {{ID_SORT_IDENTIFIER, "By &Identifier"},
+             {ID_SORT_CUSIP, "By &CUSIP"},
+             {ID_SORT_NAME, "By &Name"},
+             {ID_SORT_TYPE, "By &Type"}}},
+           {kSep, ""},
+           {0,
+            "N&otes",
+            0,
+            {{1531, "Note 1\tAlt+F1"},
+             {1532, "Note 2\tAlt+F2"},
+             {1533, "Note 3\tAlt+F3"},
+             {1534, "Note 4\tAlt+F4"},
+             {1535, "Note 5\tAlt+F5"},
+             {1536, "Note 6\tAlt+F6"},
+             {1537, "Note 7\tAlt+F7"},
+             {1538, "Note 8\tAlt+F8"}}}}},
+         {0,
+          "&Lookup",
+          0,
+          {{1521, "&Put/Call Identifier...\tCtrl+L"},
+           {1522, "C&urrency Identifier...\tCtrl+U"},
+           {1523, "C&ryptocurrency Identifier...\tCtrl+R"},
+           {1524, "Co&mmodity Identifier...\tCtrl+M"},
+           {kSep, ""},
+           {19014, "&Extract from File...\tShift+Ctrl+X"},
+           {19015, "Read from &Grid\tCtrl+G"}}},
+         {0,
+          "&Research",
+          0,
+          {{ID_RESEARCH_DEATH, "&Date of Death"},
+           {ID_RESEARCH_ALTERNATE, "&Alternate Date"},
+           {ID_RESEARCH_LIST, "&List..."}}},
+         {0,
+          "E&valuate",
+          0,
+          {{1300, "&Date of Death\tCtrl+E"},
+           {1301, "&Alternate Date\tCtrl+A"},
+           {1302, "D&istribution Date"},
+           {1303, "A&ppraisal"}}},
+         {0,
+          "Re&port",
+          0,
+          {{1401, "&Date of Death"},
+           {1402, "&Alternate Date"},
+           {1403, "D&istribution Date"},
+           {1404, "A&ppraisal"},
+           {kSep, ""},
+           {ID_REPORT_LIST, "&List..."}}},
+         {0,
+          "&Tools",
+          0,
+          {{kCmdOptions, "&Options..."},
+           {ID_TRAINING_MODE, "&Training Mode"},
+           {kSep, ""},
+           {0,
+            "&Billing",
+            0,
+            {{kCmdBillingViewRecord, "&View Record..."},
+             {kCmdBillingPrintMonth, "&Print Month..."},
+             {kCmdBillingExportMonth, "&Export Month..."}}},
+           {kSep, ""},
+           {kCmdIdentity, "&Identity..."},
+           {kCmdUpdateUser, "Update User..."}}},
+         {0,
+          "&View",
+          0,
+          {{plat::ID_VIEW_TOOLBAR, "&Toolbar"}, {plat::ID_VIEW_STATUS_BAR, "&Status Bar"}}},
+         {0,
+          "&Help",
+          0,
+          {{kCmdWebPage, "Tolvane on the & Web..."},
+           {kCmdContact, "&Contact Us"},
+           {kSep, ""},
+           {plat::ID_APP_ABOUT, "&About Tolvane"}}}}};
+    return menu;
+}
+
+void RegisterKeys() {
+    const uint16_t kAlt = FVIRTKEY | FALT;
+    const uint16_t kShiftCtrl = FVIRTKEY | FCONTROL | FSHIFT;
+    std::vector<Accel> keys = {
+        {kCtrl, 'N', plat::ID_FILE_NEW},
+        {kCtrl, 'O', plat::ID_FILE_OPEN},
+        {kCtrl, 'S', plat::ID_FILE_SAVE},
+        {kCtrl, 'P', plat::ID_FILE_PRINT},
+        {kCtrl, 'Z', 57643},
+        {kCtrl, 'X', 57635},
+        {kCtrl, 'C', 57634},
+        {kCtrl, 'V', 57637},
+        {kCtrl, 'I', 1100},
+        {kCtrl, 'D', 1101},
+        {kCtrl, VK_UP, 1102},
+        {kCtrl, VK_DOWN, 1103},
+        {kCtrl, 'F', 1500},
+        {kCtrl, 'L', 1521},
+        {kCtrl, 'U', 1522},
+        {kCtrl, 'R', 1523},
+        {kCtrl, 'M', 1524},
+        {kShiftCtrl, 'X', 19014},
+        {kCtrl, 'G', 19015},
+        {kCtrl, 'E', 1300},
+        {kCtrl, 'A', 1301},
+    };
+    for (int n = 0; n < 8; ++n) keys.push_back({kAlt, static_cast<uint16_t>(VK_F1 + n), 1531 + n});
+    plat::RegisterAccelerators({kTvResource, keys});
+}
+
+void RegisterToolBar() {
+    plat::RegisterToolBar(
+        {kFrameToolBarId, {57600, 57601, 57603, kSep,  57635,          57634,
+                           57637, kSep,  1200,  1300,  1401,           kSep,
+                           1201,  1301,  1402,  kSep,  1521,           1522,
+                           1523,  1524,  kSep,  19014, 19016,          kSep,
+                           57643, 19013, 19100, kSep,  ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});
+}
+
+void RegisterTexts() {
+    RegisterStrings({
+        {kTvResource, kTvDocString},
+        {ID_IMPORT_TOLVANE, "Import portfolio\nImport"},
+        {ID_IMPORT_FILES, "Import data to portfolio files\nImport to Files"},
+        {57600, "Create a new portfolio\nNew"},
+        {57601, "Open an existing portfolio\nOpen"},
+        {57603, "Save the portfolio\nSave"},
+        {57607, "Print the holdings\nPrint"},
+        {57635, "Cut the selection to the clipboard\nCut"},
+        {57634, "Copy the selection to the clipboard\nCopy"},
+        {57637, "Paste from the clipboard\nPaste"},
+        {57643, "Undo the last action\nUndo"},
+        {1200, "Research the date of death\nResearch Date of Death"},
+        {1201, "Research the alternate date\nResearch Alternate Date"},
+        {1300, "Evaluate the date of death\nEvaluate Date of Death"},
+        {1301, "Evaluate the alternate date\nEvaluate Alternate Date"},
+        {1401, "Report the date of death\nReport Date of Death"},
+        {1402, "Report the alternate date\nReport Alternate Date"},
+        {1521, "Look up a put or call identifier\nPut/Call Identifier"},
+        {1522, "Insert a currency\nCurrency Identifier"},
+        {1523, "Insert a cryptocurrency\nCryptocurrency Identifier"},
+        {1524, "Insert a commodity\nCommodity Identifier"},
+        {19013, "Change the program's options\nOptions"},
+        {19014, "Extract holdings from a document\nExtract from File"},
+        {19016, "Read the grid aloud\nRead from Grid"},
+        {19100, "Visit QMK Systems' Web Site\nTolvane on the Web"},
+    });
+    RegisterImage(kMenuStrip16, Strip(16));
+    RegisterImage(kToolStrip24, Strip(24));
+    RegisterImage(kToolStrip24 + 1, Strip(32));
+    RegisterImage(kToolStrip24 + 2, Strip(48));
+}
+
+}  // namespace
+
+void TvRes_Register() {
+    Register(Menu());
+    RegisterKeys();
+    RegisterToolBar();
+    RegisterTexts();
+    OptStandardRes_Register();
+}
