@@ -1,10 +1,12 @@
 #include "engine/lots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -113,72 +115,120 @@ long LeadingNumber(const char* text) {
 // The orders sorted on keys read once (the built-in comparators, in the same order).
 enum class LotKeyKind { kNumber, kIdentifier, kCusip, kName, kType };
 
-// The text with A-Z as a-z: compared byte by byte it orders as CompareNoCase does.
-std::string FoldedCase(const char* text) {
-    std::string folded = text;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    return folded;
-}
-
-// What one lot sorts by: first the number, then the text (compared byte by byte).
+// What one lot sorts by: first the number, then the text (compared byte by byte, A-Z folded to
+// a-z where the comparator ignores case). The texts lie side by side in one buffer; the first
+// eight bytes of each, big-endian, decide most comparisons without reading the buffer.
 struct LotSortKey {
     long number = 0;
-    std::string text;
+    std::uint64_t head = 0;  // the text's first eight bytes, zero-padded
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
     int position = 0;  // in list order before the sort
 };
 
-LotSortKey SortKeyOf(List* securities, const PortLot* lot, LotKeyKind kind) {
-    LotSortKey key;
-    const bool reads_record =
-        kind == LotKeyKind::kCusip || kind == LotKeyKind::kName || kind == LotKeyKind::kType;
-    // A lot without a record compares as an empty one.
-    const Qsip* record = reads_record ? Qsip_Find(securities, lot->identifier, 0) : nullptr;
-    switch (kind) {
-        case LotKeyKind::kNumber:
-            key.number = lot->number;
-            break;
-        case LotKeyKind::kIdentifier:
-            key.text = lot->identifier;
-            break;
-        case LotKeyKind::kCusip:
-            key.text = FoldedCase(record ? record->cusip : "");
-            break;
-        case LotKeyKind::kName:
-            key.text = FoldedCase(record ? record->name : "");
-            break;
-        case LotKeyKind::kType:
-            key.number = record ? record->sec_type : 0;
-            key.text = FoldedCase(lot->identifier);
-            break;
+class SortKeys {
+public:
+    explicit SortKeys(std::size_t count) {
+        keys_.reserve(count);
+        texts_.reserve(count * 16);
     }
-    return key;
-}
+
+    void Add(long number, const char* text, bool fold, int position) {
+        LotSortKey key;
+        key.number = number;
+        key.offset = static_cast<std::uint32_t>(texts_.size());
+        key.position = position;
+        for (const char* c = text; *c; ++c) {
+            const char folded = fold && *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c + 32) : *c;
+            texts_.push_back(folded);
+        }
+        key.size = static_cast<std::uint32_t>(texts_.size() - key.offset);
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            const auto byte =
+                i < key.size ? static_cast<unsigned char>(texts_[key.offset + i]) : 0u;
+            key.head = key.head << 8 | byte;
+        }
+        keys_.push_back(key);
+    }
+
+    // The positions in the keys' order, equal keys in list order.
+    std::vector<int> Order() {
+        std::stable_sort(keys_.begin(), keys_.end(),
+                         [this](const LotSortKey& x, const LotSortKey& y) {
+                             if (x.number != y.number) return x.number < y.number;
+                             if (x.head != y.head) return x.head < y.head;
+                             return Text(x) < Text(y);
+                         });
+        std::vector<int> order;
+        order.reserve(keys_.size());
+        for (const LotSortKey& key : keys_) order.push_back(key.position);
+        return order;
+    }
+
+private:
+    std::vector<LotSortKey> keys_;
+    std::string texts_;
+
+    std::string_view Text(const LotSortKey& key) const {
+        return std::string_view(texts_).substr(key.offset, key.size);
+    }
+};
 
 // Sorts the lots stably by their keys and relinks the list once; with renumber the lots are
 // numbered 1, 2, 3 ... in the new order. Out of memory nothing changes.
 StatusCode SortByKeys(Portfolio* portfolio, LotKeyKind kind, bool renumber = false) {
+    const bool reads_record =
+        kind == LotKeyKind::kCusip || kind == LotKeyKind::kName || kind == LotKeyKind::kType;
     std::vector<PortLot*> lots;
-    std::vector<LotSortKey> keys;
     std::vector<int> order;
     try {
         lots = List_Items<PortLot>(portfolio->lots);
-        keys.reserve(lots.size());
-        for (const PortLot* lot : lots) {
-            keys.push_back(SortKeyOf(portfolio->securities, lot, kind));
-            keys.back().position = static_cast<int>(keys.size() - 1);
+        // The lots and records of a large portfolio lie far apart: each walk asks for the
+        // items a few steps ahead, so that their memory is on the way before it is read.
+        constexpr std::size_t kAhead = 8;
+        std::vector<const Qsip*> records(lots.size());
+        if (reads_record) {
+            for (std::size_t i = 0; i < lots.size(); ++i) {
+                if (i + kAhead < lots.size()) __builtin_prefetch(lots[i + kAhead]);
+                // A lot without a record compares as an empty one.
+                records[i] = Qsip_Find(portfolio->securities, lots[i]->identifier, 0);
+            }
         }
-        order.reserve(lots.size());
+        SortKeys keys(lots.size());
+        for (std::size_t i = 0; i < lots.size(); ++i) {
+            if (i + kAhead < lots.size()) {
+                __builtin_prefetch(lots[i + kAhead]);
+                if (const Qsip* ahead = records[i + kAhead]) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead->cusip);
+                    __builtin_prefetch(ahead->name);
+                }
+            }
+            const PortLot* lot = lots[i];
+            const Qsip* record = records[i];
+            const int position = static_cast<int>(i);
+            switch (kind) {
+                case LotKeyKind::kNumber:
+                    keys.Add(lot->number, "", false, position);
+                    break;
+                case LotKeyKind::kIdentifier:
+                    keys.Add(0, lot->identifier, false, position);
+                    break;
+                case LotKeyKind::kCusip:
+                    keys.Add(0, record ? record->cusip : "", true, position);
+                    break;
+                case LotKeyKind::kName:
+                    keys.Add(0, record ? record->name : "", true, position);
+                    break;
+                case LotKeyKind::kType:
+                    keys.Add(record ? record->sec_type : 0, lot->identifier, true, position);
+                    break;
+            }
+        }
+        order = keys.Order();
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }
-    // The keys themselves are sorted, side by side in memory.
-    std::stable_sort(keys.begin(), keys.end(), [](const LotSortKey& x, const LotSortKey& y) {
-        if (x.number != y.number) return x.number < y.number;
-        return x.text < y.text;
-    });
-    for (const LotSortKey& key : keys) order.push_back(key.position);
     const int count = static_cast<int>(order.size());
     if (List_Reorder(portfolio->lots, order.data(), count) != 1) return kStatusNoMemory;
     if (renumber) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/lots.h"
@@ -424,6 +425,26 @@ void FreeLots(Portfolio* p) {
     List_Clear(p->lots);
 }
 
+// A lot number is at least 1, and the portfolio file reads a lower one as 1: a lot numbered
+// below 1 takes the lowest number no other lot has, in file order, so that saving the portfolio
+// keeps every number and gives no two lots the same one.
+void NumberLotsBelowOne(Portfolio* p) {
+    const std::vector<PortLot*> lots = List_Items<PortLot>(p->lots);
+    std::unordered_set<int> used;
+    for (const PortLot* lot : lots) {
+        if (lot->number >= 1) used.insert(lot->number);
+    }
+    int next = 1;
+    for (PortLot* lot : lots) {
+        if (lot->number >= 1) continue;
+        while (used.contains(next)) ++next;
+        Log_Write(3, "PORT READ: Lot %d of \"%s\" is numbered %d", lot->number, lot->identifier,
+                  next);
+        lot->number = next;
+        used.insert(next);
+    }
+}
+
 }  // namespace
 
 StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
@@ -503,6 +524,8 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     if (r.version <= 3) {
         int number = 1;
         for (PortLot* lot : List_Items<PortLot>(p->lots)) lot->number = number++;
+    } else {
+        NumberLotsBelowOne(p);
     }
     return kStatusOk;
 }

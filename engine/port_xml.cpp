@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,13 +49,13 @@ void CopyText(char (&dest)[N], const char* source) {
 
 // XML has no way to carry control characters but tab, line feed and carriage return: a file
 // holding one could not be read again, so they are left out (a legacy file may hold them).
-bool IsControlXmlRefuses(char c) {
+constexpr bool IsControlXmlRefuses(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
 // The characters an attribute value cannot hold as they are.
-bool NeedsEscape(char c) {
+constexpr bool NeedsEscape(char c) {
     return c == '&' || c == '<' || c == '"' || IsControlXmlRefuses(c);
 }
 
@@ -100,11 +101,6 @@ void AppendEscaped(std::string& out, const char* text) {
     AppendXmlText(out, text, false);
 }
 
-// Appends a code page text as Text_AnsiToUtf8 and then AppendEscaped would.
-void AppendAnsiEscaped(std::string& out, const char* ansi) {
-    AppendXmlText(out, ansi, true);
-}
-
 std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
@@ -126,93 +122,157 @@ std::string Cdata(const std::string& utf8) {
     return out;
 }
 
-// Appends elements to the file text. An element is Start, its attributes, then EndEmpty
-// ("<name ... />"), EndStart ("<name ...>", closed later by Close), or a text body and EndText
-// ("<name ...>text</name>").
+// Which bytes of a text go into an attribute or body as they are: not the terminator, nothing
+// that needs escaping, and with from_ansi nothing above 0x7F (those become UTF-8 sequences).
+using PlainTable = std::array<bool, 256>;
+
+constexpr PlainTable MakePlainTable(bool from_ansi) {
+    PlainTable plain{};
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        plain[static_cast<std::size_t>(byte)] = byte < 0x80 ? !NeedsEscape(c) : !from_ansi;
+    }
+    return plain;
+}
+
+constexpr PlainTable kPlainUtf8 = MakePlainTable(false);
+constexpr PlainTable kPlainAnsi = MakePlainTable(true);
+
+// Writes elements into a buffer of fixed size and hands each full buffer to the file: a file of
+// megabytes is never held whole and the buffer stays in the cache while it fills. A large
+// portfolio has hundreds of thousands of attributes: each piece goes straight into the buffer
+// after one bounds check, the small steps inlined so that the names' lengths are constants.
+// An element is Start, its attributes, then EndEmpty ("<name ... />"), EndStart ("<name ...>",
+// closed later by Close), or a body and EndText ("<name ...>text</name>").
 class Writer {
 public:
-    std::string out;
+    explicit Writer(plat::AtomicFile& file)
+        : file_(file),
+          buffer_(new char[kBufferSize]),
+          at_(buffer_.get()),
+          end_(at_ + kBufferSize) {}
+
+    // Hands what is left to the file; false when a write failed (errno set).
+    bool Finish() { return Flush(); }
+
+    [[gnu::always_inline]] void Put(std::string_view text) {
+        if (text.size() <= Free()) {
+            Copy(text);
+        } else {
+            PutLarge(text);
+        }
+    }
+    [[gnu::always_inline]] void Put(char c) {
+        Room(1);
+        *at_++ = c;
+    }
 
     void Line(int indent, std::string_view text) {
         Indent(indent);
-        out += text;
-        out += kEol;
+        Put(text);
+        Put(kEol);
     }
-    void Start(int indent, std::string_view name) {
-        Indent(indent);
-        out += '<';
-        out += name;
+    [[gnu::always_inline]] void Start(int indent, std::string_view name) {
+        Room(static_cast<std::size_t>(indent) + name.size() + 1);
+        Spaces(indent);
+        *at_++ = '<';
+        Copy(name);
     }
-    void EndEmpty() { out += " />\r\n"; }
-    void EndStart() { out += ">\r\n"; }
+    [[gnu::always_inline]] void EndEmpty() { Put(" />\r\n"); }
+    [[gnu::always_inline]] void EndStart() { Put(">\r\n"); }
     void Close(int indent, std::string_view name) {
         Indent(indent);
         EndText(name);
     }
-    void BeginText() { out += '>'; }
-    void EndText(std::string_view name) {
-        out += "</";
-        out += name;
-        out += ">\r\n";
+    [[gnu::always_inline]] void BeginText() { Put('>'); }
+    [[gnu::always_inline]] void EndText(std::string_view name) {
+        Room(name.size() + 5);
+        Copy("</");
+        Copy(name);
+        Copy(">\r\n");
     }
 
     // An attribute whose value is escaped here (the format's own texts and names).
-    void Attr(std::string_view name, const char* value) {
+    [[gnu::always_inline]] void Attr(std::string_view name, const char* value) {
         AttrName(name);
-        AppendEscaped(out, value);
-        out += '"';
+        Escaped(value, false);
+        Put('"');
     }
     // A text of the format itself (table names, the creator's details), only when not empty;
-    // the portfolio's own texts are in its code page and go through AttrUtf8.
-    void AttrText(std::string_view name, const char* value) {
+    // the portfolio's own texts are in its code page and go through AttrField or AttrUtf8.
+    [[gnu::always_inline]] void AttrText(std::string_view name, const char* value) {
         if (value && *value) Attr(name, value);
     }
+    // A code page text field of the portfolio (a terminated array), as UTF-8; only when not
+    // empty.
+    template <std::size_t N>
+    [[gnu::always_inline]] void AttrField(std::string_view name, const char (&field)[N]) {
+        if (!field[0]) return;
+        AttrName(name);
+        AppendField(field);
+        Put('"');
+    }
+    // A code page text that is no field, as AttrField.
     void AttrUtf8(std::string_view name, const char* ansi) {
         if (!ansi || !*ansi) return;
         AttrName(name);
-        AppendAnsiEscaped(out, ansi);
-        out += '"';
+        Escaped(ansi, true);
+        Put('"');
     }
-    void AttrDate(std::string_view name, DateSerial date) {
+    [[gnu::always_inline]] void AttrDate(std::string_view name, DateSerial date) {
         if (!date) return;
         AttrName(name);
         AppendDate(date);
-        out += '"';
+        Put('"');
     }
-    void AttrNumber(std::string_view name, int places, double value) {
+    [[gnu::always_inline]] void AttrNumber(std::string_view name, int places, double value) {
         if (value == 0) return;
         AttrName(name);
         AppendNumber(places, value);
-        out += '"';
+        Put('"');
     }
-    void AttrInt(std::string_view name, int value) {
+    [[gnu::always_inline]] void AttrInt(std::string_view name, int value) {
         if (!value) return;
         AttrName(name);
         AppendInt(value);
-        out += '"';
+        Put('"');
     }
-    void AttrIso(std::string_view name, int currency) {
+    [[gnu::always_inline]] void AttrIso(std::string_view name, int currency) {
         AttrText(name, Currency_GetIso(currency, ""));
     }
 
     // Bodies and values: numbers, dates and integers hold nothing to escape.
-    void AppendNumber(int places, double value) { Num_AppendText(&out, places, value); }
+    [[gnu::always_inline]] void AppendNumber(int places, double value) {
+        Room(kNumTextMax);
+        at_ += Num_WriteText(at_, places, value);
+    }
     // A file holds few distinct dates, most of them many times over: each is formatted once
     // into a small table by serial.
-    void AppendDate(DateSerial date) {
-        DateText& slot = dates_[static_cast<std::uint32_t>(date) % kDateSlots];
-        if (slot.serial != date || slot.size < 0) {
-            const std::string text = Date_Format(date, kDateYyyymmdd);
-            slot.serial = date;
-            slot.size = static_cast<int>(std::min(text.size(), sizeof slot.text));
-            std::memcpy(slot.text, text.data(), static_cast<std::size_t>(slot.size));
-        }
-        out.append(slot.text, static_cast<std::size_t>(slot.size));
+    [[gnu::always_inline]] void AppendDate(DateSerial date) {
+        const DateText& slot = dates_[static_cast<std::uint32_t>(date) % kDateSlots];
+        if (slot.serial != date || slot.size < 0) FillDate(date);
+        Room(sizeof slot.text);
+        std::memcpy(at_, slot.text, sizeof slot.text);
+        at_ += slot.size;
     }
     void AppendInt(int value) {
-        char digits[16];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        out.append(digits, end.ptr);
+        constexpr std::size_t kDigits = 16;
+        Room(kDigits);
+        at_ = std::to_chars(at_, at_ + kDigits, value).ptr;
+    }
+    // A code page text field escaped, as UTF-8. Fields hold a few plain characters: they are
+    // copied as they are checked, and only a field that needs more goes through AppendXmlText.
+    template <std::size_t N>
+    [[gnu::always_inline]] void AppendField(const char (&field)[N]) {
+        static_assert(N <= kBufferSize);
+        Room(N);
+        std::size_t i = 0;
+        for (; i < N && kPlainAnsi[static_cast<unsigned char>(field[i])]; ++i) at_[i] = field[i];
+        if (i == N || field[i] == '\0') {
+            at_ += i;
+        } else {
+            Escaped(field, true);
+        }
     }
 
     // "<name>number</name>" on one line.
@@ -233,26 +293,98 @@ public:
     void TextElement(int indent, std::string_view name, std::string_view text) {
         Start(indent, name);
         BeginText();
-        out += text;
+        Put(text);
         EndText(name);
     }
 
 private:
+    static constexpr std::size_t kBufferSize = 256 * 1024;
     static constexpr std::uint32_t kDateSlots = 256;
     struct DateText {
         DateSerial serial = 0;
         int size = -1;  // -1: not filled yet
         char text[8] = {};
     };
+
+    plat::AtomicFile& file_;
+    std::unique_ptr<char[]> buffer_;
+    char* at_;
+    char* end_;
+    bool failed_ = false;
     DateText dates_[kDateSlots];
 
-    void Indent(int indent) { out.append(static_cast<std::size_t>(indent), ' '); }
-    void AttrName(std::string_view name) {
-        out += ' ';
-        out += name;
-        out += "=\"";
+    std::size_t Free() const { return static_cast<std::size_t>(end_ - at_); }
+    // Makes room for size bytes (at most the buffer's size).
+    [[gnu::always_inline]] void Room(std::size_t size) {
+        if (size > Free()) (void)Flush();
+    }
+    // Copies into room made already.
+    [[gnu::always_inline]] void Copy(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    [[gnu::always_inline]] void Spaces(int count) {
+        const auto size = static_cast<std::size_t>(count);
+        std::memset(at_, ' ', size);
+        at_ += size;
+    }
+    void Indent(int indent) {
+        Room(static_cast<std::size_t>(indent));
+        Spaces(indent);
+    }
+    [[gnu::always_inline]] void AttrName(std::string_view name) {
+        Room(name.size() + 3);
+        *at_++ = ' ';
+        Copy(name);
+        Copy("=\"");
+    }
+    bool Flush() {
+        const std::string_view full(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get()));
+        at_ = buffer_.get();
+        // After a failed write the file is spoiled: the rest is not written.
+        if (!failed_ && !full.empty() && !file_.Write(full)) failed_ = true;
+        return !failed_;
+    }
+    // A text larger than the room left: what fits the buffer is copied, a larger one goes to
+    // the file directly.
+    void PutLarge(std::string_view text) {
+        (void)Flush();
+        if (text.size() <= Free()) {
+            Copy(text);
+        } else if (!failed_ && !file_.Write(text)) {
+            failed_ = true;
+        }
+    }
+    // Most texts need no escape and go in with one copy; the others go through AppendXmlText.
+    void Escaped(const char* text, bool from_ansi) {
+        if (!text) return;
+        const PlainTable& plain = from_ansi ? kPlainAnsi : kPlainUtf8;
+        const char* c = text;
+        while (plain[static_cast<unsigned char>(*c)]) ++c;
+        if (*c == '\0') {
+            Put(std::string_view(text, static_cast<std::size_t>(c - text)));
+            return;
+        }
+        std::string escaped;
+        AppendXmlText(escaped, text, from_ansi);
+        Put(escaped);
+    }
+    void FillDate(DateSerial date) {
+        DateText& slot = dates_[static_cast<std::uint32_t>(date) % kDateSlots];
+        const std::string text = Date_Format(date, kDateYyyymmdd);
+        slot.serial = date;
+        slot.size = static_cast<int>(std::min(text.size(), sizeof slot.text));
+        std::memcpy(slot.text, text.data(), static_cast<std::size_t>(slot.size));
     }
 };
+
+// Asks for the cache lines of an item the writer reaches next: the items of a large portfolio
+// lie far apart in memory, and each would otherwise be waited for field by field.
+template <typename T>
+void Prefetch(const T* item) {
+    const auto* bytes = reinterpret_cast<const char*>(item);
+    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(bytes + at);
+}
 
 bool InventoryEmpty(const LotInventory& inventory) {
     return !inventory.shares[0] && !inventory.description[0] && !inventory.override.manual &&
@@ -277,8 +409,8 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
     if (InventoryEmpty(inventory)) return;
     w.Start(indent, "inventory");
     w.AttrText("name", name);
-    w.AttrUtf8("shares", inventory.shares);
-    w.AttrUtf8("description", inventory.description);
+    w.AttrField("shares", inventory.shares);
+    w.AttrField("description", inventory.description);
     OverrideAttrs(w, inventory.override);
     if (!inventory.actions || List_Count(inventory.actions) <= 0) {
         w.EndEmpty();
@@ -289,43 +421,52 @@ void WriteInventory(Writer& w, const char* name, int indent, const LotInventory&
         w.Start(indent + 1, "action");
         OverrideAttrs(w, action->override);
         w.Attr("name", Port_ActionName(action->kind, 1));
-        w.AttrUtf8("other", action->other);
+        w.AttrField("other", action->other);
         w.AttrDate("date", action->date);
-        w.AttrUtf8("symbol", action->identifier);
-        w.AttrUtf8("shares", action->shares);
-        w.AttrUtf8("description", action->description);
+        w.AttrField("symbol", action->identifier);
+        w.AttrField("shares", action->shares);
+        w.AttrField("description", action->description);
         w.AttrDate("acquiredate", action->acquisition_date);
         w.EndEmpty();
     }
     w.Close(indent, "inventory");
 }
 
-// The field names of a kind (QsipField_GetNames) with their lengths, "" where the field is of
-// another kind.
-using FieldNames = std::array<std::string_view, kQsipFieldCount>;
+// Each field's flag attribute as written (" name=\"yes\"", " name=\"manual\"") for the fields
+// of a kind (QsipField_GetNames); empty for the fields of the other kind.
+struct FlagTexts {
+    std::array<std::string, kQsipFieldCount> yes;
+    std::array<std::string, kQsipFieldCount> manual;
+};
 
-FieldNames FieldNamesOf(int kind) {
-    FieldNames names;
-    const char* const* list = QsipField_GetNames(kind);
-    for (int i = 0; i < kQsipFieldCount; ++i) {
-        names[static_cast<std::size_t>(i)] = list[i] ? list[i] : "";
+FlagTexts FlagTextsOf(int kind) {
+    FlagTexts texts;
+    const char* const* names = QsipField_GetNames(kind);
+    for (std::size_t i = 0; i < kQsipFieldCount; ++i) {
+        if (!names[i] || !*names[i]) continue;
+        const std::string name = std::string(" ") + names[i] + "=\"";
+        texts.yes[i] = name + "yes\"";
+        texts.manual[i] = name + "manual\"";
     }
-    return names;
+    return texts;
 }
 
+// "<flag ... />" with the marked fields of the kind; nothing when none is marked.
 void WriteFlags(Writer& w, int indent, const Qsip& record, int kind) {
-    if (QsipField_AnyMarked(&record, kind) != kStatusOk) return;
-    static const FieldNames kRecordNames = FieldNamesOf(1);
-    static const FieldNames kDataNames = FieldNamesOf(2);
-    const FieldNames& names = kind == 1 ? kRecordNames : kDataNames;
-    w.Start(indent, "flag");
-    for (int i = 0; i < kQsipFieldCount; ++i) {
-        const std::string_view name = names[static_cast<std::size_t>(i)];
+    static const FlagTexts kRecordFlags = FlagTextsOf(1);
+    static const FlagTexts kDataFlags = FlagTextsOf(2);
+    const FlagTexts& texts = kind == 1 ? kRecordFlags : kDataFlags;
+    bool open = false;
+    for (std::size_t i = 0; i < kQsipFieldCount; ++i) {
         const int marker = record.markers[i];
-        if (name.empty() || marker == 0) continue;
-        w.Attr(name, marker == kQsipMarkUser ? "manual" : "yes");
+        if (marker == 0) continue;
+        const std::string& text = marker == kQsipMarkUser ? texts.manual[i] : texts.yes[i];
+        if (text.empty()) continue;
+        if (!open) w.Start(indent, "flag");
+        open = true;
+        w.Put(text);
     }
-    w.EndEmpty();
+    if (open) w.EndEmpty();
 }
 
 void WriteQuote(Writer& w, const char* name, const QsipQuote& quote) {
@@ -381,7 +522,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.AttrDate("record", d.record_date);
         w.AttrDate("pay", d.pay_date);
         w.AttrInt("type", d.kind);
-        w.AttrUtf8("note", d.note);
+        w.AttrField("note", d.note);
         w.AttrInt("flag", d.flag);
         w.AttrNumber("principal", kAmountPlaces, d.principal);
         w.AttrNumber("split", kFactorPlaces, d.split_factor);
@@ -409,7 +550,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         if (r.generic_value != 0) w.NumberElement(5, "value", kAmountPlaces, r.generic_value);
         if (accrual) {
             w.Start(5, "accrual");
-            w.AttrUtf8("description", r.generic_accrual_text);
+            w.AttrField("description", r.generic_accrual_text);
             w.BeginText();
             w.AppendNumber(kAmountPlaces, r.generic_accrual);
             w.EndText("accrual");
@@ -420,7 +561,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
     if (r.note[0]) {
         w.Start(4, "note");
         w.BeginText();
-        AppendAnsiEscaped(w.out, r.note);
+        w.AppendField(r.note);
         w.EndText("note");
     }
     for (const QsipResearch* item : List_Items<const QsipResearch>(r.research)) {
@@ -430,7 +571,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.AttrDate("date", item->date);
         if (item->text) {
             w.BeginText();
-            w.out += Cdata(Ansi(item->text));
+            w.Put(Cdata(Ansi(item->text)));
             w.EndText("research");
         } else {
             w.EndEmpty();
@@ -442,7 +583,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     w.Start(2, "security");
-    w.AttrUtf8("symbol", r.identifier);
+    w.AttrField("symbol", r.identifier);
     if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         w.Attr("type", SecType_GetName(r.sec_type, ""));
     }
@@ -461,13 +602,16 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
         w.Attr("mbstype", MbsType_GetName(r.pool_type, ""));
     }
     w.AttrInt("delay", r.delay);
-    const DateParts jan1995{1, 1, 1995};
-    if (r.split_date && r.split_date != Date_FromParts(&jan1995)) {
+    static const DateSerial kJan1995 = [] {
+        const DateParts jan1995{1, 1, 1995};
+        return Date_FromParts(&jan1995);
+    }();
+    if (r.split_date && r.split_date != kJan1995) {
         w.AttrDate("split", r.split_date);
     }
-    w.AttrUtf8("cusip", r.cusip);
-    w.AttrUtf8("name", r.name);
-    w.AttrUtf8("source", r.source);
+    w.AttrField("cusip", r.cusip);
+    w.AttrField("name", r.name);
+    w.AttrField("source", r.source);
     w.AttrNumber("rate", kCouponPlaces, r.rate);
     if (r.status >= 1 && r.status <= 3) {
         w.Attr("status", AccrualStatus_GetName(r.status, ""));
@@ -478,7 +622,7 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
         w.Start(3, "description");
         AttrSlot(w, "number", line);
         w.BeginText();
-        AppendAnsiEscaped(w.out, r.description[line]);
+        w.AppendField(r.description[line]);
         w.EndText("description");
     }
     WriteFlags(w, 3, r, 1);
@@ -490,7 +634,10 @@ void WriteSecurities(Writer& w, Portfolio* p) {
     bool open = false;
     const char* current = "";
     int current_type = 0;
-    for (const Qsip* record : List_Items<const Qsip>(p->securities)) {
+    const std::vector<const Qsip*> records = List_Items<const Qsip>(p->securities);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Qsip* record = records[i];
+        if (i + 1 < records.size()) Prefetch(records[i + 1]);
         if (!open || std::strcmp(current, record->identifier) != 0) {
             if (open) w.Close(2, "security");
             WriteSecurityStart(w, *record);
@@ -507,8 +654,8 @@ void WriteSecurities(Writer& w, Portfolio* p) {
 void WriteLot(Writer& w, const PortLot& lot, bool extract_save) {
     w.Start(2, "lot");
     w.AttrInt("number", lot.number);
-    w.AttrUtf8("symbol", lot.identifier);
-    w.AttrUtf8("description", lot.description);
+    w.AttrField("symbol", lot.identifier);
+    w.AttrField("description", lot.description);
     w.AttrDate("acquiredate", lot.acquisition_date);
     w.AttrNumber("acquirecost", kAmountPlaces, lot.cost);
     if (extract_save && lot.extraction >= kExtractionPending &&
@@ -529,7 +676,8 @@ void WriteLot(Writer& w, const PortLot& lot, bool extract_save) {
         w.DateElement(4, "date", lot.basis_date);
         w.Line(3, "</application>");
     }
-    if (lot.gift_accrual != 0 || std::atof(lot.gift_basis) != 0) {
+    // Most lots have none of these texts: only a text is read as a number.
+    if (lot.gift_accrual != 0 || (lot.gift_basis[0] && std::atof(lot.gift_basis) != 0)) {
         w.Line(3, "<application name=\"Brismel\">");
         w.Start(4, "accflag");
         w.BeginText();
@@ -538,14 +686,19 @@ void WriteLot(Writer& w, const PortLot& lot, bool extract_save) {
         // An empty basis reads back as "0"; written so, the file reads back as it was written.
         w.Start(4, "basis");
         w.BeginText();
-        AppendAnsiEscaped(w.out, lot.gift_basis[0] ? lot.gift_basis : "0");
+        if (lot.gift_basis[0]) {
+            w.AppendField(lot.gift_basis);
+        } else {
+            w.Put('0');
+        }
         w.EndText("basis");
         w.Line(3, "</application>");
     }
-    if (std::atof(lot.irs_value) != 0 || std::atof(lot.irs_accrual) != 0) {
+    if ((lot.irs_value[0] && std::atof(lot.irs_value) != 0) ||
+        (lot.irs_accrual[0] && std::atof(lot.irs_accrual) != 0)) {
         w.Start(3, "irs");
-        w.AttrUtf8("value", lot.irs_value);
-        w.AttrUtf8("accrual", lot.irs_accrual);
+        w.AttrField("value", lot.irs_value);
+        w.AttrField("accrual", lot.irs_accrual);
         w.EndEmpty();
     }
     w.Close(2, "lot");
@@ -559,14 +712,10 @@ void WriteDateElement(Writer& w, const char* name, DateSerial date) {
     w.EndText("date");
 }
 
-std::string Render(const PortFileInfo& info, Portfolio* p) {
-    Writer w;
-    // Room for the usual sizes of a lot and a record up front: growing a text of megabytes
-    // step by step copies it over and over.
-    const auto lots = static_cast<std::size_t>(std::max(List_Count(p->lots), 0));
-    const auto records = static_cast<std::size_t>(std::max(List_Count(p->securities), 0));
-    w.out.reserve(4096 + lots * 512 + records * 384);
-    w.out = kLine1;
+// Writes the file text into file; false when a write failed (errno set).
+bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
+    Writer w(file);
+    w.Put(kLine1);
     w.Start(0, "kdr");
     w.Attr("version", kFileVersion);
     w.AttrText("application", info.creator.c_str());
@@ -578,10 +727,10 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
     w.EndStart();
 
     w.Start(1, "portfolio");
-    w.AttrUtf8("name", p->name);
-    w.AttrUtf8("account", p->account);
-    w.AttrUtf8("extra", p->extra);
-    w.AttrUtf8("passthrough", p->passthrough);
+    w.AttrField("name", p->name);
+    w.AttrField("account", p->account);
+    w.AttrField("extra", p->extra);
+    w.AttrField("passthrough", p->passthrough);
     w.AttrDate("date", p->date);
     w.AttrText("kind", Port_KindName(p->kind));
     w.EndStart();
@@ -590,7 +739,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
         w.Start(2, "title");
         if (line > 0) w.AttrInt("line", line);
         w.BeginText();
-        AppendAnsiEscaped(w.out, p->titles[line]);
+        w.AppendField(p->titles[line]);
         w.EndText("title");
     }
     if (p->note[0]) w.TextElement(2, "note", Cdata(Ansi(p->note)));
@@ -608,7 +757,11 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
     }
     // Read once: the setting holds for the whole file.
     const bool extract_save = Setting_GetBool("Input", "Extract Save");
-    for (const PortLot* lot : List_Items<const PortLot>(p->lots)) WriteLot(w, *lot, extract_save);
+    const std::vector<const PortLot*> lots = List_Items<const PortLot>(p->lots);
+    for (std::size_t i = 0; i < lots.size(); ++i) {
+        if (i + 1 < lots.size()) Prefetch(lots[i + 1]);
+        WriteLot(w, *lots[i], extract_save);
+    }
     WriteSecurities(w, p);
     for (const PortHistory* history : List_Items<const PortHistory>(p->history)) {
         w.Start(2, "history");
@@ -639,7 +792,7 @@ std::string Render(const PortFileInfo& info, Portfolio* p) {
     }
     w.Close(1, "portfolio");
     w.Close(0, "kdr");
-    return std::move(w.out);
+    return w.Finish();
 }
 
 }  // namespace
@@ -660,9 +813,8 @@ StatusCode Port_WriteXml(const char* path, const PortFileInfo& info, Portfolio* 
         Log_Write(3, "PORT SAVE: \"%s\" is in use", path);
         return kStatusSystemError;
     }
-    const std::string bytes = Render(info, portfolio);
     plat::AtomicFile file;
-    if (!file.Open(path, 0644) || !file.Write(bytes) || !file.Commit()) {
+    if (!file.Open(path, 0644) || !Render(info, portfolio, file) || !file.Commit()) {
         const int error = errno;
         Log_Write(3, "PORT SAVE: Writing \"%s\" failed (%s)", path, std::strerror(error));
         errno = error;

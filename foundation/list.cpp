@@ -527,6 +527,7 @@ std::vector<void*> List_Data(const List* list) {
         errno = EEXIST;
         return data;
     }
+    data.reserve(static_cast<std::size_t>(list->count));
     for (const ListNode* node = list->first; node != nullptr; node = node->next) {
         data.push_back(node->data);
     }

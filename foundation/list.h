@@ -211,8 +211,10 @@ inline int List_PeekAt(const List* list, int n, T** out) {
 // removed later are not in it, and a removed item's pointer dangles.
 template <typename T>
 inline std::vector<T*> List_Items(const List* list) {
-    std::vector<T*> items;
     // One walk over the nodes, the cursor untouched: linear, where List_PeekAt per position is not.
-    for (void* p : List_Data(list)) items.push_back(static_cast<T*>(p));
+    const std::vector<void*> data = List_Data(list);
+    std::vector<T*> items;
+    items.reserve(data.size());
+    for (void* p : data) items.push_back(static_cast<T*>(p));
     return items;
 }

@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -92,12 +94,52 @@ bool IsNegativeNumber(const char* text) {
     return Num_FromText(text) < 0;
 }
 
-// A text of the number's characters: the longest is a 309-digit integer part, a point, 64
-// places and a sign.
-constexpr std::size_t kTextRoom = 400;
+// Room for a text of the number's characters (see kNumTextMax).
+constexpr std::size_t kTextRoom = kNumTextMax;
+
+// Powers of ten that a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// ShortestText for the values files mostly hold, a few decimals below 2^50: the fewest decimals
+// k for which the magnitude times 10^k, rounded to an integer n, gives the magnitude back as
+// n / 10^k. Below 2^50 at most one integer lies within half a unit in the last place of the
+// product, so no other text of k decimals reads back, and none of fewer; n / 10^k is the correctly
+// rounded quotient of two exact doubles, which is what reading the text gives. 0 when the value
+// needs more decimals than the table has (ShortestText then asks std::to_chars).
+std::size_t FewDecimalsText(double magnitude, char* out) {
+    constexpr double kExactBelow = 1125899906842624.0;  // 2^50
+    for (std::size_t k = 0; k < std::size(kPowersOfTen); ++k) {
+        const double scaled = magnitude * kPowersOfTen[k];
+        if (!(scaled < kExactBelow)) return 0;
+        const double n = std::nearbyint(scaled);
+        if (n / kPowersOfTen[k] != magnitude) continue;
+        char digits[24];
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(n));
+        auto count = static_cast<std::size_t>(end.ptr - digits);
+        std::size_t size = 0;
+        if (count <= k) {  // "0." and leading zeros of the decimals
+            out[size++] = '0';
+            out[size++] = '.';
+            for (std::size_t zeros = k - count; zeros > 0; --zeros) out[size++] = '0';
+            std::memcpy(out + size, digits, count);
+            return size + count;
+        }
+        std::memcpy(out, digits, count - k);
+        size = count - k;
+        if (k > 0) {
+            out[size++] = '.';
+            std::memcpy(out + size, digits + count - k, k);
+            size += k;
+        }
+        return size;
+    }
+    return 0;
+}
 
 // The shortest fixed-notation text of the magnitude that reads back to it; 0 when it fails.
 std::size_t ShortestText(double magnitude, char* out) {
+    if (const std::size_t size = FewDecimalsText(magnitude, out)) return size;
     const std::to_chars_result end =
         std::to_chars(out, out + kTextRoom, magnitude, std::chars_format::fixed);
     return end.ec == std::errc() ? static_cast<std::size_t>(end.ptr - out) : 0;
@@ -131,8 +173,7 @@ std::size_t FixedText(double magnitude, int places, char* out) {
 // (14 significant digits are finer than a double's 2^-52 only by a factor above 20).
 constexpr int kDistinctPlaces = 14;
 
-void Num_AppendText(std::string* out, int places, double value) {
-    if (out == nullptr) return;
+std::size_t Num_WriteText(char* out, int places, double value) {
     const int p = std::min(places, kMaxPlaces);
     const double exact = value;
     // The nudge and the cut below work on the binary value: above 2^24 the nudge is lost and
@@ -148,8 +189,8 @@ void Num_AppendText(std::string* out, int places, double value) {
         // Within 14 characters the cut text, when it reads back and is no longer, is that very
         // text: the common case ends here without the cut text.
         if (p >= 1 && p <= kDistinctPlaces && digits > 0 && length <= static_cast<std::size_t>(p)) {
-            out->append(shortest, length);
-            return;
+            std::memcpy(out, shortest, length);
+            return length;
         }
     }
     // The cut below truncates: values such as 1234.565, stored a little below, go up first.
@@ -172,11 +213,18 @@ void Num_AppendText(std::string* out, int places, double value) {
         const std::string_view candidate(shortest, length);
         const bool fits = p >= 1 ? length <= static_cast<std::size_t>(p) : Decimals(candidate) <= 8;
         if (fits && (length < size || !ReadsBackAs(std::string_view(text, size), exact))) {
-            out->append(candidate);
-            return;
+            std::memcpy(out, shortest, length);
+            return length;
         }
     }
-    out->append(text, size);
+    std::memcpy(out, text, size);
+    return size;
+}
+
+void Num_AppendText(std::string* out, int places, double value) {
+    if (out == nullptr) return;
+    char text[kNumTextMax];
+    out->append(text, Num_WriteText(text, places, value));
 }
 
 const char* Num_ToText(int places, double value) {

@@ -5,6 +5,7 @@
 // again (Num_ToTextGrouped also overwrites the Num_ToText buffer).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The value with `places` decimals, cut to its first `places` characters (sign and point
@@ -14,6 +15,11 @@
 const char* Num_ToText(int places, double value);
 // Num_ToText's text appended to out, without the thread's buffer (for writers of many numbers).
 void Num_AppendText(std::string* out, int places, double value);
+// The most characters Num_ToText gives (a 309-digit integer part, a point, 64 places, a sign).
+inline constexpr std::size_t kNumTextMax = 400;
+// Num_ToText's text written at out, which has room for kNumTextMax characters; no terminator.
+// The count of characters written.
+std::size_t Num_WriteText(char* out, int places, double value);
 // As Num_ToText of the absolute value, with ',' between groups of three integer digits and '-'
 // in front for a negative value.
 const char* Num_ToTextGrouped(int places, double value);

@@ -546,19 +546,21 @@ Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
 StatusCode Qsip_SortByKey(List* securities) {
     const int count = List_Count(securities);
     if (count <= 1) return kStatusOk;
+    std::vector<const Qsip*> records;
     std::vector<KeyText> keys;
     std::vector<int> order;
     try {
-        keys.reserve(static_cast<size_t>(count));
-        order.resize(static_cast<size_t>(count));
+        records = List_Items<const Qsip>(securities);
+        keys.reserve(records.size());
+        order.resize(records.size());
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }
-    Qsip* record = nullptr;
-    if (List_First(securities, &record) == 1) {
-        do {
-            keys.push_back(record != nullptr ? KeyTextOf(record) : KeyText{});
-        } while (List_Next(securities, &record) == 1);
+    // The records of a large portfolio lie far apart: the next ones are asked for ahead.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+        keys.push_back(records[i] != nullptr ? KeyTextOf(records[i]) : KeyText{});
     }
     const auto before = [](const KeyText& a, const KeyText& b) {
         return std::strcmp(a.text, b.text) < 0;

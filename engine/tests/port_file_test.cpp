@@ -575,6 +575,44 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// A legacy lot numbered 0 (or below) was saved without a number and read back as lot 1, beside
+// the file's own lot 1. Such a lot takes the lowest number no lot has, and a save keeps it.
+TEST_F(PortFileTest, LegacyLotNumberedZeroKeepsItsNumberThroughASave) {
+    struct Row {
+        const char* first;  // lot number lines of AAA, BBB and CCC
+        const char* second;
+        const char* third;
+        int numbers[3];  // after the read, in file order
+    };
+    const Row rows[] = {
+        {"0", "1", "2", {3, 1, 2}},
+        {"0", "9", "-4", {1, 9, 2}},
+        {"5", "9", "2", {5, 9, 2}},
+    };
+    const std::string fixture = qmk_test::ReadFile(Fixture("legacy-v4.txt"));
+    for (const Row& row : rows) {
+        std::string legacy = Replaced(fixture, "1:50:AAA\n1:53:5\n",
+                                      std::string("1:50:AAA\n1:53:") + row.first + "\n");
+        legacy = Replaced(legacy, "1:50:BBB\n1:53:9\n",
+                          std::string("1:50:BBB\n1:53:") + row.second + "\n");
+        legacy = Replaced(legacy, "1:50:CCC\n1:53:2\n",
+                          std::string("1:50:CCC\n1:53:") + row.third + "\n");
+        qmk_test::WriteFile(Temp("numbers.txt"), legacy);
+        Port read;
+        ASSERT_EQ(Port_ReadLegacy(read.get(), Temp("numbers.txt").c_str()), kStatusOk);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(LotAt(read.get(), i)->number, row.numbers[i]) << row.first << " lot " << i;
+        }
+        ASSERT_EQ(Port_WriteXml(Temp("numbers.qmk").c_str(), PortFileInfo{}, read.get()),
+                  kStatusOk);
+        Port saved;
+        ASSERT_EQ(Port_ReadXml(Temp("numbers.qmk").c_str(), nullptr, saved.get()), kStatusOk);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(LotAt(saved.get(), i)->number, row.numbers[i]) << row.first << " lot " << i;
+        }
+    }
+}
+
 // The identifier, shares, CUSIP and IRS texts were written without their code page conversion:
 // a legacy file with a byte above 0x7F in one saved as a file that was not UTF-8 and could no
 // longer be opened ("File is corrupt").

@@ -199,6 +199,14 @@ std::vector<double> NumberTextValues() {
         std::memcpy(&bits_value, &bits, sizeof bits_value);
         if (std::isfinite(bits_value) && std::fabs(bits_value) < 1e20) values.push_back(bits_value);
     }
+    // Few decimals up to and beyond 2^50, where the text is built from the scaled integer.
+    std::uniform_int_distribution<std::uint64_t> mantissa(1, std::uint64_t{1} << 53);
+    for (int decimals = 0; decimals <= 11; ++decimals) {
+        for (int i = 0; i < 200; ++i) {
+            const double scaled = static_cast<double>(mantissa(random) >> (i % 40));
+            values.push_back(scaled / std::pow(10.0, decimals));
+        }
+    }
     return values;
 }
 
@@ -211,12 +219,18 @@ TEST(NumText, FastTextMatchesThePrintfRulesOverManyValues) {
             const std::string expected = PrintfNumberText(p, value);
             std::string appended = "<";
             Num_AppendText(&appended, p, value);
+            char written[kNumTextMax];
+            const std::string direct(written, Num_WriteText(written, p, value));
             ++compared;
-            if (Num_ToText(p, value) == expected && appended == "<" + expected) continue;
+            if (Num_ToText(p, value) == expected && appended == "<" + expected &&
+                direct == expected) {
+                continue;
+            }
             if (++differ <= 10) {
                 ADD_FAILURE() << "places " << p << ", value " << std::setprecision(17) << value
                               << ": \"" << Num_ToText(p, value) << "\", appended \"" << appended
-                              << "\", printf rules \"" << expected << '"';
+                              << "\", written \"" << direct << "\", printf rules \"" << expected
+                              << '"';
             }
         }
     }
