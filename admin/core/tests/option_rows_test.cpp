@@ -145,7 +145,9 @@ TEST_F(MakerPrice, TextIsTheShortestThatKeepsTheAmount) {
         const std::string text = Admin_MakerPriceText(row);
         EXPECT_LE(text.size(), 5u) << row.key;
         EXPECT_NEAR(std::atof(text.c_str()), price, 0.005) << row.key;
-        if (text.find('.') != std::string::npos) EXPECT_NE(text.back(), '0') << text;
+        if (text.find('.') != std::string::npos) {
+            EXPECT_NE(text.back(), '0') << text;
+        }
     }
 }
 
