@@ -222,6 +222,12 @@ void CTvViewform::RegisterCommands() {
         });
         plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(grid_ != nullptr); });
     }
+    // Clear empties the selected rows' lots; without a selection there is nothing to clear.
+    OnCommand(kCmdClear, [this] {
+        if (grid_) grid_->RowCommand(kCmdClear);
+    });
+    plat::CmdTarget::OnUpdate(
+        kCmdClear, [this](plat::CmdUI& ui) { ui.Enable(grid_ && grid_->HasSelectedRows()); });
     OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
     OnCommandRange(kCmdNoteFirst, kCmdNoteLast,
                    [this](int id) { InsertNote(id - kCmdNoteFirst + 1); });
@@ -726,10 +732,11 @@ int CTvViewform::PrintHoldingsTo(const std::string& printer) {
 void CTvViewform::ShowOptions() {
     QWidget* owner =
         plat::Application::Instance() ? plat::Application::Instance()->MainWindow() : nullptr;
-    TvOptions_Show(owner, *this, GetPortfolio(), [this](int) {
-        // The grid's rows and columns follow the limit with the grid itself.
+    TvOptions_Show(owner, *this, GetPortfolio(), [this](int maximum) {
+        if (grid_) grid_->SetupRows(maximum);
         for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
             UpdateNoteMenu(index);
+        if (grid_) grid_->ShowColumns();
         if (QWidget* window = form_ ? form_->widget() : nullptr)
             Layout(window->width(), window->height());
     });
