@@ -83,6 +83,9 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
     {kFormTitle2, "Mask Title 2", "Error Title 2"},
 };
 
+// A long check message wraps instead of running across the screen.
+constexpr int kTipMaxWidth = 400;
+
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
 const int kWaitingCommands[] = {
@@ -408,6 +411,7 @@ void CTvViewform::CreateToolTips() {
     if (tips_[0]) return;
     for (int rule = 0; rule < kCheckedFields; ++rule) {
         auto tip = std::make_unique<plat::ToolTip>();
+        tip->SetMaxTipWidth(kTipMaxWidth);
         tip->AddTool(CheckedWindow(rule), Setting("Input", kChecked[rule].error_key));
         tip->Activate(false);
         tips_[rule] = std::move(tip);
