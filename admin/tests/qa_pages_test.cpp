@@ -161,6 +161,41 @@ TEST_F(OptionSheet, ImportTypeShowsTheGroupsItUses) {
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 
+TEST_F(OptionSheet, ImportGroupsShownByATypeChangeTakeNoFocus) {
+    qmk_test::WriteFile(ApplFile(0), "[Import]\r\nType = Cusip/Shares\r\n");
+    const StatusCode rc = RunSheet(0, [&](test::ModalCtx& c) {
+        QWidget* page = ShowTab(c, 3);
+        QWidget* type = On(page, 1353).widget();
+        ASSERT_NE(type, nullptr);
+        type->setFocus();
+        ASSERT_EQ(c.window->focusWidget(), type);
+        // The next type down the list is "Custom (Fixed)": its groups appear around the field.
+        On(page, 1353).key(Qt::Key_Down);
+        ASSERT_EQ(On(page, 1353).text(), "Custom (Fixed)");
+        EXPECT_TRUE(On(page, 1367).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        // The name had the focus when its group went: the type takes it, and the name shown
+        // again does not take it back.
+        On(page, 1367).widget()->setFocus();
+        ASSERT_EQ(c.window->focusWidget(), On(page, 1367).widget());
+        On(page, 1353).select("Cusip/Shares");
+        EXPECT_FALSE(On(page, 1367).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        On(page, 1353).select("Custom (Field)");
+        EXPECT_TRUE(On(page, 1367).isVisible());
+        EXPECT_TRUE(On(page, 1131).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        // A field kept by the change keeps the focus.
+        On(page, 1354).widget()->setFocus();
+        On(page, 1353).select("SEI Assets");
+        EXPECT_TRUE(On(page, 1357).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), On(page, 1354).widget());
+        Press(c, IDCANCEL);
+    });
+    EXPECT_EQ(rc, kStatusUserAbort);
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
 TEST_F(OptionSheet, StoredExportScheduleSurvivesATypeChange) {
     qmk_test::WriteFile(ApplFile(0), "[Export]\r\nType = GEMS\r\nSchedule = E1\r\n");
     const StatusCode rc = RunSheet(0, [&](test::ModalCtx& c) {
