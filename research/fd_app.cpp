@@ -2,6 +2,7 @@
 
 #include "comm/news.h"
 #include "foundation/settings.h"
+#include "framework/command_images.h"
 #include "framework/control_sheet.h"
 #include "framework/frame.h"
 #include "platform/ui/doc_view.h"
@@ -71,6 +72,9 @@ void FdApp_RegisterResources() {
     plat::RegisterToolBar(
         {kFrameToolBarId,
          {kCmdEditCut, kCmdEditCopy, kCmdEditPaste, 0, ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});
+    // Every listed command is a shared one: the framework draws them all. Cut, Copy and Paste
+    // lead the list, so the tool bar's buttons take the strip's first three squares.
+    CommandImages_Register(kFdMenuBitmapIds, {});
     plat::res::RegisterStrings(
         {{kResource, "Fendral\n\nQmk\nQMK Portfolio (*.qmk)\n.qmk\nQmk.Portfolio\nQMK Portfolio"},
          {kFdCmdConnect, "Connect to or disconnect from the server\nToggle Connection"},

@@ -2,19 +2,12 @@
 
 #include "framework/app.h"
 #include "framework/bill_viewer.h"
+#include "framework/command_images.h"
 #include "framework/frame.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
 #include "valuation/opt_standard_res.h"
 #include "valuation/tv_doc.h"
-
-#include <QApplication>
-#include <QFont>
-#include <QIcon>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
 
 #include <vector>
 
@@ -35,83 +28,15 @@ constexpr uint16_t VK_UP = 0x26;
 constexpr uint16_t VK_DOWN = 0x28;
 constexpr uint16_t VK_F1 = 0x70;
 
-// The image of one command: the style's own where it has one, else a tinted square with a
-// letter.
-QPixmap CommandImage(int id, int size) {
-    QStyle* style = QApplication::style();
-    QStyle::StandardPixmap standard = QStyle::SP_CustomBase;
-    switch (id) {
-        case 57600:
-            standard = QStyle::SP_FileIcon;
-            break;
-        case 57601:
-            standard = QStyle::SP_DialogOpenButton;
-            break;
-        case 57603:
-            standard = QStyle::SP_DialogSaveButton;
-            break;
-        case 57643:
-            standard = QStyle::SP_ArrowBack;
-            break;
-        case 19100:
-            standard = QStyle::SP_DriveNetIcon;
-            break;
-        default:
-            break;
-    }
-    if (standard != QStyle::SP_CustomBase && style) {
-        const QPixmap pixmap = style->standardIcon(standard).pixmap(size, size);
-        if (!pixmap.isNull()) return pixmap;
-    }
-    struct Mark {
-        int id;
-        const char* letter;
-        QColor color;
-    };
-    static const Mark kMarks[] = {
-        {57635, "X", QColor(160, 60, 60)},  {57634, "C", QColor(60, 100, 160)},
-        {57637, "V", QColor(60, 130, 60)},  {1200, "R", QColor(120, 80, 150)},
-        {1300, "E", QColor(40, 120, 160)},  {1401, "P", QColor(170, 110, 30)},
-        {1201, "R", QColor(150, 110, 180)}, {1301, "E", QColor(80, 160, 200)},
-        {1402, "P", QColor(210, 150, 60)},  {1521, "O", QColor(90, 90, 90)},
-        {1522, "$", QColor(40, 130, 80)},   {1523, "B", QColor(200, 140, 20)},
-        {1524, "M", QColor(130, 100, 60)},  {19014, "F", QColor(70, 70, 150)},
-        {19016, "G", QColor(50, 140, 140)}, {19013, "O", QColor(110, 110, 110)},
-    };
-    QColor color(100, 100, 100);
-    const char* letter = "?";
-    for (const Mark& mark : kMarks)
-        if (mark.id == id) {
-            color = mark.color;
-            letter = mark.letter;
-        }
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(color);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
-    QFont font = painter.font();
-    font.setPixelSize(size * 2 / 3);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromLatin1(letter));
-    return QPixmap::fromImage(image);
-}
-
-// One strip of the images of the menu-image commands, in their order.
-QPixmap Strip(int size) {
-    int count = 0;
-    while (kTvMenuBitmaps[count] != -1) ++count;
-    QImage strip(size * count, size, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter painter(&strip);
-    for (int n = 0; n < count; ++n)
-        painter.drawPixmap(n * size, 0, CommandImage(kTvMenuBitmaps[n], size));
-    return QPixmap::fromImage(strip);
-}
+// The program's own commands drawn as letters (the framework draws the shared ones).
+const CommandMark kTvMarks[] = {
+    {1200, "R", QColor(120, 80, 150)}, {1300, "E", QColor(40, 120, 160)},
+    {1401, "P", QColor(170, 110, 30)}, {1201, "R", QColor(150, 110, 180)},
+    {1301, "E", QColor(80, 160, 200)}, {1402, "P", QColor(210, 150, 60)},
+    {1521, "O", QColor(90, 90, 90)},   {1522, "$", QColor(40, 130, 80)},
+    {1523, "B", QColor(200, 140, 20)}, {1524, "M", QColor(130, 100, 60)},
+    {19014, "F", QColor(70, 70, 150)}, {19016, "G", QColor(50, 140, 140)},
+};
 
 // The platform keeps a pointer to the menu: it lives for the process.
 const MenuTemplate& Menu() {
@@ -311,10 +236,7 @@ void RegisterTexts() {
         {19016, "Read the grid aloud\nRead from Grid"},
         {19100, "Visit QMK Systems' Web Site\nTolvane on the Web"},
     });
-    RegisterImage(kMenuStrip16, Strip(16));
-    RegisterImage(kToolStrip24, Strip(24));
-    RegisterImage(kToolStrip24 + 1, Strip(32));
-    RegisterImage(kToolStrip24 + 2, Strip(48));
+    CommandImages_Register(kTvMenuBitmaps, kTvMarks);
 }
 
 }  // namespace

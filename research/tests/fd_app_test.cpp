@@ -9,6 +9,7 @@
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
 #include "foundation/settings.h"
+#include "framework/frame.h"
 #include "framework/framework_res.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/modaltest.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/testing/layout_check.h"
+#include "research/core/fd_identity.h"
 #include "research/core/tests/research_fixture.h"
 #include "research/fd_frame.h"
 #include "research/fd_options.h"
@@ -26,10 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMainWindow>
+#include <QToolBar>
 
 #include <sys/stat.h>
 
@@ -114,6 +119,32 @@ TEST_F(FdProgramTest, FrameHasNoMaximiseBoxAndKeepsTheFontsDefaultSize) {
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "no sizing border";
     EXPECT_EQ(window->windowTitle().toStdString(), "Fendral");
     SavePng(window, "fendral32-frame.png");
+}
+
+TEST_F(FdProgramTest, ToolBarAndMenuCommandsShowImages) {
+    Open();
+    plat::ToolBar& bar = frame_->GetToolBar();
+    const std::vector<int> buttons = bar.Buttons();
+    ASSERT_FALSE(buttons.empty());
+    std::vector<QImage> images;
+    for (int id : buttons) {
+        if (id == ID_NEWS_BUTTON || id == ID_UPGRADE_BUTTON) {
+            EXPECT_FALSE(bar.HasImage(id)) << id << ": a text button keeps no image";
+            continue;
+        }
+        EXPECT_TRUE(bar.HasImage(id)) << id;
+        for (QAction* action : bar.widget()->actions())
+            if (action->data().toInt() == id)
+                images.push_back(action->icon().pixmap(bar.ImageSize()).toImage());
+    }
+    ASSERT_EQ(images.size(), 3u) << "Cut, Copy and Paste";
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    for (int n = 0; kFdMenuBitmapIds[n] != -1; ++n) {
+        QAction* action = frame_->MenuAction(kFdMenuBitmapIds[n]);
+        ASSERT_NE(action, nullptr) << kFdMenuBitmapIds[n];
+        EXPECT_FALSE(action->icon().isNull()) << kFdMenuBitmapIds[n];
+    }
 }
 
 TEST_F(FdProgramTest, ConnectTextFollowsTheSession) {

@@ -1,13 +1,17 @@
 // The Options sheet with its Standard page, driven offscreen through the modal test hook: the
 // locks of section Input, the lot limit's clamping, the program size and its restart notice,
-// Cancel, list values outside their lists, and the lowered lot limit with a lot above it.
+// Cancel, list values outside their lists, the lowered lot limit with a lot above it, and the
+// news fetched when Privacy/"Send User" goes on.
 #include "valuation/opt_standard.h"
+#include "comm/tests/peers/web_peers.h"
 #include "engine/lots.h"
+#include "foundation/appl.h"
 #include "foundation/framework_settings.h"
 #include "foundation/settings.h"
 #include "framework/option_binder.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
+#include "testsupport/test_env.h"
 #include "valuation/core/lot_limit.h"
 #include "valuation/opt_standard_res.h"
 #include "valuation/tests/tv_fixture.h"
@@ -18,8 +22,12 @@
 #include <QFocusEvent>
 #include <QTabWidget>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -160,6 +168,56 @@ TEST_F(StandardPage, RowsFollowTheirSettings) {
         IDOK);
     EXPECT_FALSE(Setting_GetBool("Input", "IRS"));
     EXPECT_EQ(Stored("File", "Path"), "/typed/portfolios");
+}
+
+// A local status service, trusted through the CA bundle beside the program.
+class SendUserNews : public StandardPage {
+protected:
+    static constexpr const char* kKey = "0123456789abcdef0123456789abcdef01234567";
+    void SetUp() override {
+        ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
+        folder_ = qmk_test::MakeTempDir("tvnews");
+        ASSERT_EQ(mkdir((folder_ + "/ssl").c_str(), 0700), 0);
+        qmk_test::WriteFile(folder_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        // The identity takes the program folder when it is set.
+        Appl_SetProgramFolder(folder_.c_str());
+        StandardPage::SetUp();
+        ASSERT_TRUE(server_.Start(ca_.cert_file, ca_.key_file, kKey,
+                                  {{"/api/qmkoffice/status", 200, 0, "text:<status/>", ""}}));
+        ASSERT_EQ(Setting_SetString("Communication", "Web Tools Host", server_.host().c_str()), 1);
+        ASSERT_EQ(Setting_SetString("Communication", "Web Tools Key", kKey), 1);
+    }
+    void TearDown() override {
+        StandardPage::TearDown();
+        Appl_SetProgramFolder(nullptr);
+    }
+    qmk_test::TestCa ca_;
+    std::string folder_;
+    webapi_test::WebServer server_;
+};
+
+// Privacy/"Send User" changed while the sheet runs (as its Support row would): only the change
+// from FALSE to TRUE asks for the news, at once.
+TEST_F(SendUserNews, TurnedOnFetchesTheNewsAtOnce) {
+    const struct {
+        const char* before;
+        const char* after;
+        size_t requests;  // the status requests seen so far
+    } kCases[] = {
+        {"TRUE", "FALSE", 0}, {"TRUE", "TRUE", 0}, {"FALSE", "FALSE", 0}, {"FALSE", "TRUE", 1}};
+    for (const auto& c : kCases) {
+        ASSERT_EQ(Setting_SetString("Privacy", "Send User", c.before), 1);
+        Run(
+            [&](test::ModalCtx&) {
+                EXPECT_EQ(Setting_SetString("Privacy", "Send User", c.after), 1);
+            },
+            IDOK);
+        for (int i = 0; i < 100 && server_.Requests().size() < c.requests; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(server_.Requests().size(), c.requests) << c.before << " to " << c.after;
+    }
+    ASSERT_EQ(server_.Requests().size(), 1u) << tv_test::FileBytes(dir + "/debug.txt");
+    EXPECT_NE(server_.Requests()[0].path.find("/api/qmkoffice/status"), std::string::npos);
 }
 
 // A portfolio whose lot 12 lies above the maximum of 10 the user types.
