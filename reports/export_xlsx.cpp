@@ -413,7 +413,8 @@ private:
         request.date1 = date1_;
         request.date2 = date2_;
         request.thousands = 0;
-        request.convert = 0;  // prices stay in the security's own currency
+        request.convert = 0;      // prices stay in the security's own currency
+        request.fill_fields = 0;  // the sheet is written from each row's context
         // The lots by number, found once: a search per row would grow with the square of
         // the lot count.
         std::unordered_map<int, PortLot*> lots;
