@@ -121,7 +121,20 @@ bool KeepsDollars(int type) {
 
 }  // namespace
 
+namespace {
+thread_local const CalcSettings* t_scoped_settings = nullptr;
+}  // namespace
+
+CalcSettingsScope::CalcSettingsScope() : settings_(Calc_ReadSettings()), outer_(t_scoped_settings) {
+    t_scoped_settings = &settings_;
+}
+
+CalcSettingsScope::~CalcSettingsScope() {
+    t_scoped_settings = outer_;
+}
+
 CalcSettings Calc_ReadSettings() {
+    if (t_scoped_settings != nullptr) return *t_scoped_settings;
     CalcSettings s;
     s.stale_count = IntSetting(kSection, "Stale Count", 30);
     s.coupon_short = IntSetting(kSection, "Coupon Short", 60);

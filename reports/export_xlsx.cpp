@@ -421,6 +421,7 @@ private:
         for (PortLot* lot : List_Items<PortLot>(p_->lots)) lots.emplace(lot->number, lot);
         FieldRowCursor cursor;
         int number = 0;
+        const CalcSettingsScope settings;  // read once, not per lot
         for (;;) {
             FieldRow* raw = nullptr;
             if (Field_NextRow(&raw, request, p_, &cursor, &number) != kStatusOk) break;
