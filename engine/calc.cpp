@@ -119,13 +119,14 @@ bool KeepsDollars(int type) {
     }
 }
 
-}  // namespace
-
-namespace {
+// The settings of the calling thread's innermost CalcSettingsScope; null outside one.
 thread_local const CalcSettings* t_scoped_settings = nullptr;
+
 }  // namespace
 
-CalcSettingsScope::CalcSettingsScope() : settings_(Calc_ReadSettings()), outer_(t_scoped_settings) {
+CalcSettingsScope::CalcSettingsScope() : outer_(t_scoped_settings) {
+    t_scoped_settings = nullptr;  // an inner scope reads the settings as they stand now
+    settings_ = Calc_ReadSettings();
     t_scoped_settings = &settings_;
 }
 
