@@ -443,9 +443,20 @@ void CQaPageImport::OnTypeChange() {
     const char* type = SelectedText(1353);
     const int position = type ? Import_FindType(type) : -1;
     if (position >= 0) (void)Import_GetTypeOptions(position, &custom, &fixed_columns, &fields);
-    ShowRows(kRowCustom, custom != 0);
-    ShowRows(kRowFixed, fixed_columns != 0);
-    ShowRows(kRowFields, fields != 0);
+    // The groups appear without taking the focus: it stays where the user had it, and a field
+    // whose group goes hands it to the type rather than to the next control in the chain.
+    QWidget* const window = Item(1353).widget() ? Item(1353).widget()->window() : nullptr;
+    QWidget* const focused = window ? window->focusWidget() : nullptr;
+    ShowRows(kRowCustom | kRowFixed | kRowFields, false);
+    if (custom) ShowRows(kRowCustom, true);
+    if (fixed_columns) ShowRows(kRowFixed, true);
+    if (fields) ShowRows(kRowFields, true);
+    if (!window || !focused) return;
+    if (!focused->isVisibleTo(window)) {
+        Item(1353).Focus();
+    } else if (window->focusWidget() != focused) {
+        focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool CQaPageExport::OnCommand(int id, int code) {

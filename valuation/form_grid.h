@@ -35,4 +35,9 @@ public:
     // Runs a row command (Insert Row 1100, Delete Row 1101, Row Up 1102, Row Down 1103, Clear
     // 57632); false when the grid has no such command.
     virtual bool RowCommand(int id) { return false; }
+    // True while a block of rows is selected (Clear works on it alone).
+    virtual bool HasSelectedRows() const { return false; }
+    // After the options: the row count for the lot limit, then the columns the options show.
+    virtual void SetupRows(int rows) {}
+    virtual void ShowColumns() {}
 };

@@ -59,6 +59,12 @@ bool TvGridOnForm::RowCommand(int id) {
     return known;
 }
 
+bool TvGridOnForm::HasSelectedRows() const {
+    int first = 0;
+    int last = 0;
+    return grid_.widget() && grid_.GetSelectedRows(&first, &last) == 0;
+}
+
 void TvGridOnForm::LayOutForGrid() {
     QWidget* window = view_.widget();
     if (window) view_.Layout(window->width(), window->height());

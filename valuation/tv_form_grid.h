@@ -31,6 +31,9 @@ public:
     int CurrentRow() const override { return grid_.GetCurrentRow(); }
     void RefreshRow(int row) override;
     bool RowCommand(int id) override;
+    bool HasSelectedRows() const override;
+    void SetupRows(int rows) override { grid_.SetupRows(rows); }
+    void ShowColumns() override { grid_.ShowColumns(); }
 
     // CTvGridForm.
     void LayOutForGrid() override;

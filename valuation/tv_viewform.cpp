@@ -83,6 +83,9 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
     {kFormTitle2, "Mask Title 2", "Error Title 2"},
 };
 
+// A long check message wraps instead of running across the screen.
+constexpr int kTipMaxWidth = 400;
+
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
 const int kWaitingCommands[] = {
@@ -222,6 +225,12 @@ void CTvViewform::RegisterCommands() {
         });
         plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(grid_ != nullptr); });
     }
+    // Clear empties the selected rows' lots; without a selection there is nothing to clear.
+    OnCommand(kCmdClear, [this] {
+        if (grid_) grid_->RowCommand(kCmdClear);
+    });
+    plat::CmdTarget::OnUpdate(
+        kCmdClear, [this](plat::CmdUI& ui) { ui.Enable(grid_ && grid_->HasSelectedRows()); });
     OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
     OnCommandRange(kCmdNoteFirst, kCmdNoteLast,
                    [this](int id) { InsertNote(id - kCmdNoteFirst + 1); });
@@ -402,6 +411,7 @@ void CTvViewform::CreateToolTips() {
     if (tips_[0]) return;
     for (int rule = 0; rule < kCheckedFields; ++rule) {
         auto tip = std::make_unique<plat::ToolTip>();
+        tip->SetMaxTipWidth(kTipMaxWidth);
         tip->AddTool(CheckedWindow(rule), Setting("Input", kChecked[rule].error_key));
         tip->Activate(false);
         tips_[rule] = std::move(tip);
@@ -726,10 +736,11 @@ int CTvViewform::PrintHoldingsTo(const std::string& printer) {
 void CTvViewform::ShowOptions() {
     QWidget* owner =
         plat::Application::Instance() ? plat::Application::Instance()->MainWindow() : nullptr;
-    TvOptions_Show(owner, *this, GetPortfolio(), [this](int) {
-        // The grid's rows and columns follow the limit with the grid itself.
+    TvOptions_Show(owner, *this, GetPortfolio(), [this](int maximum) {
+        if (grid_) grid_->SetupRows(maximum);
         for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
             UpdateNoteMenu(index);
+        if (grid_) grid_->ShowColumns();
         if (QWidget* window = form_ ? form_->widget() : nullptr)
             Layout(window->width(), window->height());
     });

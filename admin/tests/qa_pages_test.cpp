@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -138,6 +139,58 @@ TEST_F(OptionSheet, EveryPageOfTheEstateSheetLaysOutAndOkChangingNothingStoresNo
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 
+TEST_F(OptionSheet, GiftSheetShowsItsOwnRowsOnEveryPageAndStoresTheGiftPrice) {
+    const StatusCode rc = RunSheet(3, [&](test::ModalCtx& c) {
+        const std::vector<std::string> titles = TabTitles(c);
+        ASSERT_EQ(titles, (std::vector<std::string>{"Standard", "Methodology", "Communication",
+                                                    "Report", "Billing"}));
+        admin_test::CheckLayoutAndSave(c.window, "qmkadmin-brismel-options-sheet");
+        for (int tab = 0; tab < 5; ++tab) {
+            admin_test::CheckLayoutAndSave(ShowTab(c, tab),
+                                           "qmkadmin-brismel-options-" + titles[tab]);
+        }
+        QWidget* page = ShowTab(c, 0);
+        EXPECT_FALSE(On(page, 1074).isVisible()) << "no IRS mode";
+        EXPECT_TRUE(On(page, 1075).isVisible());
+        auto* folders = On(page, 1017).widget()->findChild<QComboBox*>();
+        ASSERT_NE(folders, nullptr);
+        EXPECT_TRUE(folders->itemText(0).endsWith("Brismel")) << folders->itemText(0).toStdString();
+        page = ShowTab(c, 1);
+        for (int id : {1005, 1007, 1010, 1006, 1009, 1012, 1013})
+            EXPECT_TRUE(On(page, id).isVisible()) << id;
+        EXPECT_FALSE(On(page, 1011).isVisible()) << "payments default";
+        page = ShowTab(c, 3);
+        for (int id : {1349, 1350, 1351, 1353}) EXPECT_TRUE(On(page, id).isVisible()) << id;
+        for (int id : {1094, 6710, 6711, 6712}) EXPECT_FALSE(On(page, id).isVisible()) << id;
+        // The opposite of the default shown, so that the change is stored.
+        const std::string note = On(page, 1350).text();
+        EXPECT_TRUE(note == "No" || note == "Yes") << note;
+        On(page, 1350).select(note == "Yes" ? "No" : "Yes");
+        page = ShowTab(c, 4);
+        const struct {
+            int id;
+            int top;
+        } prices[] = {{1012, 39}, {1010, 54}, {1011, 69}, {1013, 84}};
+        for (const auto& price : prices) {
+            EXPECT_TRUE(On(page, price.id).isVisible()) << price.id;
+            EXPECT_EQ(On(page, price.id).widget()->y(), Dpi_DialogUnitsToPixelsY(price.top))
+                << price.id;
+        }
+        for (int id : {1004, 1005, 1006, 1007, 1008, 1077, 1080, 1082})
+            EXPECT_FALSE(On(page, id).isVisible()) << id;
+        On(page, 1012).setText("9.75");
+        Press(c, IDOK);
+    });
+    EXPECT_EQ(rc, kStatusOk);
+    const std::string file = ReadFile(ApplFile(3));
+    EXPECT_NE(file.find("34 = 9.75\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Note Excluded Dividends = "), std::string::npos) << file;
+    for (const char* absent :
+         {"IRS", "Show Accruals Default", "Research", "Note Excluded Accruals"})
+        EXPECT_EQ(file.find(absent), std::string::npos) << absent << "\n" << file;
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
 TEST_F(OptionSheet, ImportTypeShowsTheGroupsItUses) {
     qmk_test::WriteFile(ApplFile(0), "[Import]\r\nType = SunGard\r\n");
     const std::vector<int> custom = {1367, 1369}, fixed = {1357, 1358, 1363, 1365},
@@ -155,6 +208,41 @@ TEST_F(OptionSheet, ImportTypeShowsTheGroupsItUses) {
         expect_groups(page, false, false, false);
         On(page, 1353).select("Custom (Fixed)");
         expect_groups(page, true, true, false);
+        Press(c, IDCANCEL);
+    });
+    EXPECT_EQ(rc, kStatusUserAbort);
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
+TEST_F(OptionSheet, ImportGroupsShownByATypeChangeTakeNoFocus) {
+    qmk_test::WriteFile(ApplFile(0), "[Import]\r\nType = Cusip/Shares\r\n");
+    const StatusCode rc = RunSheet(0, [&](test::ModalCtx& c) {
+        QWidget* page = ShowTab(c, 3);
+        QWidget* type = On(page, 1353).widget();
+        ASSERT_NE(type, nullptr);
+        type->setFocus();
+        ASSERT_EQ(c.window->focusWidget(), type);
+        // The next type down the list is "Custom (Fixed)": its groups appear around the field.
+        On(page, 1353).key(Qt::Key_Down);
+        ASSERT_EQ(On(page, 1353).text(), "Custom (Fixed)");
+        EXPECT_TRUE(On(page, 1367).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        // The name had the focus when its group went: the type takes it, and the name shown
+        // again does not take it back.
+        On(page, 1367).widget()->setFocus();
+        ASSERT_EQ(c.window->focusWidget(), On(page, 1367).widget());
+        On(page, 1353).select("Cusip/Shares");
+        EXPECT_FALSE(On(page, 1367).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        On(page, 1353).select("Custom (Field)");
+        EXPECT_TRUE(On(page, 1367).isVisible());
+        EXPECT_TRUE(On(page, 1131).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), type);
+        // A field kept by the change keeps the focus.
+        On(page, 1354).widget()->setFocus();
+        On(page, 1353).select("SEI Assets");
+        EXPECT_TRUE(On(page, 1357).isVisible());
+        EXPECT_EQ(c.window->focusWidget(), On(page, 1354).widget());
         Press(c, IDCANCEL);
     });
     EXPECT_EQ(rc, kStatusUserAbort);

@@ -48,6 +48,7 @@ inline constexpr int kCmdInsertRow = 1100;
 inline constexpr int kCmdDeleteRow = 1101;
 inline constexpr int kCmdRowUp = 1102;
 inline constexpr int kCmdRowDown = 1103;
+inline constexpr int kCmdClear = 57632;
 inline constexpr int kCmdFind = 1500;
 inline constexpr int kCmdLookupPutCall = 1521;
 inline constexpr int kCmdLookupCurrency = 1522;

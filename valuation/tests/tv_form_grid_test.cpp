@@ -74,4 +74,32 @@ TEST_F(TvFormGridTest, RowCommandsOfTheViewReachTheGrid) {
     });
 }
 
+TEST_F(TvFormGridTest, ClearOfTheViewEmptiesTheSelectedRowsOnly) {
+    OpenPortfolio("Smith", "2024-01-17", 0, {"A", "B", "C", "D", "E"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
+        CTvGrid& g = grid.Grid();
+        g.GotoCell(0, 1);
+        plat::CmdUI none(kCmdClear);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &none));
+        EXPECT_FALSE(none.enabled());  // no selection: nothing to clear
+        EXPECT_TRUE(view.OnCmdMsg(kCmdClear, nullptr));
+        EXPECT_EQ(Numbers(), "1 2 3 4 5");
+
+        g.SelectRange(0, 1, 2, 3);
+        plat::CmdUI some(kCmdClear);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &some));
+        EXPECT_TRUE(some.enabled());
+        EXPECT_TRUE(view.OnCmdMsg(kCmdClear, nullptr));
+        // Cleared rows keep their place: the others are not renumbered.
+        EXPECT_EQ(Numbers(), "1 5");
+        EXPECT_EQ(g.GetCellText(0, 1), "");
+        EXPECT_EQ(g.GetCellText(0, 4), "E");
+        EXPECT_EQ(g.GetCurrentRow(), 1);
+        EXPECT_EQ(grid.LookupPauses(), 0);
+        plat::CmdUI after(kCmdClear);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &after));
+        EXPECT_FALSE(after.enabled());  // the selection went with the lots
+    });
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The form view's Options command: the sheet runs, a lowered limit with a lot above it asks
-// first, and afterwards the note captions follow their settings.
+// first, and afterwards the note captions and the grid follow their settings.
 #include "engine/lots.h"
 #include "foundation/settings.h"
 #include "platform/ui/modaltest.h"
@@ -7,6 +7,7 @@
 #include "platform/ui/sheets.h"
 #include "valuation/opt_standard_res.h"
 #include "valuation/tests/viewform_host.h"
+#include "valuation/tv_form_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace {
 namespace test = plat::test;
 
 class ViewOptions : public tv_test::ViewformTest {};
+
+constexpr int kNameColumn = 7;  // the security names
 
 TEST_F(ViewOptions, OptionsCommandRunsTheSheetAndRefreshesTheNoteCaptions) {
     OpenPortfolio("Smith", "2024-03-15", 0, {"459200101"});
@@ -48,6 +51,45 @@ TEST_F(ViewOptions, LoweredLimitWithALotAboveItAsksAndNoDeletesTheLot) {
     EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 10);
     EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusNotFound);
     EXPECT_EQ(Port_FindLot(P(), 1, nullptr), kStatusOk);
+}
+
+TEST_F(ViewOptions, GridFollowsTheLotLimitAndTheColumnOptions) {
+    ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 1000), 1);
+    ASSERT_EQ(Setting_SetBool("Input", "Show Name", 0), 1);
+    OpenPortfolio("Smith", "2024-03-15", 0, {"459200101"});
+    TvGridOnForm* grid = nullptr;
+    RunView(
+        [&](CTvViewform& view) {
+            CTvGrid& g = grid->Grid();
+            ASSERT_EQ(g.GetNumberRows(), 1000);
+            ASSERT_EQ(g.GetColWidth(kNameColumn), 0);
+            const int narrow = g.widget()->width();
+            test::ExpectModal([&](test::ModalCtx& c) {
+                c.item(kOptMaximum).setText("200");
+                c.item(kOptName).select(1);  // No, Yes
+                tv_test::SaveDemo(c.window, "view_options_grid");
+                c.sheet->PressButton(plat::res::IDOK);
+            });
+            view.ShowOptions();
+            EXPECT_EQ(g.GetNumberRows(), 200);
+            EXPECT_GT(g.GetColWidth(kNameColumn), 0);
+            EXPECT_EQ(g.widget()->width(), narrow + g.GetColWidth(kNameColumn));
+            EXPECT_EQ(g.GetCellText(0, 0), "459200101");
+
+            test::ExpectModal([&](test::ModalCtx& c) {
+                c.item(kOptName).select(0);
+                c.sheet->PressButton(plat::res::IDOK);
+            });
+            view.ShowOptions();
+            EXPECT_EQ(g.GetColWidth(kNameColumn), 0);
+            EXPECT_EQ(g.widget()->width(), narrow);
+        },
+        900, 560,
+        [&](CTvViewform& view) {
+            auto made = std::make_unique<TvGridOnForm>(view);
+            grid = made.get();
+            view.SetGrid(std::move(made));
+        });
 }
 
 }  // namespace

@@ -370,7 +370,7 @@ TEST_F(TvViewformTest, CopyAndCutNeedAFocusedFieldWithASelection) {
         EXPECT_EQ(plat::Ansi(name->text()), "");
         EXPECT_EQ(plat::Ansi(QGuiApplication::clipboard()->text()), "Smith");
         // Commands whose pieces are not here yet stay disabled.
-        for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, kCmdFind,
+        for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, kCmdClear, kCmdFind,
                        kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity,
                        kCmdExtract, kCmdReadGrid}) {
             plat::CmdUI ui(id);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <string>
@@ -371,6 +372,35 @@ TEST(ToolTip, ActivateTakesTheTipsAwayAndBack) {
     tips.UpdateTipText(edit, "Whole shares only");
     tips.Activate(true);
     EXPECT_EQ(edit.widget()->toolTip(), "Whole shares only");
+}
+
+TEST(ToolTip, LongTipWrapsWithinTheMaximumWidth) {
+    Fixture f;
+    ToolTip tips;
+    Wnd edit = Wnd(&f.window).Item(6);
+    tips.SetMaxTipWidth(400);
+    const QString words =
+        QString("The account must hold at least three letters and no digits. ").repeated(4);
+    const QString unbroken = QString(120, QLatin1Char('W'));  // no word boundary at all
+    for (const QString& text : {words, unbroken}) {
+        tips.AddTool(edit, Ansi(text));
+        const QString shown = edit.widget()->toolTip();
+        EXPECT_GT(shown.count(QLatin1Char('\n')), 0) << "a long tip wraps";
+        QString joined = shown;
+        EXPECT_EQ(joined.remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString(text).remove(QLatin1Char(' ')))
+            << "no letter lost";
+        // The tip window Qt opens for it stays within the limit.
+        QToolTip::showText(edit.widget()->mapToGlobal(QPoint(2, 2)), shown, edit.widget());
+        QWidget* label = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "qtooltip_label" && top->isVisible()) label = top;
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->width(), 400);
+        QToolTip::hideText();
+    }
+    tips.UpdateTipText(edit, "Too short");
+    EXPECT_EQ(edit.widget()->toolTip(), "Too short") << "a short tip stays one line";
 }
 
 TEST(Clipboard, TextRoundTripInTheCodePageWithCrLf) {
