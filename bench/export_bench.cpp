@@ -6,9 +6,12 @@
 //
 //   WorkbookFull    Export_WriteXlsx, full layout (type 4), of the Date of Death report
 //   WorkbookSimple  the same in the simple layout (type 5)
-//   XlsxAlone       libxlsxwriter alone writing cells of the same shape (per lot the number,
-//                   shares, description, a quote line with date, high, low and kind, the value):
-//                   the reference; the goal is the full workbook within twice its time
+//   XlsxAlone       libxlsxwriter alone writing as many cells of the same shape as the full
+//                   layout of the generated portfolio (per lot about 6.7 texts and 4.1 numbers on
+//                   4.7 rows and an empty one: the number, shares and name, two description
+//                   lines, a quote line with date, high, low, kind and value, in 7 of 10 lots a
+//                   dividend line, in 1 of 10 an adjusted mean): the reference; the goal is the
+//                   full workbook within twice its time
 // Everything goes to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -99,15 +102,25 @@ void BM_XlsxAlone(benchmark::State& state) {
         for (int lot = 1; lot <= lots; ++lot) {
             const std::string number = std::to_string(lot) + ")";
             const std::string name = "SECURITY NUMBER " + std::to_string(lot) + " (123456789)";
+            const std::string acquired =
+                "Acquired on 01/" + std::to_string(10 + lot % 20) + "/2023";
             worksheet_write_string(sheet, row, 0, number.c_str(), right);
             worksheet_write_number(sheet, row, 1, 100 + lot, right);
             worksheet_write_string(sheet, row, 2, name.c_str(), nullptr);
+            worksheet_write_string(sheet, ++row, 2, "Cloud City Stock Market", nullptr);
+            worksheet_write_string(sheet, ++row, 2, acquired.c_str(), nullptr);
             ++row;
             worksheet_write_string(sheet, row, 2, "03/15/2024", nullptr);
             worksheet_write_number(sheet, row, 3, 101.25 + lot, price);
             worksheet_write_number(sheet, row, 4, 99.75 + lot, price);
             worksheet_write_string(sheet, row, 5, "H/L", nullptr);
             worksheet_write_number(sheet, row, 8, 10050.0 + lot, amount);
+            if (lot % 10 < 7) {
+                worksheet_write_string(sheet, ++row, 2,
+                                       "Div: 1.33 Ex: 03/13/2024 Rec: 03/16/2024 Pay: 03/18/2024",
+                                       nullptr);
+            }
+            if (lot % 10 == 0) worksheet_write_number(sheet, row, 6, 216.5 + lot, price);
             row += 2;
         }
         if (workbook_close(book) != LXW_NO_ERROR) {

@@ -119,9 +119,23 @@ bool KeepsDollars(int type) {
     }
 }
 
+// The settings of the calling thread's innermost CalcSettingsScope; null outside one.
+thread_local const CalcSettings* t_scoped_settings = nullptr;
+
 }  // namespace
 
+CalcSettingsScope::CalcSettingsScope() : outer_(t_scoped_settings) {
+    t_scoped_settings = nullptr;  // an inner scope reads the settings as they stand now
+    settings_ = Calc_ReadSettings();
+    t_scoped_settings = &settings_;
+}
+
+CalcSettingsScope::~CalcSettingsScope() {
+    t_scoped_settings = outer_;
+}
+
 CalcSettings Calc_ReadSettings() {
+    if (t_scoped_settings != nullptr) return *t_scoped_settings;
     CalcSettings s;
     s.stale_count = IntSetting(kSection, "Stale Count", 30);
     s.coupon_short = IntSetting(kSection, "Coupon Short", 60);

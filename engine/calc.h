@@ -178,8 +178,23 @@ struct CalcSettings {
     bool note_excluded_accruals;   // "Report"/"Note Excluded Accruals", FALSE
 };
 
-// The current settings.
+// The current settings; inside a CalcSettingsScope of the calling thread, the scope's copy.
 CalcSettings Calc_ReadSettings();
+
+// Reads the settings once and answers Calc_ReadSettings from that copy on the calling thread
+// while it lives: a run that values thousands of lots with settings that do not change on the
+// way (an export) reads them once. Scopes nest; the inner one holds until it ends.
+class CalcSettingsScope {
+public:
+    CalcSettingsScope();
+    ~CalcSettingsScope();
+    CalcSettingsScope(const CalcSettingsScope&) = delete;
+    CalcSettingsScope& operator=(const CalcSettingsScope&) = delete;
+
+private:
+    CalcSettings settings_;
+    const CalcSettings* outer_;
+};
 
 // A new context in *context: zero-filled, comparison value and accrual kCalcNoComparison, the
 // lists empty. 0; -202 for a null address. Free with Calc_Destroy.

@@ -214,7 +214,10 @@ StatusCode LotValue_ComputeWith(Portfolio* portfolio, PortLot* lot, ReportType t
     }
     out->value = NewContext();
     out->income.reset();
-    QsipPtr record = Qsip_Make();
+    // One record per thread, reused: Qsip_Fetch rewrites all of it, and a fresh record per lot
+    // (a large allocation) cost a walk over thousands of lots a good part of its time.
+    thread_local QsipPtr record;
+    if (!record) record = Qsip_Make();
     if (!out->value || !record) return kStatusNoMemory;
     const char* identifier = args->identifier ? args->identifier : lot->identifier;
     (void)Qsip_Fetch(record.get(), portfolio->securities, identifier, date);

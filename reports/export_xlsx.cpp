@@ -413,13 +413,15 @@ private:
         request.date1 = date1_;
         request.date2 = date2_;
         request.thousands = 0;
-        request.convert = 0;  // prices stay in the security's own currency
+        request.convert = 0;      // prices stay in the security's own currency
+        request.fill_fields = 0;  // the sheet is written from each row's context
         // The lots by number, found once: a search per row would grow with the square of
         // the lot count.
         std::unordered_map<int, PortLot*> lots;
         for (PortLot* lot : List_Items<PortLot>(p_->lots)) lots.emplace(lot->number, lot);
         FieldRowCursor cursor;
         int number = 0;
+        const CalcSettingsScope settings;  // read once, not per lot
         for (;;) {
             FieldRow* raw = nullptr;
             if (Field_NextRow(&raw, request, p_, &cursor, &number) != kStatusOk) break;

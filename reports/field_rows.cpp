@@ -86,7 +86,8 @@ bool ValueInto(const Build& b, ReportType type, const LotValueArgs& args) {
         return false;
     }
     Calc_Differences(valued.value.get());
-    (void)Field_FillRow(b.row, valued.value.get(), b.request.format_name);
+    if (b.request.fill_fields)
+        (void)Field_FillRow(b.row, valued.value.get(), b.request.format_name);
     b.row->context = std::move(valued.value);
     return true;
 }
@@ -168,6 +169,7 @@ void AltComparisonRow(Build& b) {
     c->comparison_value = irs_value;
     c->accrual_difference = b.cursor->accrual_sum - irs_accrual;
     c->value_difference = b.cursor->value_sum - irs_value;
+    if (!b.request.fill_fields) return;
     const auto money = [&](int field, double amount) {
         const std::string text = Field_FormatNumber(amount + kNudge, "%.2f", b.row->thousands);
         (void)Field_SetValue(b.row, b.request.format_name, field, 0, text.c_str());

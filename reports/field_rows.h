@@ -56,6 +56,7 @@ struct FieldRowRequest {
     int one_per_lot = 0;   // one row per lot on the Alternate, Distribution, Appraisal Date
     int thousands = 0;     // reports 1, exports 0
     int convert = 1;       // item conversion: exports 1, the report 0
+    int fill_fields = 1;   // 0: the row carries its context only (a caller reading no field texts)
 };
 
 // The next row into *row (the caller's) and the cursor moved on. *lot_number, when given,

@@ -40,7 +40,8 @@ StatusCode Store(FieldRow* row, int field, int line, std::string text) {
     if (row == nullptr || field < 0 || field >= kFieldCount || line < 0) {
         return kStatusBadArgument;
     }
-    auto& list = row->fields[field];
+    if (!row->fields) row->fields = std::make_unique<FieldRow::Fields>();
+    auto& list = (*row->fields)[field];
     if (!list) list.emplace();
     if (static_cast<int>(list->size()) <= line) list->resize(line + 1);
     (*list)[line] = Cut(std::move(text), kFieldValueMax);
@@ -74,15 +75,15 @@ Reference ParseReference(const std::string& inner) {
 }  // namespace
 
 const std::string* Field_GetLine(const FieldRow& row, int field, int line) {
-    if (field < 0 || field >= kFieldCount || line < 0) return nullptr;
-    const auto& list = row.fields[field];
+    if (field < 0 || field >= kFieldCount || line < 0 || !row.fields) return nullptr;
+    const auto& list = (*row.fields)[field];
     if (!list || static_cast<int>(list->size()) <= line) return nullptr;
     return &(*list)[line];
 }
 
 int Field_LineCount(const FieldRow& row, int field) {
-    if (field < 0 || field >= kFieldCount || !row.fields[field]) return 0;
-    return static_cast<int>(row.fields[field]->size());
+    if (field < 0 || field >= kFieldCount || !row.fields || !(*row.fields)[field]) return 0;
+    return static_cast<int>((*row.fields)[field]->size());
 }
 
 StatusCode Field_SetValue(FieldRow* row, const char* format_name, int field, int line,

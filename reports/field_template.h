@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,9 @@ inline constexpr int kFieldLineMax = 259;
 
 // One row of a lot. Create with the row builder (reports/field_rows.h) or directly for tests.
 struct FieldRow {
-    std::array<std::optional<std::vector<std::string>>, kFieldCount> fields;
+    using Fields = std::array<std::optional<std::vector<std::string>>, kFieldCount>;
+    // Made by the first field stored: a row that carries only its context stays small.
+    std::unique_ptr<Fields> fields;
     CalcContextPtr context;           // the context the row was filled from; may be null
     std::int32_t show_na = 1;         // a zero price prints the "NA" text while set
     std::int32_t shares_changed = 0;  // the lot's shares after its actions differ

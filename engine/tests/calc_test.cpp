@@ -319,3 +319,23 @@ TEST(CalcConvertTest, MissingRateZeroesAndFlagsStayHonest) {
 }
 
 }  // namespace
+
+// A run inside a settings scope keeps the values it started with; the next read sees a change.
+TEST(CalcSettingsScopeTest, KeepsItsCopyUntilItEnds) {
+    Setting_FreeAll();
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Setting_SetInt("Calc", "Stale Count", 10), 1);
+    {
+        const CalcSettingsScope outer;
+        ASSERT_EQ(Setting_SetInt("Calc", "Stale Count", 20), 1);
+        EXPECT_EQ(Calc_ReadSettings().stale_count, 10);
+        {
+            const CalcSettingsScope inner;
+            ASSERT_EQ(Setting_SetInt("Calc", "Stale Count", 30), 1);
+            EXPECT_EQ(Calc_ReadSettings().stale_count, 20);
+        }
+        EXPECT_EQ(Calc_ReadSettings().stale_count, 10);
+    }
+    EXPECT_EQ(Calc_ReadSettings().stale_count, 30);
+    Setting_FreeAll();
+}

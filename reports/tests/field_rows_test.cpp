@@ -214,6 +214,44 @@ TEST_F(FieldRows, AlternateWithActionsGivesEveryRowThenTheNextLot) {
     }
 }
 
+TEST_F(FieldRows, ContextOnlyWalkGivesTheSameRowsWithoutFieldTexts) {
+    ASSERT_EQ(Setting_SetBool("Input", "IRS", 1), 1);
+    Stock("AAA", true);
+    Stock("BBB");
+    PortLot* lot = AddLot(1, "AAA", "100");
+    std::snprintf(lot->alternate.shares, sizeof lot->alternate.shares, "%s", "60");
+    std::snprintf(lot->irs_value, sizeof lot->irs_value, "%s", "2000");
+    std::snprintf(lot->irs_accrual, sizeof lot->irs_accrual, "%s", "150");
+    AddAction(lot, "AAA", "30", kActionSold);
+    AddAction(lot, "BBB", "10", kActionMerger);
+    AddLot(2, "BBB", "5");
+    for (const ReportType type : {kReportDeath, kReportAlternate}) {
+        SCOPED_TRACE(type);
+        FieldRowRequest request = Request(type);
+        const auto filled = Walk(request);
+        request.fill_fields = 0;
+        const auto bare = Walk(request);
+        ASSERT_EQ(PlacesOf(bare), PlacesOf(filled));
+        for (std::size_t i = 0; i < bare.size(); ++i) {
+            const FieldRow& b = *bare[i].row;
+            const FieldRow& f = *filled[i].row;
+            ASSERT_TRUE(b.context && f.context);
+            EXPECT_EQ(b.context->value, f.context->value);
+            EXPECT_EQ(b.context->accrual, f.context->accrual);
+            EXPECT_EQ(b.context->value_difference, f.context->value_difference);
+            EXPECT_EQ(b.context->accrual_difference, f.context->accrual_difference);
+            EXPECT_EQ(b.show_na, f.show_na);
+            EXPECT_EQ(b.shares_changed, f.shares_changed);
+            int filled_fields = 0;
+            for (int field = 0; field < kFieldCount; ++field) {
+                EXPECT_EQ(Field_LineCount(b, field), 0) << Field_GetName(field);
+                filled_fields += Field_LineCount(f, field) > 0;
+            }
+            EXPECT_GT(filled_fields, 0);
+        }
+    }
+}
+
 TEST_F(FieldRows, AlternateSharesAfterOwnActionsMarkTheRow) {
     Stock("AAA");
     PortLot* lot = AddLot(1, "AAA", "100");
