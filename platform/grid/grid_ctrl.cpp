@@ -53,6 +53,9 @@ protected:
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
+            // A field in its destruction (the grid going) is no longer a line edit: it ends
+            // nothing.
+            if (!qobject_cast<QLineEdit*>(watched)) return QObject::eventFilter(watched, event);
             auto* focus = static_cast<QFocusEvent*>(event);
             if (focus->reason() != Qt::PopupFocusReason) grid_->FinishEditFromField(0, false);
         }
