@@ -342,7 +342,11 @@ void CTvGrid::RecheckAndRepaint() {
 
 bool CTvGrid::CommitEdit() {
     if (!IsEditing()) return true;
-    return EndEdit(false);
+    // The grid takes the focus back from the field: no new edit starts meanwhile.
+    committing_ = true;
+    const bool stored = EndEdit(false);
+    committing_ = false;
+    return stored;
 }
 
 void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_key) {
@@ -489,6 +493,7 @@ void CTvGrid::DeleteSelectedRows() {
     int first = 0;
     int last = 0;
     if (GetSelectedRows(&first, &last) != 0) return;
+    CommitEdit();  // an edit left open would write its text back into a cleared row
     if (form_) form_->SetLookupActive(false);
     model_->ClearRows(first, last);
     if (form_) form_->SetLookupActive(true);
@@ -797,5 +802,5 @@ bool CTvGrid::OnWheel(int delta) {
 }
 
 void CTvGrid::OnSetFocus() {
-    if (!IsEditing()) GotoCell(-1, -1, false, true);
+    if (!IsEditing() && !committing_) GotoCell(-1, -1, false, true);
 }

@@ -171,7 +171,8 @@ private:
     std::unique_ptr<CTvGridExtract> extract_;
     std::unique_ptr<CTvGridString> string_;
     std::function<int(const char*)> clipboard_writer_;
-    int to_shares_row_ = -1;         // a user-reserved CUSIP was entered here: on to its shares
+    int to_shares_row_ = -1;
+    bool committing_ = false;         // a user-reserved CUSIP was entered here: on to its shares
     CTvGridMulti* multi_ = nullptr;  // owned by the control
     CTvGridForm* form_ = nullptr;
     plat::Wnd lot_count_;
