@@ -28,8 +28,8 @@
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
-#include "valuation/tv_form_grid.h"
 #include "valuation/tv_options.h"
+#include "valuation/tv_form_grid.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -89,9 +89,10 @@ constexpr int kTipMaxWidth = 400;
 
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
-const int kWaitingCommands[] = {kCmdFind,         kCmdLookupPutCall,   kCmdLookupCurrency,
-                                kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
-                                kCmdReadGrid,     kCmdReadGridButton};
+const int kWaitingCommands[] = {
+    kCmdFind,
+    kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
+    kCmdReadGrid,      kCmdReadGridButton};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
