@@ -254,7 +254,8 @@ StatusCode Import_ReadFile(const char* path, const char* estate, int code, const
 
     ImportLines lines(file.get());
     ImportJob job{&lines, path, name.c_str(), portfolio, report_type};
-    job.next_number = List_Count(portfolio->lots) + 1;
+    for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots))
+        job.next_number = std::max(job.next_number, lot->number + 1);
     const int maximum = Setting_GetInt("Input", "Portfolio Maximum");
     if (maximum > 0) job.maximum = maximum;
     status = Import_RunReader(&job, code);

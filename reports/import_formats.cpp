@@ -10,6 +10,7 @@
 #include "engine/shortcuts.h"
 #include "foundation/dates.h"
 #include "foundation/ident.h"
+#include "foundation/list.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
 
@@ -49,7 +50,9 @@ StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* sha
     lot->number = job->next_number;
     Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
     Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-    status = Port_AddLot(job->portfolio, lot);
+    // The number is above every lot's: appending skips Port_AddLot's search for it, which would
+    // make a long file's import quadratic.
+    status = List_Append(job->portfolio->lots, lot) == 1 ? kStatusOk : kStatusNoMemory;
     if (status != kStatusOk) {
         (void)Lot_Destroy(&lot);
         return status;

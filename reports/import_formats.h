@@ -36,7 +36,7 @@ struct ImportJob {
     const char* estate;  // the estate chosen from the scan
     Portfolio* portfolio;
     ReportType* report_type;  // may be null
-    int next_number = 1;      // the number of the next lot
+    int next_number = 1;      // the number of the next lot: above every lot already there
     int maximum = 1000;       // "Input"/"Portfolio Maximum"
 };
 

@@ -205,6 +205,17 @@ TEST_F(ImportFileTest, LotMaximumStopsWithTheLotsReadSoFar) {
     EXPECT_EQ(Lots(over.get()).size(), 3u);
 }
 
+TEST_F(ImportFileTest, LotsReadIntoAPortfolioWithLotsNumberAboveThemAll) {
+    Port port;
+    port.AddLot(1, "037833100");
+    port.AddLot(5, "594918104");
+    ASSERT_EQ(Import_ReadFile(Write("more.csv", "459200101,3\n037833100,4\n").c_str(), nullptr, 0,
+                              nullptr, port.get(), nullptr),
+              kStatusOk);
+    EXPECT_EQ(Lots(port.get()),
+              (Texts{"1 037833100 100", "5 594918104 100", "6 459200101 3", "7 037833100 4"}));
+}
+
 TEST_F(ImportFileTest, LongLinesAreCutAndNeverBecomeASecondLine) {
     // The tail of the long line holds a valid identifier: it must not be read as a line.
     const std::string line = "037833100,5" + std::string(1100, ' ') + "\n594918104,7\n";
