@@ -8,10 +8,17 @@
 #include "framework/interaction.h"
 #include "valuation/core/lot_limit.h"
 #include "valuation/doc_support.h"
+#include "valuation/opt_billing.h"
+#include "valuation/opt_calc.h"
+#include "valuation/opt_comm.h"
+#include "valuation/opt_note.h"
+#include "valuation/opt_report.h"
 #include "valuation/opt_standard.h"
+#include "valuation/opt_support.h"
 
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
-                    const std::function<void(int maximum)>& relayout) {
+                    const std::function<void(int maximum)>& relayout, bool with_support,
+                    int current_row) {
     const bool sent_user = Setting_GetBool("Privacy", "Send User");
     const int old_maximum = Setting_GetInt("Input", "Portfolio Maximum");
     LookupPause pause(form);
@@ -20,8 +27,21 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
     {
         // The pages outlive the sheet, which reaches them while it goes.
         COptStandard standard;
+        COptComm comm;
+        COptCalc calc;
+        COptReport report;
+        COptBilling billing;
+        COptNote note;
+        COptSupport support;
+        support.SetPortfolio(portfolio, current_row);
         CControlSheet sheet("Options", owner, 0, true);
         sheet.AddPage(&standard);
+        sheet.AddPage(&comm);
+        sheet.AddPage(&calc);
+        sheet.AddPage(&report);
+        sheet.AddPage(&billing);
+        sheet.AddPage(&note);
+        if (with_support) sheet.AddPage(&support);
         (void)sheet.DoModal();
     }
 
