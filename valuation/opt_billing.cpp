@@ -6,12 +6,9 @@
 #include "foundation/framework_settings.h"
 #include "foundation/numtext.h"
 #include "foundation/settings.h"
-#include "framework/dpi.h"
 #include "framework/interaction.h"
 #include "valuation/opt_billing_res.h"
-
-#include <QRect>
-#include <QWidget>
+#include "valuation/opt_place.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,15 +143,7 @@ bool COptBilling::OnInitDialog() {
     if (extraction && OptRow_IsLocked(kExtractionLock)) Item(kOptBillExtraction).Enable(false);
     for (int id : kForeignRows) Item(id).Show(false);
     // "Research Query: " takes the extraction row's place while that is unused.
-    const int top = Dpi_DialogUnitsToPixelsY(extraction ? 187 : 172);
-    for (const auto& [id, x] : {std::pair{kOptBillResearchLabel, 7}, {kOptBillResearch, 107}}) {
-        QWidget* window = Item(id).widget();
-        if (!window) continue;
-        QRect rect = window->geometry();
-        rect.moveTo(Dpi_DialogUnitsToPixelsX(x),
-                    id == kOptBillResearchLabel ? top + Dpi_DialogUnitsToPixelsY(2) : top);
-        Item(id).Move(rect);
-    }
+    OptPage_PlaceRow(*this, kOptBillResearchLabel, kOptBillResearch, extraction ? 187 : 172);
     UpdatePriceRows();
     return result;
 }

@@ -2,11 +2,8 @@
 
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
-#include "framework/dpi.h"
 #include "valuation/opt_calc_res.h"
-
-#include <QRect>
-#include <QWidget>
+#include "valuation/opt_place.h"
 
 namespace {
 
@@ -95,16 +92,7 @@ bool COptCalc::OnInitDialog() {
     // The rows move up where a variant's rows between them are not used; sizes stay.
     int top = 37;
     for (const auto& [label_id, list_id] : kPlaced) {
-        const int y = Dpi_DialogUnitsToPixelsY(top);
-        for (const auto& [id, x] : {std::pair{label_id, 7}, std::pair{list_id, 107}}) {
-            QWidget* window = Item(id).widget();
-            if (!window) continue;
-            QRect rect = window->geometry();
-            // A label sits 2 units below its list's top.
-            rect.moveTo(Dpi_DialogUnitsToPixelsX(x),
-                        id == label_id ? y + Dpi_DialogUnitsToPixelsY(2) : y);
-            Item(id).Move(rect);
-        }
+        OptPage_PlaceRow(*this, label_id, list_id, top);
         top += 15;
     }
     // The payment column: filled and locked as the others, hidden in this program.

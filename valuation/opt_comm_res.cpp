@@ -10,7 +10,8 @@ using namespace plat::res;
 using namespace opt_items;
 
 constexpr int kStep = 15;
-constexpr int kWidth = 120;
+constexpr int kWidth = 118;
+constexpr int kLineField = 122;  // fields of the grouped lines
 
 struct Line {
     int label_id;
@@ -23,9 +24,9 @@ struct Line {
 // Lines of label and control from y, kStep apart; y ends below the last.
 void AddLines(std::vector<ItemTemplate>& items, std::initializer_list<Line> lines, int& y) {
     for (const Line& line : lines) {
-        items.push_back(Label(line.label_id, line.label, y, 14, 91));
-        items.push_back(line.list ? List(line.id, y, kWidth)
-                                  : Edit(line.id, y, kWidth, line.style));
+        items.push_back(Label(line.label_id, line.label, y, 9, 111));
+        items.push_back(line.list ? List(line.id, y, kWidth, kLineField)
+                                  : Edit(line.id, y, kWidth, line.style, kLineField));
         y += kStep;
     }
 }
@@ -34,8 +35,8 @@ DialogTemplate CommTemplate() {
     DialogTemplate tpl = {kDlgOptComm, "Communication", kPageStyle, {"MS Shell Dlg", 8}, 250, 0,
                           {}};
     auto& items = tpl.items;
-    items.push_back(Label(kOptCommBusyLabel, "Progress Messages: ", 7));
-    items.push_back(List(kOptCommBusy, 7, kWidth));
+    items.push_back(Label(kOptCommBusyLabel, "Progress Messages: ", 7, 9, 111));
+    items.push_back(List(kOptCommBusy, 7, kWidth, kLineField));
     int y = 26;
     items.push_back({Kind::GroupBox, kOptCommProxyGroup, "Proxy", 5, y, 240, 14 + 9 * kStep});
     y += 11;

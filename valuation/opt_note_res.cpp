@@ -14,7 +14,7 @@ DialogTemplate NoteTemplate() {
         "Note 5: ", "Note 6: ", "Note 7: ", "Note 8: "};
     for (int line = 0; line < kOptNoteLines; ++line) {
         const int y = 7 + line * 15;
-        tpl.items.push_back(Label(0, kLabels[line], y, kLabelX, 40));
+        tpl.items.push_back(Label(0, kLabels[line], y, 7, 40));
         tpl.items.push_back(Edit(kOptNote1 + line, y, 260, 0, 50));
     }
     return tpl;

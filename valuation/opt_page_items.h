@@ -11,8 +11,10 @@ using plat::res::Kind;
 
 inline constexpr uint32_t kPageStyle =
     plat::res::WS_CHILD | plat::res::DS_CONTROL | plat::res::DS_SETFONT;
-inline constexpr int kLabelX = 7;
-inline constexpr int kLabelWidth = 98;
+// Right-aligned label boxes end 1 unit before the fields; they start left of 7 so that the
+// longer labels are not cut with the fonts found on Linux.
+inline constexpr int kLabelX = 2;
+inline constexpr int kLabelWidth = 104;
 inline constexpr int kFieldX = 107;
 
 // id 0: a label without an id of its own.
