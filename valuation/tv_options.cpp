@@ -11,6 +11,7 @@
 #include "valuation/opt_billing.h"
 #include "valuation/opt_calc.h"
 #include "valuation/opt_comm.h"
+#include "valuation/opt_exchange.h"
 #include "valuation/opt_note.h"
 #include "valuation/opt_report.h"
 #include "valuation/opt_standard.h"
@@ -29,6 +30,8 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
         COptStandard standard;
         COptComm comm;
         COptCalc calc;
+        COptImport import_page;
+        COptExport export_page;
         COptReport report;
         COptBilling billing;
         COptNote note;
@@ -38,6 +41,8 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
         sheet.AddPage(&standard);
         sheet.AddPage(&comm);
         sheet.AddPage(&calc);
+        sheet.AddPage(&import_page);
+        sheet.AddPage(&export_page);
         sheet.AddPage(&report);
         sheet.AddPage(&billing);
         sheet.AddPage(&note);
