@@ -750,14 +750,20 @@ int CTvViewform::PrintHoldingsTo(const std::string& printer) {
 void CTvViewform::ShowOptions() {
     QWidget* owner =
         plat::Application::Instance() ? plat::Application::Instance()->MainWindow() : nullptr;
-    TvOptions_Show(owner, *this, GetPortfolio(), [this](int maximum) {
-        if (grid_) grid_->SetupRows(maximum);
-        for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
-            UpdateNoteMenu(index);
-        if (grid_) grid_->ShowColumns();
-        if (QWidget* window = form_ ? form_->widget() : nullptr)
-            Layout(window->width(), window->height());
-    });
+    // The Support page only for support cases: Ctrl held as the command starts.
+    const bool support =
+        (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != Qt::NoModifier;
+    TvOptions_Show(
+        owner, *this, GetPortfolio(),
+        [this](int maximum) {
+            if (grid_) grid_->SetupRows(maximum);
+            for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
+                UpdateNoteMenu(index);
+            if (grid_) grid_->ShowColumns();
+            if (QWidget* window = form_ ? form_->widget() : nullptr)
+                Layout(window->width(), window->height());
+        },
+        support, grid_ ? grid_->CurrentRow() : 0);
 }
 
 // ---- window events and layout
