@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
 #include "foundation/paths.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "framework/dpi.h"
 #include "framework/interaction.h"
@@ -265,9 +266,12 @@ void CFdOptionPage::Fill(const FdOptionRow& row) {
         case FdOptionKind::kHost:
             field->InitText(kStringIdentifier, text.c_str(), row.max_length, row.default_text);
             break;
-        case FdOptionKind::kPassword:
-            field->InitText(kStringText | kStringPassword, text.c_str(), row.max_length, "");
+        case FdOptionKind::kPassword: {
+            // Sealed at rest; an older file's plain value reads as it stands.
+            const std::string plain = Setting_GetSecret(section_, row.key);
+            field->InitText(kStringText | kStringPassword, plain.c_str(), row.max_length, "");
             break;
+        }
         case FdOptionKind::kPort:
             field->InitInteger(std::atoi(text.c_str()), 1, 65535, row.max_length, row.default_text,
                                nullptr);
@@ -325,9 +329,12 @@ void CFdOptionPage::Write(const FdOptionRow& row) {
         case FdOptionKind::kZoom:
             (void)Setting_SetDouble(section_, row.key, Dpi_ParseZoomName(Chosen(id).c_str()));
             break;
+        case FdOptionKind::kPassword:
+            // Sealed here, also a plain value read from an older file.
+            (void)Setting_SetSecret(section_, row.key, Field(id)->GetRawText().c_str());
+            break;
         case FdOptionKind::kText:
         case FdOptionKind::kHost:
-        case FdOptionKind::kPassword:
         case FdOptionKind::kPort:
         case FdOptionKind::kPrice:
             (void)Setting_SetString(section_, row.key, Field(id)->GetText().c_str());

@@ -33,7 +33,7 @@ enum class FdOptionKind {
     kText,      // any text
     kHost,      // host-name characters
     kPort,      // 1 to 65,535
-    kPassword,  // shown masked
+    kPassword,  // shown masked, sealed at rest
     kPrice,     // the user's price of the charge type the key names
 };
 

@@ -6,8 +6,10 @@
 #include "research/fd_app.h"
 
 #include "comm/tests/peers/web_peers.h"
+#include "foundation/appl.h"
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "framework/frame.h"
 #include "framework/framework_res.h"
@@ -353,6 +355,41 @@ TEST_F(FdOptionsTest, UnknownStoredTypeShowsNoEntryAndIsKept) {
         },
         IDOK);
     EXPECT_STREQ(Setting_GetString("Communication", "Internet Proxy Type"), "Carrier Pigeon");
+}
+
+TEST_F(FdOptionsTest, ProxyPasswordsAreSealedInTheUserFileAndReadBackAfterAFreshStart) {
+    ASSERT_EQ(Setting_SetString("Communication", "Internet Proxy Type (Secure)", "HTTPS"), 1);
+    ASSERT_EQ(Setting_SetBool("Communication", "Internet Proxy SSPI (Secure)", 0), 1);
+    ASSERT_EQ(Setting_SetBool("Communication", "Internet Secure Connection", 0), 1);
+    ASSERT_EQ(
+        Setting_SetString("Communication", "Internet Proxy Type", "HTTP Tunnel with Authorization"),
+        1);
+    // An older file's plain value is read as it stands and sealed at the next OK.
+    ASSERT_EQ(Setting_SetString("Communication", "Internet Proxy Pass", "plain-old"), 1);
+    RunOptions(
+        [&](plat::PropertySheet& sheet) {
+            ASSERT_TRUE(sheet.SetActivePage(1));
+            EXPECT_TRUE(Visible(sheet, 6213));
+            EXPECT_TRUE(Visible(sheet, 5213));
+            plat::Dialog* page = sheet.GetActivePage();
+            EXPECT_EQ(test::Probe(page->Item(5213).widget()).text(), "plain-old");
+            test::Probe(page->Item(6213).widget()).setText("Secure-Pw-1");
+            SavePng(sheet.widget(), "fendral32-options-Communication-passwords.png");
+        },
+        IDOK);
+    const std::string file = dir_ + "/user.ini";
+    ASSERT_EQ(Setting_Save(file.c_str()), 1);
+    const std::string bytes = qmk_test::ReadFile(file);
+    EXPECT_EQ(bytes.find("Secure-Pw-1"), std::string::npos);
+    EXPECT_EQ(bytes.find("plain-old"), std::string::npos);
+    EXPECT_NE(bytes.find(kSecretPrefix), std::string::npos);
+
+    ASSERT_EQ(Setting_FreeAll(), 1);
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
+    ASSERT_EQ(Setting_LoadUser(file.c_str()), 1);
+    EXPECT_EQ(Setting_GetSecret("Communication", "Internet Proxy Pass (Secure)"), "Secure-Pw-1");
+    EXPECT_EQ(Setting_GetSecret("Communication", "Internet Proxy Pass"), "plain-old");
 }
 
 TEST_F(FdOptionsTest, MakersPriceTypedRemovesTheUsersKey) {
