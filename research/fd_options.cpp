@@ -77,14 +77,15 @@ const DialogTemplate kStandard = {
 
 // The Communication page: the secure proxy group, the connection rows, the classic group.
 DialogTemplate CommTemplate() {
-    DialogTemplate tpl = {kDlgFdComm, "Communication", kPageStyle, {"MS Shell Dlg", 8}, 250, 250,
+    DialogTemplate tpl = {kDlgFdComm, "Communication", kPageStyle, {"MS Shell Dlg", 8}, 270, 250,
                           {}};
     auto& items = tpl.items;
     const int lx = 12;
     const int lw = 108;
     const int cx = 124;
-    const int cw = 112;
-    items.push_back({Kind::GroupBox, 30288, "Proxy", 5, 3, 240, 12 + 7 * kRowStep});
+    // Wide enough for "HTTP Tunnel with Authorization".
+    const int cw = 132;
+    items.push_back({Kind::GroupBox, 30288, "Proxy", 5, 3, 260, 12 + 7 * kRowStep});
     struct Row {
         int label;
         const char* text;
@@ -114,7 +115,7 @@ DialogTemplate CommTemplate() {
     items.push_back(Combo(6227, cx, y, cw));
     y += kRowStep + 4;
     items.push_back(
-        {Kind::GroupBox, 30287, "Classic Evaluation Proxy", 5, y, 240, 12 + 5 * kRowStep});
+        {Kind::GroupBox, 30287, "Classic Evaluation Proxy", 5, y, 260, 12 + 5 * kRowStep});
     y += 11;
     const Row classic[] = {{5204, "Proxy Type: ", 5205, true, 0},
                            {5206, "Proxy Host: ", 5207, false, 0},
