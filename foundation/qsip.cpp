@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/ident.h"
@@ -541,6 +543,34 @@ int Qsip_GetPriceCurrency(const Qsip* record, List* securities) {
 
 Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
     return Find(securities, identifier, date);
+}
+
+std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
+                                          const std::vector<const char*>& identifiers) {
+    std::vector<const Qsip*> found(identifiers.size(), nullptr);
+    if (securities == nullptr || identifiers.empty()) return found;
+    const std::vector<const Qsip*> records = List_Items<const Qsip>(securities);
+    // The undated records by their key characters, which lie side by side in keys: the look-ups
+    // below stay in this small table instead of reaching into every record.
+    std::vector<Key> keys;
+    keys.reserve(records.size());
+    std::unordered_map<std::string_view, const Qsip*> undated;
+    undated.reserve(records.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+        const Qsip* record = records[i];
+        if (record == nullptr || record->date != 0) continue;
+        const Key& key = keys.emplace_back(KeyOfRecord(record));
+        // Records of one key are rare (a damaged file): the first in list order answers.
+        undated.try_emplace(std::string_view(key.id, key.length), record);
+    }
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        const Key key = KeyOf(identifiers[i], 0);
+        const auto at = undated.find(std::string_view(key.id, key.length));
+        if (at != undated.end()) found[i] = at->second;
+    }
+    return found;
 }
 
 StatusCode Qsip_SortByKey(List* securities) {
