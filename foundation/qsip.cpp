@@ -573,9 +573,8 @@ std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
     return found;
 }
 
-StatusCode Qsip_SortByKey(List* securities) {
-    const int count = List_Count(securities);
-    if (count <= 1) return kStatusOk;
+StatusCode Qsip_SortByKey(List* securities, std::vector<const Qsip*>* sorted) {
+    if (sorted != nullptr) sorted->clear();
     std::vector<const Qsip*> records;
     std::vector<KeyText> keys;
     std::vector<int> order;
@@ -596,12 +595,24 @@ StatusCode Qsip_SortByKey(List* securities) {
         return std::strcmp(a.text, b.text) < 0;
     };
     // Every save sorts: the records are in order already, and relinking them costs a walk.
-    if (std::is_sorted(keys.begin(), keys.end(), before)) return kStatusOk;
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {
-        return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    });
-    return List_Reorder(securities, order.data(), count) == 1 ? kStatusOk : kStatusNoMemory;
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+        const int count = static_cast<int>(records.size());
+        for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {
+            return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+        });
+        std::vector<const Qsip*> in_order;
+        try {
+            in_order.reserve(records.size());
+        } catch (const std::bad_alloc&) {
+            return kStatusNoMemory;
+        }
+        for (const int from : order) in_order.push_back(records[static_cast<size_t>(from)]);
+        if (List_Reorder(securities, order.data(), count) != 1) return kStatusNoMemory;
+        records = std::move(in_order);
+    }
+    if (sorted != nullptr) *sorted = std::move(records);
+    return kStatusOk;
 }
 
 const char* const* QsipField_GetNames(int kind) {

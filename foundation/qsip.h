@@ -214,8 +214,10 @@ Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date);
 std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
                                           const std::vector<const char*>& identifiers);
 // Sorts the records by their list key, equal keys keeping their order; each key is built once.
-// 0 (-100 when out of memory, the order unchanged).
-[[nodiscard]] StatusCode Qsip_SortByKey(List* securities);
+// With sorted, it also receives the records in their new order (saves a second walk over a
+// large list). 0 (-100 when out of memory, the order unchanged and sorted empty).
+[[nodiscard]] StatusCode Qsip_SortByKey(List* securities,
+                                        std::vector<const Qsip*>* sorted = nullptr);
 // Stores incoming into the list by the merge rules, marking changed fields with marker; the
 // caller keeps incoming. 0 (-100 when out of memory).
 [[nodiscard]] StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker);
