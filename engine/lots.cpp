@@ -13,6 +13,7 @@
 #include "engine/lot_values.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"

@@ -22,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"

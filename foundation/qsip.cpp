@@ -1,4 +1,5 @@
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 
 #include <algorithm>
 #include <climits>
@@ -571,6 +572,10 @@ std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
         if (at != undated.end()) found[i] = at->second;
     }
     return found;
+}
+
+StatusCode Qsip_SortByKey(List* securities) {
+    return Qsip_SortByKey(securities, nullptr);
 }
 
 StatusCode Qsip_SortByKey(List* securities, std::vector<const Qsip*>* sorted) {

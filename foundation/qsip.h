@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/status.h"
@@ -208,16 +207,9 @@ int Qsip_CompareKey(void* record, void* key);
 // The stored record of (identifier, date), borrowed from the list, or null; the list's cursor
 // ends on it.
 Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date);
-// Qsip_Find(securities, identifiers[i], 0) for every i, in one walk over the records: for many
-// look-ups at once (a sort of every lot), where single look-ups miss the cache each time. Throws
-// std::bad_alloc; the list's cursor is unmoved.
-std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
-                                          const std::vector<const char*>& identifiers);
 // Sorts the records by their list key, equal keys keeping their order; each key is built once.
-// With sorted, it also receives the records in their new order (saves a second walk over a
-// large list). 0 (-100 when out of memory, the order unchanged and sorted empty).
-[[nodiscard]] StatusCode Qsip_SortByKey(List* securities,
-                                        std::vector<const Qsip*>* sorted = nullptr);
+// 0 (-100 when out of memory, the order unchanged).
+[[nodiscard]] StatusCode Qsip_SortByKey(List* securities);
 // Stores incoming into the list by the merge rules, marking changed fields with marker; the
 // caller keeps incoming. 0 (-100 when out of memory).
 [[nodiscard]] StatusCode Qsip_Merge(const Qsip* incoming, List* securities, int marker);

@@ -1,4 +1,5 @@
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 
 #include <gtest/gtest.h>
 
