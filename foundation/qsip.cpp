@@ -1,5 +1,4 @@
 #include "foundation/qsip.h"
-#include "foundation/qsip_batch.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +14,7 @@
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 
@@ -551,8 +551,9 @@ std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
     std::vector<const Qsip*> found(identifiers.size(), nullptr);
     if (securities == nullptr || identifiers.empty()) return found;
     const std::vector<const Qsip*> records = List_Items<const Qsip>(securities);
-    // The undated records by their key characters, which lie side by side in keys: the look-ups
-    // below stay in this small table instead of reaching into every record.
+    // The undated records by their key characters, which lie side by side in keys (reserved, so
+    // the views stay valid): the look-ups below stay in this small table instead of reaching
+    // into every record.
     std::vector<Key> keys;
     keys.reserve(records.size());
     std::unordered_map<std::string_view, const Qsip*> undated;
