@@ -90,8 +90,7 @@ constexpr int kTipMaxWidth = 400;
 // the read-aloud; they stay disabled until those are there.
 const int kWaitingCommands[] = {
     kCmdFind,
-    kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
-    kCmdReadGrid,      kCmdReadGridButton};
+    kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -244,6 +243,17 @@ void CTvViewform::RegisterCommands() {
                               [this](plat::CmdUI& ui) { ui.SetCheck(IsTraining() ? 1 : 0); });
     OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
     OnCommand(kCmdEditCut, [this] { OnEditCut(); });
+    // Read from Grid switches the read-aloud; without a voice there is nothing to switch.
+    for (int id : {kCmdReadGrid, kCmdReadGridButton}) {
+        OnCommand(id, [] {
+            (void)Setting_SetString("Input", "Read Grid",
+                                    Setting_GetBool("Input", "Read Grid") ? "FALSE" : "TRUE");
+        });
+        plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) {
+            ui.Enable(grid_ && grid_->HasVoice());
+            ui.SetCheck(Setting_GetBool("Input", "Read Grid") ? 1 : 0);
+        });
+    }
 }
 
 bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
