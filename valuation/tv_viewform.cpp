@@ -17,6 +17,7 @@
 #include "framework/preview.h"
 #include "framework/set_dpi.h"
 #include "platform/ui/app.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_window.h"
@@ -27,8 +28,9 @@
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
-#include "valuation/tv_options.h"
+#include "valuation/tv_extract.h"
 #include "valuation/tv_form_grid.h"
+#include "valuation/tv_options.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -88,9 +90,8 @@ constexpr int kTipMaxWidth = 400;
 
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
-const int kWaitingCommands[] = {
-    kCmdFind,
-    kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract};
+const int kWaitingCommands[] = {kCmdFind, kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto,
+                                kCmdLookupCommodity};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -243,6 +244,12 @@ void CTvViewform::RegisterCommands() {
                               [this](plat::CmdUI& ui) { ui.SetCheck(IsTraining() ? 1 : 0); });
     OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
     OnCommand(kCmdEditCut, [this] { OnEditCut(); });
+    // Extract from File, unless the maker's AI features are switched off.
+    OnCommand(kCmdExtract, [this] { ExtractLotsFromFile(""); });
+    plat::CmdTarget::OnUpdate(kCmdExtract, [this](plat::CmdUI& ui) {
+        ui.Enable(grid_ && !Setting_GetBool("AI", "Extract Disabled") &&
+                  !Setting_GetBool("AI", "All Disabled"));
+    });
     // Read from Grid switches the read-aloud; without a voice there is nothing to switch.
     for (int id : {kCmdReadGrid, kCmdReadGridButton}) {
         OnCommand(id, [] {
@@ -265,10 +272,23 @@ bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
         if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
             selection = plain->textCursor().hasSelection();
         if (ui) {
-            ui->Enable(selection);
+            ui->Enable(selection || (grid_ && grid_->HasSelectedRows()));
             return true;
         }
-        if (!selection) return true;
+        // Without a field's selection the grid's selected rows are copied.
+        if (!selection) {
+            if (grid_) grid_->CopySelectedRows(id == kCmdEditCut);
+            return true;
+        }
+    }
+    if (id == kCmdEditPaste && grid_) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool field = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+        if (ui) {
+            ui->Enable(plat::ClipboardHasText() && (field || grid_->HasSelectedRows()));
+            return true;
+        }
+        if (grid_->Paste(focus)) return true;
     }
     return CViewform::OnCmdMsg(id, ui);
 }
@@ -469,6 +489,11 @@ void CTvViewform::SetLookupActive(bool active) {
     grid_->EnableNameLookup(active);
     grid_->UpdateRows();
     grid_->RefreshAll();
+}
+
+void CTvViewform::ExtractLotsFromFile(const std::string& path) {
+    if (auto* grid = dynamic_cast<TvGridOnForm*>(grid_.get()))
+        TvExtract_LotsFromFile(grid->Grid(), grid, path);
 }
 
 void CTvViewform::StopLookup() {

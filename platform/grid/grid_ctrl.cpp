@@ -32,6 +32,9 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const int vk = KeyFromQtKey(key->key());
+            if (grid_->OnEditKey(key->key() == Qt::Key_Backtab ? int(Key::Tab) : vk,
+                                 int(key->modifiers())))
+                return true;
             switch (Key(vk)) {
                 case Key::Return:
                 case Key::Tab:
@@ -50,6 +53,9 @@ protected:
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
+            // A field in its destruction (the grid going) is no longer a line edit: it ends
+            // nothing.
+            if (!qobject_cast<QLineEdit*>(watched)) return QObject::eventFilter(watched, event);
             auto* focus = static_cast<QFocusEvent*>(event);
             if (focus->reason() != Qt::PopupFocusReason) grid_->FinishEditFromField(0, false);
         }
@@ -114,7 +120,8 @@ void GridCellType::DrawText(GridCtrl& grid, QPainter& painter, const QRect& rect
     if (!(cell.align & (kGridAlignRight | kGridAlignCenter))) {
         // Left-aligned text needs no layout: a baseline centred in the cell.
         const QFontMetrics metrics = painter.fontMetrics();
-        const int baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+        const int baseline =
+            inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPoint(inner.left(), baseline), Qs(cell.text));
         return;
     }
@@ -575,9 +582,9 @@ void GridCtrl::UseFont(QPainter& painter, const QFont& font) {
 
 void GridCtrl::PaintViewport(QPainter& painter, const QRect& area) {
     ++paints_;
-    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),     FromColorRef(SysColor(COLOR_WINDOWTEXT)),
-               FromColorRef(SysColor(COLOR_HIGHLIGHT)),  FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
-               FromColorRef(SysColor(COLOR_BTNFACE)),    FromColorRef(SysColor(COLOR_BTNTEXT))};
+    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),    FromColorRef(SysColor(COLOR_WINDOWTEXT)),
+               FromColorRef(SysColor(COLOR_HIGHLIGHT)), FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
+               FromColorRef(SysColor(COLOR_BTNFACE)),   FromColorRef(SysColor(COLOR_BTNTEXT))};
     painter_font_ = QFont();
     painter.setFont(painter_font_);
     const QColor line = FromColorRef(SysColor(COLOR_3DLIGHT));
