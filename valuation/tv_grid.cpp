@@ -466,8 +466,11 @@ void CTvGrid::RunCalculator(char key) {
     const auto [start, end] = string_->GetSel();
     std::string result;
     CControlStringCalculator calculator(widget());
+    // The field stays open under the calculator: a cancelled one changes nothing.
+    dialog_showing_ = true;
     const int status =
         calculator.Run(string_->Kind(), string_->GetRawText(), key, kGridNumberLength, &result);
+    dialog_showing_ = false;
     if (status == 0 && model_->StoreCalculated(col, row, result)) {
         if (IsEditing() && GetCurrentCol() == col && GetCurrentRow() == row)
             string_->SetText(result.c_str());  // what the field commits is the result
@@ -705,8 +708,8 @@ bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_v
         RefreshRow(row, true);
         return true;
     }
-    // A focus change while an identifier message shows ends nothing.
-    if (dialog_showing_) return true;
+    // A focus change while a dialog of the field shows ends nothing: the field stays open.
+    if (dialog_showing_) return false;
     BoxPrompt prompt(widget());
     dialog_showing_ = col == 0;
     const GridEditResult result = model_->FinishEdit(col, row, text, prompt);

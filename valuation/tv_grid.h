@@ -106,7 +106,8 @@ public:
     // While the edit field types: the ticker message, and the calculator on key.
     void ShowTickerMessage();
     void RunCalculator(char key);
-    // True while an identifier message is showing (no second one opens meanwhile).
+    // True while a message or the calculator of the edit field shows (no second one opens,
+    // no edit ends meanwhile).
     static bool IdentifierDialogShowing() { return dialog_showing_; }
     void GetCurrentCell(int* col, int* row) const;
     std::string GetCellText(int col, int row) const { return QuickGetText(col, row); }

@@ -29,8 +29,8 @@
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_extract.h"
-#include "valuation/tv_form_grid.h"
 #include "valuation/tv_options.h"
+#include "valuation/tv_form_grid.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 

@@ -120,8 +120,7 @@ void GridCellType::DrawText(GridCtrl& grid, QPainter& painter, const QRect& rect
     if (!(cell.align & (kGridAlignRight | kGridAlignCenter))) {
         // Left-aligned text needs no layout: a baseline centred in the cell.
         const QFontMetrics metrics = painter.fontMetrics();
-        const int baseline =
-            inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+        const int baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPoint(inner.left(), baseline), Qs(cell.text));
         return;
     }
@@ -582,9 +581,9 @@ void GridCtrl::UseFont(QPainter& painter, const QFont& font) {
 
 void GridCtrl::PaintViewport(QPainter& painter, const QRect& area) {
     ++paints_;
-    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),    FromColorRef(SysColor(COLOR_WINDOWTEXT)),
-               FromColorRef(SysColor(COLOR_HIGHLIGHT)), FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
-               FromColorRef(SysColor(COLOR_BTNFACE)),   FromColorRef(SysColor(COLOR_BTNTEXT))};
+    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),     FromColorRef(SysColor(COLOR_WINDOWTEXT)),
+               FromColorRef(SysColor(COLOR_HIGHLIGHT)),  FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
+               FromColorRef(SysColor(COLOR_BTNFACE)),    FromColorRef(SysColor(COLOR_BTNTEXT))};
     painter_font_ = QFont();
     painter.setFont(painter_font_);
     const QColor line = FromColorRef(SysColor(COLOR_3DLIGHT));

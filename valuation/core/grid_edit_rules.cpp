@@ -116,7 +116,9 @@ PortLot* LotGridModel::MakeLot(int row) {
     if (Lot_Create(&lot) != kStatusOk) return nullptr;
     lot->number = row + 1;
     Str_Copy(lot->death.shares, "1", sizeof lot->death.shares);
-    if (Port_AddLot(portfolio(), lot) != kStatusOk) {
+    // The row is known to have no lot: Port_AddLot's search for the number is not needed (a
+    // paste of 10,000 rows would make 50 million comparisons).
+    if (List_Append(portfolio()->lots, lot) != 1) {
         (void)Lot_Destroy(&lot);
         return nullptr;
     }

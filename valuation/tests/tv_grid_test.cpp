@@ -468,12 +468,13 @@ TEST_F(TvGridTest, CutWithAFailingClipboardKeepsEveryLot) {
     });
 }
 
-TEST_F(TvGridTest, PasteIntoTheSharesFieldTakesTheNumber) {
+TEST_F(TvGridTest, CtrlVInTheSharesFieldTakesTheNumber) {
     AddLots(1);
     Run(100, [&](Form& form, plat::test::ModalCtx&) {
         CTvGrid& g = form.grid;
         g.GotoCell(1, 0);
-        g.PasteText(true, 1, 0, "1,234,567");
+        ASSERT_TRUE(plat::SetClipboardText("1,234,567"));
+        plat::test::Probe(g.EditField().widget()).key(Qt::Key_V, Qt::ControlModifier);
         ASSERT_TRUE(g.IsEditing());
         EXPECT_EQ(g.EditField().GetRawText(), "1234567");
         g.CommitEdit();
