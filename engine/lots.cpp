@@ -13,6 +13,7 @@
 #include "engine/lot_values.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -188,11 +189,13 @@ StatusCode SortByKeys(Portfolio* portfolio, LotKeyKind kind, bool renumber = fal
         constexpr std::size_t kAhead = 8;
         std::vector<const Qsip*> records(lots.size());
         if (reads_record) {
+            std::vector<const char*> identifiers(lots.size());
             for (std::size_t i = 0; i < lots.size(); ++i) {
                 if (i + kAhead < lots.size()) __builtin_prefetch(lots[i + kAhead]);
-                // A lot without a record compares as an empty one.
-                records[i] = Qsip_Find(portfolio->securities, lots[i]->identifier, 0);
+                identifiers[i] = lots[i]->identifier;
             }
+            // A lot without a record compares as an empty one.
+            records = Qsip_FindUndated(portfolio->securities, identifiers);
         }
         SortKeys keys(lots.size());
         for (std::size_t i = 0; i < lots.size(); ++i) {

@@ -22,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -630,11 +631,13 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
 
 void WriteSecurities(Writer& w, Portfolio* p) {
     // Out of memory the records are written in the order they have: the file still reads back.
-    (void)Qsip_SortByKey(p->securities);
+    std::vector<const Qsip*> records;
+    if (Qsip_SortByKey(p->securities, &records) != kStatusOk) {
+        records = List_Items<const Qsip>(p->securities);
+    }
     bool open = false;
     const char* current = "";
     int current_type = 0;
-    const std::vector<const Qsip*> records = List_Items<const Qsip>(p->securities);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Qsip* record = records[i];
         if (i + 1 < records.size()) Prefetch(records[i + 1]);

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/qsip_batch.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 
@@ -543,9 +546,41 @@ Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
     return Find(securities, identifier, date);
 }
 
+std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
+                                          const std::vector<const char*>& identifiers) {
+    std::vector<const Qsip*> found(identifiers.size(), nullptr);
+    if (securities == nullptr || identifiers.empty()) return found;
+    const std::vector<const Qsip*> records = List_Items<const Qsip>(securities);
+    // The undated records by their key characters, which lie side by side in keys (reserved, so
+    // the views stay valid): the look-ups below stay in this small table instead of reaching
+    // into every record.
+    std::vector<Key> keys;
+    keys.reserve(records.size());
+    std::unordered_map<std::string_view, const Qsip*> undated;
+    undated.reserve(records.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+        const Qsip* record = records[i];
+        if (record == nullptr || record->date != 0) continue;
+        const Key& key = keys.emplace_back(KeyOfRecord(record));
+        // Records of one key are rare (a damaged file): the first in list order answers.
+        undated.try_emplace(std::string_view(key.id, key.length), record);
+    }
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+        const Key key = KeyOf(identifiers[i], 0);
+        const auto at = undated.find(std::string_view(key.id, key.length));
+        if (at != undated.end()) found[i] = at->second;
+    }
+    return found;
+}
+
 StatusCode Qsip_SortByKey(List* securities) {
-    const int count = List_Count(securities);
-    if (count <= 1) return kStatusOk;
+    return Qsip_SortByKey(securities, nullptr);
+}
+
+StatusCode Qsip_SortByKey(List* securities, std::vector<const Qsip*>* sorted) {
+    if (sorted != nullptr) sorted->clear();
     std::vector<const Qsip*> records;
     std::vector<KeyText> keys;
     std::vector<int> order;
@@ -566,12 +601,24 @@ StatusCode Qsip_SortByKey(List* securities) {
         return std::strcmp(a.text, b.text) < 0;
     };
     // Every save sorts: the records are in order already, and relinking them costs a walk.
-    if (std::is_sorted(keys.begin(), keys.end(), before)) return kStatusOk;
-    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {
-        return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
-    });
-    return List_Reorder(securities, order.data(), count) == 1 ? kStatusOk : kStatusNoMemory;
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+        const int count = static_cast<int>(records.size());
+        for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {
+            return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+        });
+        std::vector<const Qsip*> in_order;
+        try {
+            in_order.reserve(records.size());
+        } catch (const std::bad_alloc&) {
+            return kStatusNoMemory;
+        }
+        for (const int from : order) in_order.push_back(records[static_cast<size_t>(from)]);
+        if (List_Reorder(securities, order.data(), count) != 1) return kStatusNoMemory;
+        records = std::move(in_order);
+    }
+    if (sorted != nullptr) *sorted = std::move(records);
+    return kStatusOk;
 }
 
 const char* const* QsipField_GetNames(int kind) {

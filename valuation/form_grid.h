@@ -45,4 +45,6 @@ public:
     // After the options: the row count for the lot limit, then the columns the options show.
     virtual void SetupRows(int rows) {}
     virtual void ShowColumns() {}
+    // True when the grid can read rows aloud (a speech voice exists).
+    virtual bool HasVoice() { return false; }
 };

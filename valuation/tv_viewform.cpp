@@ -28,6 +28,7 @@
 #include "valuation/core/form_rules.h"
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
+#include "valuation/tv_extract.h"
 #include "valuation/tv_options.h"
 #include "valuation/tv_form_grid.h"
 #include "valuation/tv_thru.h"
@@ -89,10 +90,8 @@ constexpr int kTipMaxWidth = 400;
 
 // Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
 // the read-aloud; they stay disabled until those are there.
-const int kWaitingCommands[] = {
-    kCmdFind,
-    kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity, kCmdExtract,
-    kCmdReadGrid,      kCmdReadGridButton};
+const int kWaitingCommands[] = {kCmdFind, kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto,
+                                kCmdLookupCommodity};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -245,6 +244,23 @@ void CTvViewform::RegisterCommands() {
                               [this](plat::CmdUI& ui) { ui.SetCheck(IsTraining() ? 1 : 0); });
     OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
     OnCommand(kCmdEditCut, [this] { OnEditCut(); });
+    // Extract from File, unless the maker's AI features are switched off.
+    OnCommand(kCmdExtract, [this] { ExtractLotsFromFile(""); });
+    plat::CmdTarget::OnUpdate(kCmdExtract, [this](plat::CmdUI& ui) {
+        ui.Enable(grid_ && !Setting_GetBool("AI", "Extract Disabled") &&
+                  !Setting_GetBool("AI", "All Disabled"));
+    });
+    // Read from Grid switches the read-aloud; without a voice there is nothing to switch.
+    for (int id : {kCmdReadGrid, kCmdReadGridButton}) {
+        OnCommand(id, [] {
+            (void)Setting_SetString("Input", "Read Grid",
+                                    Setting_GetBool("Input", "Read Grid") ? "FALSE" : "TRUE");
+        });
+        plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) {
+            ui.Enable(grid_ && grid_->HasVoice());
+            ui.SetCheck(Setting_GetBool("Input", "Read Grid") ? 1 : 0);
+        });
+    }
 }
 
 bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
@@ -473,6 +489,11 @@ void CTvViewform::SetLookupActive(bool active) {
     grid_->EnableNameLookup(active);
     grid_->UpdateRows();
     grid_->RefreshAll();
+}
+
+void CTvViewform::ExtractLotsFromFile(const std::string& path) {
+    if (auto* grid = dynamic_cast<TvGridOnForm*>(grid_.get()))
+        TvExtract_LotsFromFile(grid->Grid(), grid, path);
 }
 
 void CTvViewform::StopLookup() {

@@ -64,6 +64,9 @@ public:
     void SetLookupActive(bool active) override;
     void StopLookup() override;
     void RefreshGrid() override;
+    // Extract from File: a document's holdings into the grid at its current row (path empty:
+    // the file dialog asks).
+    void ExtractLotsFromFile(const std::string& path);
     void ClearDefaultBasisDate() override;
     void SetDateFromPortfolio() override;
     // Writes the Extra history to the settings and frees the tool tips.

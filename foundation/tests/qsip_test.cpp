@@ -1,4 +1,5 @@
 #include "foundation/qsip.h"
+#include "foundation/qsip_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -692,6 +693,20 @@ TEST(Qsip, IndexedFindHitsWhatTheTextKeyHits) {
     EXPECT_STREQ(Qsip_Find(list.get(), "03783310", 0)->identifier, "037833100");
 }
 
+TEST(Qsip, FindUndatedHitsWhatEachSingleFindHits) {
+    Securities list;
+    for (const char* id : kStoredIds) {
+        for (DateSerial date : kDates) ASSERT_NE(AppendRecord(list.get(), id, date), nullptr);
+    }
+    const std::vector<const char*> queried(std::begin(kQueriedIds), std::end(kQueriedIds));
+    const std::vector<const Qsip*> found = Qsip_FindUndated(list.get(), queried);
+    ASSERT_EQ(found.size(), queried.size());
+    for (size_t i = 0; i < queried.size(); ++i) {
+        EXPECT_EQ(found[i], Qsip_Find(list.get(), queried[i], 0)) << "\"" << queried[i] << "\"";
+    }
+    EXPECT_EQ(Qsip_FindUndated(nullptr, queried), std::vector<const Qsip*>(queried.size()));
+}
+
 TEST(Qsip, IndexIsKeptCurrentAfterInsertDeleteAndClear) {
     const DateSerial day = Day(2024, 3, 15);
     Securities list;
@@ -779,13 +794,19 @@ TEST(Qsip, SortByKeyOrdersAsTheTextKeysAndKeepsEqualKeysInOrder) {
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     ASSERT_EQ(List_Seek(list.get(), 5), 1);
-    ASSERT_EQ(Qsip_SortByKey(list.get()), 0);
+    std::vector<const Qsip*> handed = {nullptr};
+    ASSERT_EQ(Qsip_SortByKey(list.get(), &handed), 0);
     std::vector<Qsip*> sorted;
     Qsip* record = nullptr;
     for (int i = 0; List_PeekAt(list.get(), i, &record) == 1; ++i) sorted.push_back(record);
     ASSERT_EQ(sorted.size(), expected.size());
+    ASSERT_EQ(handed.size(), expected.size());
     for (size_t i = 0; i < sorted.size(); ++i) {
         EXPECT_EQ(sorted[i], expected[i].second) << i << " \"" << expected[i].first << "\"";
+        EXPECT_EQ(handed[i], expected[i].second) << i;
     }
     EXPECT_EQ(List_GetIndex(list.get()), 299);
+    // Sorted already: the list is left alone and the records are handed over all the same.
+    ASSERT_EQ(Qsip_SortByKey(list.get(), &handed), 0);
+    EXPECT_EQ(handed, std::vector<const Qsip*>(sorted.begin(), sorted.end()));
 }

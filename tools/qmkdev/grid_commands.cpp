@@ -15,6 +15,8 @@
 #include "tools/qmkdev/command.h"
 #include "valuation/core/lot_grid_model.h"
 
+int GridSpeakCommand(const QmkdevArgs& args);  // grid_speak_commands.cpp
+
 namespace {
 
 constexpr char kUsage[] =
@@ -24,7 +26,8 @@ constexpr char kUsage[] =
     "  grid sum FILE [--rows A-B] [--set SECTION/KEY=VALUE]...   Sum Selected or All Shares\n"
     "  grid paste FILE --col C --row R (--text T|--text-file F) [--into-field] [--state N]\n"
     "       [--answer skip|keep] [--set SECTION/KEY=VALUE]...   a paste at the cell (C from 0)\n"
-    "  grid edit FILE --col C --row R TEXT [--set SECTION/KEY=VALUE]...   an edit's end\n";
+    "  grid edit FILE --col C --row R TEXT [--set SECTION/KEY=VALUE]...   an edit's end\n"
+    "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n";
 
 struct Options {
     std::string command;
@@ -189,6 +192,7 @@ bool ReadText(const std::string& path, std::string* text) {
 }
 
 int GridCommand(const QmkdevArgs& args) {
+    if (!args.empty() && args[0] == "speak") return GridSpeakCommand(args);
     if (args.size() < 2 || (args[0] != "check" && args[0] != "rows" && args[0] != "sum" &&
                             args[0] != "paste" && args[0] != "edit"))
         return Qmkdev_Fail(kUsage);

@@ -205,6 +205,13 @@ TEST_F(SendUserNews, TurnedOnFetchesTheNewsAtOnce) {
         size_t requests;  // the status requests seen so far
     } kCases[] = {
         {"TRUE", "FALSE", 0}, {"TRUE", "TRUE", 0}, {"FALSE", "FALSE", 0}, {"FALSE", "TRUE", 1}};
+    // The grid's name look-up asks the same tools host: only the status requests count.
+    const auto status = [this] {
+        std::vector<webapi_test::SeenRequest> seen;
+        for (const auto& r : server_.Requests())
+            if (r.path.find("/api/qmkoffice/status") != std::string::npos) seen.push_back(r);
+        return seen;
+    };
     for (const auto& c : kCases) {
         ASSERT_EQ(Setting_SetString("Privacy", "Send User", c.before), 1);
         Run(
@@ -212,12 +219,12 @@ TEST_F(SendUserNews, TurnedOnFetchesTheNewsAtOnce) {
                 EXPECT_EQ(Setting_SetString("Privacy", "Send User", c.after), 1);
             },
             IDOK);
-        for (int i = 0; i < 100 && server_.Requests().size() < c.requests; ++i)
+        for (int i = 0; i < 100 && status().size() < c.requests; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(server_.Requests().size(), c.requests) << c.before << " to " << c.after;
+        EXPECT_EQ(status().size(), c.requests) << c.before << " to " << c.after;
     }
-    ASSERT_EQ(server_.Requests().size(), 1u) << tv_test::FileBytes(dir + "/debug.txt");
-    EXPECT_NE(server_.Requests()[0].path.find("/api/qmkoffice/status"), std::string::npos);
+    ASSERT_EQ(status().size(), 1u) << tv_test::FileBytes(dir + "/debug.txt");
+    EXPECT_NE(status()[0].path.find("/api/qmkoffice/status"), std::string::npos);
 }
 
 // A portfolio whose lot 12 lies above the maximum of 10 the user types.
