@@ -1,12 +1,8 @@
 #include "valuation/opt_comm.h"
 
-#include "comm/system_proxy.h"
 #include "foundation/framework_settings.h"
 #include "foundation/settings.h"
-#include "platform/core/threads.h"
 #include "valuation/opt_comm_res.h"
-
-#include <initializer_list>
 
 namespace {
 
@@ -19,47 +15,6 @@ const char* const* ConnectionNames() {
 
 constexpr OptRow YesNo(int id, const char* key) {
     return {.id = id, .section = kComm, .key = key, .form = OptForm::kBool};
-}
-
-constexpr OptRow Host(int id, const char* key) {
-    return {.id = id,
-            .section = kComm,
-            .key = key,
-            .form = OptForm::kString,
-            .max_length = 64,
-            .default_text = "proxy",
-            .kind_flags = kStringIdentifier};
-}
-
-// Read as an integer, stored as typed.
-constexpr OptRow Port(int id, const char* key) {
-    return {.id = id,
-            .section = kComm,
-            .key = key,
-            .form = OptForm::kInteger,
-            .minimum = 1,
-            .maximum = 65535,
-            .max_length = 5,
-            .default_text = "1080",
-            .as_text = true};
-}
-
-constexpr OptRow User(int id, const char* key) {
-    return {.id = id,
-            .section = kComm,
-            .key = key,
-            .form = OptForm::kString,
-            .max_length = 64,
-            .kind_flags = kStringText};
-}
-
-constexpr OptRow Password(int id, const char* key) {
-    return {.id = id,
-            .section = kComm,
-            .key = key,
-            .form = OptForm::kSecret,
-            .max_length = 64,
-            .kind_flags = kStringText};
 }
 
 const OptRow kRows[] = {
@@ -75,11 +30,11 @@ const OptRow kRows[] = {
      .key = "Internet Proxy Type (Secure)",
      .form = OptForm::kText,
      .names = Setting_GetSecureProxyTypeNames},
-    Host(kOptCommHost, "Internet Proxy Host (Secure)"),
-    Port(kOptCommPort, "Internet Proxy Port (Secure)"),
+    ProxyHostRow(kOptCommHost, "Internet Proxy Host (Secure)"),
+    ProxyPortRow(kOptCommPort, "Internet Proxy Port (Secure)"),
     YesNo(kOptCommSspi, "Internet Proxy SSPI (Secure)"),
-    User(kOptCommUser, "Internet Proxy User (Secure)"),
-    Password(kOptCommPass, "Internet Proxy Pass (Secure)"),
+    ProxyUserRow(kOptCommUser, "Internet Proxy User (Secure)", 64),
+    ProxyPassRow(kOptCommPass, "Internet Proxy Pass (Secure)", 64),
     {.id = kOptCommSecure,
      .section = kComm,
      .key = "Internet Secure Connection",
@@ -91,15 +46,29 @@ const OptRow kRows[] = {
      .key = "Internet Proxy Type",
      .form = OptForm::kText,
      .names = Setting_GetProxyTypeNames},
-    Host(kOptCommClassicHost, "Internet Proxy Host"),
-    Port(kOptCommClassicPort, "Internet Proxy Port"),
-    User(kOptCommClassicUser, "Internet Proxy User"),
-    Password(kOptCommClassicPass, "Internet Proxy Pass"),
+    ProxyHostRow(kOptCommClassicHost, "Internet Proxy Host"),
+    ProxyPortRow(kOptCommClassicPort, "Internet Proxy Port"),
+    ProxyUserRow(kOptCommClassicUser, "Internet Proxy User", 64),
+    ProxyPassRow(kOptCommClassicPass, "Internet Proxy Pass", 64),
 };
+
+const SecureProxyIds kSecureIds = {kOptCommAuto, kOptCommTypeLabel, kOptCommType, kOptCommHostLabel,
+                                   kOptCommHost, kOptCommPortLabel, kOptCommPort, kOptCommSspiLabel,
+                                   kOptCommSspi, kOptCommUserLabel, kOptCommUser, kOptCommPassLabel,
+                                   kOptCommPass};
+
+const ClassicProxyIds kClassicIds = {
+    kOptCommSecure,           kOptCommIpv6Label,        kOptCommIpv6,
+    kOptCommClassicGroup,     kOptCommClassicTypeLabel, kOptCommClassicType,
+    kOptCommClassicHostLabel, kOptCommClassicHost,      kOptCommClassicPortLabel,
+    kOptCommClassicPort,      kOptCommClassicUserLabel, kOptCommClassicUser,
+    kOptCommClassicPassLabel, kOptCommClassicPass};
 
 }  // namespace
 
-COptComm::COptComm() : COptionPage(kDlgOptComm, kRows, "/help/tv/options/communication.html") {
+COptComm::COptComm()
+    : COptionPage(kDlgOptComm, kRows, "/help/tv/options/communication.html"),
+      proxy_(*this, Binder(), kSecureIds, kClassicIds) {
     OptCommRes_Register();
 }
 
@@ -109,90 +78,13 @@ std::span<const OptRow> COptComm::Rows() {
     return kRows;
 }
 
-std::string COptComm::DetectionUrl() {
-    const char* host = Setting_GetString(kComm, "Internet Secure Host");
-    if (!host || !*host) return {};
-    return std::string("https://") + host + ":443";
-}
-
-std::string COptComm::Chosen(int id) {
-    CControlSpin* spin = Binder().Spin(id);
-    if (!spin || spin->GetCurSel() < 0) return {};
-    const char* text = spin->GetSelectedText();
-    return text ? text : "";
-}
-
 bool COptComm::OnInitDialog() {
     const bool result = COptionPage::OnInitDialog();
-    UpdateClassicProxy();
-    if (Chosen(kOptCommAuto) == "Yes") DetectSystemProxy();
-    UpdateSecureProxy();
+    proxy_.Init();
     return result;
 }
 
 bool COptComm::OnCommand(int id, int code) {
-    if (code != plat::CBN_SELCHANGE) return COptionPage::OnCommand(id, code);
-    switch (id) {
-        case kOptCommAuto:
-            if (Chosen(kOptCommAuto) == "Yes") DetectSystemProxy();
-            UpdateSecureProxy();
-            return true;
-        case kOptCommType:
-        case kOptCommSspi:
-            UpdateSecureProxy();
-            return true;
-        case kOptCommSecure:
-        case kOptCommClassicType:
-            UpdateClassicProxy();
-            return true;
-        default:
-            return COptionPage::OnCommand(id, code);
-    }
-}
-
-void COptComm::DetectSystemProxy() {
-    const std::string url = DetectionUrl();
-    if (url.empty()) return;
-    plat::Worker worker;
-    if (worker.Start([&url] {
-            Setting_DetectSystemProxy(url.c_str(), 1);
-            return 0;
-        }))
-        (void)plat::WaitPumping(worker);
-    for (int id : {kOptCommType, kOptCommHost, kOptCommPort}) Binder().Refill(id);
-}
-
-void COptComm::UpdateSecureProxy() {
-    const std::string type = Chosen(kOptCommType);
-    const bool in_use = !type.empty() && type != "None";
-    const bool own_credentials = Chosen(kOptCommSspi) != "Yes";
-    auto show = [this](std::initializer_list<int> ids, bool on) {
-        for (int id : ids) Item(id).Show(on);
-    };
-    show({kOptCommHostLabel, kOptCommHost, kOptCommPortLabel, kOptCommPort, kOptCommSspiLabel,
-          kOptCommSspi},
-         in_use);
-    show({kOptCommUserLabel, kOptCommUser}, in_use && own_credentials);
-    show({kOptCommPassLabel, kOptCommPass}, in_use && own_credentials && type != "SOCKS4");
-    // The system's proxy is shown, not typed.
-    const bool typed = Chosen(kOptCommAuto) != "Yes";
-    for (int id : {kOptCommTypeLabel, kOptCommHostLabel, kOptCommPortLabel}) Item(id).Enable(typed);
-    for (int id : {kOptCommType, kOptCommHost, kOptCommPort}) Binder().Enable(id, typed);
-}
-
-void COptComm::UpdateClassicProxy() {
-    const bool secure = Chosen(kOptCommSecure) == "Secure";
-    Item(kOptCommIpv6Label).Show(secure);
-    Item(kOptCommIpv6).Show(secure);
-    const std::string type = Chosen(kOptCommClassicType);
-    const bool address = !secure && !type.empty() && type != "None";
-    const bool login = !secure && type == "HTTP Tunnel with Authorization";
-    for (int id : {kOptCommClassicGroup, kOptCommClassicTypeLabel, kOptCommClassicType})
-        Item(id).Show(!secure);
-    for (int id : {kOptCommClassicHostLabel, kOptCommClassicHost, kOptCommClassicPortLabel,
-                   kOptCommClassicPort})
-        Item(id).Show(address);
-    for (int id : {kOptCommClassicUserLabel, kOptCommClassicUser, kOptCommClassicPassLabel,
-                   kOptCommClassicPass})
-        Item(id).Show(login);
+    if (proxy_.OnCommand(id, code)) return true;
+    return COptionPage::OnCommand(id, code);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/option_binder.h"
+#include "framework/option_proxy.h"
 
 #include <span>
 #include <string>
@@ -16,24 +17,13 @@ public:
 
     static std::span<const OptRow> Rows();
 
-    // The address the system proxy is detected for: "https://" + Communication/"Internet
-    // Secure Host" + ":443"; empty without a host.
-    static std::string DetectionUrl();
-
-    // Shows, hides and enables the secure proxy's lines by its type, the system credentials
-    // and the system proxy switch.
-    void UpdateSecureProxy();
-    // Shows or hides the classic group by the connection type and its lines by the classic
-    // type; "Force IPv6: " only for the secure connection.
-    void UpdateClassicProxy();
+    // The address the system proxy is detected for (see COptProxyLines).
+    static std::string DetectionUrl() { return COptProxyLines::DetectionUrl(); }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
 
 private:
-    // Detects the system proxy on a worker (the page keeps painting), then shows the secure
-    // type, host and port it stored.
-    void DetectSystemProxy();
-    std::string Chosen(int id);
+    COptProxyLines proxy_;
 };

@@ -339,8 +339,8 @@ TEST_F(FdOptionsTest, CommunicationReadonlyLocksEveryControl) {
         ASSERT_TRUE(sheet.SetActivePage(1));
         auto* comm = dynamic_cast<CFdOptionsComm*>(sheet.GetActivePage());
         ASSERT_NE(comm, nullptr);
-        for (const FdOptionRow& row : comm->Rows()) {
-            EXPECT_FALSE(comm->Item(row.control_id).widget()->isEnabled()) << row.key;
+        for (const OptRow& row : comm->Rows()) {
+            EXPECT_FALSE(comm->Item(row.id).widget()->isEnabled()) << row.key;
         }
     });
 }
@@ -351,7 +351,9 @@ TEST_F(FdOptionsTest, UnknownStoredTypeShowsNoEntryAndIsKept) {
         [&](plat::PropertySheet& sheet) {
             ASSERT_TRUE(sheet.SetActivePage(1));
             auto* comm = dynamic_cast<CFdOptionsComm*>(sheet.GetActivePage());
-            EXPECT_EQ(comm->Spin(5205)->GetCurSel(), -1);
+            EXPECT_EQ(comm->Binder().Spin(5205)->GetCurSel(), -1);
+            // No type chosen: no proxy lines to type.
+            EXPECT_FALSE(Visible(sheet, 5207));
         },
         IDOK);
     EXPECT_STREQ(Setting_GetString("Communication", "Internet Proxy Type"), "Carrier Pigeon");
@@ -422,7 +424,7 @@ TEST_F(FdOptionsTest, ProgramSizeTakesEffectAfterARestart) {
         [&](plat::PropertySheet& sheet) {
             auto* standard = dynamic_cast<CFdOptionsStandard*>(sheet.GetActivePage());
             ASSERT_NE(standard, nullptr);
-            EXPECT_STREQ(standard->Spin(30200)->GetSelectedText(), "125%");
+            EXPECT_STREQ(standard->Binder().Spin(30200)->GetSelectedText(), "125%");
             test::ExpectMessage("won't take effect until you restart", IDOK);
             test::Probe(standard->Item(30200).widget()).select("200%");
         },
@@ -460,6 +462,20 @@ TEST_F(FdOptionsTest, SendUserTurnedOnFetchesTheNewsAtOnce) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(server.Requests().size(), c.requests) << c.before << " to " << c.chosen;
     }
+}
+
+TEST_F(FdOptionsTest, UnsetSendToShowsTheFirstEntry) {
+    ASSERT_EQ(Setting_Exists("Billing", "Send To"), 0);
+    RunOptions(
+        [&](plat::PropertySheet& sheet) {
+            ASSERT_TRUE(sheet.SetActivePage(2));
+            auto* billing = dynamic_cast<CFdOptionsBilling*>(sheet.GetActivePage());
+            ASSERT_NE(billing, nullptr);
+            EXPECT_EQ(billing->Binder().Spin(5303)->GetCurSel(), 0);
+        },
+        IDOK);
+    EXPECT_EQ(Setting_GetInt("Billing", "Send To"), 0);
+    EXPECT_EQ(Setting_Exists("Billing", "Send To"), 1);
 }
 
 TEST_F(FdOptionsTest, PricesShowOnlyWithUserPrices) {
