@@ -107,7 +107,7 @@ void HeaderRecord(std::string* out, const Portfolio& p, const ExportWalk& walk, 
     r.Text(p.account, 15);
     for (const char* title : p.titles) r.Text(title, 32);
     r.Blanks(64);
-    char count[8];
+    char count[16];
     std::snprintf(count, sizeof count, "%04d", lots > 9999 ? 9999 : lots);  // four digits at most
     r.Text(count, 4);
     r.Blanks(83);

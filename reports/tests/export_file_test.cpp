@@ -112,7 +112,7 @@ TEST_F(ExportFile, MerrillLynchAccountRuleFollowsItsSettings) {
     ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "FALSE"), 1);
     EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), 10, kReportDeath, "", "", nullptr, 0),
               kStatusOk);
-    EXPECT_EQ(qmk_test::ReadFile(path).substr(0, 9), "1,\"\",\"\",") << "an empty account";
+    EXPECT_EQ(qmk_test::ReadFile(path).substr(0, 8), "1,\"\",\"\",") << "an empty account";
     (void)std::remove(path.c_str());
     ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "TRUE"), 1);
     ASSERT_EQ(Setting_SetString("Input", "General Show", "FALSE"), 1);

@@ -231,6 +231,47 @@ TEST_F(ExportText, EpscomMarkerNamesTheExportInTheProgramFolder) {
     Appl_SetProgramFolder(nullptr);
 }
 
+TEST_F(ExportText, OnesourceBuiltInLayoutWritesHeaderLotsAndFooter) {
+    Security("037833100", "APPLE INC", kSecTypeStock, 148.5, 151, 150.25);
+    AddLot(1, "037833100", "120");
+    EXPECT_EQ(Write(102, kReportDeath),
+              "\"HEADER:\",\"Smith Estate\",\"Smith Estate\",\"D\",\"03/10/2023\",\"\",\"I\"\r\n"
+              "\"037833100\",\"149.75\",\"17970\",\"0\",\"\"\r\n"
+              "\"FOOT:\"\r\n");
+    const std::vector<std::string> alternate = Lines(Write(102, kReportAlternate));
+    ASSERT_EQ(alternate.size(), 3u);
+    EXPECT_EQ(alternate[0],
+              "\"HEADER:\",\"Smith Estate\",\"Smith Estate\",\"A\",\"\",\"09/10/2023\",\"I\"");
+}
+
+TEST_F(ExportText, OnesourceLayoutFileNamesTheFieldsAndItsErrorsStop) {
+    Security("037833100", "APPLE INC", kSecTypeStock, 148.5, 151, 150.25);
+    AddLot(1, "037833100", "120");
+    const std::string folder = qmk_test::MakeTempDir("zane");
+    const std::string out_path = folder + "/val.prn";
+    const auto write = [&](std::string* out) {
+        const ExportTextJob job{p_, kReportAppraisal, out_path.c_str(), "", nullptr, 0};
+        return Export_WriteText(102, job, out);
+    };
+    qmk_test::WriteFile(
+        folder + "/ZANEQMK.CFG",
+        "[HEADER]\r\nFIELDS=3\r\nFIELD1=\"HEADER\"\r\nFIELD2=EXTRA\r\nFIELD3=type\r\n"
+        "[OUTPUT]\r\nFIELDS=2\r\nFIELD1=UNIT\r\nFIELD2=CUSIP\r\n"
+        "[CONST]\r\nHeader=HDR\r\nFooter=\"END\"\r\n");
+    std::string out;
+    ASSERT_EQ(write(&out), kStatusOk);
+    EXPECT_EQ(out, "\"HDR\",,\"C\"\r\n\"150.25\",\"037833100\"\r\n\"END\"\r\n");
+
+    qmk_test::WriteFile(folder + "/ZANEQMK.CFG",
+                        "[HEADER]\r\nFIELDS=1\r\nFIELD1=HEADER\r\n"
+                        "[OUTPUT]\r\nFIELDS=3\r\nFIELD1=UNIT\r\nFIELD2=CUSIP\r\n"
+                        "[CONST]\r\nHeader=HDR\r\nFooter=END\r\n");
+    out.clear();
+    EXPECT_EQ(write(&out), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Incomplete OUTPUT definition");
+    EXPECT_EQ(out, "");
+}
+
 TEST_F(ExportText, RefusedReportTypesWriteNothing) {
     Security("037833100", "APPLE INC", kSecTypeStock, 148.5, 151);
     AddLot(1, "037833100", "120");
