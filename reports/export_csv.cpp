@@ -124,7 +124,8 @@ std::string Guarded(const std::string& line) {
 StatusCode Export_WriteCsv(const ExportTextJob& job, std::string* out) {
     const ExportWalk walk = Export_WalkOf(job, "Lotus", false);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, false);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, false, &storage);
         const int lines = Export_RowLines(row);
         const std::string number = r.number > 0 ? std::to_string(r.number) : std::string();
         for (const char* templ : kTemplates) {

@@ -146,7 +146,8 @@ StatusCode Export_WriteProbate(const ExportTextJob& job, std::string* out) {
     Export_Printf(out, "1,\"Estates: %s\",\"%s\",%ld%s", Clean(title).c_str(),
                   alternate ? "ALT" : "DOD", Export_DaySerial(walk.date1), kExportEol);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, true);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, true, &storage);
         Export_Printf(out, " %d,\"%s\"%s", AssetCode(r.c), Clean(r.c.name).c_str(), kExportEol);
         ValueRecord(out, r, row, walk.date1, alternate);
         return kStatusOk;

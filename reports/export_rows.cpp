@@ -93,22 +93,28 @@ int Export_RowLines(const FieldRow& row) {
     return longest;
 }
 
-FieldRow Export_QuoteRow(const FieldRow& row, bool drop) {
-    FieldRow copy;
-    copy.show_na = row.show_na;
-    copy.shares_changed = row.shares_changed;
-    copy.thousands = row.thousands;
-    copy.sub_index = row.sub_index;
-    if (!row.fields) return copy;
-    copy.fields = std::make_unique<FieldRow::Fields>(*row.fields);
-    for (auto& lines : *copy.fields) {
+const FieldRow& Export_QuoteRow(const FieldRow& row, bool drop, FieldRow* storage) {
+    if (!row.fields) return row;
+    bool quoted = false;
+    for (const auto& lines : *row.fields) {
+        if (!lines) continue;
+        for (const std::string& text : *lines)
+            quoted = quoted || text.find('"') != std::string::npos;
+    }
+    if (!quoted) return row;  // most rows: no copy
+    storage->show_na = row.show_na;
+    storage->shares_changed = row.shares_changed;
+    storage->thousands = row.thousands;
+    storage->sub_index = row.sub_index;
+    storage->fields = std::make_unique<FieldRow::Fields>(*row.fields);
+    for (auto& lines : *storage->fields) {
         if (!lines) continue;
         for (std::string& text : *lines) {
             if (text.find('"') == std::string::npos) continue;
             text = drop ? Export_Without(text.c_str(), "\"") : Export_DoubleQuotes(text.c_str());
         }
     }
-    return copy;
+    return *storage;
 }
 
 std::string Export_DoubleQuotes(const char* text) {

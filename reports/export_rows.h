@@ -63,9 +63,10 @@ std::string Export_Expand(const FieldRow& row, const char* templ, int line = 0);
 // The most lines any field of the row holds (at least 1): how far a multi-line template runs.
 int Export_RowLines(const FieldRow& row);
 
-// A copy of the row whose field texts have every double quote doubled (drop: removed), for
-// templates that put field texts between double quotes. The copy has no context.
-FieldRow Export_QuoteRow(const FieldRow& row, bool drop);
+// The row as templates that put field texts between double quotes read it: itself when no text
+// holds a double quote, else a copy in *storage (without context) whose texts have every double
+// quote doubled (drop: removed).
+const FieldRow& Export_QuoteRow(const FieldRow& row, bool drop, FieldRow* storage);
 
 // The text with every double quote doubled.
 std::string Export_DoubleQuotes(const char* text);

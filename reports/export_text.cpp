@@ -93,7 +93,8 @@ StatusCode Export_WriteFaster(const ExportTextJob& job, std::string* out) {
     const bool appraisal = job.report_type == kReportAppraisal;
     const DateSerial shown = walk.date2 != 0 ? walk.date2 : walk.date1;
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, true);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, true, &storage);
         const CalcContext& c = r.c;
         *out += Export_Expand(row, "\"{Cusip}\" \"{Name}\" ");
         Export_Printf(out, "\"%d\" \"%s\" ", c.sec_type, Export_Short(11, c.shares).c_str());
@@ -143,7 +144,8 @@ StatusCode Export_WriteMerrillLynch(const ExportTextJob& job, std::string* out) 
     Export_Printf(out, "%s,%d%s", Export_Date(walk.date2, kDateMmDdYyyy).c_str(),
                   Export_LotCount(job.portfolio), kExportEol);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, false);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, false, &storage);
         *out += Export_Expand(row, "{Cusip},{Shares},\"{Name}\",");
         Export_Printf(out, "%s,%s%s", Export_Short(15, r.c.value + r.c.accrual).c_str(),
                       Export_Expand(row, "{Purch}").c_str(), kExportEol);
@@ -199,7 +201,8 @@ StatusCode Export_WritePncAccrual(const ExportTextJob& job, std::string* out) {
     const ExportWalk walk = Export_WalkOf(job, "Pncaccrual", true);
     constexpr char kNoDate[] = "00/00/0000";
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, false);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, false, &storage);
         const CalcContext& c = r.c;
         const char* kind = c.sec_type == kSecTypeTreasuryBond ? "TNote"
                            : c.sec_type == kSecTypeStock      ? "Stock"
@@ -267,7 +270,8 @@ StatusCode Export_WriteLackner(const ExportTextJob& job, std::string* out) {
     ExportWalk walk = Export_WalkOf(job, "Lackner", true);
     walk.date1 = walk.date2 = job.portfolio->date;
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        const FieldRow row = Export_QuoteRow(r.row, false);
+        FieldRow storage;
+        const FieldRow& row = Export_QuoteRow(r.row, false, &storage);
         *out += Export_Expand(row, "{Cusip},{Mean.Mean},\"{Name}\",{Bond.Rate},");
         *out += Export_Expand(row, "{Last.Date:!},{Last.Low},{Last.High},");
         *out += Export_Expand(row, "{Next.Date:!},{Next.Low},{Next.High}");
