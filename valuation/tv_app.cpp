@@ -7,6 +7,7 @@
 #include "valuation/core/program_identity.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_frame.h"
+#include "valuation/tv_import.h"
 #include "valuation/tv_res.h"
 #include "valuation/tv_viewform.h"
 
@@ -22,7 +23,10 @@ CTvViewform* FormView(CApp& app) {
 
 }  // namespace
 
-CTvApp::CTvApp() = default;
+CTvApp::CTvApp() {
+    OnCommand(ID_IMPORT_TOLVANE, [this] { TvImport_ToTolvane(DocTemplate()); });
+    OnCommand(ID_IMPORT_FILES, [] { TvImport_ToFiles(); });
+}
 
 CTvApp::~CTvApp() = default;
 
