@@ -34,6 +34,7 @@ public:
     bool HasSelectedRows() const override;
     void SetupRows(int rows) override { grid_.SetupRows(rows); }
     void ShowColumns() override { grid_.ShowColumns(); }
+    CTvGrid* LotGrid() override { return &grid_; }
 
     // CTvGridForm.
     void LayOutForGrid() override;
