@@ -1,6 +1,5 @@
 #include "comm/news.h"
 
-#include <openssl/crypto.h>
 #include <strings.h>
 
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <optional>
 
 #include "comm/http.h"
-#include "comm/system_proxy.h"
+#include "comm/tools_host.h"
 #include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/framework_settings.h"
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kComm = "Communication";
 constexpr const char* kStatusPath = "/api/qmkoffice/status";
 constexpr const char* kUsagePath = "/api/qmkoffice/usage";
 
@@ -37,19 +35,6 @@ void* g_refresh_user = nullptr;
 NewsStatus& EnsureStatus() {
     if (!g_status) g_status = std::make_unique<NewsStatus>();
     return *g_status;
-}
-
-// A setting copied under the settings' lock (the stored text changes when the key is set).
-std::string SettingText(const char* section, const char* key) {
-    auto lock = Setting_Lock();
-    const char* value = Setting_GetString(section, key);
-    return value ? value : "";
-}
-
-std::optional<std::string> SettingOptional(const char* (*getter)()) {
-    auto lock = Setting_Lock();
-    const char* value = getter();
-    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // At most max bytes of a UTF-8 text, never ending inside a character.
@@ -66,80 +51,6 @@ std::string AnsiField(const char* utf8, std::size_t max) {
     std::string text = Text_Utf8ToAnsi(utf8 ? utf8 : "");
     if (text.size() > max) text.resize(max);
     return text;
-}
-
-// The query of both endpoints: appl as the program names itself, every other value escaped.
-std::string Query() {
-    const std::string appl = Http_UserAgent().value_or("");
-    std::string user_win;
-    if (Setting_GetBool("Privacy", "Send User")) {
-        user_win = Http_Escape(SettingText("Privacy", "User Name").c_str());
-    }
-    const char* enterprise_user = Appl_GetEnterpriseUser();
-    return "?appl=" + appl + "&acct=" + Http_Escape(Account_GetCode()) + "&user_win=" + user_win +
-           "&user_qmk=" + Http_Escape(enterprise_user ? enterprise_user : "");
-}
-
-// The path as far as it is safe to log: query values name the account and the users.
-std::string LoggablePath(const std::string& path) {
-    return path.substr(0, path.find('?')) + "?...";
-}
-
-struct Exchange {
-    std::string path;
-    std::optional<std::string> body;
-    int result = -1;
-    long status = 0;
-    std::string answer;
-    std::string error;
-};
-
-// One signed exchange with the tools host on a worker thread (system-proxy discovery may wait on
-// the network), awaited through the waiting hook. -101 when no tools host is configured, -2
-// when no thread could be made, else 0 with the exchange's own result in ex.
-StatusCode RunExchange(Exchange& ex) {
-    const std::string host = SettingText(kComm, "Web Tools Host");
-    if (host.empty()) {
-        Log_Write(3, "NEWS: No tools host configured (Communication/Web Tools Host)");
-        return kStatusBadConfig;
-    }
-    plat::Worker worker;
-    const bool started = worker.Start([&ex, &host] {
-        Setting_DetectSystemProxy(("https://" + host + "/").c_str(), 0);
-        const int proxy_type = Setting_GetSecureProxyType();
-        const std::string proxy_host = SettingOptional(Setting_GetSecureProxyHost).value_or("");
-        const std::string proxy_port = SettingOptional(Setting_GetSecureProxyPort).value_or("");
-        std::optional<std::string> proxy_user = SettingOptional(Setting_GetSecureProxyUser);
-        std::optional<std::string> proxy_pass = SettingOptional(Setting_GetSecureProxyPass);
-        std::string key = SettingText(kComm, "Web Tools Key");
-        const std::optional<std::string> agent = Http_UserAgent();
-        const std::string ca = Http_CaBundlePath();
-        const std::string certificate = SettingText(kComm, "Internet SSL Certificate");
-        // Names the proxy user's presence only: proxy user names are credentials too.
-        Log_Write(3,
-                  "NEWS: Calling HTTP POST with host %s, appl %s, path %s, proxy type %d, "
-                  "proxy %s:%s, proxy user %s",
-                  host.c_str(), agent.value_or("").c_str(), LoggablePath(ex.path).c_str(),
-                  proxy_type, proxy_host.c_str(), proxy_port.c_str(),
-                  proxy_user && !proxy_user->empty() ? "set" : "none");
-        ex.result = Http_Request(
-            "https", host.c_str(), agent ? agent->c_str() : nullptr, nullptr, nullptr,
-            ex.path.c_str(), nullptr, nullptr, ex.body ? ex.body->c_str() : nullptr,
-            ex.body ? ex.body->size() : 0, proxy_type, proxy_host.c_str(), proxy_port.c_str(),
-            proxy_user ? proxy_user->c_str() : nullptr, proxy_pass ? proxy_pass->c_str() : nullptr,
-            Http_CheckSetting("Internet SSL Verify Host"),
-            Http_CheckSetting("Internet SSL Verify Peer"), ca.c_str(), certificate.c_str(),
-            &ex.status, &ex.answer, key.empty() ? nullptr : key.c_str(), &ex.error, nullptr, -1);
-        OPENSSL_cleanse(key.data(), key.size());
-        if (proxy_pass) OPENSSL_cleanse(proxy_pass->data(), proxy_pass->size());
-        return ex.result;
-    });
-    if (!started) {
-        Status_SetMessage("Could not start the request thread");
-        return kStatusAppError;
-    }
-    plat::WaitPumping(worker);
-    return kStatusOk;
 }
 
 // ---- reading the answer
@@ -296,11 +207,11 @@ StatusCode News_Request(int wait_seconds, const char* text, const char* body) {
     FreeYells();
     Log_Write(3, "NEWS: Setting handlers");
 
-    Exchange ex;
-    ex.path = std::string(kStatusPath) + Query();
+    ToolsExchange ex;
+    ex.path = std::string(kStatusPath) + "?" + ToolsHost_Query();
     if (body) ex.body = std::string(body);
-    Log_Write(3, "NEWS: Using path %s", LoggablePath(ex.path).c_str());
-    StatusCode rc = RunExchange(ex);
+    Log_Write(3, "NEWS: Using path %s", ToolsHost_LoggablePath(ex.path).c_str());
+    StatusCode rc = ToolsHost_ExchangeInThread(ex, "NEWS");
     if (rc == kStatusOk) {
         Log_Write(3, "NEWS: Returned with result %d, status %ld, %zu bytes", ex.result, ex.status,
                   ex.answer.size());
@@ -467,13 +378,13 @@ StatusCode Usage_Report(const char* function, int status, const char* format, ..
         inner = Str_FormatV(format, args);
         va_end(args);
     }
-    Exchange ex;
-    ex.path = std::string(kUsagePath) + Query();
+    ToolsExchange ex;
+    ex.path = std::string(kUsagePath) + "?" + ToolsHost_Query();
     ex.body = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<usage function=\"" +
               News_XmlText(function) + "\" status=\"" + std::to_string(status) + "\">" + inner +
               "</usage>";
-    Log_Write(3, "NEWS: Usage report %s", LoggablePath(ex.path).c_str());
-    if (RunExchange(ex) == kStatusOk) {
+    Log_Write(3, "NEWS: Usage report %s", ToolsHost_LoggablePath(ex.path).c_str());
+    if (ToolsHost_ExchangeInThread(ex, "NEWS") == kStatusOk) {
         Log_Write(3, "NEWS: Usage report returned with result %d, status %ld", ex.result,
                   ex.status);
     }

@@ -12,6 +12,9 @@ packages=(
     libssl-dev zlib1g-dev libcurl4-openssl-dev libminizip-dev libxlsxwriter-dev
     libexpat1-dev libcsv-dev libreaderwriterqueue-dev libintelrdfpmath-dev
     libproxy-dev libqpdf-dev qt6-base-dev
+    # speech for the grid read-aloud, with an offline voice (Debian 12's speech CMake package
+    # needs Qt6QmlIntegration from qt6-declarative-dev)
+    qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
     # fonts: metric-compatible faces for "Courier New" and the dialog font on a bare machine
     fonts-liberation2 fonts-dejavu-core
     # real peers and readers used by the tests

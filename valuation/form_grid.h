@@ -43,4 +43,6 @@ public:
     virtual void ShowColumns() {}
     // The grid of lots that Find and the look-up commands work on (null without).
     virtual CTvGrid* LotGrid() { return nullptr; }
+    // True when the grid can read rows aloud (a speech voice exists).
+    virtual bool HasVoice() { return false; }
 };

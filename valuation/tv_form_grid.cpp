@@ -2,6 +2,7 @@
 
 #include "engine/portfolio.h"
 #include "framework/control_static.h"
+#include "valuation/core/name_lookup.h"
 #include "valuation/tv_viewform.h"
 
 #include <QWidget>
@@ -22,8 +23,15 @@ void TvGridOnForm::Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
 }
 
 void TvGridOnForm::EnableNameLookup(bool active) {
+    // A resume without its pause would leave the look-up counter above 0 for good.
+    if (active && lookup_pauses_ == 0) return;
     lookup_pauses_ += active ? -1 : 1;
-    if (lookup_pauses_ < 0) lookup_pauses_ = 0;
+    ::EnableNameLookup(active, grid_.portfolio());
+}
+
+void TvGridOnForm::StopNameLookup() {
+    lookup_stopped_ = true;
+    NameLookup_Stop();
 }
 
 void TvGridOnForm::RefreshRow(int row) {

@@ -24,7 +24,7 @@ public:
     QWidget* Window() const override { return grid_.widget(); }
     void CommitEdit() override { grid_.CommitEdit(); }
     void EnableNameLookup(bool active) override;
-    void StopNameLookup() override { lookup_stopped_ = true; }
+    void StopNameLookup() override;
     void UpdateRows() override { grid_.UpdateRows(); }
     void RefreshAll() override { grid_.RefreshAll(); }
     void ClearDefaultBasisDate() override {}  // the estate grid keeps no basis date
@@ -35,6 +35,7 @@ public:
     void SetupRows(int rows) override { grid_.SetupRows(rows); }
     void ShowColumns() override { grid_.ShowColumns(); }
     CTvGrid* LotGrid() override { return &grid_; }
+    bool HasVoice() override { return grid_.HasVoice(); }
 
     // CTvGridForm.
     void LayOutForGrid() override;

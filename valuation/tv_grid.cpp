@@ -11,6 +11,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/keys.h"
+#include "valuation/core/name_lookup.h"
+#include "valuation/core/read_aloud.h"
 #include "valuation/tv_grid_cells.h"
 
 #include <QAbstractScrollArea>
@@ -27,6 +29,8 @@ constexpr int kNameCol = 7;
 constexpr int kStatusCol = 8;
 constexpr int kExtractCol = 9;
 constexpr const char* kPaymentChoices = "Default\nInclude\nOmit\n";
+constexpr int kLookupTimer = 1;
+constexpr int kLookupTimerMs = 500;
 
 plat::ColorRef Face() {
     return plat::SysColor(plat::COLOR_BTNFACE);
@@ -184,7 +188,27 @@ void CTvGrid::FirstSetup() {
     const int edges = area ? 2 * area->frameWidth() + 1 : 3;
     base_width_ = GetColWidth(-1) + GetColWidth(0) + GetColWidth(1) + ScrollBarWidth() + edges;
     widget()->resize(natural + ScrollBarWidth() + edges, widget()->height());
+    StartNameLookup();
     setup_done_ = true;
+}
+
+void CTvGrid::StartNameLookup() {
+    NameLookup_Start();
+    model_->SetNameSink([this](const std::string& request) {
+        Portfolio* portfolio = model_->portfolio();
+        NameLookup_Queue({request, portfolio && portfolio->kind == kPortKindTraining});
+    });
+    SetTimer(kLookupTimer, kLookupTimerMs);
+}
+
+void CTvGrid::OnTimer(int id) {
+    if (id != kLookupTimer || !model_) return;
+    const NameLookupTick tick = NameLookup_OnTimer(model_->portfolio());
+    if (tick.refresh_all) {
+        RefreshAll();
+        return;
+    }
+    for (PortLot* lot : tick.rows) FillRow(lot, true);
 }
 
 void CTvGrid::EverySetup(Portfolio* portfolio) {
@@ -320,10 +344,29 @@ void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_
         if (skip_empty) row = std::min(row + 1, GetNumberRows() - 1);
         col = 0;
     }
+    const bool armed = ArmReading(col, row, read);
     plat::GridCtrl::GotoCell(col, row);
     cell_active_ = true;
     if (col != 2 && col != kNameCol && col != kStatusCol && col != kExtractCol)
         StartEdit(col, row, first_key);
+    ReadRow(armed, col, row);
+}
+
+bool CTvGrid::ArmReading(int col, int row, bool force) {
+    const PortLot* lot = model_->LotAt(row);
+    if (!lot) return false;  // an empty row is never read
+    const bool armed = force || (lot->number != read_lot_ && (col == 0 || read_lot_ != 0));
+    read_lot_ = lot->number;
+    return armed;
+}
+
+void CTvGrid::ReadRow(bool armed, int col, int row) {
+    speech_.Purge();
+    if (!armed || !ReadAloud_Enabled()) return;
+    const std::string text = ReadAloud_TextBySettings(GetCellText(0, row), GetCellText(1, row), col);
+    if (text.empty()) return;
+    last_read_ = text;
+    speech_.Speak(text, ReadAloud_Rate());
 }
 
 void CTvGrid::GetCurrentCell(int* col, int* row) const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/grid/grid_ctrl.h"
+#include "platform/ui/speech.h"
 #include "valuation/core/lot_grid_model.h"
 
 #include <QFont>
@@ -122,6 +123,13 @@ public:
     std::string GetHintText(int col, int row) override;
     bool OnWheel(int delta) override;
     void OnSetFocus() override;
+    // The name look-up's timer: results written into the lots, their rows repainted.
+    void OnTimer(int id) override;
+
+    // The voice of the read-aloud (the Read from Grid commands need one) and the last text
+    // the grid read.
+    bool HasVoice() { return speech_.HasVoice(); }
+    const std::string& LastRead() const { return last_read_; }
 
 protected:
     // The product's model (the gift and cost-basis grids give their own).
@@ -129,6 +137,10 @@ protected:
 
 private:
     void FirstSetup();
+    void StartNameLookup();
+    // Reading aloud: armed when forced or on arriving at another lot; then the row is read.
+    bool ArmReading(int col, int row, bool force);
+    void ReadRow(bool armed, int col, int row);
     void EverySetup(Portfolio* portfolio);
     void ColorHeadings();
     void RecheckAndRepaint();
@@ -150,4 +162,7 @@ private:
     bool setup_done_ = false;
     bool cell_active_ = false;
     bool menu_moved_ = false;
+    plat::Speech speech_;
+    int read_lot_ = 0;  // number of the lot last visited, 0 for none
+    std::string last_read_;
 };

@@ -86,9 +86,8 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 // A long check message wraps instead of running across the screen.
 constexpr int kTipMaxWidth = 400;
 
-// Commands whose pieces come with the extraction and the read-aloud; they stay disabled until
-// those are there.
-const int kWaitingCommands[] = {kCmdExtract, kCmdReadGrid, kCmdReadGridButton};
+// Commands whose pieces come with the extraction; they stay disabled until it is there.
+const int kWaitingCommands[] = {kCmdExtract};
 
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
@@ -242,6 +241,17 @@ void CTvViewform::RegisterCommands() {
                               [this](plat::CmdUI& ui) { ui.SetCheck(IsTraining() ? 1 : 0); });
     OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
     OnCommand(kCmdEditCut, [this] { OnEditCut(); });
+    // Read from Grid switches the read-aloud; without a voice there is nothing to switch.
+    for (int id : {kCmdReadGrid, kCmdReadGridButton}) {
+        OnCommand(id, [] {
+            (void)Setting_SetString("Input", "Read Grid",
+                                    Setting_GetBool("Input", "Read Grid") ? "FALSE" : "TRUE");
+        });
+        plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) {
+            ui.Enable(grid_ && grid_->HasVoice());
+            ui.SetCheck(Setting_GetBool("Input", "Read Grid") ? 1 : 0);
+        });
+    }
 }
 
 bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {

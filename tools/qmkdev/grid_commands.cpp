@@ -13,13 +13,16 @@
 #include "tools/qmkdev/command.h"
 #include "valuation/core/lot_grid_model.h"
 
+int GridSpeakCommand(const QmkdevArgs& args);  // grid_speak_commands.cpp
+
 namespace {
 
 constexpr char kUsage[] =
     "  grid check FILE [--set SECTION/KEY=VALUE]...   the lot check of every lot, the summary\n"
     "  grid rows FILE --remove A-B|--clear A-B|--insert R|--up R|--down R [--answer yes|no]\n"
     "       [--set SECTION/KEY=VALUE]...              a row command (rows as numbered)\n"
-    "  grid sum FILE [--rows A-B] [--set SECTION/KEY=VALUE]...   Sum Selected or All Shares\n";
+    "  grid sum FILE [--rows A-B] [--set SECTION/KEY=VALUE]...   Sum Selected or All Shares\n"
+    "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n";
 
 struct Options {
     std::string command;
@@ -119,6 +122,7 @@ int Sum(LotGridModel& model, Portfolio* portfolio, const Options& o) {
 }
 
 int GridCommand(const QmkdevArgs& args) {
+    if (!args.empty() && args[0] == "speak") return GridSpeakCommand(args);
     if (args.size() < 2 || (args[0] != "check" && args[0] != "rows" && args[0] != "sum"))
         return Qmkdev_Fail(kUsage);
     Options o;

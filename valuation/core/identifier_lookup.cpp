@@ -121,7 +121,7 @@ std::string PutCall_RequestPath(const PutCallQuery& query) {
     if (query.adjust_date != 0) path += "&date=" + Date_Format(query.adjust_date, kDateYyyymmdd);
     path += "&output=xml";
     path += "&appl=" + query.application;
-    path += "&acct=" + query.account;
+    path += "&acct=" + Http_Escape(query.account.c_str());
     if (query.send_user) path += "&user_win=" + Http_Escape(query.user_name.c_str());
     if (!query.enterprise_user.empty())
         path += "&user_qmk=" + Http_Escape(query.enterprise_user.c_str());

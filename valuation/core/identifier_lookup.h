@@ -46,7 +46,7 @@ struct PutCallQuery {
     std::string enterprise_user;  // empty: not sent
 };
 
-// The request path with its query (symbol and user names URL-escaped).
+// The request path with its query (every value but the application URL-escaped).
 std::string PutCall_RequestPath(const PutCallQuery& query);
 
 // The parts of the service's answer; found is false when the body holds no cusip (or is not

@@ -6,8 +6,9 @@ Serves HTTPS (or plain HTTP with --plain) on 127.0.0.1, on a free port that it p
 
     path  status  delay_ms  body  [header lines joined by "|"]
 
-where path is matched against the full request path first, then against the path without its
-query, then "*"; body is "text:<text>" (with \\n, \\t and \\\\ escapes) or "size:<n>" (n bytes of
+where path is matched against the method and the full request path ("POST /a?b") first, then
+the method and the path without its query, the full path, the path without its query, and "*".
+Several lines of one path are answered in sequence, the last one for every later request. body is "text:<text>" (with \\n, \\t and \\\\ escapes) or "size:<n>" (n bytes of
 "x"). Unscripted paths get 200 and "ok".
 
 Every request is appended to the records file as a block:
@@ -54,7 +55,7 @@ def load_script(path):
                 text = body[5:] if body.startswith("text:") else body
                 text = text.replace("\\\\", "\0").replace("\\n", "\n").replace("\\t", "\t")
                 data = text.replace("\0", "\\").encode("utf-8")
-            table[key] = (status, delay, data, headers)
+            table.setdefault(key, []).append((status, delay, data, headers))
     return table
 
 
@@ -67,9 +68,12 @@ def make_handler(args, table, scheme):
 
         def answer_for(self):
             bare = self.path.split("?", 1)[0]
-            for key in (self.path, bare, "*"):
+            method = self.command + " "
+            for key in (method + self.path, method + bare, self.path, bare, "*"):
                 if key in table:
-                    return table[key]
+                    with _lock:
+                        answers = table[key]
+                        return answers.pop(0) if len(answers) > 1 else answers[0]
             return (200, 0, b"ok", [])
 
         def token_check(self, body):

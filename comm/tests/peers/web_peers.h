@@ -27,7 +27,9 @@ struct SeenRequest {
 
 // One scripted answer of the server.
 struct ScriptedAnswer {
-    std::string path;  // full path, path without query, or "*"
+    // "METHOD path" or path: full path, path without query, or "*"; several answers of one
+    // path come in sequence, the last one for every later request
+    std::string path;
     int status = 200;
     int delay_ms = 0;
     std::string body;     // "text:..." or "size:N"

@@ -1,0 +1,228 @@
+#include "valuation/core/name_lookup.h"
+
+#include <readerwriterqueue/readerwriterqueue.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "comm/http.h"
+#include "comm/tools_host.h"
+#include "engine/portfolio.h"
+#include "engine/train.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "foundation/strings.h"
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(250);
+constexpr std::size_t kResultMax = 86;
+constexpr std::size_t kRefreshAllMatches = 8;
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+NameAnswer AskToolsHost(const std::string& path) {
+    ToolsExchange ex;
+    ex.path = path;
+    NameAnswer answer;
+    if (ToolsHost_Exchange(ex, "NAME") != kStatusOk) return answer;
+    Log_Write(3, "NAME: Returned with %d/%ld (%zu bytes)", ex.result, ex.status, ex.answer.size());
+    if (ex.result != 0) Log_Write(3, "NAME: Request failed: %s", ex.error.c_str());
+    answer.result = ex.result;
+    answer.status = ex.status;
+    answer.body = std::move(ex.answer);
+    return answer;
+}
+
+struct LookupService {
+    moodycamel::ReaderWriterQueue<NameRequest> requests{256};
+    moodycamel::ReaderWriterQueue<std::string> results{16};
+    std::atomic<int> counter{0};
+    std::atomic<bool> stopped{true};
+    std::atomic<int> finished{0};
+    NameFetch fetch;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+
+    ~LookupService() { Stop(); }
+
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (wake.wait_for(lock, kPollInterval, [this] { return stop; })) return;
+            }
+            NameRequest request;
+            if (counter.load() != 0) {
+                // Paused: what was queued is asked again after the resume.
+                while (requests.try_dequeue(request)) ++finished;
+                continue;
+            }
+            if (!requests.try_dequeue(request)) continue;
+            results.enqueue(Answer(request));
+            ++finished;
+        }
+    }
+
+    std::string Answer(const NameRequest& request) {
+        const std::size_t dash = request.text.find('-');
+        const std::string identifier = request.text.substr(0, dash);
+        const std::string date = dash == std::string::npos ? "" : request.text.substr(dash + 1);
+        if (request.training) return NameLookup_TrainingResult(identifier);
+        return NameLookup_ResultText(identifier, fetch(NameLookup_Path(identifier, date)));
+    }
+
+    void Start(NameFetch f) {
+        if (thread.joinable()) return;
+        fetch = f ? std::move(f) : NameFetch(AskToolsHost);
+        counter = 0;
+        stop = false;
+        stopped = false;
+        thread = std::thread([this] { Run(); });
+    }
+
+    void Stop() {
+        stopped = true;
+        counter = -1;
+        if (thread.joinable()) {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            wake.notify_all();
+            thread.join();
+        }
+        // The thread is gone: this thread may empty both queues now.
+        NameRequest request;
+        while (requests.try_dequeue(request)) {
+        }
+        std::string result;
+        while (results.try_dequeue(result)) {
+        }
+    }
+};
+
+LookupService& Service() {
+    static LookupService service;
+    return service;
+}
+
+}  // namespace
+
+std::string NameLookup_Path(std::string_view identifier, std::string_view date) {
+    return "/api/qmkoffice/name?identifier=" + Http_Escape(std::string(identifier).c_str()) +
+           "&date=" + std::string(date) + "&" + ToolsHost_Query();
+}
+
+std::string NameLookup_ResultText(std::string_view identifier, const NameAnswer& answer) {
+    std::string result(identifier);
+    if (answer.result != 0) return result + "-> LOCAL";
+    if (answer.status == 404) return result + "-> UNKNOWN";
+    if (answer.status != 200) return result + "-> HTTP";
+    const std::size_t open = answer.body.find("<name>");
+    if (open == std::string::npos) return result + "-> FORMAT";
+    const std::size_t start = open + std::strlen("<name>");
+    const std::size_t end = answer.body.find('<', start);
+    if (end == std::string::npos) return result + "-> FORMAT";
+    std::string name = answer.body.substr(start, end - start);
+    ReplaceAll(name, "&amp;", "&");
+    return result + "-" + name;
+}
+
+std::string NameLookup_TrainingResult(std::string_view identifier) {
+    const std::string id(identifier);
+    std::string name = Train_MakeName(id.c_str());
+    ReplaceAll(name, "&amp;", "&");
+    return id + "-" + name;
+}
+
+void NameLookup_Start(NameFetch fetch) {
+    Service().Start(std::move(fetch));
+}
+
+void NameLookup_Stop() {
+    Service().Stop();
+}
+
+bool NameLookup_Running() {
+    return !Service().stopped.load();
+}
+
+int NameLookup_Counter() {
+    return Service().counter.load();
+}
+
+int NameLookup_Finished() {
+    return Service().finished.load();
+}
+
+void EnableNameLookup(bool enable, Portfolio* portfolio) {
+    LookupService& service = Service();
+    if (service.stopped) return;
+    const int now = service.counter += enable ? 1 : -1;
+    if (now >= 0) {
+        if (!portfolio) return;
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+            if (lot->lookup_state != kLookupQueued) continue;
+            lot->lookup_state = kLookupIdle;
+            lot->name[0] = '\0';
+        }
+        return;
+    }
+    std::string result;
+    while (service.results.try_dequeue(result)) {
+    }
+}
+
+void NameLookup_Queue(NameRequest request) {
+    LookupService& service = Service();
+    if (!service.stopped) service.requests.enqueue(std::move(request));
+}
+
+NameLookupTick NameLookup_OnTimer(Portfolio* portfolio) {
+    LookupService& service = Service();
+    NameLookupTick tick;
+    std::string result;
+    while (service.results.try_dequeue(result)) {
+        if (service.counter.load() != 0 || !portfolio) continue;
+        if (result.size() > kResultMax) result.resize(kResultMax);
+        const std::size_t dash = result.find('-');
+        if (dash == std::string::npos) continue;
+        const std::string identifier = result.substr(0, dash);
+        const std::string rest = result.substr(dash + 1);
+        int state = kLookupFound;
+        if (rest == "> LOCAL") {
+            state = kLookupFailed;
+        } else if (rest == "> UNKNOWN") {
+            state = kLookupUnknownIdentifier;
+        } else if (rest == "> HTTP") {
+            state = kLookupHttpStatus;
+        } else if (rest == "> FORMAT") {
+            state = kLookupNotUnderstood;
+        }
+        std::vector<PortLot*> matched;
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+            if (identifier != lot->identifier) continue;
+            lot->lookup_state = state;
+            Str_Copy(lot->name, state == kLookupFound ? rest.c_str() : "", sizeof lot->name);
+            matched.push_back(lot);
+        }
+        if (matched.size() >= kRefreshAllMatches) {
+            tick.refresh_all = true;
+            tick.rows.clear();
+            return tick;
+        }
+        tick.rows.insert(tick.rows.end(), matched.rbegin(), matched.rend());
+    }
+    return tick;
+}

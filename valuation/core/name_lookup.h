@@ -1,0 +1,76 @@
+// The background look-up of security names for the portfolio grid's Name column.
+//
+// The grid's lot check queues requests ("IDENTIFIER-MM/DD/YYYY", with whether the portfolio is
+// a Training Mode one); one thread per process takes them at most every 250 ms, asks the tools
+// host's name service (or invents a name in Training Mode) and queues the result; the grid's
+// 500 ms timer writes results into the lots on the user-interface thread.
+//
+// Each queue has one producer and one consumer: requests go from the user-interface thread to
+// the look-up thread, results back. The pause counter is 0 while the look-up runs; every pause
+// takes 1 from it and every resume gives it back. Requests taken while it is not 0 are dropped
+// by the thread itself (the only consumer of the request queue), results by the timer; their
+// lots stay queued and are asked again after the resume. Stopping wakes the thread and joins it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Portfolio;
+struct PortLot;
+
+// One request: the identifier, "-", the valuation date; training asks for an invented name.
+struct NameRequest {
+    std::string text;
+    bool training = false;
+};
+
+// The outcome of one name request, as the thread hands it over.
+struct NameAnswer {
+    int result = -1;  // 0 when the exchange completed
+    long status = 0;
+    std::string body;
+};
+
+// The thread's way to the name service: the default sends the request to the tools host.
+using NameFetch = std::function<NameAnswer(const std::string& path)>;
+
+// The request path of an identifier and date: the identifier and every query value escaped.
+std::string NameLookup_Path(std::string_view identifier, std::string_view date);
+
+// The result text of an answer: "ID-NAME", "ID-> LOCAL", "ID-> UNKNOWN", "ID-> HTTP" or
+// "ID-> FORMAT".
+std::string NameLookup_ResultText(std::string_view identifier, const NameAnswer& answer);
+
+// The result of a Training Mode request: the invented name.
+std::string NameLookup_TrainingResult(std::string_view identifier);
+
+// Starts the thread when it is not running (the first grid set-up); the counter starts at 0.
+// fetch: none for the tools host.
+void NameLookup_Start(NameFetch fetch = {});
+// Stops for good (the portfolio goes): later pauses and resumes change nothing until the next
+// start. Waits for a request in progress to end.
+void NameLookup_Stop();
+bool NameLookup_Running();
+
+// Pauses (false) or resumes (true). On a resume that brings the counter back to 0 or above,
+// every lot of the portfolio in look-up state 1 goes back to 0 with an empty name, so the next
+// check asks again; below 0 the results waiting are dropped.
+void EnableNameLookup(bool enable, Portfolio* portfolio);
+int NameLookup_Counter();
+
+// Queues a request (the lot check's sink). Nothing is queued while stopped.
+void NameLookup_Queue(NameRequest request);
+
+// What one timer tick changed.
+struct NameLookupTick {
+    bool refresh_all = false;    // 8 or more lots matched one result
+    std::vector<PortLot*> rows;  // lots to repaint, the last matched first
+};
+
+// The timer: takes results until the queue is empty or one result matched 8 or more lots.
+NameLookupTick NameLookup_OnTimer(Portfolio* portfolio);
+
+// Requests the thread has finished (sent, invented or dropped): tests wait on it.
+int NameLookup_Finished();

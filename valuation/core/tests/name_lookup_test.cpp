@@ -1,0 +1,157 @@
+// The name look-up: request paths, result texts, and the thread and timer over a fetch that
+// counts its calls (the real exchange is tested against the local HTTPS server in the UI tests).
+#include "valuation/core/name_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/train.h"
+#include "valuation/core/tests/grid_fixture.h"
+
+namespace {
+
+// Waits up to 5 s for the thread to have finished n requests in all.
+bool WaitFinished(int n) {
+    for (int i = 0; i < 500 && NameLookup_Finished() < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return NameLookup_Finished() >= n;
+}
+
+class NameLookup : public GridRules {
+protected:
+    void SetUp() override {
+        GridRules::SetUp();
+        model->SetNameSink([this](const std::string& text) {
+            queued.push_back(text);
+            NameLookup_Queue({text, training});
+        });
+        NameLookup_Stop();  // a clean start, whatever an earlier grid left running
+        NameLookup_Start([this](const std::string& path) {
+            paths.push_back(path);
+            ++calls;
+            return NameAnswer{0, 200, "<x><name>Acme &amp; Sons</name></x>"};
+        });
+        base = NameLookup_Finished();
+    }
+    void TearDown() override {
+        NameLookup_Stop();
+        GridRules::TearDown();
+    }
+    // Timer ticks until a result was applied or 5 s passed.
+    NameLookupTick Tick() {
+        for (int i = 0; i < 500; ++i) {
+            NameLookupTick tick = NameLookup_OnTimer(portfolio.get());
+            if (tick.refresh_all || !tick.rows.empty()) return tick;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+    bool training = false;
+    std::atomic<int> calls{0};
+    std::vector<std::string> paths;  // written by the thread, read after it finished
+    int base = 0;
+};
+
+TEST(NameLookupTexts, ResultByAnswer) {
+    struct Case {
+        NameAnswer answer;
+        const char* result;
+    };
+    const Case cases[] = {
+        {{0, 200, "<r><name>Intl &amp; Business</name></r>"}, "IBM-Intl & Business"},
+        {{0, 200, "<r><title>x</title></r>"}, "IBM-> FORMAT"},
+        {{0, 200, "<name>no end"}, "IBM-> FORMAT"},
+        {{0, 404, ""}, "IBM-> UNKNOWN"},
+        {{0, 500, "<name>x</name>"}, "IBM-> HTTP"},
+        {{-1, 0, ""}, "IBM-> LOCAL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NameLookup_ResultText("IBM", c.answer), c.result);
+}
+
+TEST(NameLookupTexts, WholeIdentifierEscaped) {
+    const std::string path = NameLookup_Path("#BTC", "01/17/2024");
+    EXPECT_EQ(path.rfind("/api/qmkoffice/name?identifier=%23BTC&date=01/17/2024&appl=", 0), 0u)
+        << path;
+    EXPECT_NE(NameLookup_Path("A&B C", "d").find("identifier=A%26B%20C&date=d&"),
+              std::string::npos);
+}
+
+TEST(NameLookupTexts, TrainingInventsTheName) {
+    EXPECT_EQ(NameLookup_TrainingResult("IBM"), std::string("IBM-") + Train_MakeName("IBM"));
+}
+
+TEST_F(NameLookup, TenLotsOfOneIdentifierAskOnceAndRefreshAll) {
+    for (int i = 0; i < 10; ++i) Lot("ACME");
+    model->UpdateRows();
+    ASSERT_EQ(queued.size(), 1u);
+    const NameLookupTick tick = Tick();
+    EXPECT_TRUE(tick.refresh_all);
+    EXPECT_EQ(calls.load(), 1);
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        EXPECT_EQ(lot->lookup_state, kLookupFound);
+        EXPECT_STREQ(lot->name, "Acme & Sons");
+    }
+}
+
+TEST_F(NameLookup, FewLotsRepaintTheirRowsLastFirst) {
+    PortLot* first = Lot("ACME");
+    PortLot* second = Lot("ACME");
+    model->UpdateRows();
+    const NameLookupTick tick = Tick();
+    EXPECT_FALSE(tick.refresh_all);
+    EXPECT_EQ(tick.rows, (std::vector<PortLot*>{second, first}));
+}
+
+TEST_F(NameLookup, TrainingPortfolioAsksNothing) {
+    training = true;
+    PortLot* lot = Lot("XYZ");
+    model->UpdateRows();
+    Tick();
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(lot->lookup_state, kLookupFound);
+    EXPECT_STREQ(lot->name, Train_MakeName("XYZ"));
+}
+
+TEST_F(NameLookup, ResultDuringAPauseIsAskedAgainAfterTheResume) {
+    PortLot* lot = Lot("ACME");
+    model->UpdateRows();
+    ASSERT_TRUE(WaitFinished(base + 1));  // the answer waits in the result queue
+    EnableNameLookup(false, portfolio.get());
+    EXPECT_EQ(NameLookup_Counter(), -1);
+    EXPECT_TRUE(NameLookup_OnTimer(portfolio.get()).rows.empty());
+    EXPECT_EQ(lot->lookup_state, kLookupQueued);
+    EnableNameLookup(true, portfolio.get());
+    EXPECT_EQ(lot->lookup_state, kLookupIdle);
+    model->UpdateRows();
+    EXPECT_EQ(queued.size(), 2u);
+    Tick();
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(lot->lookup_state, kLookupFound);
+}
+
+TEST_F(NameLookup, RequestsQueuedDuringAPauseAreDroppedNotSent) {
+    EnableNameLookup(false, portfolio.get());
+    Lot("ACME");
+    model->UpdateRows();
+    ASSERT_TRUE(WaitFinished(base + 1));
+    EnableNameLookup(true, portfolio.get());
+    EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(NameLookup, StopEndsTheThreadAndIgnoresLaterResumes) {
+    EXPECT_TRUE(NameLookup_Running());
+    NameLookup_Stop();
+    EXPECT_FALSE(NameLookup_Running());
+    EnableNameLookup(true, portfolio.get());
+    EXPECT_EQ(NameLookup_Counter(), -1);
+    Lot("ACME");
+    model->UpdateRows();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(calls.load(), 0);
+}
+
+}  // namespace
