@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override {
         ViewformTest::TearDown();
-        Appl_SetEnterpriseUser(nullptr);
+        Appl_SetEnterpriseUser("");
         Appl_SetProgramFolder(nullptr);
     }
     void Serve(int status, const std::string& body) {
@@ -145,7 +145,7 @@ TEST_F(TvPutcallTest, SendUserAndAnEmptyAdjustmentDateShapeTheQuery) {
     Serve(200, kFound);
     ASSERT_EQ(Setting_SetString("Privacy", "Send User", "TRUE"), 1);
     ASSERT_EQ(Setting_SetString("Privacy", "User Name", "Ann Lee"), 1);
-    Appl_SetEnterpriseUser(nullptr);
+    Appl_SetEnterpriseUser("");
     OpenPortfolio("Smith", "2024-01-17", 0, {"IBM"});
     RunWithGrid([&](CTvViewform& view, TvGridOnForm&) {
         test::ExpectModal([&](test::ModalCtx& c) {
@@ -195,7 +195,7 @@ TEST_F(TvPutcallTest, EveryOtherAnswerIsShownAndReopensTheDialog) {
         for (const auto& c : cases) {
             Serve(c.status, c.body);
             test::ExpectModal([&](test::ModalCtx& ctx) { FillAndLookUp(ctx, "XYZ"); });
-            ExpectBox(c.shown, IDOK, "tv_putcall_answer_" + std::to_string(n++));
+            ExpectBox(c.shown, IDCANCEL, "tv_putcall_answer_" + std::to_string(n++));
             test::ExpectModal([&](test::ModalCtx& ctx) {
                 EXPECT_EQ(ctx.item(kPutcallTicker).text(), "XYZ");
                 ctx.item(IDCANCEL).click();
@@ -209,7 +209,7 @@ TEST_F(TvPutcallTest, EveryOtherAnswerIsShownAndReopensTheDialog) {
         const std::string host = "127.0.0.1:" + std::to_string(closed);
         ASSERT_EQ(Setting_SetString("Communication", "Identifier Host", host.c_str()), 1);
         test::ExpectModal([&](test::ModalCtx& ctx) { FillAndLookUp(ctx, "XYZ"); });
-        ExpectBox("Put/Call Identifier look-up failed: ", IDOK, "tv_putcall_refused");
+        ExpectBox("Put/Call Identifier look-up failed: ", IDCANCEL, "tv_putcall_refused");
         test::ExpectModal([&](test::ModalCtx& ctx) { ctx.item(IDCANCEL).click(); });
         EXPECT_TRUE(view.OnCmdMsg(kCmdLookupPutCall, nullptr));
         EXPECT_EQ(Identifiers(), "1:IBM/100");
@@ -222,12 +222,12 @@ TEST_F(TvPutcallTest, RefusedWithoutDateOfDeathOrWithoutService) {
     OpenPortfolio("Smith", "", 0, {"IBM"});
     RunWithGrid([&](CTvViewform& view, TvGridOnForm&) {
         ExpectBox("You must enter an evaluation date before looking up a Put/Call Identifier!",
-                  IDOK, "tv_putcall_no_date");
+                  IDCANCEL, "tv_putcall_no_date");
         EXPECT_TRUE(view.OnCmdMsg(kCmdLookupPutCall, nullptr));
         Type(view, kFormDeath, "01/17/2024");
         ASSERT_EQ(Setting_SetString("Communication", "Identifier Host", ""), 1);
         test::ExpectModal([&](test::ModalCtx& ctx) { FillAndLookUp(ctx, "XYZ"); });
-        ExpectBox("identifier service is not configured", IDOK, "tv_putcall_no_service");
+        ExpectBox("identifier service is not configured", IDCANCEL, "tv_putcall_no_service");
         EXPECT_TRUE(view.OnCmdMsg(kCmdLookupPutCall, nullptr));
     });
     EXPECT_TRUE(server_->Requests().empty());
