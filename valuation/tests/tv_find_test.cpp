@@ -25,15 +25,6 @@ namespace test = plat::test;
 
 class TvFindTest : public ViewformTest {
 protected:
-    void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script) {
-        TvGridOnForm* grid = nullptr;
-        RunView([&](CTvViewform& view) { script(view, *grid); }, 900, 560,
-                [&](CTvViewform& view) {
-                    auto made = std::make_unique<TvGridOnForm>(view);
-                    grid = made.get();
-                    view.SetGrid(std::move(made));
-                });
-    }
     static void Choose(CTvFind& find, int id, int index) {
         (id == kFindCriterionCombo ? find.Criterion() : find.Scope()).SetCurSel(index);
         find.SendCommand(id, plat::CBN_SELCHANGE);

@@ -74,15 +74,6 @@ protected:
         ASSERT_EQ(Setting_SetString("Communication", "Identifier Host", server_->host().c_str()),
                   1);
     }
-    void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script) {
-        TvGridOnForm* grid = nullptr;
-        RunView([&](CTvViewform& view) { script(view, *grid); }, 900, 560,
-                [&](CTvViewform& view) {
-                    auto made = std::make_unique<TvGridOnForm>(view);
-                    grid = made.get();
-                    view.SetGrid(std::move(made));
-                });
-    }
     std::string Identifiers() {
         std::string out;
         for (PortLot* lot : List_Items<PortLot>(P()->lots))
