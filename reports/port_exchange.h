@@ -18,9 +18,9 @@ struct Portfolio;
                                      char* skipped, int skipped_size);
 
 // Imports the file into the portfolio under the progress text "Importing <name>...": the name
-// (null: the file's title, reduced to a safe file name) sets the portfolio path to the
-// portfolio folder + name + "." + the document extension. Imports are not yet available: after
-// the path is set, -2 with "Importing files is not yet available".
+// (null: the file's title) names the portfolio in the portfolio folder (Import_NamePortfolio),
+// then Import_ReadFile with the name as the estate and the method as the usage text; its status.
+// usage_flag is kept for the callers' message choice and not read here.
 [[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type,
                                      const char* path, const char* name, int import_type,
                                      int usage_flag, const char* method);

@@ -27,6 +27,13 @@ StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, ReportType re
     });
 }
 
+StatusCode Thread_RunImport(Portfolio* portfolio, ReportType* report_type, const char* path,
+                            const char* name, int import_type, int usage_flag, const char* method) {
+    return Thread_RunOnWorker([=] {
+        return Port_Import(portfolio, report_type, path, name, import_type, usage_flag, method);
+    });
+}
+
 StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
                                   const char* default_folder, ReportType report_type,
                                   const char* extra) {

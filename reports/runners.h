@@ -23,6 +23,11 @@ struct QueryJob;
                                           const char* path, const char* method, char* skipped,
                                           int skipped_size);
 
+// Port_Import (reports/port_exchange.h) on a worker with the arguments unchanged; its result.
+[[nodiscard]] StatusCode Thread_RunImport(Portfolio* portfolio, ReportType* report_type,
+                                          const char* path, const char* name, int import_type,
+                                          int usage_flag, const char* method);
+
 // The vendor exchange's export of the portfolio on a worker; its result.
 [[nodiscard]] StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code,
                                                 const char* output_path, const char* default_folder,

@@ -8,6 +8,7 @@
 #include "platform/ui/doc_view.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_frame.h"
+#include "valuation/tv_import.h"
 #include "valuation/tv_res.h"
 #include "valuation/tv_viewform.h"
 
@@ -30,7 +31,10 @@ CTvViewform* FormView(CApp& app) {
 
 }  // namespace
 
-CTvApp::CTvApp() = default;
+CTvApp::CTvApp() {
+    OnCommand(ID_IMPORT_TOLVANE, [this] { TvImport_ToTolvane(DocTemplate()); });
+    OnCommand(ID_IMPORT_FILES, [] { TvImport_ToFiles(); });
+}
 
 CTvApp::~CTvApp() = default;
 

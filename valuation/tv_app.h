@@ -1,6 +1,7 @@
 // CTvApp: the estate-valuation program's application. It fills the framework application's
 // hooks: the program's identity and command line, its switches after start-up, the document
-// template (CTvDoc, CTvFrame and the form view) and the Options sheet of the form view.
+// template (CTvDoc, CTvFrame and the form view) and the Options sheet of the form view; and the
+// File menu's two Import commands.
 #pragma once
 
 #include "framework/app.h"

@@ -10,12 +10,17 @@
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/progress.h"
+#include "foundation/settings.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "framework/frame.h"
 #include "framework/interaction.h"
 #include "framework/select.h"
+#include "reports/exchange_types.h"
+#include "reports/import_file.h"
 #include "reports/report_gate.h"
+#include "reports/runners.h"
 #include "valuation/core/default_name.h"
 #include "valuation/core/query_texts.h"
 #include "valuation/core/untouched.h"
@@ -105,11 +110,27 @@ StatusCode CTvDoc::LoadFile(const char* path) {
         Log_Write(3, "DOCUMENT LOAD: Loaded portfolio with status %d", status);
         return status;
     }
-    // Another program's file: listing its estates waits for the import formats.
+    // Another program's file: one estate of it imported as the setting "Import"/"Type" reads.
     Log_Write(3, "DOCUMENT LOAD: Attemtping import");
-    Status_SetMessage("Importing files is not yet available");
-    Log_Write(3, "DOCUMENT LOAD: Import list with status %d", kStatusAppError);
-    return kStatusAppError;
+    const int type = Setting_GetEnum("Import", "Type", Import_GetTypeNames());
+    List* scanned = nullptr;
+    StatusCode status = Import_ScanFile(path, type, &scanned);
+    Log_Write(3, "DOCUMENT LOAD: Import list with status %d", status);
+    if (status != kStatusOk) return status;
+    const ListPtr names(scanned);
+    (void)Progress_Hide();
+    int index = 0;
+    CSelect select;
+    if (select.Run("Import", "Select estate to import:", names.get(), &index, 1) != kStatusOk)
+        return kStatusUserAbort;
+    void* estate = nullptr;
+    if (List_PeekAt(names.get(), index, &estate) != 1) return kStatusUserAbort;
+    ReportType report_type = kReportDeath;
+    status = Thread_RunImport(portfolio_.get(), &report_type, path,
+                              static_cast<const char*>(estate), type, 0, "manual/portfolio");
+    // Lots read before a failure would pass for the whole estate: leave the portfolio empty.
+    if (status != kStatusOk) (void)Port_Clear(portfolio_.get());
+    return status;
 }
 
 StatusCode CTvDoc::SaveFile(const char* path) {

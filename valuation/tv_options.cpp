@@ -8,6 +8,7 @@
 #include "framework/interaction.h"
 #include "valuation/core/lot_limit.h"
 #include "valuation/doc_support.h"
+#include "valuation/opt_exchange.h"
 #include "valuation/opt_standard.h"
 
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
@@ -20,8 +21,12 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
     {
         // The pages outlive the sheet, which reaches them while it goes.
         COptStandard standard;
+        COptImport import_page;
+        COptExport export_page;
         CControlSheet sheet("Options", owner, 0, true);
         sheet.AddPage(&standard);
+        sheet.AddPage(&import_page);
+        sheet.AddPage(&export_page);
         (void)sheet.DoModal();
     }
 

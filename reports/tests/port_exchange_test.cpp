@@ -1,5 +1,5 @@
-// A portfolio's exports and imports: the import's portfolio path, and the answers while neither
-// is built.
+// A portfolio's exports and imports: the import's portfolio path, and the export's answer while
+// it is not built.
 #include "reports/port_exchange.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +42,10 @@ TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
         ReportType report_type = kReportDeath;
         EXPECT_EQ(
             Port_Import(port.get(), &report_type, row.path, row.name, 0, 0, "manual/portfolio"),
-            kStatusAppError);
+            kStatusSystemError);  // the path is set before the missing file is opened
         EXPECT_EQ(std::string(port->path), row.want)
             << row.path << " " << (row.name ? row.name : "");
         EXPECT_STREQ(Path_GetFolder(port->path), portfolios.c_str());
-        EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing files is not yet available");
         EXPECT_EQ(Progress_GetDepth(), 0);
     }
 }

@@ -37,12 +37,59 @@ TEST_F(TvDoc, LoadFileReadsThePortfolioExtensionInAnyCase) {
     EXPECT_STREQ(P()->name, "Read Me");
 }
 
-TEST_F(TvDoc, LoadFileOfAnotherTypeFailsWithAReasonAndLeavesAnEmptyPortfolio) {
+TEST_F(TvDoc, LoadFileOfAnotherTypeImportsItsOneEstateWithoutAsking) {
     const std::string other = dir + "/holdings.csv";
-    qmk_test::WriteFile(other, "Name,Shares\r\nIBM,100\r\n");
+    qmk_test::WriteFile(other, "037833100,100\r\n594918104,\"1,250\"\r\n");
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Cusip/Shares"), 1);
+    ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    ASSERT_EQ(doc->LoadFile(other.c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(P()->lots), 2);
+    EXPECT_EQ(Path(), dir + "/holdings.qmk");
+    PortLot* second = nullptr;
+    ASSERT_EQ(List_PeekAt(P()->lots, 1, &second), 1);
+    EXPECT_STREQ(second->death.shares, "1250");
+    EXPECT_TRUE(plat::test::TakeFailures().empty()) << "no list for one estate";
+}
+
+TEST_F(TvDoc, LoadFileOfSeveralEstatesImportsTheOneChosenAndCancelLeavesAnEmptyPortfolio) {
+    const std::string fidelity = dir + "/fidelity.csv";
+    qmk_test::WriteFile(fidelity,
+                        "******SMITH JOHN,01/15/2024,,\n"
+                        "SMITH JOHN,01/15/2024,037833100,100\n"
+                        "******SMITH JOHN Total,,,\n"
+                        "******DOE JANE,02/01/2024,,\n"
+                        "DOE JANE,02/01/2024,594918104,25\n"
+                        "DOE JANE,02/01/2024,459200101,0\n"
+                        "******DOE JANE Total,,,\n");
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Fidelity"), 1);
+    ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        EXPECT_EQ(ctx.caption, "Import");
+        EXPECT_EQ(ctx.item(kSelectInstructions).text(), "Select estate to import:");
+        SaveDemo(ctx.window, "tv_import_select_estate");
+        ctx.item(kSelectList).select(1);
+        ctx.item(IDOK).click();
+    });
+    ASSERT_EQ(doc->LoadFile(fidelity.c_str()), kStatusOk);
+    EXPECT_EQ(Path(), dir + "/DOE JANE.qmk");
+    EXPECT_EQ(List_Count(P()->lots), 2);
+    EXPECT_EQ(Date_Format(P()->date, kDateIso), "2024-02-01");
+
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) { ctx.item(IDCANCEL).click(); });
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    EXPECT_EQ(doc->LoadFile(fidelity.c_str()), kStatusUserAbort);
+    EXPECT_EQ(List_Count(P()->lots), 0);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+TEST_F(TvDoc, LoadFileWithoutAnEstateGivesTheScansReason) {
+    const std::string other = dir + "/empty.csv";
+    qmk_test::WriteFile(other, "no estate lines\n");
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Fidelity"), 1);
     ASSERT_EQ(Port_Clear(P()), kStatusOk);
     EXPECT_EQ(doc->LoadFile(other.c_str()), kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing files is not yet available");
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "Nothing found to import");
     EXPECT_EQ(List_Count(P()->lots), 0);
 }
 

@@ -1,0 +1,70 @@
+// The import dispatcher: the estate names an import file holds, and one estate read from it into
+// a portfolio by the reader of its format, with the shares made numbers and a usage report.
+//
+// Import codes and their names are in reports/exchange_types.h. Lines are read whole; the first
+// kImportLineMax characters are kept (a longer line never becomes a second one) after a trailing
+// CR is removed. Results: 0, -1 when the file cannot be opened, -202 for a code without a reader,
+// -2 with a stored message for the rest.
+#pragma once
+
+#include "engine/report_types.h"
+#include "foundation/status.h"
+
+struct List;
+struct Portfolio;
+
+inline constexpr int kImportLineMax = 1024;
+// Longest text Import_GetField returns.
+inline constexpr int kImportFieldMax = 255;
+
+// "Import"/"Field Delimiter" codes, in the order of Import_GetDelimiterNames.
+enum ImportDelimiter : int {
+    kImportComma = 0,
+    kImportTab = 1,
+    kImportBlank = 2,
+    kImportCommaOrBlank = 3,
+};
+
+// Field index (from 0) of the line after its trailing blanks are removed in place. Separators
+// outside double quotes end a field (two in a row give an empty one); a double quote toggles
+// quoting and is dropped. "" past the last field. A buffer of the calling thread, valid until
+// its next call, holding at most kImportFieldMax characters.
+const char* Import_GetField(char* line, int index, int delimiter);
+
+// At most length characters (at most kImportLineMax) from position start (from 0); "" when the
+// line is shorter than start. A buffer of the calling thread, valid until its next call.
+const char* Import_GetColumn(const char* line, int start, int length);
+
+// The estate names of the file in *list (texts owned by the list, each once, in file order):
+// Fidelity the "******" lines' names, Key Trust, Northern Unitrust, U.S. Bank and NBD the names
+// of their lines, every other code the file's title. An empty list gives -2 "Nothing found to
+// import"; on any failure *list is null.
+[[nodiscard]] StatusCode Import_ScanFile(const char* path, int code, List** list);
+
+// Reads the estate (null: the file's title) of the file into the portfolio: names it in the
+// portfolio folder after the estate (Import_NamePortfolio), runs the reader of the code, makes
+// every lot's shares a number (0, empty or not a number: 1) and, when method is not null and
+// usage reports are allowed, reports the import. The reader's status; lots read before a failure
+// stay. *report_type (may be null) receives the report type an ONESOURCE file names.
+[[nodiscard]] StatusCode Import_ReadFile(const char* path, const char* estate, int code,
+                                         const char* method, Portfolio* portfolio,
+                                         ReportType* report_type);
+
+// Sets the portfolio's path to the portfolio folder + the name as one safe file name + "." +
+// the document extension, so no name leaves the folder. -2 when the path would be too long.
+[[nodiscard]] StatusCode Import_NamePortfolio(Portfolio* portfolio, const char* name);
+
+// The path itself when no file has it, else the first free "<folder>/<title> (n).<extension>"
+// from n = 2, so an import never writes over an existing portfolio.
+const char* Import_FreePath(const char* path);
+
+// One Fidelity line split at its first three commas (trailing blanks removed first). A part
+// longer than its field is left empty.
+struct FidelityLine {
+    char name[25];
+    char date[11];
+    char cusip[10];
+    char shares[12];
+};
+// false for a line without three commas or with a part longer than 127 characters.
+bool Import_ParseFidelityLine(const char* line, FidelityLine* out);

@@ -1,0 +1,46 @@
+#!/bin/sh
+# qmkdev scan and import: a Fidelity file of two estates, one imported and saved and read back;
+# a Cusip/Shares file with a grouped number, a zero and an invalid identifier; an estate name
+# that would leave the portfolio folder.
+set -eu
+qmkdev=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+printf '%s\r\n' '******SMITH JOHN,01/15/2024,,' 'SMITH JOHN,01/15/2024,037833100,100' \
+    '******SMITH JOHN Total,,,' '******DOE JANE,02/01/2024,,' \
+    'DOE JANE,02/01/2024,594918104,0' 'DOE JANE,02/01/2024,459200101,25' \
+    '******DOE JANE Total,,,' > "$work/fid.csv"
+[ "$("$qmkdev" scan "$work/fid.csv" --type 5)" = "SMITH JOHN
+DOE JANE" ] || fail "scan"
+
+mkdir "$work/D"
+out=$("$qmkdev" import "$work/fid.csv" --type 5 --estate "DOE JANE" --folder "$work/D" --save)
+want="PATH	$work/D/DOE JANE.qmk
+PORTFOLIO			2024-02-01	
+LOT	1	594918104	1
+LOT	2	459200101	25
+STATUS	0	No error"
+[ "$out" = "$want" ] || fail "import: $out"
+"$qmkdev" show "$work/D/DOE JANE.qmk" | grep -q "594918104" || fail "show"
+
+printf '03783310,"1,234"\n594918104,0\nZZZZZZZZZ,5\n' > "$work/cs.txt"
+out=$("$qmkdev" import "$work/cs.txt" --type 0 --folder "$work/D")
+want="PATH	$work/D/cs.qmk
+PORTFOLIO				
+LOT	1	037833100	1234
+LOT	2	594918104	1
+STATUS	0	No error"
+[ "$out" = "$want" ] || fail "cusip/shares: $out"
+
+"$qmkdev" import "$work/cs.txt" --type 0 --estate "../../x" --folder "$work/D" --save > /dev/null
+[ -f "$work/D/.._.._x.qmk" ] || fail "../../x not saved inside D"
+[ -z "$(ls "$work" | grep -v -e '^D$' -e '^fid.csv$' -e '^cs.txt$')" ] || fail "file outside D"
+
+# A failure prints the lots read before it and exits 1.
+if "$qmkdev" import "$work/cs.txt" --type 3 --folder "$work/D" > "$work/out"; then fail "type 3"; fi
+grep -q "^STATUS	-2	Importing FASTER V8 files is not yet available$" "$work/out" || fail "status"
+if "$qmkdev" scan "$work/cs.txt" --type 5 2> "$work/err"; then fail "empty scan"; fi
+grep -q "Nothing found to import" "$work/err" || fail "scan message"
+echo ok
