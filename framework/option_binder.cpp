@@ -2,7 +2,9 @@
 
 #include "foundation/appl.h"
 #include "foundation/paths.h"
+#include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "framework/dpi.h"
 #include "framework/interaction.h"
 
@@ -34,6 +36,7 @@ int StoredIndex(const OptRow& row, int count) {
 }  // namespace
 
 bool OptRow_IsLocked(const OptRow& row) {
+    if (row.unlocked) return false;
     const char* section = row.lock_section ? row.lock_section : row.section;
     const std::string key = std::string(row.lock_key ? row.lock_key : row.key) + ".Readonly";
     return Setting_GetBool(section, key.c_str()) || Setting_GetBool(section, "Readonly");
@@ -95,16 +98,16 @@ CControlPath* COptionBinder::Path(int id) {
 }
 
 void COptionBinder::Fill() {
-    for (auto& bound : bound_) FillRow(*bound);
+    for (auto& bound : bound_) FillRow(*bound, true);
     filled_ = true;
 }
 
-void COptionBinder::FillRow(Bound& bound) {
+void COptionBinder::FillRow(Bound& bound, bool bind) {
     const OptRow& row = *bound.row;
     switch (row.form) {
         case OptForm::kBool: {
-            if (!page_.Bind(bound.spin, row.id)) return;
-            const int value = Setting_GetBool(row.section, row.key) ? 1 : 0;
+            if (bind && !page_.Bind(bound.spin, row.id)) return;
+            const int value = (Setting_GetBool(row.section, row.key) != 0) != row.inverted ? 1 : 0;
             if (row.names)
                 bound.spin.SetItemsAndSelect(row.names(), value);
             else
@@ -112,14 +115,14 @@ void COptionBinder::FillRow(Bound& bound) {
             break;
         }
         case OptForm::kIndex: {
-            if (!page_.Bind(bound.spin, row.id)) return;
+            if (bind && !page_.Bind(bound.spin, row.id)) return;
             const char* const* names = row.names ? row.names() : nullptr;
             bound.spin.SetItems(names);
             bound.spin.plat::ComboCtl::SetCurSel(StoredIndex(row, CountNames(names)));
             break;
         }
         case OptForm::kText: {
-            if (!page_.Bind(bound.spin, row.id)) return;
+            if (bind && !page_.Bind(bound.spin, row.id)) return;
             bound.spin.SetItems(row.names ? row.names() : nullptr);
             const char* stored = Setting_GetString(row.section, row.key);
             if (!bound.spin.SelectText(stored ? stored : ""))
@@ -127,25 +130,37 @@ void COptionBinder::FillRow(Bound& bound) {
             break;
         }
         case OptForm::kScale:
-            if (!page_.Bind(bound.spin, row.id)) return;
+            if (bind && !page_.Bind(bound.spin, row.id)) return;
             bound.spin.SetItems(Dpi_GetZoomNames());
             bound.spin.SelectText(Dpi_GetZoomName(Setting_GetDouble(row.section, row.key)));
             break;
         case OptForm::kInteger:
-            if (!page_.Bind(bound.field, row.id)) return;
+            if (bind && !page_.Bind(bound.field, row.id)) return;
             bound.field.InitInteger(Setting_GetInt(row.section, row.key), row.minimum, row.maximum,
                                     row.max_length, row.default_text, row.number_format);
             break;
         case OptForm::kReal:
-            if (!page_.Bind(bound.field, row.id)) return;
+            if (bind && !page_.Bind(bound.field, row.id)) return;
             bound.field.InitReal(Setting_GetDouble(row.section, row.key), row.minimum, row.maximum,
                                  row.max_length, row.default_text, row.number_format);
             break;
         case OptForm::kString: {
-            if (!page_.Bind(bound.field, row.id)) return;
+            if (bind && !page_.Bind(bound.field, row.id)) return;
             const char* stored = Setting_GetString(row.section, row.key);
             bound.field.InitText(row.kind_flags, stored ? stored : "", row.max_length,
                                  row.default_text);
+            break;
+        }
+        case OptForm::kSecret: {
+            if (bind && !page_.Bind(bound.field, row.id)) return;
+            const std::string plain = Setting_GetSecret(row.section, row.key);
+            bound.field.InitText(row.kind_flags | kStringPassword, plain.c_str(), row.max_length,
+                                 row.default_text);
+            break;
+        }
+        case OptForm::kFile: {
+            const char* stored = Setting_GetString(row.section, row.key);
+            if (!bound.path.CreateEdit(page_, row.id, stored ? stored : "")) return;
             break;
         }
         case OptForm::kFolder: {
@@ -163,7 +178,43 @@ void COptionBinder::FillRow(Bound& bound) {
             break;
     }
     bound.made = true;
-    if (locks_ && OptRow_IsLocked(row)) page_.Item(row.id).Enable(false);
+    if (bind && locks_ && OptRow_IsLocked(row)) page_.Item(row.id).Enable(false);
+}
+
+void COptionBinder::Refill(int id) {
+    Bound* bound = Find(id);
+    if (!bound || !bound->made) return;
+    const OptRow& row = *bound->row;
+    switch (row.form) {
+        case OptForm::kBool:
+        case OptForm::kIndex:
+        case OptForm::kText:
+        case OptForm::kScale:
+        case OptForm::kInteger:
+        case OptForm::kReal:
+        case OptForm::kString:
+        case OptForm::kSecret:
+            FillRow(*bound, false);
+            break;
+        case OptForm::kFile:
+        case OptForm::kFolder: {
+            const char* stored =
+                row.get_path ? row.get_path(0) : Setting_GetString(row.section, row.key);
+            bound->path.SetPath(stored ? stored : "");
+            break;
+        }
+        case OptForm::kCustom:
+            break;
+    }
+}
+
+bool COptionBinder::IsLocked(int id) const {
+    const OptRow* row = Row(id);
+    return locks_ && row && OptRow_IsLocked(*row);
+}
+
+void COptionBinder::Enable(int id, bool enable) {
+    page_.Item(id).Enable(enable && !IsLocked(id));
 }
 
 void COptionBinder::Write() {
@@ -176,7 +227,8 @@ void COptionBinder::WriteRow(Bound& bound) {
     const OptRow& row = *bound.row;
     switch (row.form) {
         case OptForm::kBool:
-            (void)Setting_SetBool(row.section, row.key, bound.spin.GetCurSel() == 1);
+            (void)Setting_SetBool(row.section, row.key,
+                                  (bound.spin.GetCurSel() == 1) != row.inverted);
             break;
         case OptForm::kIndex:
             // Nothing chosen: the stored value was not in the list and stays.
@@ -192,13 +244,26 @@ void COptionBinder::WriteRow(Bound& bound) {
                                     Dpi_ParseZoomName(bound.spin.GetSelectedText()));
             break;
         case OptForm::kInteger:
-            (void)Setting_SetInt(row.section, row.key, bound.field.GetInteger());
+            if (row.as_text)
+                (void)Setting_SetString(row.section, row.key, bound.field.GetText().c_str());
+            else
+                (void)Setting_SetInt(row.section, row.key, bound.field.GetInteger());
             break;
         case OptForm::kReal:
             (void)Setting_SetDouble(row.section, row.key, bound.field.GetReal());
             break;
-        case OptForm::kString:
-            (void)Setting_SetString(row.section, row.key, bound.field.GetRawText().c_str());
+        case OptForm::kString: {
+            const std::string typed = bound.field.GetRawText();
+            const char* trimmed = row.trim ? Str_Trim(typed.c_str()) : typed.c_str();
+            (void)Setting_SetString(row.section, row.key, trimmed ? trimmed : "");
+            break;
+        }
+        case OptForm::kSecret:
+            // Sealed at rest: a plain value read from an older file is sealed here.
+            (void)Setting_SetSecret(row.section, row.key, bound.field.GetRawText().c_str());
+            break;
+        case OptForm::kFile:
+            (void)Setting_SetString(row.section, row.key, bound.path.GetPath().c_str());
             break;
         case OptForm::kFolder: {
             const std::string path = bound.path.GetPath();

@@ -3,10 +3,11 @@
 // the page is first shown, disables the locked ones and writes every row back on OK. A page
 // the user never opened writes nothing (the sheet tells OK only to pages it made).
 //
-// Value forms: No/Yes lists stored as "TRUE"/"FALSE"; lists stored as their position or as
-// the chosen text (a stored value that is not in the list leaves no entry selected, and OK
-// then keeps the stored value); integer, real and text fields with limits; folder lists with a
-// browse button; the program size (a zoom name stored as its factor).
+// Value forms: No/Yes lists stored as "TRUE"/"FALSE" (or inverted); lists stored as their
+// position or as the chosen text (a stored value that is not in the list leaves no entry
+// selected, and OK then keeps the stored value); integer, real and text fields with limits;
+// masked secrets sealed at rest; folder lists and file-name fields with a browse button; the
+// program size (a zoom name stored as its factor).
 //
 // A row is locked when, in its lock section (the row's own section unless given), the boolean
 // setting lock key + ".Readonly" (the row's key unless given) or "Readonly" is true.
@@ -32,6 +33,8 @@ enum class OptForm {
     kString,   // text field of a kind (kind_flags)
     kFolder,   // folder list with a browse button (get_path/set_path, folders)
     kScale,    // the zoom names, stored as the factor
+    kSecret,   // masked text field read with Setting_GetSecret, stored with Setting_SetSecret
+    kFile,     // file-name field with a browse button, stored as typed
     kCustom,   // filled and written by the page itself; the binder only locks it
 };
 
@@ -54,6 +57,10 @@ struct OptRow {
     const char* (*get_path)(int expand) = nullptr;
     int (*set_path)(const char* folder) = nullptr;
     std::vector<std::string> (*folders)() = nullptr;
+    bool inverted = false;  // kBool: "Yes" while the setting is false
+    bool as_text = false;   // kInteger: stored as the field's text
+    bool trim = false;      // kString: stored without leading and trailing blanks
+    bool unlocked = false;  // no lock applies
 };
 
 // True when the row's lock holds.
@@ -89,10 +96,17 @@ public:
     CControlString* Field(int id);
     CControlPath* Path(int id);
 
+    // Fills the row's control from its setting again (after something else stored it).
+    void Refill(int id);
+    // Enables the row's control unless its lock holds.
+    void Enable(int id, bool enable);
+    // True when the row's lock holds (and locks are on).
+    bool IsLocked(int id) const;
+
 private:
     struct Bound;
     Bound* Find(int id);
-    void FillRow(Bound& bound);
+    void FillRow(Bound& bound, bool bind);
     void WriteRow(Bound& bound);
 
     plat::Dialog& page_;

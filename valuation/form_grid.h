@@ -38,6 +38,11 @@ public:
     virtual bool RowCommand(int id) { return false; }
     // True while a block of rows is selected (Clear works on it alone).
     virtual bool HasSelectedRows() const { return false; }
+    // Copy (cut false) or Cut of the selected rows' lots; false without selected rows.
+    virtual bool CopySelectedRows(bool cut) { return false; }
+    // Paste: into the grid's edit field when it is focus, else into lots from the first
+    // selected row at the current column; false when the grid took nothing.
+    virtual bool Paste(QWidget* focus) { return false; }
     // After the options: the row count for the lot limit, then the columns the options show.
     virtual void SetupRows(int rows) {}
     virtual void ShowColumns() {}

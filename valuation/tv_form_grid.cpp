@@ -3,8 +3,11 @@
 #include "engine/portfolio.h"
 #include "framework/control_static.h"
 #include "valuation/core/name_lookup.h"
+#include "valuation/tv_grid_string.h"
 #include "valuation/tv_viewform.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 void TvGridOnForm::Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
@@ -71,6 +74,29 @@ bool TvGridOnForm::HasSelectedRows() const {
     int first = 0;
     int last = 0;
     return grid_.widget() && grid_.GetSelectedRows(&first, &last) == 0;
+}
+
+bool TvGridOnForm::CopySelectedRows(bool cut) {
+    return grid_.widget() && grid_.CopySelectedRows(cut);
+}
+
+bool TvGridOnForm::Paste(QWidget* focus) {
+    if (!grid_.widget()) return false;
+    if (grid_.IsEditing() && focus && focus == grid_.EditField().widget()) {
+        grid_.PasteText(true, grid_.GetCurrentCol(), grid_.GetCurrentRow());
+        return true;
+    }
+    // Another field with the focus pastes itself.
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) return false;
+    int first = 0;
+    int last = 0;
+    if (grid_.GetSelectedRows(&first, &last) != 0) return false;
+    const int col = grid_.GetCurrentCol();
+    grid_.ClearSelections();
+    grid_.PasteText(true, col, first);
+    grid_.RedrawAll();
+    grid_.GotoCell(col, first);
+    return true;
 }
 
 void TvGridOnForm::LayOutForGrid() {

@@ -32,6 +32,8 @@ public:
     void RefreshRow(int row) override;
     bool RowCommand(int id) override;
     bool HasSelectedRows() const override;
+    bool CopySelectedRows(bool cut) override;
+    bool Paste(QWidget* focus) override;
     void SetupRows(int rows) override { grid_.SetupRows(rows); }
     void ShowColumns() override { grid_.ShowColumns(); }
     CTvGrid* LotGrid() override { return &grid_; }

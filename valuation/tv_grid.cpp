@@ -3,9 +3,13 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
+#include "foundation/settings.h"
 #include "foundation/window_settings.h"
+#include "framework/clipboard_text.h"
 #include "framework/control_dialog.h"
+#include "framework/control_string_calculator.h"
 #include "framework/dpi.h"
+#include "framework/frame.h"
 #include "framework/interaction.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
@@ -14,13 +18,16 @@
 #include "valuation/core/name_lookup.h"
 #include "valuation/core/read_aloud.h"
 #include "valuation/tv_grid_cells.h"
+#include "valuation/tv_grid_string.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -73,9 +80,36 @@ QFont MakeHeadingFont() {
     return font;
 }
 
+// The grid's questions, boxes and bells through the message box and the sounds.
+class BoxPrompt : public GridPrompt {
+public:
+    explicit BoxPrompt(QWidget* parent) : parent_(parent) {}
+    bool AskSkip(const std::string& text) override {
+        CInteraction box(parent_);
+        return box.Run(kInteractionQuestion, nullptr, nullptr, false, "&Skip", "&Keep", nullptr,
+                       kInteractionYellow, plat::kDefaultColor, text) == 0;
+    }
+    void Box(GridBoxKind kind, const std::string& text) override {
+        CInteraction box(parent_);
+        const int k = kind == GridBoxKind::kError     ? kInteractionError
+                      : kind == GridBoxKind::kWarning ? kInteractionWarning
+                                                      : kInteractionInformation;
+        box.Run(k, nullptr, nullptr, false, nullptr, nullptr, nullptr, plat::kDefaultColor,
+                plat::kDefaultColor, text);
+    }
+    void Bell(int kind) override { Sound_Beep(kind); }
+
+private:
+    QWidget* parent_;
+};
+
 }  // namespace
 
+bool CTvGrid::dialog_showing_ = false;
+
 CTvGrid::CTvGrid() {
+    string_ = std::make_unique<CTvGridString>(this);
+    clipboard_writer_ = Clipboard_SetText;
     drop_ = std::make_unique<CTvGridDrop>(this);
     status_ = std::make_unique<CTvGridStatus>(this);
     extract_ = std::make_unique<CTvGridExtract>(this);
@@ -332,11 +366,21 @@ void CTvGrid::RecheckAndRepaint() {
 
 bool CTvGrid::CommitEdit() {
     if (!IsEditing()) return true;
-    return EndEdit(false);
+    // The grid takes the focus back from the field: no new edit starts meanwhile.
+    committing_ = true;
+    const bool stored = EndEdit(false);
+    committing_ = false;
+    return stored;
 }
 
 void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_key) {
     if (!CommitEdit()) return;
+    if (to_shares_row_ >= 0) {
+        // A user-reserved CUSIP was just entered: its shares come next.
+        row = to_shares_row_;
+        col = 1;
+        to_shares_row_ = -1;
+    }
     if (col < 0) col = GetCurrentCol();
     if (row < 0) row = GetCurrentRow();
     if (!model_->LotAt(row)) {
@@ -367,6 +411,86 @@ void CTvGrid::ReadRow(bool armed, int col, int row) {
     if (text.empty()) return;
     last_read_ = text;
     speech_.Speak(text, ReadAloud_Rate());
+}
+
+void CTvGrid::ReenterCell(int col, int row, int sel_start, int sel_end) {
+    if (!IsEditing() || GetCurrentCol() != col || GetCurrentRow() != row) {
+        if (IsEditing() && !CommitEdit()) return;
+        plat::GridCtrl::GotoCell(col, row);
+        StartEdit(col, row);
+    }
+    if (!IsEditing()) return;
+    if (sel_start < 0) {
+        const int end = int(string_->GetRawText().size());
+        string_->SetSel(end, end);
+    } else {
+        string_->SetSel(sel_start, sel_end);
+    }
+    string_->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void CTvGrid::ShowTickerMessage() {
+    const int col = GetCurrentCol();
+    const int row = GetCurrentRow();
+    if (!dialog_showing_) {
+        dialog_showing_ = true;
+        CInteraction box(widget());
+        box.Information("%s", GridEdit_TickerMessage().c_str());
+        dialog_showing_ = false;
+    }
+    ReenterCell(col, row);
+}
+
+void CTvGrid::RunCalculator(char key) {
+    const int col = GetCurrentCol();
+    const int row = GetCurrentRow();
+    const auto [start, end] = string_->GetSel();
+    std::string result;
+    CControlStringCalculator calculator(widget());
+    // The field stays open under the calculator: a cancelled one changes nothing.
+    dialog_showing_ = true;
+    const int status =
+        calculator.Run(string_->Kind(), string_->GetRawText(), key, kGridNumberLength, &result);
+    dialog_showing_ = false;
+    if (status == 0 && model_->StoreCalculated(col, row, result)) {
+        if (IsEditing() && GetCurrentCol() == col && GetCurrentRow() == row)
+            string_->SetText(result.c_str());  // what the field commits is the result
+        FillRow(model_->LotAt(row), true);
+        ReenterCell(col, row);
+        return;
+    }
+    ReenterCell(col, row, start, end);
+}
+
+bool CTvGrid::OnEditStart(int col, int row, plat::MaskedEditCtl** edit) {
+    const GridEditSetup setup = model_->EditSetup(col, row);
+    if (setup.kind == GridEditSetup::kNone) return false;
+    if (!string_->IsWindow()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget());
+        string_->Attach(new QLineEdit(area ? area->viewport() : widget()), nullptr);
+        string_->widget()->setObjectName("CTvGridString");
+        string_->widget()->setFont(fixed_font_);
+    }
+    switch (setup.kind) {
+        case GridEditSetup::kText:
+            string_->InitText(kStringText | kStringUpper, setup.text.c_str(), setup.max_length,
+                              setup.default_text.c_str());
+            break;
+        case GridEditSetup::kReal:
+            string_->InitReal(std::strtod(setup.text.c_str(), nullptr), kGridNumberMin,
+                              kGridNumberMax, setup.max_length, setup.default_text.c_str(),
+                              nullptr);
+            break;
+        default:
+            string_->InitDate(setup.date);
+            break;
+    }
+    *edit = string_.get();
+    return true;
+}
+
+bool CTvGrid::OnEditKey(int vk, int modifiers) {
+    return string_->OnKeyDown(vk, modifiers);
 }
 
 void CTvGrid::GetCurrentCell(int* col, int* row) const {
@@ -415,6 +539,7 @@ void CTvGrid::DeleteSelectedRows() {
     int first = 0;
     int last = 0;
     if (GetSelectedRows(&first, &last) != 0) return;
+    CommitEdit();  // an edit left open would write its text back into a cleared row
     if (form_) form_->SetLookupActive(false);
     model_->ClearRows(first, last);
     if (form_) form_->SetLookupActive(true);
@@ -562,6 +687,87 @@ bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_v
             ++choice;
         }
         RefreshRow(row, true);
+        return true;
+    }
+    // A focus change while a dialog of the field shows ends nothing: the field stays open.
+    if (dialog_showing_) return false;
+    BoxPrompt prompt(widget());
+    dialog_showing_ = col == 0;
+    const GridEditResult result = model_->FinishEdit(col, row, text, prompt);
+    dialog_showing_ = false;
+    if (!result.accepted) return false;
+    if (result.to_shares) to_shares_row_ = row;
+    if (result.recheck_all) {
+        RecheckAndRepaint();
+    } else {
+        UpdateLotRow(row);
+        RefreshRow(row, true);
+        ShowLotCount();
+    }
+    return true;
+}
+
+// ---- clipboard ------------------------------------------------------------------------------
+
+void CTvGrid::PasteText(bool into_field, int col, int row, const char* text, int extraction) {
+    GridPasteRequest request;
+    if (text) {
+        request.text = text;
+    } else {
+        std::optional<std::string> clip = plat::GetClipboardText();
+        if (!clip) return;
+        request.text = std::move(*clip);
+    }
+    request.into_field = into_field;
+    request.col = col;
+    request.row = row;
+    request.extraction = extraction;
+    request.row_count = GetNumberRows();
+    if (form_) form_->SetLookupActive(false);
+    std::string_view trimmed = request.text;
+    while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == '\n'))
+        trimmed.remove_suffix(1);
+    // Lots are about to change: a pending edit is stored first.
+    if (!into_field || GridPaste_FirstDelimiter(trimmed) != 0) CommitEdit();
+    request.editing = IsEditing();
+    BoxPrompt prompt(widget());
+    const GridPasteResult result = model_->PasteText(request, prompt);
+    if (result.single) {
+        if (result.start_edit) {
+            plat::GridCtrl::GotoCell(col, row);
+            StartEdit(col, row);
+        }
+        if (IsEditing()) {
+            string_->SetText(result.field_text.c_str());
+            const int end = int(string_->GetRawText().size());
+            string_->SetSel(end, end);
+        }
+        if (form_) form_->SetLookupActive(true);
+        return;
+    }
+    if (form_) form_->SetLookupActive(true);
+    RecheckAndRepaint();
+    const std::string limited = GridPaste_LimitedMessage(result.limited_rows);
+    if (!limited.empty()) prompt.Box(GridBoxKind::kWarning, limited);
+    if (into_field) GotoCell(col, row);
+}
+
+bool CTvGrid::CopySelectedRows(bool cut) {
+    int first = 0;
+    int last = 0;
+    if (GetSelectedRows(&first, &last) != 0) return false;
+    CommitEdit();
+    if (form_) form_->SetLookupActive(false);
+    UpdateRows();
+    const std::string text = model_->CopyRows(first, last);
+    // Lots go only once their text is safe on the clipboard.
+    const bool placed = clipboard_writer_ && clipboard_writer_(text.c_str()) == 0;
+    if (cut && placed) model_->CutRows(first, last);
+    if (form_) form_->SetLookupActive(true);
+    RecheckAndRepaint();
+    if (cut && placed) {
+        ClearSelections();
+        GotoCell(0, first);
     }
     return true;
 }
@@ -609,8 +815,19 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
         case kTvGridSumAll:
             SumShares(true);
             break;
+        case kTvGridPaste: {
+            // From the first selected row at the current column.
+            int first = 0;
+            int last = 0;
+            if (GetSelectedRows(&first, &last) != 0) break;
+            const int at = GetCurrentCol();
+            ClearSelections();
+            PasteText(false, at, first);
+            plat::GridCtrl::GotoCell(at, first);
+            break;
+        }
         default:
-            break;  // Paste arrives with the grid's paste
+            break;
     }
 }
 
@@ -631,5 +848,5 @@ bool CTvGrid::OnWheel(int delta) {
 }
 
 void CTvGrid::OnSetFocus() {
-    if (!IsEditing()) GotoCell(-1, -1, false, true);
+    if (!IsEditing() && !committing_) GotoCell(-1, -1, false, true);
 }

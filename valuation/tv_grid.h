@@ -2,9 +2,10 @@
 //
 // The grid carries its model's data (valuation/core: the lot check, the row fill, the row
 // commands, the sums and the key rules) into the grid control and the control's events back.
-// The form it serves is reached through CTvGridForm. Editing a cell, pasting, reading rows
-// aloud, the background name look-up and dropped documents come in later: the hooks below
-// (OnEditStart, PasteText, the name sink, OnDropFiles) are where they attach.
+// The form it serves is reached through CTvGridForm. Cells are edited in one field,
+// CTvGridString; editing's and pasting's rules live in the model. Reading rows aloud, the
+// background name look-up and dropped documents come in later: the name sink and OnDropFiles
+// are where they attach.
 #pragma once
 
 #include "platform/grid/grid_ctrl.h"
@@ -13,6 +14,7 @@
 
 #include <QFont>
 
+#include <functional>
 #include <memory>
 
 struct Portfolio;
@@ -21,6 +23,7 @@ class CTvGridDrop;
 class CTvGridExtract;
 class CTvGridMulti;
 class CTvGridStatus;
+class CTvGridString;
 
 namespace plat {
 class Dialog;
@@ -85,6 +88,27 @@ public:
     void GotoCell(int col, int row, bool skip_empty = false, bool read = false, char first_key = 0);
     // Stores a pending edit; false when the text was refused.
     bool CommitEdit();
+    // The edit field (its window exists once a cell was edited).
+    CTvGridString& EditField() { return *string_; }
+
+    // Puts text (null: the clipboard's) into the grid from the start cell: a single value into
+    // the edit field (into_field), else rows of lots or a column of shares. Lots written get
+    // the extraction state.
+    void PasteText(bool into_field, int col, int row, const char* text = nullptr,
+                   int extraction = 0);
+    // The grid half of Copy and Cut: the selected rows' lines onto the clipboard; Cut then
+    // deletes their lots, only once the clipboard took the text. False without selected rows.
+    bool CopySelectedRows(bool cut);
+    // What puts text on the clipboard (Clipboard_SetText; tests put a failing one).
+    void SetClipboardWriter(std::function<int(const char*)> writer) {
+        clipboard_writer_ = std::move(writer);
+    }
+    // While the edit field types: the ticker message, and the calculator on key.
+    void ShowTickerMessage();
+    void RunCalculator(char key);
+    // True while a message or the calculator of the edit field shows (no second one opens,
+    // no edit ends meanwhile).
+    static bool IdentifierDialogShowing() { return dialog_showing_; }
     void GetCurrentCell(int* col, int* row) const;
     std::string GetCellText(int col, int row) const { return QuickGetText(col, row); }
 
@@ -116,8 +140,10 @@ public:
     bool OnKey(int vk) override;
     void OnCharDown(char ch) override;
     void OnCellTypeNotify(int col, int row, int msg, std::string_view text) override;
+    bool OnEditStart(int col, int row, plat::MaskedEditCtl** edit) override;
     bool OnEditFinish(int col, int row, plat::MaskedEditCtl* edit, std::string_view text,
                       bool cancel, int last_key) override;
+    bool OnEditKey(int vk, int modifiers) override;
     void OnMenuStart(int col, int row, plat::CmdUI& ui) override;
     void OnMenuCommand(int col, int row, int id) override;
     std::string GetHintText(int col, int row) override;
@@ -147,11 +173,19 @@ private:
     void ApplyFill(int row, const GridRowFill& fill, const PortLot& lot);
     void BlankRow(int row);
     int CharWidth(int chars) const;
+    // Re-enters the cell after a dialog, the caret at the end (or at the former selection).
+    void ReenterCell(int col, int row, int sel_start = -1, int sel_end = -1);
+
+    static bool dialog_showing_;
 
     std::unique_ptr<LotGridModel> model_;
     std::unique_ptr<CTvGridDrop> drop_;
     std::unique_ptr<CTvGridStatus> status_;
     std::unique_ptr<CTvGridExtract> extract_;
+    std::unique_ptr<CTvGridString> string_;
+    std::function<int(const char*)> clipboard_writer_;
+    int to_shares_row_ = -1;
+    bool committing_ = false;         // a user-reserved CUSIP was entered here: on to its shares
     CTvGridMulti* multi_ = nullptr;  // owned by the control
     CTvGridForm* form_ = nullptr;
     plat::Wnd lot_count_;

@@ -8,11 +8,18 @@
 #include "framework/interaction.h"
 #include "valuation/core/lot_limit.h"
 #include "valuation/doc_support.h"
+#include "valuation/opt_billing.h"
+#include "valuation/opt_calc.h"
+#include "valuation/opt_comm.h"
 #include "valuation/opt_exchange.h"
+#include "valuation/opt_note.h"
+#include "valuation/opt_report.h"
 #include "valuation/opt_standard.h"
+#include "valuation/opt_support.h"
 
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
-                    const std::function<void(int maximum)>& relayout) {
+                    const std::function<void(int maximum)>& relayout, bool with_support,
+                    int current_row) {
     const bool sent_user = Setting_GetBool("Privacy", "Send User");
     const int old_maximum = Setting_GetInt("Input", "Portfolio Maximum");
     LookupPause pause(form);
@@ -21,12 +28,25 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
     {
         // The pages outlive the sheet, which reaches them while it goes.
         COptStandard standard;
+        COptComm comm;
+        COptCalc calc;
         COptImport import_page;
         COptExport export_page;
+        COptReport report;
+        COptBilling billing;
+        COptNote note;
+        COptSupport support;
+        support.SetPortfolio(portfolio, current_row);
         CControlSheet sheet("Options", owner, 0, true);
         sheet.AddPage(&standard);
+        sheet.AddPage(&comm);
+        sheet.AddPage(&calc);
         sheet.AddPage(&import_page);
         sheet.AddPage(&export_page);
+        sheet.AddPage(&report);
+        sheet.AddPage(&billing);
+        sheet.AddPage(&note);
+        if (with_support) sheet.AddPage(&support);
         (void)sheet.DoModal();
     }
 

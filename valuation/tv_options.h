@@ -12,6 +12,9 @@ class ValuationFormOps;
 // was lowered below a lot's number, asks first (yes writes the old limit back); then removes
 // every lot above the limit in force and calls relayout with it (grid rows, note captions,
 // columns, layout). When Privacy/"Send User" went on, fetches the news without waiting and
-// refreshes the main frame's Message Center and upgrade buttons.
+// refreshes the main frame's Message Center and upgrade buttons. with_support adds the Support
+// page (Ctrl held as the command started), whose clear actions work on portfolio and on the lot
+// of the grid's current row (from 0).
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
-                    const std::function<void(int maximum)>& relayout);
+                    const std::function<void(int maximum)>& relayout, bool with_support = false,
+                    int current_row = 0);

@@ -17,6 +17,7 @@
 #include "framework/preview.h"
 #include "framework/set_dpi.h"
 #include "platform/ui/app.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_window.h"
@@ -263,10 +264,23 @@ bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
         if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
             selection = plain->textCursor().hasSelection();
         if (ui) {
-            ui->Enable(selection);
+            ui->Enable(selection || (grid_ && grid_->HasSelectedRows()));
             return true;
         }
-        if (!selection) return true;
+        // Without a field's selection the grid's selected rows are copied.
+        if (!selection) {
+            if (grid_) grid_->CopySelectedRows(id == kCmdEditCut);
+            return true;
+        }
+    }
+    if (id == kCmdEditPaste && grid_) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool field = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
+        if (ui) {
+            ui->Enable(plat::ClipboardHasText() && (field || grid_->HasSelectedRows()));
+            return true;
+        }
+        if (grid_->Paste(focus)) return true;
     }
     return CViewform::OnCmdMsg(id, ui);
 }
@@ -746,14 +760,20 @@ int CTvViewform::PrintHoldingsTo(const std::string& printer) {
 void CTvViewform::ShowOptions() {
     QWidget* owner =
         plat::Application::Instance() ? plat::Application::Instance()->MainWindow() : nullptr;
-    TvOptions_Show(owner, *this, GetPortfolio(), [this](int maximum) {
-        if (grid_) grid_->SetupRows(maximum);
-        for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
-            UpdateNoteMenu(index);
-        if (grid_) grid_->ShowColumns();
-        if (QWidget* window = form_ ? form_->widget() : nullptr)
-            Layout(window->width(), window->height());
-    });
+    // The Support page only for support cases: Ctrl held as the command starts.
+    const bool support =
+        (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != Qt::NoModifier;
+    TvOptions_Show(
+        owner, *this, GetPortfolio(),
+        [this](int maximum) {
+            if (grid_) grid_->SetupRows(maximum);
+            for (int index = 0; index < static_cast<int>(note_captions_.size()); ++index)
+                UpdateNoteMenu(index);
+            if (grid_) grid_->ShowColumns();
+            if (QWidget* window = form_ ? form_->widget() : nullptr)
+                Layout(window->width(), window->height());
+        },
+        support, grid_ ? grid_->CurrentRow() : 0);
 }
 
 // ---- window events and layout

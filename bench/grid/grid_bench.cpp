@@ -14,6 +14,8 @@
 //   sort_identifier   the portfolio sort by identifier, then RefreshAll, ms
 //   sort_name         the same by name
 //   widgets           the grid's descendant widgets
+//   paste             N lines of identifier and shares pasted into an empty grid, the
+//                     re-check and the refresh included, ms
 #include <benchmark/benchmark.h>
 
 #include <QAbstractScrollArea>
@@ -166,6 +168,29 @@ BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByIdentifier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 
+// Pastes N lines into the grid over an empty portfolio, then gives the grid its lots back.
+double Paste() {
+    Portfolio* p = nullptr;
+    if (Port_Create(&p) != kStatusOk) return 0.0;
+    PortfolioPtr empty(p);
+    (void)Setting_SetString("Input", "Portfolio Maximum", std::to_string(g_lots).c_str());
+    std::string text;
+    for (int i = 0; i < g_lots; ++i) {
+        // Five letters: no checked identifier form, so no question stops the paste.
+        char id[6] = {'Q', 'A', 'A', 'A', 'A', '\0'};
+        for (int k = 4, n = i; k > 0; --k, n /= 26) id[k] = char('A' + n % 26);
+        text += std::string(id) + "\t" + std::to_string(i + 1) + "\r\n";
+    }
+    g_grid->SetupIn(empty.get(), g_lots, nullptr, g_host.get());
+    const auto start = std::chrono::steady_clock::now();
+    g_grid->PasteText(false, 0, 0, text.c_str());
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    const bool complete = List_Count(empty->lots) == g_lots;
+    g_grid->SetupIn(g_portfolio.get(), g_lots, nullptr, g_host.get());
+    return complete ? spent.count() : -1.0;
+}
+
 double MedianMs(const std::function<void()>& run) {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
@@ -189,6 +214,10 @@ void PrintFigures() {
     std::printf("sort_identifier\t%.2f\n", MedianMs(SortByIdentifier));
     std::printf("sort_name\t%.2f\n", MedianMs(SortByName));
     std::printf("widgets\t%d\n", int(g_grid->widget()->findChildren<QWidget*>().size()));
+    std::vector<double> pastes;
+    for (int i = 0; i < 5; ++i) pastes.push_back(Paste());
+    std::sort(pastes.begin(), pastes.end());
+    std::printf("paste\t%.2f\n", pastes[2]);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const int vk = KeyFromQtKey(key->key());
+            if (grid_->OnEditKey(key->key() == Qt::Key_Backtab ? int(Key::Tab) : vk,
+                                 int(key->modifiers())))
+                return true;
             switch (Key(vk)) {
                 case Key::Return:
                 case Key::Tab:
@@ -50,6 +53,9 @@ protected:
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
+            // A field in its destruction (the grid going) is no longer a line edit: it ends
+            // nothing.
+            if (!qobject_cast<QLineEdit*>(watched)) return QObject::eventFilter(watched, event);
             auto* focus = static_cast<QFocusEvent*>(event);
             if (focus->reason() != Qt::PopupFocusReason) grid_->FinishEditFromField(0, false);
         }

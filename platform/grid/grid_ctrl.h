@@ -291,6 +291,10 @@ public:
     virtual void OnCellTypeNotify(int col, int row, int msg, std::string_view text) {}
     // Editing of a cell starts: set *edit to the field to show (null: no editing).
     virtual bool OnEditStart(int col, int row, MaskedEditCtl** edit) { return false; }
+    // A key (virtual-key code, Qt modifiers; Shift+Tab as Tab with Shift) pressed in the edit
+    // field before the grid's own handling (Enter, Tab, arrows, Escape end the edit); true
+    // consumes it.
+    virtual bool OnEditKey(int vk, int modifiers) { return false; }
     // Editing ends with the field's text; false keeps the field open (the text refused).
     // last_key is the virtual-key code that ended it (0 for focus loss).
     virtual bool OnEditFinish(int col, int row, MaskedEditCtl* edit, std::string_view text,

@@ -1,6 +1,8 @@
 // qmkdev grid: the portfolio grid's rules on a portfolio file under the estate defaults: the
-// lot check, the row commands and the share sums, without widgets.
+// lot check, the row commands, the share sums, a cell's edit and a paste, without widgets.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ constexpr char kUsage[] =
     "  grid rows FILE --remove A-B|--clear A-B|--insert R|--up R|--down R [--answer yes|no]\n"
     "       [--set SECTION/KEY=VALUE]...              a row command (rows as numbered)\n"
     "  grid sum FILE [--rows A-B] [--set SECTION/KEY=VALUE]...   Sum Selected or All Shares\n"
+    "  grid paste FILE --col C --row R (--text T|--text-file F) [--into-field] [--state N]\n"
+    "       [--answer skip|keep] [--set SECTION/KEY=VALUE]...   a paste at the cell (C from 0)\n"
+    "  grid edit FILE --col C --row R TEXT [--set SECTION/KEY=VALUE]...   an edit's end\n"
     "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n";
 
 struct Options {
@@ -31,6 +36,30 @@ struct Options {
     int first = -1;  // rows from 0
     int last = -1;
     bool answer_yes = false;
+    int col = -1;  // paste and edit: the cell
+    int row = -1;  // from 0
+    std::string text;
+    bool has_text = false;
+    bool into_field = false;
+    int state = 0;
+    bool skip = false;
+};
+
+// Prints the prompts as they come: BOX and BELL lines; questions answered from the options.
+class PrintedPrompt : public GridPrompt {
+public:
+    explicit PrintedPrompt(bool skip) : skip_(skip) {}
+    bool AskSkip(const std::string& text) override {
+        std::printf("BOX\t%s\n", text.c_str());
+        return skip_;
+    }
+    void Box(GridBoxKind, const std::string& text) override {
+        std::printf("BOX\t%s\n", text.c_str());
+    }
+    void Bell(int kind) override { std::printf("BELL\t%d\n", kind); }
+
+private:
+    bool skip_;
 };
 
 // "A-B" or "R" as 0-based rows.
@@ -121,9 +150,51 @@ int Sum(LotGridModel& model, Portfolio* portfolio, const Options& o) {
     return 0;
 }
 
+int Paste(LotGridModel& model, Portfolio* portfolio, const Options& o) {
+    PrintedPrompt prompt(o.skip);
+    GridPasteRequest request;
+    request.into_field = o.into_field;
+    request.col = o.col;
+    request.row = o.row;
+    request.text = o.text;
+    request.extraction = o.state;
+    request.row_count = LotGridModel::ClampRows(Setting_GetInt("Input", "Portfolio Maximum"));
+    const GridPasteResult result = model.PasteText(request, prompt);
+    if (!result.single) {
+        model.UpdateRows();
+        const std::string limited = GridPaste_LimitedMessage(result.limited_rows);
+        if (!limited.empty()) prompt.Box(GridBoxKind::kWarning, limited);
+    }
+    PrintLots(portfolio);
+    if (result.single) std::printf("FIELD\t%s\n", result.field_text.c_str());
+    std::printf("RESULT\t0\nCURRENT\t%d\t%d\n", o.col, o.row + 1);
+    return 0;
+}
+
+int Edit(LotGridModel& model, Portfolio* portfolio, const Options& o) {
+    PrintedPrompt prompt(false);
+    const GridEditResult result = model.FinishEdit(o.col, o.row, o.text, prompt);
+    model.UpdateRows();
+    PrintLots(portfolio);
+    std::printf("RESULT\t%d\nCURRENT\t%d\t%d\n", result.accepted ? 0 : -1,
+                result.to_shares ? 1 : o.col, o.row + 1);
+    return 0;
+}
+
+// The whole file as a text.
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    *text = bytes.str();
+    return true;
+}
+
 int GridCommand(const QmkdevArgs& args) {
     if (!args.empty() && args[0] == "speak") return GridSpeakCommand(args);
-    if (args.size() < 2 || (args[0] != "check" && args[0] != "rows" && args[0] != "sum"))
+    if (args.size() < 2 || (args[0] != "check" && args[0] != "rows" && args[0] != "sum" &&
+                            args[0] != "paste" && args[0] != "edit"))
         return Qmkdev_Fail(kUsage);
     Options o;
     o.command = args[0];
@@ -141,6 +212,26 @@ int GridCommand(const QmkdevArgs& args) {
                 return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i]);
         } else if (a == "--answer" && has_value) {
             o.answer_yes = args[++i] == "yes";
+            o.skip = args[i] == "skip";
+        } else if ((o.command == "paste" || o.command == "edit") &&
+                   (a == "--col" || a == "--row" || a == "--state") && has_value) {
+            long n = 0;
+            if (!Qmkdev_ParseLong(args[++i], &n) || n < (a == "--row" ? 1 : 0))
+                return Qmkdev_Fail(kUsage);
+            if (a == "--col") o.col = int(n);
+            if (a == "--row") o.row = int(n - 1);
+            if (a == "--state") o.state = int(n);
+        } else if (o.command == "paste" && a == "--into-field") {
+            o.into_field = true;
+        } else if (o.command == "paste" && a == "--text" && has_value) {
+            o.text = args[++i];
+            o.has_text = true;
+        } else if (o.command == "paste" && a == "--text-file" && has_value) {
+            if (!ReadText(args[++i], &o.text)) return Qmkdev_Fail("cannot read " + args[i]);
+            o.has_text = true;
+        } else if (o.command == "edit" && !o.has_text && a.rfind("--", 0) != 0) {
+            o.text = a;
+            o.has_text = true;
         } else if (o.command == "rows" && o.op.empty() && has_value &&
                    (a == "--remove" || a == "--clear" || a == "--insert" || a == "--up" ||
                     a == "--down")) {
@@ -153,6 +244,8 @@ int GridCommand(const QmkdevArgs& args) {
         }
     }
     if (o.command == "rows" && o.op.empty()) return Qmkdev_Fail(kUsage);
+    if ((o.command == "paste" || o.command == "edit") && (o.col < 0 || o.row < 0 || !o.has_text))
+        return Qmkdev_Fail(kUsage);
     PortfolioPtr portfolio;
     {
         Portfolio* p = nullptr;
@@ -169,6 +262,10 @@ int GridCommand(const QmkdevArgs& args) {
         status = Check(model, portfolio.get());
     else if (o.command == "rows")
         status = Rows(model, portfolio.get(), o);
+    else if (o.command == "paste")
+        status = Paste(model, portfolio.get(), o);
+    else if (o.command == "edit")
+        status = Edit(model, portfolio.get(), o);
     else
         status = Sum(model, portfolio.get(), o);
     if (status != 0) return status;

@@ -6,10 +6,14 @@
 // Row r shows the lot numbered r + 1; a row without such a lot is empty.
 #pragma once
 
+#include "valuation/core/grid_edit.h"
+#include "valuation/core/grid_prompt.h"
 #include "valuation/core/lot_check.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct Portfolio;
@@ -109,7 +113,47 @@ public:
     // The key rule (virtual-key code) without an edit.
     static GridKeyResult KeyRule(int vk, bool shift, bool ctrl);
 
+    // Cell editing (grid_edit_rules.cpp). The edit field's set-up for a cell.
+    virtual GridEditSetup EditSetup(int col, int row) const;
+    // An edit of a cell ended with text: stores it, creating or removing the row's lot.
+    virtual GridEditResult FinishEdit(int col, int row, std::string_view text, GridPrompt& prompt);
+    // The calculator's result stored into the row's lot; false without a lot.
+    bool StoreCalculated(int col, int row, const std::string& text);
+
+    // The line codec of Copy, Cut and the row paste: the columns of a line's fields in order
+    // (identifier and shares, with Input/"IRS" also the return value and accrual), a lot's
+    // text of a column as a line carries it, and storing a pasted field.
+    virtual std::vector<int> LineColumns() const;
+    virtual std::string LineText(const PortLot& lot, int col) const;
+    virtual void StoreLineText(PortLot* lot, int col, const std::string& text);
+    // The lines of rows first..last, each ended by CR LF (an empty line for a row without a
+    // lot).
+    std::string CopyRows(int first, int last) const;
+    // Cut's second half: the lots of rows first..last leave the counts and the portfolio.
+    void CutRows(int first, int last);
+
+    // Pasting (grid_paste.cpp). The typing rule of a pasted character: the column, the field
+    // gathered so far (pos is its length).
+    virtual bool IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const;
+    // Puts the text into lots (or, a single value into the edit field, into the result).
+    virtual GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt);
+
+protected:
+    // A field's characters by the column's typing rule: at most 64, ended by a blank after
+    // the first gathered character.
+    std::string GatherField(std::string_view raw, int col) const;
+    // The row's lot, made (number row + 1, shares "1") and appended when missing; null when
+    // memory ran out.
+    PortLot* LotForRow(int row);
+    // A new lot for a row known to have none.
+    PortLot* MakeLot(int row);
+    // The identifier of a lot replaced: the counts follow, the name and look-up state go.
+    void SetIdentifier(PortLot* lot, const std::string& identifier);
+
 private:
+    GridPasteResult PasteColumn(const GridPasteRequest& request, GridPrompt& prompt);
+    GridPasteResult PasteRows(const GridPasteRequest& request, char separator, GridPrompt& prompt);
+
     void ReleaseAndFree(int number);
 };
 

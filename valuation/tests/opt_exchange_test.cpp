@@ -22,8 +22,9 @@ using plat::res::IDCANCEL;
 using plat::res::IDOK;
 namespace test = plat::test;
 
-constexpr int kImportPage = 1;
-constexpr int kExportPage = 2;
+// After Standard, Communication and Methodology.
+constexpr int kImportPage = 3;
+constexpr int kExportPage = 4;
 
 class ExchangePages : public tv_test::TvTest {
 protected:

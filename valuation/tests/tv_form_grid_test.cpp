@@ -6,6 +6,7 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
+#include "platform/ui/clipboard.h"
 #include "valuation/res/viewform_ids.h"
 #include "valuation/tests/viewform_host.h"
 
@@ -90,6 +91,35 @@ TEST_F(TvFormGridTest, ClearOfTheViewEmptiesTheSelectedRowsOnly) {
         plat::CmdUI after(kCmdClear);
         ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &after));
         EXPECT_FALSE(after.enabled());  // the selection went with the lots
+    });
+}
+
+TEST_F(TvFormGridTest, CopyCutAndPasteOfTheViewReachTheGridRows) {
+    OpenPortfolio("Smith", "2024-01-17", 0, {"A", "B", "C"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
+        CTvGrid& g = grid.Grid();
+        g.GotoCell(0, 3);
+        g.SelectRange(0, 0, 2, 1);
+        plat::CmdUI copy(kCmdEditCopy);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &copy));
+        EXPECT_TRUE(copy.enabled());  // no field selection: the grid's rows
+        EXPECT_TRUE(view.OnCmdMsg(kCmdEditCopy, nullptr));
+        const std::string copied = plat::GetClipboardText().value_or("");
+        EXPECT_EQ(Numbers(), "1 2 3");
+        EXPECT_TRUE(view.OnCmdMsg(kCmdEditCut, nullptr));
+        EXPECT_EQ(plat::GetClipboardText().value_or(""), copied);
+        EXPECT_EQ(copied.rfind("A,", 0), 0u);
+        EXPECT_EQ(Numbers(), "3");
+        EXPECT_EQ(g.GetCurrentRow(), 0);
+        g.GotoCell(0, 3);
+        g.SelectRange(0, 3, 2, 3);
+        plat::CmdUI paste(kCmdEditPaste);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditPaste, &paste));
+        EXPECT_TRUE(paste.enabled());
+        EXPECT_TRUE(view.OnCmdMsg(kCmdEditPaste, nullptr));
+        EXPECT_EQ(Numbers(), "3 4 5");
+        EXPECT_EQ(g.GetCellText(0, 4), "B");
+        EXPECT_EQ(grid.LookupPauses(), 0);
     });
 }
 

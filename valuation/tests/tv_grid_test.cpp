@@ -9,13 +9,16 @@
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "framework/clipboard_text.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_grid_cells.h"
+#include "valuation/tv_grid_string.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,185 @@ TEST_F(TvGridTest, NoLotsNoIconsAndPlainHeadings) {
         EXPECT_FALSE(StatusCellIsBlank(form.grid, -1));  // the summary's icons
         EXPECT_FALSE(StatusCellIsBlank(form.grid, 0));
         EXPECT_TRUE(StatusCellIsBlank(form.grid, 1));  // an empty row
+    });
+}
+
+// ---- cell editing and the clipboard ---------------------------------------------------------
+
+PortLot* LotNumbered(Portfolio* portfolio, int number) {
+    PortLot* lot = nullptr;
+    return Port_FindLot(portfolio, number, &lot) == kStatusOk ? lot : nullptr;
+}
+
+TEST_F(TvGridTest, TypingIdentifierTabSharesEnterMakesALotAndMovesOn) {
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            g.GotoCell(0, 0);
+            ASSERT_TRUE(g.IsEditing());
+            plat::test::Probe field(g.EditField().widget());
+            field.type("IBM");
+            field.key(Qt::Key_Tab);
+            EXPECT_EQ(g.GetCurrentCol(), 1);
+            EXPECT_EQ(g.GetCurrentRow(), 0);
+            field.setText("100");
+            field.key(Qt::Key_Return);
+            PortLot* lot = LotNumbered(portfolio.get(), 1);
+            ASSERT_NE(lot, nullptr);
+            EXPECT_STREQ(lot->identifier, "IBM");
+            EXPECT_STREQ(lot->death.shares, "100");
+            EXPECT_EQ(g.GetCurrentCol(), 0);
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+            EXPECT_EQ(g.GetCellText(0, 0), "IBM");
+            EXPECT_EQ(ctx.item(kLotCount).text(), "1");
+        },
+        "tv_grid_edit");
+}
+
+TEST_F(TvGridTest, ShiftThreeStartsTheIdentifierWithNumberSign) {
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        g.widget()->setFocus();
+        g.CommitEdit();
+        ctx.item(kTvGridPlaceholder).key(Qt::Key_3, Qt::ShiftModifier);
+        ASSERT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.GetCurrentCol(), 0);
+        EXPECT_EQ(g.EditField().GetRawText(), "#");
+    });
+}
+
+TEST_F(TvGridTest, CalculatorKeyInSharesStoresTheResult) {
+    AddLots(1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(1, 0);
+        plat::test::Probe field(g.EditField().widget());
+        field.setText("5");
+        plat::test::ExpectModal([](plat::test::ModalCtx& calc) {
+            calc.item(kCalcExpression).setText("5*2");
+            tv_test::SaveDemo(calc.window, "tv_grid_calculator");
+            calc.item(IDOK).click();
+        });
+        field.type("*");
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->death.shares, "10");
+        EXPECT_EQ(g.GetCellText(1, 0), "10");
+        ASSERT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.EditField().GetRawText(), "10");
+        g.CommitEdit();
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->death.shares, "10");
+    });
+}
+
+TEST_F(TvGridTest, TabThroughAnOptionSymbolKeepsItWhole) {
+    const char* symbol = "IBM   250117C00150000";
+    AddLots(1);
+    Str_Copy(LotNumbered(portfolio.get(), 1)->identifier, symbol, kPortIdentifierMax + 1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(0, 0);
+        EXPECT_EQ(g.EditField().GetRawText(), symbol);
+        plat::test::Probe(g.EditField().widget()).key(Qt::Key_Tab);
+        EXPECT_EQ(g.GetCurrentCol(), 1);
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->identifier, symbol);
+    });
+}
+
+TEST_F(TvGridTest, InvalidIdentifierKeepsTheLotAndTheCell) {
+    AddLots(1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(0, 0);
+        plat::test::Probe field(g.EditField().widget());
+        field.setText("459200102");
+        tv_test::ExpectBox("You have entered an incorrect identifier.", IDCANCEL, "tv_grid_bad_id");
+        field.key(Qt::Key_Tab);
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->identifier, "L1");
+        EXPECT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.GetCurrentCol(), 0);
+    });
+}
+
+TEST_F(TvGridTest, ReturnValueSurvivesTheEditASaveAndAReopen) {
+    Setting_SetString("Input", "IRS", "TRUE");
+    AddLots(1);
+    const std::string path = testing::TempDir() + "tv_grid_irs.qmk";
+    Str_Copy(portfolio->path, path.c_str(), sizeof portfolio->path);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(5, 0);
+        plat::test::Probe field(g.EditField().widget());
+        field.setText("50000000.01");
+        field.key(Qt::Key_Tab);
+        EXPECT_EQ(g.GetCurrentCol(), 6);
+        g.CommitEdit();
+    });
+    EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->irs_value, "50000000.01");
+    ASSERT_EQ(Port_Save(portfolio.get()), kStatusOk);
+    portfolio.reset();  // its lock goes with it
+    Portfolio* p = nullptr;
+    ASSERT_EQ(Port_Create(&p), kStatusOk);
+    PortfolioPtr reopened(p);
+    ASSERT_EQ(Port_Read(reopened.get(), path.c_str()), kStatusOk);
+    ASSERT_NE(LotNumbered(reopened.get(), 1), nullptr);
+    EXPECT_STREQ(LotNumbered(reopened.get(), 1)->irs_value, "50000000.01");
+}
+
+TEST_F(TvGridTest, CopyGivesALinePerRowAndPastesBackAsTheSameLots) {
+    AddLots(3);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.Model().ClearRows(1, 1);  // rows 0 and 2 keep their lots
+        g.RefreshAll();
+        g.SelectRange(0, 0, 2, 2);
+        ASSERT_TRUE(g.CopySelectedRows(false));
+        const auto copied = plat::GetClipboardText();
+        ASSERT_TRUE(copied.has_value());
+        EXPECT_EQ(*copied, "L1,100\r\n\r\nL3,100\r\n");
+        EXPECT_EQ(Numbers(), "1 3");
+        // Into an emptied grid: the empty row kept.
+        g.Model().ClearRows(0, 2);
+        tv_test::ExpectBox("The data you are pasting has empty rows.", IDCANCEL,
+                           "tv_grid_paste_question");
+        g.PasteText(false, 0, 0);
+        EXPECT_EQ(Numbers(), "1 3");
+        EXPECT_EQ(g.GetCellText(0, 2), "L3");
+        EXPECT_EQ(g.Model().Counts().Get("L1"), 1);
+    });
+}
+
+TEST_F(TvGridTest, CutWithAFailingClipboardKeepsEveryLot) {
+    AddLots(3);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.SetClipboardWriter([](const char*) { return -2; });
+        g.SelectRange(0, 0, 2, 1);
+        ASSERT_TRUE(g.CopySelectedRows(true));
+        EXPECT_EQ(Numbers(), "1 2 3");
+        EXPECT_EQ(g.Model().Counts().Get("L1"), 1);
+        g.SetClipboardWriter(Clipboard_SetText);
+        g.SelectRange(0, 0, 2, 1);
+        ASSERT_TRUE(g.CopySelectedRows(true));
+        EXPECT_EQ(Numbers(), "3");
+        EXPECT_EQ(g.Model().Counts().Get("L1"), 0);
+        EXPECT_EQ(g.Model().Counts().Get("L2"), 0);
+        EXPECT_EQ(g.GetCurrentRow(), 0);
+        EXPECT_EQ(g.GetCurrentCol(), 0);
+        EXPECT_EQ(*plat::GetClipboardText(), "L1,100\r\nL2,100\r\n");
+    });
+}
+
+TEST_F(TvGridTest, CtrlVInTheSharesFieldTakesTheNumber) {
+    AddLots(1);
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        g.GotoCell(1, 0);
+        ASSERT_TRUE(plat::SetClipboardText("1,234,567"));
+        plat::test::Probe(g.EditField().widget()).key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.EditField().GetRawText(), "1234567");
+        g.CommitEdit();
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->death.shares, "1234567");
     });
 }
 

@@ -1,0 +1,400 @@
+// Cell editing and the grid's clipboard without widgets: the typing rules, the edit's end,
+// the paste's modes and questions, and Copy's lines pasting back as the same lots.
+#include "foundation/ident.h"
+#include "valuation/core/tests/grid_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the questions from a script and records every prompt in order.
+class ScriptPrompt : public GridPrompt {
+public:
+    bool skip = false;
+    std::vector<std::string> events;
+
+    bool AskSkip(const std::string& text) override {
+        events.push_back("ASK " + text);
+        return skip;
+    }
+    void Box(GridBoxKind kind, const std::string& text) override {
+        const char* name = kind == GridBoxKind::kError     ? "ERROR "
+                           : kind == GridBoxKind::kWarning ? "WARNING "
+                                                           : "INFO ";
+        events.push_back(name + text);
+    }
+    void Bell(int kind) override { events.push_back("BELL " + std::to_string(kind)); }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& e : events) n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+// A valid CUSIP whose 7th character is "9" (user-reserved).
+std::string UserCusip() {
+    return std::string("1234569") + "0" + Cusip_CheckDigit("12345690");
+}
+
+// ---- typing -------------------------------------------------------------------------------
+
+struct CharCase {
+    int col;
+    const char* field;
+    int sel_start;
+    char ch;
+    GridCharAction action;
+};
+
+TEST(GridTyping, CharacterRulesByColumn) {
+    using A = GridCharAction;
+    const CharCase cases[] = {
+        {0, "", 0, '#', A::kAccept},     // a prefix first
+        {0, "A", 1, '#', A::kRefuse},    // not after the first character
+        {0, "ABC", 0, '$', A::kAccept},  // the selection starts at the beginning
+        {0, "", 0, '.', A::kRefuse},     // an empty field takes letters and digits
+        {0, "", 0, 'x', A::kAccept},
+        {0, "ABC", 3, '.', A::kTickerMessage},  // letters only: a ticker
+        {0, "AB1", 3, '.', A::kRefuse},         // with a digit: refused silently
+        {0, "ABC", 3, '/', A::kTickerMessage},
+        {0, "#BT", 3, '\'', A::kRefuse},
+        {0, "ABC", 3, '-', A::kRefuse},
+        {1, "", 0, '-', A::kAccept},  // a minus sign
+        {1, "5", 1, '-', A::kCalculator},
+        {1, "5", 1, '*', A::kCalculator},
+        {5, "5", 1, '+', A::kCalculator},
+        {6, "", 0, '(', A::kCalculator},
+        {3, "5", 1, '/', A::kCalculator},
+        {1, "5", 1, '7', A::kAccept},
+        {4, "", 0, '/', A::kAccept},  // the date field's own rules
+    };
+    for (const CharCase& c : cases)
+        EXPECT_EQ(GridEdit_TypedChar(c.col, c.field, c.sel_start, c.ch), c.action)
+            << "col " << c.col << " field '" << c.field << "' char " << c.ch;
+}
+
+TEST(GridTyping, CusipAdvanceAfterAValidSedolOrCusip) {
+    EXPECT_TRUE(GridEdit_AdvanceAfter("0263494", 7));
+    EXPECT_FALSE(GridEdit_AdvanceAfter("0263495", 7));
+    EXPECT_FALSE(GridEdit_AdvanceAfter("0263494", 6));
+    EXPECT_TRUE(GridEdit_AdvanceAfter("459200101", 9));
+    EXPECT_FALSE(GridEdit_AdvanceAfter("459200102", 9));
+}
+
+// ---- the edit's end ---------------------------------------------------------------------
+
+class GridEditEnd : public GridRules {
+protected:
+    ScriptPrompt prompt;
+};
+
+TEST_F(GridEditEnd, LowerCaseIdentifierInAnEmptyRowMakesANormalisedLot) {
+    const GridEditResult result = model->FinishEdit(0, 0, "ibm", prompt);
+    EXPECT_TRUE(result.accepted);
+    PortLot* lot = model->LotAt(0);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_STREQ(lot->identifier, "IBM");
+    EXPECT_STREQ(lot->death.shares, "1");
+    EXPECT_STREQ(lot->irs_value, "0");
+    EXPECT_EQ(model->Counts().Get("IBM"), 1);
+    EXPECT_TRUE(prompt.events.empty());
+}
+
+TEST_F(GridEditEnd, CheckDigitIsAddedToACusipBase) {
+    model->FinishEdit(0, 0, "45920010", prompt);
+    EXPECT_STREQ(model->LotAt(0)->identifier, "459200101");
+}
+
+TEST_F(GridEditEnd, SharesInAnEmptyRowLeaveNoLot) {
+    model->FinishEdit(1, 0, "100", prompt);
+    EXPECT_EQ(model->LotAt(0), nullptr);
+    EXPECT_EQ(Numbers(), "");
+}
+
+TEST_F(GridEditEnd, RefusedIdentifierKeepsTheLotAndItsIdentifier) {
+    Lot("459200101", "50");
+    const GridEditResult result = model->FinishEdit(0, 0, "459200102", prompt);
+    EXPECT_FALSE(result.accepted);
+    ASSERT_NE(model->LotAt(0), nullptr);
+    EXPECT_STREQ(model->LotAt(0)->identifier, "459200101");
+    EXPECT_STREQ(model->LotAt(0)->death.shares, "50");
+    EXPECT_EQ(prompt.events,
+              (std::vector<std::string>{"BELL 1",
+                                        "ERROR You have entered an incorrect identifier. Please "
+                                        "check it and try again."}));
+}
+
+TEST_F(GridEditEnd, RefusedIdentifierWithoutDialogOnlyRings) {
+    Setting_SetString("Input", "Bad Cusip Dialog", "FALSE");
+    Setting_SetString("Input", "Bad Cusip Bell", "2");
+    EXPECT_FALSE(model->FinishEdit(0, 3, "459200102", prompt).accepted);
+    EXPECT_EQ(prompt.events, std::vector<std::string>{"BELL 2"});
+    EXPECT_EQ(model->LotAt(3), nullptr);
+}
+
+TEST_F(GridEditEnd, UnchangedOptionSymbolIsNotValidatedAgain) {
+    const char* symbol = "IBM   250117C00150000";
+    Lot(symbol, "3");
+    const GridEditResult result = model->FinishEdit(0, 0, symbol, prompt);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_STREQ(model->LotAt(0)->identifier, symbol);
+    EXPECT_TRUE(prompt.events.empty());
+}
+
+TEST_F(GridEditEnd, EmptyingTheIdentifierRemovesTheLot) {
+    Lot("AAA");
+    const GridEditResult result = model->FinishEdit(0, 0, "", prompt);
+    EXPECT_TRUE(result.removed);
+    EXPECT_EQ(Numbers(), "");
+    EXPECT_EQ(model->Counts().Get("AAA"), 0);
+}
+
+TEST_F(GridEditEnd, DuplicateIdentifierRingsAndRechecks) {
+    Lot("AAA");
+    Lot("BBB");
+    const GridEditResult result = model->FinishEdit(0, 1, "AAA", prompt);
+    EXPECT_TRUE(result.recheck_all);
+    EXPECT_EQ(prompt.events, std::vector<std::string>{"BELL 2"});
+    EXPECT_EQ(model->Counts().Get("AAA"), 2);
+    EXPECT_EQ(model->Counts().Get("BBB"), 0);
+}
+
+TEST_F(GridEditEnd, UserReservedCusipWarnsAndMovesToShares) {
+    const std::string cusip = UserCusip();
+    const GridEditResult result = model->FinishEdit(0, 0, cusip, prompt);
+    EXPECT_TRUE(result.to_shares);
+    ASSERT_EQ(prompt.events.size(), 2u);
+    EXPECT_EQ(prompt.events[0], "BELL 1");
+    EXPECT_EQ(prompt.events[1].rfind("INFO \"" + cusip + "\" is a User-Reserved CUSIP. ", 0), 0u);
+}
+
+TEST_F(GridEditEnd, SharesChangeResetsExtractionIdentifierChangeAlsoTheName) {
+    PortLot* lot = Lot("AAA");
+    lot->extraction = kExtractionBilled;
+    Str_Copy(lot->name, "Old Name", sizeof lot->name);
+    lot->lookup_state = kLookupFound;
+    model->FinishEdit(1, 0, "100", prompt);
+    EXPECT_EQ(lot->extraction, kExtractionBilled);  // the same shares
+    model->FinishEdit(1, 0, "200", prompt);
+    EXPECT_EQ(lot->extraction, kExtractionNone);
+    EXPECT_STREQ(lot->name, "Old Name");
+    lot->extraction = kExtractionBilled;
+    model->FinishEdit(0, 0, "BBB", prompt);
+    EXPECT_EQ(lot->extraction, kExtractionNone);
+    EXPECT_STREQ(lot->name, "");
+    EXPECT_EQ(lot->lookup_state, kLookupIdle);
+}
+
+TEST_F(GridEditEnd, ReturnValueTextKeptAsTyped) {
+    Lot("AAA");
+    model->FinishEdit(5, 0, "50000000.01", prompt);
+    EXPECT_STREQ(model->LotAt(0)->irs_value, "50000000.01");
+}
+
+// ---- paste ------------------------------------------------------------------------------
+
+class GridPaste : public GridRules {
+protected:
+    GridPasteResult Paste(const std::string& text, int col, int row, bool into_field = false) {
+        GridPasteRequest request;
+        request.into_field = into_field;
+        request.col = col;
+        request.row = row;
+        request.text = text;
+        request.row_count = 1000;
+        return model->PasteText(request, prompt);
+    }
+    void ClearLots() { model->ClearRows(0, kGridMaxRows); }
+    // "number:identifier/shares" of every lot.
+    std::string Lots() {
+        EXPECT_EQ(Port_SortByNumber(portfolio.get()), kStatusOk);
+        std::string out;
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+            out += (out.empty() ? "" : " ") + std::to_string(lot->number) + ":" + lot->identifier +
+                   "/" + lot->death.shares;
+        return out;
+    }
+    ScriptPrompt prompt;
+};
+
+TEST(GridPasteClassify, FirstDelimiter) {
+    EXPECT_EQ(GridPaste_FirstDelimiter("1,234,567"), 0);
+    EXPECT_EQ(GridPaste_FirstDelimiter("1234,5"), ',');
+    EXPECT_EQ(GridPaste_FirstDelimiter("IBM,5"), ',');
+    EXPECT_EQ(GridPaste_FirstDelimiter("1,234\n5"), '\n');
+    EXPECT_EQ(GridPaste_FirstDelimiter("A\tB,C"), '\t');
+    EXPECT_EQ(GridPaste_FirstDelimiter("ABC"), 0);
+}
+
+TEST(GridPasteClassify, LinesEndAtCrLfCrOrLf) {
+    const auto lines = GridPaste_Lines("a\r\nb\rc\nd");
+    EXPECT_EQ(lines, (std::vector<std::string_view>{"a", "b", "c", "d"}));
+    EXPECT_EQ(GridPaste_Lines("a\r\n\r\nb").size(), 3u);
+}
+
+struct FieldCase {
+    const char* text;
+    int col;
+    const char* field;
+};
+
+TEST_F(GridPaste, SingleValueIntoTheField) {
+    const FieldCase cases[] = {
+        {"1,234,567", 1, "1234567"},
+        {"123456789", 1, "99999999.99"},
+        {"-12345678", 1, "-9999999.99"},
+        {"  42 shares", 1, "42"},
+        {"45920010", 0, "459200101"},  // the check digit
+        {"ibm", 0, "IBM"},
+        {"#btc", 0, "#BTC"},
+        {"1.5", 5, "1.5"},
+    };
+    for (const FieldCase& c : cases) {
+        const GridPasteResult result = Paste(c.text, c.col, 0, true);
+        EXPECT_TRUE(result.single) << c.text;
+        EXPECT_TRUE(result.start_edit) << c.text;
+        EXPECT_EQ(result.field_text, c.field) << c.text;
+    }
+    EXPECT_EQ(Lots(), "");
+    EXPECT_FALSE(Paste("5", 2, 0, true).single);  // Payments takes no text
+}
+
+TEST_F(GridPaste, FourDigitsBeforeACommaMakeARow) {
+    const GridPasteResult result = Paste("1234,5", 0, 0, true);
+    EXPECT_FALSE(result.single);
+    EXPECT_EQ(Lots(), "1:1234/5");
+}
+
+TEST_F(GridPaste, RowsOfIdentifierAndSharesMakeLots) {
+    for (const char* text :
+         {"IBM\t100\nT\t5\n", "IBM\t100\r\nT\t5\r\n", "IBM\t100\rT\t5\r", "IBM,100\nT,5"}) {
+        ClearLots();
+        Paste(text, 0, 0);
+        EXPECT_EQ(Lots(), "1:IBM/100 2:T/5") << text;
+        EXPECT_TRUE(prompt.events.empty()) << text;
+    }
+}
+
+TEST_F(GridPaste, ColumnOfNumbersFillsTheNextExistingLots) {
+    Lot("A", "1", 2);
+    Lot("B", "1", 4);
+    Lot("C", "1", 7);
+    Lot("D", "1", 8);
+    Paste("10\n20\n", 1, 2);  // row 3 and on: lots 4 and 7, row 5 and 6 skipped
+    EXPECT_EQ(Lots(), "2:A/1 4:B/10 7:C/20 8:D/1");
+    EXPECT_TRUE(prompt.events.empty());
+}
+
+TEST_F(GridPaste, ColumnLimitsAndWrongColumn) {
+    Lot("A", "1", 1);
+    Paste("10\n20", 1, 0);
+    EXPECT_EQ(Lots(), "1:A/10");
+    EXPECT_EQ(prompt.events,
+              std::vector<std::string>{std::string("WARNING ") + kPasteColumnTruncated});
+    prompt.events.clear();
+    Paste("10\n20", 1, 1);
+    EXPECT_EQ(prompt.events, std::vector<std::string>{std::string("WARNING ") + kPasteNoLots});
+    prompt.events.clear();
+    Paste("10\n20", 5, 0);
+    EXPECT_EQ(prompt.events, std::vector<std::string>{std::string("WARNING ") + kPasteWrongColumn});
+    EXPECT_EQ(Lots(), "1:A/10");
+}
+
+TEST_F(GridPaste, ColumnEmptyLineKeepAdvancesOneLot) {
+    Lot("A", "1", 1);
+    Lot("B", "1", 2);
+    Lot("C", "1", 3);
+    Paste("10\n\n30", 1, 0);
+    EXPECT_EQ(Lots(), "1:A/10 2:B/1 3:C/30");
+    EXPECT_EQ(prompt.Count("ASK The data has empty or invalid rows."), 1);
+}
+
+TEST_F(GridPaste, InvalidIdentifiersAskOnceSkipLeavesNoGap) {
+    prompt.skip = true;
+    Paste("AAA\t1\n459200102\t2\nBBB\t3\n459200103\t4\nCCC\t5", 0, 0);
+    EXPECT_EQ(Lots(), "1:AAA/1 2:BBB/3 3:CCC/5");
+    EXPECT_EQ(prompt.Count("ASK The data you are pasting has invalid identifiers."), 1);
+    EXPECT_EQ(prompt.Count("ASK"), 1);
+}
+
+TEST_F(GridPaste, EmptyRowsKeepLeavesGaps) {
+    prompt.skip = false;
+    Paste("AAA\t1\n\nBBB\t3\n\t9\nCCC", 0, 0);
+    EXPECT_EQ(Lots(), "1:AAA/1 3:BBB/3 5:CCC/1");
+    EXPECT_EQ(prompt.Count("ASK The data you are pasting has empty rows."), 1);
+}
+
+TEST_F(GridPaste, LongIdentifierIsInvalidNotCut) {
+    prompt.skip = true;
+    Paste("ABCDEFGHIJKLMNOPQRST\t5\nAAA\t1", 0, 0);
+    EXPECT_EQ(Lots(), "1:AAA/1");
+    EXPECT_EQ(prompt.Count("ASK The data you are pasting has invalid identifiers."), 1);
+}
+
+TEST_F(GridPaste, ReturnFieldsOnlyWithIrs) {
+    Paste("IBM,5,100,2", 0, 0);
+    PortLot* lot = model->LotAt(0);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_STREQ(lot->irs_value, "");
+    EXPECT_STREQ(lot->irs_accrual, "");
+    Setting_SetString("Input", "IRS", "TRUE");
+    Paste("IBM,5,100,2", 0, 1);
+    lot = model->LotAt(1);
+    ASSERT_NE(lot, nullptr);
+    EXPECT_STREQ(lot->irs_value, "100");
+    EXPECT_STREQ(lot->irs_accrual, "2");
+}
+
+TEST_F(GridPaste, LargeValueIsLimitedAndTheRowNamed) {
+    const GridPasteResult result = Paste("AAA\t123456789\nBBB\t5", 0, 0);
+    EXPECT_EQ(Lots(), "1:AAA/99999999.99 2:BBB/5");
+    EXPECT_EQ(result.limited_rows, std::vector<int>{0});
+    EXPECT_NE(GridPaste_LimitedMessage(result.limited_rows).find("row 1."), std::string::npos);
+}
+
+TEST_F(GridPaste, RowsBeyondTheLotLimitStopWithTheError) {
+    Setting_SetString("Input", "Portfolio Maximum", "2");
+    Paste("A\t1\nB\t2\nC\t3", 0, 0);
+    EXPECT_EQ(Lots(), "1:A/1 2:B/2");
+    EXPECT_EQ(prompt.events, std::vector<std::string>{std::string("ERROR ") + kPasteTooManyRows});
+}
+
+TEST_F(GridPaste, ErrorCodeIdentifierGetsTheFailedState) {
+    GridPasteRequest request;
+    request.text = "ERR0001\t1\nAAA\t2";
+    request.extraction = kExtractionBilled;
+    model->PasteText(request, prompt);
+    EXPECT_EQ(model->LotAt(0)->extraction, kExtractionFailed);
+    EXPECT_EQ(model->LotAt(1)->extraction, kExtractionBilled);
+}
+
+TEST_F(GridPaste, ReplacedIdentifierMovesItsCount) {
+    Lot("AAA", "7");
+    Paste("BBB", 0, 0);
+    EXPECT_EQ(Lots(), "1:BBB/7");
+    EXPECT_EQ(model->Counts().Get("AAA"), 0);
+    EXPECT_EQ(model->Counts().Get("BBB"), 1);
+}
+
+TEST_F(GridPaste, CopiedBlockPastesBackAsTheSameLots) {
+    Setting_SetString("Input", "IRS", "TRUE");
+    Lot("AAA", "10", 3);
+    Lot("BBB", "2.5", 5);
+    model->LotAt(4)->irs_value[0] = '\0';
+    Str_Copy(model->LotAt(2)->irs_value, "50000000.01", sizeof model->LotAt(2)->irs_value);
+    const std::string copied = model->CopyRows(2, 4);
+    EXPECT_EQ(copied, "AAA,10,50000000.01,0\r\n\r\nBBB,2.5,0,0\r\n");
+    model->CutRows(2, 4);
+    EXPECT_EQ(Lots(), "");
+    EXPECT_EQ(model->Counts().Get("AAA"), 0);
+    prompt.skip = false;  // keep the empty row
+    Paste(copied, 0, 2);
+    EXPECT_EQ(Lots(), "3:AAA/10 5:BBB/2.5");
+    EXPECT_STREQ(model->LotAt(2)->irs_value, "50000000.01");
+    EXPECT_EQ(model->CopyRows(2, 4), copied);
+}
+
+}  // namespace
