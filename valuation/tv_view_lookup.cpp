@@ -92,6 +92,8 @@ void CTvViewform::InsertLookupLot(int kind) {
     CTvLookup dialog(widget());
     int code = 0;
     if (dialog.Run(kind, &code) == kStatusOk) {
+        // What the row's cell still holds is stored first; the chosen identifier then wins.
+        grid->CommitEdit();
         const std::string identifier = Lookup_Identifier(kind, code);
         const int row = grid->GetCurrentRow();
         PortLot* lot = grid->Model().LotAt(row);
@@ -176,6 +178,8 @@ void CTvViewform::InsertPutCallLot(const std::string& cusip, double shares) {
     Portfolio* portfolio = GetPortfolio();
     CTvGrid* grid = LotGrid();
     if (!portfolio || !grid || grid->InsertRow() != 0) return;
+    // The new row's empty edit ends before the lot goes in, so it cannot clear the lot.
+    grid->CommitEdit();
     const int row = grid->GetCurrentRow();
     PortLot* lot = nullptr;
     if (Lot_Create(&lot) != kStatusOk) return;
