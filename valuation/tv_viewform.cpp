@@ -88,7 +88,6 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 // A long check message wraps instead of running across the screen.
 constexpr int kTipMaxWidth = 400;
 
-
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
     return value ? value : "";
