@@ -1,4 +1,5 @@
-// qmk_export_bench: the workbook export of an evaluated portfolio of 1,000 and 10,000 lots
+// qmk_export_bench: the workbook, text and XML exports of an evaluated portfolio of 1,000 and
+// 10,000 lots
 // (Google Benchmark). Built with the project, run by hand like qmk_bench:
 //     cmake -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMK_TESTS=OFF
 //     cmake --build build-bench --target qmk_export_bench
@@ -6,6 +7,9 @@
 //
 //   WorkbookFull    Export_WriteXlsx, full layout (type 4), of the Date of Death report
 //   WorkbookSimple  the same in the simple layout (type 5)
+//   Text/T          Export_WriteText of text export type T, Date of Death report, into memory;
+//                   the goal is under 1 s at 10,000 lots for every type
+//   XmlReport/C     Export_WriteXmlReport with prices converted (C 1, type 18) or not (type 19)
 //   XlsxAlone       libxlsxwriter alone writing as many cells of the same shape as the full
 //                   layout of the generated portfolio (per lot about 6.7 texts and 4.1 numbers on
 //                   4.7 rows and an empty one: the number, shares and name, two description
@@ -31,7 +35,9 @@
 #include "engine/query_run.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "reports/export_text.h"
 #include "reports/export_xlsx.h"
+#include "reports/export_xml.h"
 #include "reports/report_gate.h"
 
 namespace {
@@ -82,6 +88,44 @@ void BM_Workbook(benchmark::State& state) {
             state.SkipWithError("export failed");
             break;
         }
+    }
+    SetPerLot(state);
+}
+
+template <int Type>
+void BM_Text(benchmark::State& state) {
+    Portfolio* p = Evaluated(static_cast<int>(state.range(0)));
+    if (!p) {
+        state.SkipWithError("no evaluated portfolio");
+        return;
+    }
+    const std::string path = (g_folder / "out.txt").string();
+    const ExportTextJob job{p, kReportDeath, path.c_str(), "B", nullptr, 0};
+    for (auto _ : state) {
+        std::string text;
+        if (Export_WriteText(Type, job, &text) != kStatusOk) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    SetPerLot(state);
+}
+
+template <int Convert>
+void BM_XmlReport(benchmark::State& state) {
+    Portfolio* p = Evaluated(static_cast<int>(state.range(0)));
+    if (!p) {
+        state.SkipWithError("no evaluated portfolio");
+        return;
+    }
+    for (auto _ : state) {
+        std::string text;
+        if (Export_WriteXmlReport(&text, p, kReportDeath, "1.2", Convert) != kStatusOk) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        benchmark::DoNotOptimize(text.data());
     }
     SetPerLot(state);
 }
@@ -138,6 +182,19 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Workbook<1>)->Name("BM_WorkbookFull")->Apply(Sizes);
 BENCHMARK(BM_Workbook<0>)->Name("BM_WorkbookSimple")->Apply(Sizes);
 BENCHMARK(BM_XlsxAlone)->Apply(Sizes);
+BENCHMARK(BM_Text<0>)->Name("BM_Text/ProBATE")->Apply(Sizes);
+BENCHMARK(BM_Text<1>)->Name("BM_Text/CusipShares")->Apply(Sizes);
+BENCHMARK(BM_Text<3>)->Name("BM_Text/ExcelCsv")->Apply(Sizes);
+BENCHMARK(BM_Text<6>)->Name("BM_Text/Faster")->Apply(Sizes);
+BENCHMARK(BM_Text<8>)->Name("BM_Text/Gems")->Apply(Sizes);
+BENCHMARK(BM_Text<10>)->Name("BM_Text/MerrillLynch")->Apply(Sizes);
+BENCHMARK(BM_Text<11>)->Name("BM_Text/Ncas")->Apply(Sizes);
+BENCHMARK(BM_Text<14>)->Name("BM_Text/PncAccrual")->Apply(Sizes);
+BENCHMARK(BM_Text<17>)->Name("BM_Text/Trustware")->Apply(Sizes);
+BENCHMARK(BM_Text<100>)->Name("BM_Text/Lackner")->Apply(Sizes);
+BENCHMARK(BM_Text<102>)->Name("BM_Text/Onesource")->Apply(Sizes);
+BENCHMARK(BM_XmlReport<1>)->Name("BM_XmlReport/Converted")->Apply(Sizes);
+BENCHMARK(BM_XmlReport<0>)->Name("BM_XmlReport/Foreign")->Apply(Sizes);
 
 // The estate program's defaults, evaluated in Training Mode without reply pauses and with room
 // for the largest portfolio.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/decimal.h"
+#include "foundation/appl.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
@@ -156,6 +157,7 @@ StatusCode Calc_Create(CalcContext** context) {
     auto* c = new CalcContext{};
     c->comparison_value = kCalcNoComparison;
     c->comparison_accrual = kCalcNoComparison;
+    c->policy = Calc_PolicyFor(Appl_GetKind());
     *context = c;
     return kStatusOk;
 }

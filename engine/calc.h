@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/calc_policy.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
@@ -161,6 +162,8 @@ struct CalcContext {
     double value_rate;
     std::int32_t country;
     std::vector<std::string> notes;
+    // The program's variant steps (engine/calc_policy.h); the estate program's by default.
+    CalcPolicy policy;
 };
 
 // The settings the valuation reads ("Calc" unless named), with the built-in defaults for keys
@@ -197,7 +200,8 @@ private:
 };
 
 // A new context in *context: zero-filled, comparison value and accrual kCalcNoComparison, the
-// lists empty. 0; -202 for a null address. Free with Calc_Destroy.
+// lists empty, the policy of the running program's kind (Appl_GetKind). 0; -202 for a null
+// address. Free with Calc_Destroy.
 [[nodiscard]] StatusCode Calc_Create(CalcContext** context);
 // Frees the context with its lists and nulls *context; 0 (also for null).
 [[nodiscard]] StatusCode Calc_Destroy(CalcContext** context);

@@ -176,9 +176,12 @@ double Converted(double amount, double rate) {
 
 }  // namespace
 
-StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double split_factor,
-                        double cost, const char* lot_description, const char* action_description,
-                        const char* inventory_description) {
+namespace {
+
+// The set-up step of every policy; only the handling of the split factor differs.
+StatusCode InitLot(CalcContext* c, const Qsip* r, double shares, double split_factor, double cost,
+                   const char* lot_description, const char* action_description,
+                   const char* inventory_description, CalcSplitMode mode) {
     if (c == nullptr || r == nullptr) return kStatusBadArgument;
     Calc_CopyText(c->identifier, r->identifier);
     Calc_CopyText(c->cusip, r->cusip[0] != '\0' ? r->cusip : r->identifier);
@@ -187,17 +190,32 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
 
     double factor = std::fabs(Finite(split_factor));
     if (factor == 0) factor = 1;
-    if (factor != 1) {
-        if (split_factor < 0) {
-            (void)Calc_AddNote(&c->split_notes,
-                               "Shares on valuation date adjusted for %s split, reversed",
-                               Calc_SplitText(1 / factor).c_str());
-        } else {
-            (void)Calc_AddNote(&c->split_notes, "Shares on valuation date adjusted for %s split",
-                               Calc_SplitText(factor).c_str());
-        }
+    switch (mode) {
+        case CalcSplitMode::AdjustShares:
+            if (factor != 1) {
+                if (split_factor < 0) {
+                    (void)Calc_AddNote(&c->split_notes,
+                                       "Shares on valuation date adjusted for %s split, reversed",
+                                       Calc_SplitText(1 / factor).c_str());
+                } else {
+                    (void)Calc_AddNote(&c->split_notes,
+                                       "Shares on valuation date adjusted for %s split",
+                                       Calc_SplitText(factor).c_str());
+                }
+            }
+            c->shares = Calc_Multiply(shares, factor);
+            break;
+        case CalcSplitMode::KeepSharesNotePrice:
+            if (factor != 1) {
+                (void)Calc_AddNote(&c->split_notes, "Price adjusted %s for %s capital change",
+                                   factor < 1 ? "down" : "up", Calc_SplitText(factor).c_str());
+            }
+            c->shares = Finite(shares);
+            break;
+        case CalcSplitMode::KeepShares:
+            c->shares = Finite(shares);
+            break;
     }
-    c->shares = Calc_Multiply(shares, factor);
     c->split_factor = factor;
     c->cost = Finite(cost);
 
@@ -227,6 +245,44 @@ StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double spl
     return kStatusOk;
 }
 
+// The set-up step of the context's policy.
+StatusCode SetUpLot(CalcContext* c, const Qsip* r, double shares, double split_factor, double cost,
+                    const char* lot_description, const char* action_description,
+                    const char* inventory_description) {
+    if (c == nullptr) return kStatusBadArgument;
+    return InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description, c->policy.split_mode);
+}
+
+// The close step of the context's policy.
+StatusCode CloseLot(CalcContext* c, const Qsip* r, double factor) {
+    return c->policy.closeAddsIncome ? Calc_CloseValue(c, r, factor)
+                                     : Calc_CloseValueGift(c, r, factor);
+}
+
+}  // namespace
+
+StatusCode Calc_InitLot(CalcContext* c, const Qsip* r, double shares, double split_factor,
+                        double cost, const char* lot_description, const char* action_description,
+                        const char* inventory_description) {
+    return InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description, CalcSplitMode::AdjustShares);
+}
+
+StatusCode Calc_InitLotGift(CalcContext* c, const Qsip* r, double shares, double split_factor,
+                            double cost, const char* lot_description,
+                            const char* action_description, const char* inventory_description) {
+    return InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description, CalcSplitMode::KeepShares);
+}
+
+StatusCode Calc_InitLotCost(CalcContext* c, const Qsip* r, double shares, double split_factor,
+                            double cost, const char* lot_description,
+                            const char* action_description, const char* inventory_description) {
+    return InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description, CalcSplitMode::KeepSharesNotePrice);
+}
+
 StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* rates,
                          const CurrRate* value_rate, double shares, double cost,
                          DateSerial acquisition_date, double lot_basis, int basis_note,
@@ -243,8 +299,8 @@ StatusCode Calc_LotValue(CalcContext* c, ReportType report_type, Qsip* r, List* 
     SetSettingsFlags(c);
     if (report_type == kReportGift) SetGiftFlags(c, gift_accrual);
     // The steps answer 0 and leave in the context whatever applies to the record.
-    (void)Calc_InitLot(c, r, shares, 1, cost, lot_description, action_description,
-                       inventory_description);
+    (void)SetUpLot(c, r, shares, 1, cost, lot_description, action_description,
+                   inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 1) == kStatusOk) {
         if (r->sec_type == kSecTypeLongTermCd && r->put_option == 1) {
             Calc_CopyText(c->bond_info, "Note: Put Option on DOD");
@@ -283,8 +339,8 @@ StatusCode Calc_AltIncome(CalcContext* c, Qsip* dod, List* rates, const CurrRate
     c->accrual_date = dod->date;
     c->comparison_accrual = comparison_accrual;
     SetSettingsFlags(c);
-    (void)Calc_InitLot(c, dod, shares, 1, cost, lot_description, action_description,
-                       inventory_description);
+    (void)SetUpLot(c, dod, shares, 1, cost, lot_description, action_description,
+                   inventory_description);
     (void)Calc_UserPriceAccrual(c, dod, rates);
     (void)Calc_DividendAccruals(c, dod, rates);
     (void)Calc_MbsAccrual(c, dod);
@@ -308,8 +364,8 @@ StatusCode Calc_AltValue(CalcContext* c, Qsip* dod, Qsip* alt, const CurrRate* a
     c->valuation_date = alt->date;
     c->comparison_value = comparison_value;
     SetSettingsFlags(c);
-    (void)Calc_InitLot(c, alt, shares, split_factor, cost, lot_description, action_description,
-                       inventory_description);
+    (void)SetUpLot(c, alt, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description);
     const char* within = Port_ActionName(kActionTransferredWithin, 1);
     if (action_description != nullptr &&
         std::strncmp(action_description, within, std::strlen(within)) == 0) {
@@ -355,8 +411,8 @@ StatusCode Calc_DistributionValue(CalcContext* c, Qsip* r, const CurrRate* value
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    (void)Calc_InitLot(c, r, shares, split_factor, cost, lot_description, action_description,
-                       inventory_description);
+    (void)SetUpLot(c, r, shares, split_factor, cost, lot_description, action_description,
+                   inventory_description);
     if (Calc_Price(c, r, nullptr, rates, 0) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
@@ -377,9 +433,9 @@ StatusCode CloseEntry(CalcContext* c, ReportType report_type, Qsip* r, const Cur
     c->valuation_date = r->date;
     c->accrual_date = r->date;
     SetSettingsFlags(c);
-    (void)Calc_InitLot(c, r, shares, setup_factor, cost, lot_description, action_description,
-                       inventory_description);
-    if (Calc_CloseValue(c, r, close_factor) == kStatusOk) {
+    (void)SetUpLot(c, r, shares, setup_factor, cost, lot_description, action_description,
+                   inventory_description);
+    if (CloseLot(c, r, close_factor) == kStatusOk) {
         Calc_ConvertValues(c, value_rate, convert);
     }
     KeepFinite(c);
@@ -401,9 +457,11 @@ StatusCode Calc_BasisValue(CalcContext* c, Qsip* r, const CurrRate* value_rate, 
                            double split_factor, double cost, DateSerial acquisition_date,
                            const char* lot_description, const char* action_description,
                            const char* inventory_description, int convert) {
-    // The split factor adjusts the close price; adjusting the shares as well would count it
-    // twice.
-    return CloseEntry(c, kReportBasis, r, value_rate, shares, 1, split_factor, cost,
+    // The split factor adjusts the close price; the estate set-up would multiply the shares by
+    // it as well and count it twice, the set-ups that keep the shares need it for their note.
+    const bool adjusts_shares = c != nullptr && c->policy.split_mode == CalcSplitMode::AdjustShares;
+    const double setup_factor = adjusts_shares ? 1 : split_factor;
+    return CloseEntry(c, kReportBasis, r, value_rate, shares, setup_factor, split_factor, cost,
                       acquisition_date, lot_description, action_description, inventory_description,
                       convert);
 }

@@ -30,6 +30,23 @@ struct Qsip;
                                       const char* action_description,
                                       const char* inventory_description);
 
+// The gift program's set-up: as Calc_InitLot, but the shares are stored unchanged and no split
+// note is added; |split factor| (0 counts as 1) is still stored as the split factor.
+[[nodiscard]] StatusCode Calc_InitLotGift(CalcContext* context, const Qsip* record, double shares,
+                                          double split_factor, double cost,
+                                          const char* lot_description,
+                                          const char* action_description,
+                                          const char* inventory_description);
+
+// The cost-basis program's set-up: as Calc_InitLotGift, and a factor other than 1 adds to the
+// split notes "Price adjusted down for %s capital change" (below 1) or "... up ..." (above 1),
+// %s the split text of the factor; the sign of the factor is not used.
+[[nodiscard]] StatusCode Calc_InitLotCost(CalcContext* context, const Qsip* record, double shares,
+                                          double split_factor, double cost,
+                                          const char* lot_description,
+                                          const char* action_description,
+                                          const char* inventory_description);
+
 // Report types 0, 5 and 6: price, dividends, paydowns and accruals on the record's date,
 // converted at value_rate; the gift exclusions by the lot's gift accrual flag (0 default, 1
 // include, 2 omit) for type 5; the lot basis (noted when basis_note is set; the caller sets the
@@ -68,13 +85,16 @@ struct Qsip;
     double split_factor, double cost, DateSerial acquisition_date, const char* lot_description,
     const char* action_description, const char* inventory_description, int convert);
 
+// The entries run the set-up and close steps of the context's policy (engine/calc_policy.h).
+
 // Report type 3: close value, the shares times the split factor.
 [[nodiscard]] StatusCode Calc_AppraisalValue(
     CalcContext* context, Qsip* record, const CurrRate* value_rate, double shares,
     double split_factor, double cost, DateSerial acquisition_date, const char* lot_description,
     const char* action_description, const char* inventory_description, int convert);
 
-// Report type 4: close value with the split factor applied once, to the close price.
+// Report type 4: close value with the split factor applied once, to the close price; a policy
+// that keeps the shares also hands the factor to its set-up (for its note).
 [[nodiscard]] StatusCode Calc_BasisValue(CalcContext* context, Qsip* record,
                                          const CurrRate* value_rate, double shares,
                                          double split_factor, double cost,

@@ -154,9 +154,11 @@ StatusCode Calc_Price(CalcContext* c, const Qsip* r, const Qsip* o, List* rates,
     return kStatusOk;
 }
 
-StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
-    if (c == nullptr || r == nullptr) return kStatusBadArgument;
-    const CalcSettings s = Calc_ReadSettings();
+namespace {
+
+// The first stage of the estate close step: the lot's income by security type, added to the
+// running income total.
+void AddCloseIncome(CalcContext* c, const Qsip* r) {
     const int t = r->sec_type;
     double income = 0;
     bool has_income = true;
@@ -183,7 +185,12 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
         c->income = income;
         c->income_total += income;
     }
+}
 
+// The close step after the income stage.
+StatusCode CloseValueOnly(CalcContext* c, const Qsip* r, double factor) {
+    const CalcSettings s = Calc_ReadSettings();
+    const int t = r->sec_type;
     double value = 0;
     if (t == kSecTypeText || t == kSecTypeTextAndShares) {
         GenericValue(c, r);
@@ -202,6 +209,19 @@ StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
     AddPriceValue(c, value);
     (void)Calc_CheckStale(c);
     return kStatusOk;
+}
+
+}  // namespace
+
+StatusCode Calc_CloseValue(CalcContext* c, const Qsip* r, double factor) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    AddCloseIncome(c, r);
+    return CloseValueOnly(c, r, factor);
+}
+
+StatusCode Calc_CloseValueGift(CalcContext* c, const Qsip* r, double factor) {
+    if (c == nullptr || r == nullptr) return kStatusBadArgument;
+    return CloseValueOnly(c, r, factor);
 }
 
 StatusCode Calc_CheckStale(CalcContext* c) {

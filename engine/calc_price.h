@@ -25,6 +25,11 @@ struct Qsip;
 // 0; -202 with "Price.Info" "No close information" when a priced type has no close.
 [[nodiscard]] StatusCode Calc_CloseValue(CalcContext* context, const Qsip* record, double factor);
 
+// Calc_CloseValue without its income stage: the context's income and income total keep their
+// values for every security type. Same results and "No close information".
+[[nodiscard]] StatusCode Calc_CloseValueGift(CalcContext* context, const Qsip* record,
+                                             double factor);
+
 // Called and matured bonds, then the stale test: a price older than "Stale Count" days before
 // the valuation date zeroes the price value and the value total and leaves "Last price
 // available on <date>" in the last (or close) info. 0.

@@ -42,6 +42,10 @@ struct PortFileInfo {
 // feed and carriage return), in the calling thread's buffer until its next call.
 const char* Port_XmlEscape(const char* text);
 
+// The UTF-8 text as a CDATA section: line feeds written as CR LF, the control characters XML
+// cannot carry dropped, and "]]>" split over two sections. Null counts as "".
+std::string Port_XmlCdata(const char* utf8);
+
 // The handlers Port_Read and Port_Save call.
 struct PortFileHandlers {
     StatusCode (*read_xml)(const char* path, PortFileInfo* info, Portfolio* portfolio);

@@ -825,3 +825,7 @@ StatusCode Port_WriteXml(const char* path, const PortFileInfo& info, Portfolio* 
     }
     return kStatusOk;
 }
+
+std::string Port_XmlCdata(const char* utf8) {
+    return Cdata(utf8 ? utf8 : "");
+}

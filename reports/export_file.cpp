@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "comm/news.h"
@@ -22,7 +23,9 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
+#include "reports/export_text.h"
 #include "reports/export_xlsx.h"
+#include "reports/export_xml.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -30,6 +33,8 @@ namespace {
 constexpr int kTypeXlsxFull = 4;
 constexpr int kTypeXlsxSimple = 5;
 constexpr int kTypeMerrillLynch = 10;
+constexpr int kTypeXmlReport = 18;
+constexpr int kTypeXmlForeign = 19;
 constexpr int kTypeEpscom = 101;
 
 bool Known(int type) {
@@ -81,8 +86,9 @@ std::string Target(const char* path) {
     return target;
 }
 
-StatusCode WriteWorkbook(const char* given, Portfolio* p, ReportType report_type, bool full) {
-    if (report_type < kReportDeath || report_type > kReportDeathClose) return kStatusBadArgument;
+// Puts what write leaves in a temporary file beside the target in the target's place; a write
+// that fails or refuses leaves the target as it was.
+StatusCode ReplaceTarget(const char* given, const std::function<StatusCode(const char*)>& write) {
     const std::string target = Target(given);
     const char* path = target.c_str();
     const std::string temp = TempBeside(path);
@@ -90,7 +96,7 @@ StatusCode WriteWorkbook(const char* given, Portfolio* p, ReportType report_type
         Log_Write(3, "EXPORT: File open failed");
         return kStatusSystemError;
     }
-    StatusCode status = Export_WriteXlsx(temp.c_str(), p, report_type, full ? 1 : 0);
+    StatusCode status = write(temp.c_str());
     if (status == kStatusOk) {
         TakeMode(temp, path);
         if (std::rename(temp.c_str(), path) != 0) {
@@ -102,16 +108,48 @@ StatusCode WriteWorkbook(const char* given, Portfolio* p, ReportType report_type
     return status;
 }
 
-StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_type) {
-    if (type == kTypeXlsxFull || type == kTypeXlsxSimple) {
-        return WriteWorkbook(path, p, report_type, type == kTypeXlsxFull);
+StatusCode WriteBytes(const char* path, const std::string& text) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) {
+        Status_SetMessage("Could not write %s: %s", path, std::strerror(errno));
+        return kStatusAppError;
     }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        Status_SetMessage("Could not write %s: %s", path, std::strerror(written ? errno : error));
+        return kStatusAppError;
+    }
+    return kStatusOk;
+}
+
+StatusCode WriteText(const char* path, Portfolio* p, int type, ReportType report_type,
+                     const char* extra, char* skipped, int skipped_size) {
+    std::string text;
+    if (type == kTypeXmlReport || type == kTypeXmlForeign) {
+        const StatusCode status =
+            Export_WriteXmlReport(&text, p, report_type, nullptr, type == kTypeXmlReport ? 1 : 0);
+        if (status != kStatusOk) return status;
+    } else {
+        const ExportTextJob job{p, report_type, path, extra, skipped, skipped_size};
+        const StatusCode status = Export_WriteText(type, job, &text);
+        if (status != kStatusOk) return status;
+    }
+    return ReplaceTarget(path, [&](const char* temp) { return WriteBytes(temp, text); });
+}
+
+StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_type,
+                    const char* extra, char* skipped, int skipped_size) {
     if (!Known(type) || type == kTypeEpscom || !Export_AcceptsReport(type, report_type)) {
         return kStatusBadArgument;
     }
-    // The text writers come later; until then nothing is written.
-    Status_SetMessage("Exporting %s files is not yet available", Export_GetTypeName(type));
-    return kStatusAppError;
+    if (type == kTypeXlsxFull || type == kTypeXlsxSimple) {
+        const int full = type == kTypeXlsxFull ? 1 : 0;
+        return ReplaceTarget(
+            path, [&](const char* temp) { return Export_WriteXlsx(temp, p, report_type, full); });
+    }
+    return WriteText(path, p, type, report_type, extra, skipped, skipped_size);
 }
 
 }  // namespace
@@ -158,8 +196,6 @@ bool Export_AcceptsReport(int type, ReportType r) {
 StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_type,
                             ReportType report_type, const char* extra, const char* method,
                             char* skipped, int skipped_size) {
-    (void)skipped;
-    (void)skipped_size;
     Log_Write(3, "EXPORT: File (%s), type (%d), report (%d), method (%s)", path ? path : "",
               export_type, static_cast<int>(report_type), method ? method : "");
     if (!path || !*path || !portfolio) return kStatusBadArgument;
@@ -168,7 +204,8 @@ StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_t
         Status_SetMessage("An account number is required");
         return kStatusAppError;
     }
-    const StatusCode status = Dispatch(path, portfolio, export_type, report_type);
+    const StatusCode status =
+        Dispatch(path, portfolio, export_type, report_type, extra, skipped, skipped_size);
     if (status == kStatusSystemError) return status;  // no file: nothing to report
     if (Usage_IsAllowed()) {
         (void)Usage_Report("export", status, "%s",
@@ -198,6 +235,16 @@ const char* Export_XmlEscape(const char* text) {
     return out.c_str();
 }
 
+std::string Export_XmlText(const char* ansi) {
+    std::string kept;
+    for (const char* s = ansi ? ansi : ""; *s; ++s) {
+        const auto byte = static_cast<unsigned char>(*s);
+        if (byte < 0x20 && *s != '\t' && *s != '\n' && *s != '\r') continue;
+        kept += *s;
+    }
+    return Export_XmlEscape(Text_AnsiToUtf8(kept.c_str()));
+}
+
 void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends, bool with_total) {
     if (!out) return;
     const auto attribute = [out](const char* name, const std::string& value) {
@@ -216,7 +263,7 @@ void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends
         const char* iso = Currency_GetIso(d.currency, "");
         if (d.currency != 0 && iso && *iso) attribute("currency", Export_XmlEscape(iso));
         if (d.ratio != 0) attribute("currency-rate", Num_ToText(11, d.ratio));
-        if (d.note[0]) attribute("note", Export_XmlEscape(Text_AnsiToUtf8(d.note)));
+        if (d.note[0]) attribute("note", Export_XmlText(d.note));
         if (with_total) attribute("total", Num_ToText(11, d.value));
         *out += " />\r\n";
     }

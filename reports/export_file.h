@@ -24,10 +24,10 @@ struct DivItem;
 // reported; method: how the export was started, only reported (null counts as ""). skipped and
 // its size: the lots type 17 left out (ignored by the others).
 // Results: 0; -2 with a stored message ("An account number is required" for Merrill Lynch
-// without an account; writers not yet built say so); -202 for a report type the writer does
-// not accept, type 101, an unknown type or a null argument; the writer's own status otherwise.
+// without an account; a file that cannot be written or replaced); -202 for a report type the writer
+// does not accept, type 101, an unknown type or a null argument; the writer's own status otherwise.
 // Only a success touches path. When Privacy/"Send Usage" is on, one usage report per export that
-// got past the account check.
+// got past the account check. The writers: reports/export_text.h, export_xlsx.h, export_xml.h.
 [[nodiscard]] StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_type,
                                           ReportType report_type, const char* extra,
                                           const char* method, char* skipped, int skipped_size);
@@ -39,10 +39,15 @@ bool Export_AcceptsReport(int export_type, ReportType report_type);
 // bytes depend on it). Null counts as "". Valid until the calling thread's next call.
 const char* Export_XmlEscape(const char* text);
 
+// A code page 1252 text as an XML value: the control characters XML 1.0 cannot carry (below
+// 0x20 but tab, line feed and carriage return) dropped, converted to UTF-8, then escaped as
+// Export_XmlEscape does. Null counts as "".
+std::string Export_XmlText(const char* ansi);
+
 // Appends one "      <dividend .../>" line with CR LF per dividend to out: "ex-date",
 // "record-date", "pay-date" (yyyymmdd, when set), "dividend" (11 decimals, always), "currency"
-// (ISO code, when the dividend has one), "currency-rate" (when not 0), "note" (UTF-8, when not
-// empty) and, with_total set, "total" (the dividend's amount for the lot).
+// (ISO code, when the dividend has one), "currency-rate" (when not 0), "note" (Export_XmlText,
+// when not empty) and, with_total set, "total" (the dividend's amount for the lot).
 void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends, bool with_total);
 
 // The value as a field of exactly width characters: as many decimals as fit, left-justified;

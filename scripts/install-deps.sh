@@ -18,7 +18,7 @@ packages=(
     # fonts: metric-compatible faces for "Courier New" and the dialog font on a bare machine
     fonts-liberation2 fonts-dejavu-core
     # real peers and readers used by the tests
-    dante-server tinyproxy stunnel4 openssl poppler-utils qpdf
+    dante-server tinyproxy stunnel4 openssl poppler-utils qpdf libxml2-utils
     # desktop entries checked by the install test
     desktop-file-utils
     # service names (/etc/services) for port texts such as "http"

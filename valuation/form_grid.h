@@ -5,6 +5,7 @@
 #pragma once
 
 class CControlStatic;
+class CTvGrid;
 class QWidget;
 struct Portfolio;
 
@@ -45,6 +46,8 @@ public:
     // After the options: the row count for the lot limit, then the columns the options show.
     virtual void SetupRows(int rows) {}
     virtual void ShowColumns() {}
+    // The grid of lots that Find and the look-up commands work on (null without).
+    virtual CTvGrid* LotGrid() { return nullptr; }
     // True when the grid can read rows aloud (a speech voice exists).
     virtual bool HasVoice() { return false; }
 };

@@ -1,25 +1,17 @@
 #include "valuation/tv_app.h"
 
-#include "engine/product_defaults.h"
-#include "foundation/appl.h"
 #include "foundation/log.h"
 #include "framework/crash_report.h"
 #include "platform/core/threads.h"
 #include "platform/ui/doc_view.h"
+#include "valuation/core/program_identity.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_frame.h"
 #include "valuation/tv_import.h"
 #include "valuation/tv_res.h"
 #include "valuation/tv_viewform.h"
 
-#ifndef QMK_MAKER_WEB
-#define QMK_MAKER_WEB "www.qmksystems.example"
-#endif
-
 namespace {
-
-constexpr char kWebPage[] = "https://" QMK_MAKER_WEB "/product/tv/index.html";
-constexpr char kNotice[] = "Copyright QMK Systems. All rights reserved.";
 
 // The first view of the first document, when it is the form view.
 CTvViewform* FormView(CApp& app) {
@@ -39,9 +31,7 @@ CTvApp::CTvApp() {
 CTvApp::~CTvApp() = default;
 
 StatusCode CTvApp::InitIdentity(std::unique_ptr<CSwitch>* command_line) {
-    (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2.0", kNotice, "qmk.hlp",
-                           "qmk", "QMK Portfolio", Defaults_InstallRunning, Defaults_MigrateRunning,
-                           nullptr, kWebPage, "sample.qmk", kTvMenuBitmaps, kTvIndicators);
+    (void)ProgramIdentity_Register(Identity());
     *command_line = std::make_unique<CSwitch>();
     return kStatusOk;
 }
@@ -62,7 +52,7 @@ StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
 }
 
 std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
-    TvRes_Register();
+    TvRes_Register(Resources());
     return std::make_unique<plat::SingleDocTemplate>(
         kTvResource, [] { return std::make_unique<CTvDoc>(); },
         [] { return std::make_unique<CTvFrame>(); }, CTvViewform::CreateObject);
@@ -70,4 +60,12 @@ std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
 
 void CTvApp::ShowOptions() {
     if (CTvViewform* view = FormView(*this)) view->ShowOptions();
+}
+
+const ProgramIdentity& CTvApp::Identity() const {
+    return ProgramIdentity_Estate();
+}
+
+const TvResProfile& CTvApp::Resources() const {
+    return TvRes_EstateProfile();
 }

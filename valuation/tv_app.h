@@ -6,13 +6,17 @@
 
 #include "framework/app.h"
 
+struct ProgramIdentity;
+struct TvResProfile;
+
 class CTvApp : public CApp {
 public:
     CTvApp();
     ~CTvApp() override;
 
-    // Registers the identity (product 0, "Tolvane" 9.2.0, "qmk" portfolios, the sample file,
-    // the menu images and status panes) and hands out the command line. 0.
+    // Registers the identity of Identity() (for tolvane32 product 0, "Tolvane" 9.2.0) with the
+    // shared values ("qmk" portfolios, the sample file, the status panes) and hands out the
+    // command line. 0.
     [[nodiscard]] StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override;
     // Hands the crash reporter the support address of the settings. With "-p FILE" or "-pt FILE
     // PRINTER" prints the holdings without preview to the default (named) printer, posts the
@@ -21,4 +25,11 @@ public:
     std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override;
     // The Options sheet of the first document's first view.
     void ShowOptions() override;
+
+protected:
+    // What makes the build one of the valuation programs, as data: its identity and the
+    // resources of its main window. The estate program's here; the gift and cost-basis
+    // programs' classes return their own.
+    virtual const ProgramIdentity& Identity() const;
+    virtual const TvResProfile& Resources() const;
 };

@@ -36,6 +36,7 @@ public:
     bool Paste(QWidget* focus) override;
     void SetupRows(int rows) override { grid_.SetupRows(rows); }
     void ShowColumns() override { grid_.ShowColumns(); }
+    CTvGrid* LotGrid() override { return &grid_; }
     bool HasVoice() override { return grid_.HasVoice(); }
 
     // CTvGridForm.

@@ -9,12 +9,9 @@
 #include "valuation/opt_standard_res.h"
 #include "valuation/tv_doc.h"
 
+#include <map>
+#include <memory>
 #include <vector>
-
-const int kTvMenuBitmaps[] = {57600, 57601, 57603, 57635, 57634, 57637, 1200, 1300,
-                              1401,  1201,  1301,  1402,  1521,  1522,  1523, 1524,
-                              19014, 19016, 57643, 19013, 19100, -1};
-const int kTvIndicators[] = {0, 59137, 59138, -1};
 
 namespace {
 
@@ -28,27 +25,18 @@ constexpr uint16_t VK_UP = 0x26;
 constexpr uint16_t VK_DOWN = 0x28;
 constexpr uint16_t VK_F1 = 0x70;
 
-// The program's own commands drawn as letters (the framework draws the shared ones).
+// The shared commands drawn as the program's letters (the framework draws the standard ones).
 const CommandMark kTvMarks[] = {
-    {1200, "R", QColor(120, 80, 150)}, {1300, "E", QColor(40, 120, 160)},
-    {1401, "P", QColor(170, 110, 30)}, {1201, "R", QColor(150, 110, 180)},
-    {1301, "E", QColor(80, 160, 200)}, {1402, "P", QColor(210, 150, 60)},
     {1521, "O", QColor(90, 90, 90)},   {1522, "$", QColor(40, 130, 80)},
     {1523, "B", QColor(200, 140, 20)}, {1524, "M", QColor(130, 100, 60)},
     {19014, "F", QColor(70, 70, 150)}, {19016, "G", QColor(50, 140, 140)},
 };
 
-// The platform keeps a pointer to the menu: it lives for the process.
-const MenuTemplate& Menu() {
-    const std::vector<MenuItem> export_from = {{1001, "&Date of Death..."},
-                                               {1002, "&Alternate Date..."},
-                                               {1003, "D&istribution Date..."},
-                                               {1004, "A&ppraisal Date..."}};
-    const std::vector<MenuItem> export_files = {{1011, "&Date of Death..."},
-                                                {1012, "&Alternate Date..."},
-                                                {1013, "D&istribution Date..."},
-                                                {1014, "A&ppraisal Date..."}};
-    static const MenuTemplate menu = {
+MenuTemplate BuildMenu(const TvResProfile& profile) {
+    std::vector<MenuItem> report = profile.report_dates;
+    report.push_back({kSep, ""});
+    report.push_back({ID_REPORT_LIST, "&List..."});
+    MenuTemplate menu = {
         kTvResource,
         {{0,
           "&File",
@@ -62,11 +50,12 @@ const MenuTemplate& Menu() {
            {0,
             "&Import",
             0,
-            {{ID_IMPORT_TOLVANE, "To &Tolvane..."}, {ID_IMPORT_FILES, "To &Files..."}}},
+            {{ID_IMPORT_TOLVANE, profile.import_item}, {ID_IMPORT_FILES, "To &Files..."}}},
            {0,
             "&Export",
             0,
-            {{0, "From &Tolvane", 0, export_from}, {0, "From &Files", 0, export_files}}},
+            {{0, profile.export_from, 0, profile.export_program},
+             {0, "From &Files", 0, profile.export_files}}},
            {kSep, ""},
            {plat::ID_FILE_PRINT, "&Print...\tCtrl+P"},
            {kSep, ""},
@@ -118,28 +107,8 @@ const MenuTemplate& Menu() {
            {kSep, ""},
            {19014, "&Extract from File...\tShift+Ctrl+X"},
            {19015, "Read from &Grid\tCtrl+G"}}},
-         {0,
-          "&Research",
-          0,
-          {{ID_RESEARCH_DEATH, "&Date of Death"},
-           {ID_RESEARCH_ALTERNATE, "&Alternate Date"},
-           {ID_RESEARCH_LIST, "&List..."}}},
-         {0,
-          "E&valuate",
-          0,
-          {{1300, "&Date of Death\tCtrl+E"},
-           {1301, "&Alternate Date\tCtrl+A"},
-           {1302, "D&istribution Date"},
-           {1303, "A&ppraisal"}}},
-         {0,
-          "Re&port",
-          0,
-          {{1401, "&Date of Death"},
-           {1402, "&Alternate Date"},
-           {1403, "D&istribution Date"},
-           {1404, "A&ppraisal"},
-           {kSep, ""},
-           {ID_REPORT_LIST, "&List..."}}},
+         {0, "E&valuate", 0, profile.evaluate},
+         {0, "Re&port", 0, report},
          {0,
           "&Tools",
           0,
@@ -162,14 +131,32 @@ const MenuTemplate& Menu() {
          {0,
           "&Help",
           0,
-          {{kCmdWebPage, "Tolvane on the & Web..."},
+          {{kCmdWebPage, profile.web_item},
            {kCmdContact, "&Contact Us"},
            {kSep, ""},
-           {plat::ID_APP_ABOUT, "&About Tolvane"}}}}};
+           {plat::ID_APP_ABOUT, profile.about_item}}}}};
+    if (profile.research_menu) {
+        // Before Evaluate, after Lookup.
+        const MenuItem research = {0,
+                                   "&Research",
+                                   0,
+                                   {{ID_RESEARCH_DEATH, "&Date of Death"},
+                                    {ID_RESEARCH_ALTERNATE, "&Alternate Date"},
+                                    {ID_RESEARCH_LIST, "&List..."}}};
+        menu.items.insert(menu.items.begin() + 3, research);
+    }
     return menu;
 }
 
-void RegisterKeys() {
+// The platform keeps a pointer to the menu: each profile's lives for the process.
+const MenuTemplate& Menu(const TvResProfile& profile) {
+    static std::map<const TvResProfile*, std::unique_ptr<MenuTemplate>> built;
+    std::unique_ptr<MenuTemplate>& menu = built[&profile];
+    if (!menu) menu = std::make_unique<MenuTemplate>(BuildMenu(profile));
+    return *menu;
+}
+
+void RegisterKeys(const TvResProfile& profile) {
     const uint16_t kAlt = FVIRTKEY | FALT;
     const uint16_t kShiftCtrl = FVIRTKEY | FCONTROL | FSHIFT;
     std::vector<Accel> keys = {
@@ -192,27 +179,24 @@ void RegisterKeys() {
         {kCtrl, 'M', 1524},
         {kShiftCtrl, 'X', 19014},
         {kCtrl, 'G', 19015},
-        {kCtrl, 'E', 1300},
-        {kCtrl, 'A', 1301},
     };
+    keys.insert(keys.end(), profile.date_keys.begin(), profile.date_keys.end());
     for (int n = 0; n < 8; ++n) keys.push_back({kAlt, static_cast<uint16_t>(VK_F1 + n), 1531 + n});
     plat::RegisterAccelerators({kTvResource, keys});
 }
 
-void RegisterToolBar() {
-    plat::RegisterToolBar(
-        {kFrameToolBarId, {57600, 57601, 57603, kSep,  57635,          57634,
-                           57637, kSep,  1200,  1300,  1401,           kSep,
-                           1201,  1301,  1402,  kSep,  1521,           1522,
-                           1523,  1524,  kSep,  19014, 19016,          kSep,
-                           57643, 19013, 19100, kSep,  ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});
+void RegisterToolBar(const TvResProfile& profile) {
+    std::vector<int> buttons = {57600, 57601, 57603, kSep, 57635, 57634, 57637, kSep};
+    buttons.insert(buttons.end(), profile.tool_dates.begin(), profile.tool_dates.end());
+    buttons.insert(buttons.end(), {kSep, 1521, 1522, 1523, 1524, kSep, 19014, 19016, kSep, 57643,
+                                   19013, 19100, kSep, ID_NEWS_BUTTON, ID_UPGRADE_BUTTON});
+    plat::RegisterToolBar({kFrameToolBarId, buttons});
 }
 
-void RegisterTexts() {
+void RegisterTexts(const TvResProfile& profile) {
+    RegisterStrings({{kTvResource, profile.doc_string}});
+    RegisterStrings(profile.texts);
     RegisterStrings({
-        {kTvResource, kTvDocString},
-        {ID_IMPORT_TOLVANE, "Import portfolio\nImport"},
-        {ID_IMPORT_FILES, "Import data to portfolio files\nImport to Files"},
         {57600, "Create a new portfolio\nNew"},
         {57601, "Open an existing portfolio\nOpen"},
         {57603, "Save the portfolio\nSave"},
@@ -221,12 +205,6 @@ void RegisterTexts() {
         {57634, "Copy the selection to the clipboard\nCopy"},
         {57637, "Paste from the clipboard\nPaste"},
         {57643, "Undo the last action\nUndo"},
-        {1200, "Research the date of death\nResearch Date of Death"},
-        {1201, "Research the alternate date\nResearch Alternate Date"},
-        {1300, "Evaluate the date of death\nEvaluate Date of Death"},
-        {1301, "Evaluate the alternate date\nEvaluate Alternate Date"},
-        {1401, "Report the date of death\nReport Date of Death"},
-        {1402, "Report the alternate date\nReport Alternate Date"},
         {1521, "Look up a put or call identifier\nPut/Call Identifier"},
         {1522, "Insert a currency\nCurrency Identifier"},
         {1523, "Insert a cryptocurrency\nCryptocurrency Identifier"},
@@ -234,17 +212,64 @@ void RegisterTexts() {
         {19013, "Change the program's options\nOptions"},
         {19014, "Extract holdings from a document\nExtract from File"},
         {19016, "Read the grid aloud\nRead from Grid"},
-        {19100, "Visit QMK Systems' Web Site\nTolvane on the Web"},
     });
-    CommandImages_Register(kTvMenuBitmaps, kTvMarks);
+    std::vector<CommandMark> marks = profile.date_marks;
+    marks.insert(marks.end(), std::begin(kTvMarks), std::end(kTvMarks));
+    CommandImages_Register(profile.menu_bitmaps, marks);
 }
 
 }  // namespace
 
-void TvRes_Register() {
-    Register(Menu());
-    RegisterKeys();
-    RegisterToolBar();
-    RegisterTexts();
+const TvResProfile& TvRes_EstateProfile() {
+    static const TvResProfile profile = {
+        .doc_string = kTvDocString,
+        .import_item = "To &Tolvane...",
+        .export_from = "From &Tolvane",
+        .export_program = {{1001, "&Date of Death..."},
+                           {1002, "&Alternate Date..."},
+                           {1003, "D&istribution Date..."},
+                           {1004, "A&ppraisal Date..."}},
+        .export_files = {{1011, "&Date of Death..."},
+                         {1012, "&Alternate Date..."},
+                         {1013, "D&istribution Date..."},
+                         {1014, "A&ppraisal Date..."}},
+        .research_menu = true,
+        .evaluate = {{1300, "&Date of Death\tCtrl+E"},
+                     {1301, "&Alternate Date\tCtrl+A"},
+                     {1302, "D&istribution Date"},
+                     {1303, "A&ppraisal"}},
+        .report_dates = {{1401, "&Date of Death"},
+                         {1402, "&Alternate Date"},
+                         {1403, "D&istribution Date"},
+                         {1404, "A&ppraisal"}},
+        .web_item = "Tolvane on the & Web...",
+        .about_item = "&About Tolvane",
+        .date_keys = {{kCtrl, 'E', 1300}, {kCtrl, 'A', 1301}},
+        .tool_dates = {1200, 1300, 1401, kSep, 1201, 1301, 1402},
+        .texts = {{ID_IMPORT_TOLVANE, "Import portfolio\nImport"},
+                  {ID_IMPORT_FILES, "Import data to portfolio files\nImport to Files"},
+                  {1200, "Research the date of death\nResearch Date of Death"},
+                  {1201, "Research the alternate date\nResearch Alternate Date"},
+                  {1300, "Evaluate the date of death\nEvaluate Date of Death"},
+                  {1301, "Evaluate the alternate date\nEvaluate Alternate Date"},
+                  {1401, "Report the date of death\nReport Date of Death"},
+                  {1402, "Report the alternate date\nReport Alternate Date"},
+                  {19100, "Visit QMK Systems' Web Site\nTolvane on the Web"}},
+        .date_marks = {{1200, "R", QColor(120, 80, 150)},
+                       {1300, "E", QColor(40, 120, 160)},
+                       {1401, "P", QColor(170, 110, 30)},
+                       {1201, "R", QColor(150, 110, 180)},
+                       {1301, "E", QColor(80, 160, 200)},
+                       {1402, "P", QColor(210, 150, 60)}},
+        .menu_bitmaps = kTvMenuBitmaps,
+    };
+    return profile;
+}
+
+void TvRes_Register(const TvResProfile& profile) {
+    Register(Menu(profile));
+    RegisterKeys(profile);
+    RegisterToolBar(profile);
+    RegisterTexts(profile);
     OptStandardRes_Register();
 }

@@ -88,11 +88,6 @@ const CheckedField kChecked[CTvViewform::kCheckedFields] = {
 // A long check message wraps instead of running across the screen.
 constexpr int kTipMaxWidth = 400;
 
-// Commands whose pieces come with the grid, the find and look-up dialogs, the extraction and
-// the read-aloud; they stay disabled until those are there.
-const int kWaitingCommands[] = {kCmdFind, kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto,
-                                kCmdLookupCommodity};
-
 std::string Setting(const char* section, const char* key) {
     const char* value = Setting_GetString(section, key);
     return value ? value : "";
@@ -216,8 +211,7 @@ bool CTvViewform::IsTraining() const {
 // ---- commands
 
 void CTvViewform::RegisterCommands() {
-    for (int id : kWaitingCommands)
-        plat::CmdTarget::OnUpdate(id, [](plat::CmdUI& ui) { ui.Enable(false); });
+    RegisterLookupCommands();
     // The grid's row commands, with a grid that has them.
     for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown}) {
         OnCommand(id, [this, id] {
@@ -380,6 +374,7 @@ void CTvViewform::OnInitialUpdate() {
                      count_);
         if (QWidget* window = grid_->Window()) window->setAcceptDrops(true);
     }
+    InitFind(portfolio);
     for (int i = 0; i < kNoteCount; ++i) UpdateNoteMenu(i);
     CreateToolTips();
 
@@ -518,6 +513,7 @@ void CTvViewform::SetDateFromPortfolio() {
 void CTvViewform::CloseTools() {
     ExtraHistory_Save(ExtraHistory());
     FreeToolTips();
+    CloseFind();
 }
 
 void CTvViewform::PreviewReport(List* pages, int preview_mode, int weight, const char* title,

@@ -30,7 +30,10 @@
 #include <vector>
 
 class CTvDoc;
+class CTvFind;
+class CTvGrid;
 struct Portfolio;
+struct PutCallValues;
 
 // Registers the templates of the form, the additional dates page and the pass-through picker.
 void TvViewform_RegisterResources();
@@ -123,6 +126,14 @@ public:
     void OnAdjustInventories();
     // Places the controls for a client area of width by height pixels.
     void Layout(int width, int height);
+    // Find (1500), the Put/Call look-up (1521) and the currency, crypto-currency and commodity
+    // lots (1522-1524 with kind 0, 1, 2).
+    void OnFind();
+    void OnPutCallLookup();
+    void InsertLookupLot(int kind);
+    CTvFind* FindDialog() const { return find_.get(); }
+    // The grid of lots (null without).
+    CTvGrid* LotGrid() const;
 
     // The controls, for tests.
     CControlString& DeathField() { return death_; }
@@ -141,6 +152,15 @@ public:
 
 private:
     class Form;
+    struct FindDeleter {
+        void operator()(CTvFind* find) const;
+    };
+    void RegisterLookupCommands();
+    void InitFind(Portfolio* portfolio);
+    void CloseFind();
+    // One look-up of the symbol: 1 when the dialog opens again, 0 when the command ends.
+    int PutCallLookUp(const std::string& symbol, const PutCallValues& values);
+    void InsertPutCallLot(const std::string& cusip, double shares);
     void Bind();
     bool OnFormCommand(int id, int code);
     bool OnFormEvent(QObject* watched, QEvent* event);
@@ -194,6 +214,7 @@ private:
     bool loading_ = false;
     bool noting_date_ = false;
     bool adjust_marked_ = false;
+    std::unique_ptr<CTvFind, FindDeleter> find_;
     // Last: its window goes first, while the controls bound to it still exist.
     std::unique_ptr<Form> form_;
 };

@@ -23,7 +23,14 @@ protected:
         Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
     }
-    void TearDown() override { Setting_FreeAll(); }
+    // The cases register other programs' identities: the later cases of the process value
+    // lots with the estate program's rules again.
+    void TearDown() override {
+        Setting_FreeAll();
+        (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "9.2.0", "9.2.0", "", nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
 
     static void Install(int code, const char* export_type = "Cusip/Shares",
                         LayoutSet layouts = LayoutSet::kAll, const char* name = "Tolvane",

@@ -79,12 +79,9 @@ TEST_F(ExportFile, RefusedExportsLeaveTheTargetAsItWas) {
         {"negative code", -1, 0, kStatusBadArgument, nullptr},
         {"workbook of a research report type", 4, 7, kStatusBadArgument, nullptr},
         {"simple workbook of a research report type", 5, 16, kStatusBadArgument, nullptr},
-        {"text writer not yet built", 1, 0, kStatusAppError,
-         "Exporting Cusip/Shares files is not yet available"},
-        {"XML report not yet built", 18, 3, kStatusAppError,
-         "Exporting XML Report files is not yet available"},
-        {"Lackner not yet built", 100, 12, kStatusAppError,
-         "Exporting Lackner files is not yet available"},
+        {"identifier list of an Alternate Date report", 1, 1, kStatusBadArgument, nullptr},
+        {"XML report of a research report type", 18, 16, kStatusBadArgument, nullptr},
+        {"ONESOURCE layout of a Distribution Date report", 102, 2, kStatusBadArgument, nullptr},
     };
     for (const bool existing : {true, false}) {
         for (const Row& row : rows) {
@@ -114,17 +111,39 @@ TEST_F(ExportFile, MerrillLynchAccountRuleFollowsItsSettings) {
     const std::string path = dir_ + "/ml.csv";
     ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "FALSE"), 1);
     EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), 10, kReportDeath, "", "", nullptr, 0),
-              kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 "Exporting Merrill Lynch files is not yet available");
+              kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(path).substr(0, 8), "1,\"\",\"\",") << "an empty account";
+    (void)std::remove(path.c_str());
     ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "TRUE"), 1);
     ASSERT_EQ(Setting_SetString("Input", "General Show", "FALSE"), 1);
     EXPECT_EQ(
         Export_WriteFile(path.c_str(), port_.get(), 10, kReportDistribution, "", "", nullptr, 0),
-        kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 "Exporting Merrill Lynch files is not yet available");
-    EXPECT_FALSE(Exists(path));
+        kStatusOk);
+    EXPECT_TRUE(Exists(path));
+}
+
+TEST_F(ExportFile, TextReplacesTheTargetOnlyWhenWritten) {
+    const std::string path = dir_ + "/ids.txt";
+    qmk_test::WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(
+        Export_WriteFile(path.c_str(), port_.get(), 1, kReportDeath, nullptr, nullptr, nullptr, 0),
+        kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(path), "IBM,100\r\n");
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"ids.txt"});
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+
+    // A folder in the place of the file: the rename fails, the folder and its content stay.
+    const std::string folder = dir_ + "/taken.csv";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    qmk_test::WriteFile(folder + "/inside.txt", "kept");
+    EXPECT_EQ(Export_WriteFile(folder.c_str(), port_.get(), 3, kReportDeath, nullptr, nullptr,
+                               nullptr, 0),
+              kStatusAppError);
+    EXPECT_EQ(qmk_test::ReadFile(folder + "/inside.txt"), "kept");
+    EXPECT_EQ(FolderNames(dir_).size(), 2u) << "no temporary file left";
 }
 
 TEST_F(ExportFile, WorkbookReplacesTheTargetOnlyWhenWritten) {

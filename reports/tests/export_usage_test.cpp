@@ -77,7 +77,8 @@ TEST_F(ExportUsage, OneReportPerExportPastTheAccountCheck) {
         << "no account: no report";
     ASSERT_EQ(Setting_SetString("Privacy", "Send Usage", "FALSE"), 1);
     EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), 9, kReportAppraisal, "", "", nullptr, 0),
-              kStatusAppError);
+              kStatusOk)
+        << "usage turned off: no report";
     const auto seen = server_.Requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "POST");

@@ -41,6 +41,14 @@ protected:
         port_.AddSecurity("IBM", "INTL BUSINESS MACHINES", "459200101", kSecTypeStock);
         path_ = qmk_test::MakeTempDir("xlsx") + "/book.xlsx";
     }
+    // A case writes as the gift program: the later cases of the process value lots with the
+    // estate program's rules again.
+    void TearDown() override {
+        (void)Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+        EstateEngineTest::TearDown();
+    }
 
     Book Write(ReportType type, int full) {
         EXPECT_EQ(Export_WriteXlsx(path_.c_str(), port_.get(), type, full), kStatusOk)

@@ -1,5 +1,5 @@
-// A portfolio's exports and imports: the import's portfolio path, and the export's answer while
-// it is not built.
+// A portfolio's exports and imports: the import's portfolio path, and the export's answer inside
+// its progress level.
 #include "reports/port_exchange.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,17 @@ TEST_F(PortExchangeTest, ImportPathIsThePortfolioFolderAndASafeName) {
 TEST_F(PortExchangeTest, ExportAnswersWithTheWritersResultInsideItsProgressLevel) {
     Port port;
     const std::string path = qmk_test::MakeTempDir("export") + "/out.txt";
-    EXPECT_EQ(Port_Export(port.get(), 1, kReportDeath, "", path.c_str(), "manual", nullptr, 0),
+    ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "TRUE"), 1);
+    ASSERT_EQ(Setting_SetString("Input", "General Show", "TRUE"), 1);
+    EXPECT_EQ(Port_Export(port.get(), 10, kReportDeath, "", path.c_str(), "manual", nullptr, 0),
               kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 "Exporting Cusip/Shares files is not yet available");
+    EXPECT_STREQ(Status_GetText(kStatusAppError), "An account number is required");
     EXPECT_EQ(Progress_GetDepth(), 0);
     EXPECT_FALSE(File_Exists(path.c_str()));
+    EXPECT_EQ(Port_Export(port.get(), 1, kReportDeath, "", path.c_str(), "manual", nullptr, 0),
+              kStatusOk);
+    EXPECT_EQ(Progress_GetDepth(), 0);
+    EXPECT_TRUE(File_Exists(path.c_str()));
 }
 
 TEST_F(PortExchangeTest, NullPortfolioOrPathIsABadArgument) {

@@ -53,7 +53,8 @@ protected:
     struct Row {
         const char* name;
         std::function<StatusCode()> run;
-        const char* message;  // null: the target's own failure, not a message
+        StatusCode status;    // what the target answers today
+        const char* message;  // null: no message to check
     };
 
     // Every runner with the message its target answers today.
@@ -64,21 +65,21 @@ protected:
                  job_.report_type = kReportDeathClose;  // no report of its own
                  return Thread_RunReport(&pages_, &job_);
              },
-             nullptr},
+             kStatusBadArgument, nullptr},
             {"export",
              [this] {
-                 return Thread_RunExport(port_.get(), 1, kReportDeath, "", out_.c_str(), "",
+                 return Thread_RunExport(port_.get(), 9, kReportDeath, "", out_.c_str(), "",
                                          skipped_, sizeof skipped_);
              },
-             "Exporting Cusip/Shares files is not yet available"},
+             kStatusBadArgument, nullptr},  // Market Value takes only the Appraisal Date
             {"vendor export",
              [this] {
                  return Thread_RunVendorExport(port_.get(), 1, "out", ".", kReportDeath, "B");
              },
-             "The vendor export is not yet available"},
+             kStatusAppError, "The vendor export is not yet available"},
             {"vendor import",
              [this] { return Thread_RunVendorImport(&imported_, 1, "in", ".", &type_, 0); },
-             "The vendor import is not yet available"},
+             kStatusAppError, "The vendor import is not yet available"},
         };
     }
 
@@ -95,7 +96,7 @@ TEST_F(RunnersTest, EachRunnerWaitsForItsWorkerAndReturnsItsTargetsResult) {
     for (const Row& row : Rows()) {
         CountingWait::waits = 0;
         Status_SetMessage("%s", "");
-        EXPECT_EQ(row.run(), row.message ? kStatusAppError : kStatusBadArgument) << row.name;
+        EXPECT_EQ(row.run(), row.status) << row.name;
         if (row.message) {
             EXPECT_STREQ(Status_GetText(kStatusAppError), row.message) << row.name;
         }

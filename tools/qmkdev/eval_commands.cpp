@@ -19,18 +19,22 @@
 #include "reports/report_gate.h"
 #include "testsupport/clock_override.h"
 #include "tools/qmkdev/command.h"
+#include "tools/qmkdev/product_option.h"
 #include "tools/qmkdev/value_print.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "  eval FILE [--training] [--type N] [--today YYYY-MM-DD] [--estimate-only] [--save OUT]\n"
-    "        evaluates FILE: LOT and TOTAL lines, ESTIMATE count, BILL lines\n";
+    "       [--product estate|gift|cost]\n"
+    "        evaluates FILE: LOT and TOTAL lines, ESTIMATE count, BILL lines; with a product\n"
+    "        its identity, defaults and rules, its own type by default, NOTE and INCOME lines\n";
 
 struct Options {
     std::string file;
     bool training = false;
-    long type = 0;
+    const QmkdevProduct* product = nullptr;
+    long type = -1;
     DateSerial today = 0;
     bool estimate_only = false;
     std::string save;
@@ -49,6 +53,12 @@ bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
                 *error = "not a report type 0 to 6: " + args[i];
                 return false;
             }
+        } else if (a == "--product" && has_value) {
+            o->product = Qmkdev_FindProduct(args[++i]);
+            if (o->product == nullptr) {
+                *error = "not a product (estate, gift, cost): " + args[i];
+                return false;
+            }
         } else if (a == "--today" && has_value) {
             o->today = Date_Parse(args[++i].c_str(), kDateYyyyMmDdAny);
             if (o->today == 0) {
@@ -64,6 +74,7 @@ bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
             return false;
         }
     }
+    if (o->type < 0) o->type = o->product != nullptr ? o->product->type : 0;
     if (o->file.empty()) *error = kUsage;
     return !o->file.empty();
 }
@@ -87,11 +98,16 @@ public:
     }
 
     int Main(const Options& o) {
-        Setting_FreeAll();
-        if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
-        const auto flavor = Defaults_ProgramFlavor(0);
-        if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) {
-            return Qmkdev_Fail("defaults could not be installed");
+        if (o.product != nullptr) {
+            std::string error;
+            if (!Qmkdev_UseProduct(*o.product, &error)) return Qmkdev_Fail(error);
+        } else {
+            Setting_FreeAll();
+            if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
+            const auto flavor = Defaults_ProgramFlavor(0);
+            if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk) {
+                return Qmkdev_Fail("defaults could not be installed");
+            }
         }
         if (o.training) Setting_SetString("Input", "Portfolio Kind", "training");
         if (Port_Create(&portfolio_) != kStatusOk) return Qmkdev_Fail("out of memory");
@@ -120,7 +136,9 @@ public:
         }
 
         std::string error;
-        if (!Qmkdev_PrintValues(portfolio_, type, &error)) return Qmkdev_Fail(error);
+        QmkdevValueOptions options;
+        options.notes = o.product != nullptr;
+        if (!Qmkdev_PrintValues(portfolio_, type, &error, options)) return Qmkdev_Fail(error);
         std::printf("ESTIMATE\t%d\n", count);
         for (int i = 0; i < Bill_CountItems(job_.bill); ++i) {
             const BillItem* item = Bill_GetItem(job_.bill, i);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/portfolio.h"
+#include "foundation/appl.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
 #include "reports/export_file.h"
@@ -67,6 +68,10 @@ int ExportCommand(const QmkdevArgs& args) {
     Options o;
     if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
     if (o.today != 0) qmk_test::SetClock(NoonOf(o.today));
+    // The estate program's identity, which the XML report names as its application.
+    (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "1.0", "1.0", "", "qmk.hlp", "qmk",
+                           "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
     std::string error;
     PortfolioPtr p = Qmkdev_ReadEstatePortfolio(o.file, o.settings, o.training, &error);
     if (!p) return Qmkdev_Fail(error);

@@ -9,9 +9,11 @@
 #include "foundation/list.h"
 #include "reports/field_rows.h"
 
-bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
-    DateSerial date = 0;
-    if (type != kReportBasis && (Port_ReportDate(p, type, &date) != kStatusOk || date == 0)) {
+bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error,
+                        const QmkdevValueOptions& options) {
+    DateSerial date = options.date2;
+    if (date == 0 && type != kReportBasis &&
+        (Port_ReportDate(p, type, &date) != kStatusOk || date == 0)) {
         *error = "the portfolio has no date for report type " + std::to_string(type);
         return false;
     }
@@ -40,6 +42,13 @@ bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error) {
         const double lot_accrual = c ? c->accrual : 0;
         std::printf("LOT\t%d\t%s\t%.2f\t%.2f\t%s\n", lot->number, lot->identifier, lot_value,
                     lot_accrual, LotValue_Info(c).c_str());
+        if (options.notes && c != nullptr) {
+            for (const auto* list : {&c->split_notes, &c->notes}) {
+                for (const std::string& note : *list)
+                    std::printf("NOTE\t%d\t%s\n", lot->number, note.c_str());
+            }
+            if (c->income != 0) std::printf("INCOME\t%d\t%.2f\n", lot->number, c->income);
+        }
         value += lot_value;
         accrual += lot_accrual;
     }

@@ -5,10 +5,20 @@
 #include <string>
 
 #include "engine/report_types.h"
+#include "foundation/dates.h"
 
 struct Portfolio;
+
+struct QmkdevValueOptions {
+    // After each LOT line "NOTE<TAB>lot<TAB>text" per split note and note of the lot (split
+    // notes first) and "INCOME<TAB>lot<TAB>amount" when its income is not 0.
+    bool notes = false;
+    // The run's second date instead of the one the portfolio gives the type (0: derived).
+    DateSerial date2 = 0;
+};
 
 // Prints "LOT<TAB>number<TAB>identifier<TAB>value<TAB>accrual<TAB>info" per lot and
 // "TOTAL<TAB>value<TAB>accrual" for report type 0 to 6. False (and *error) when the portfolio
 // has no date for the type.
-bool Qmkdev_PrintValues(Portfolio* portfolio, ReportType type, std::string* error);
+bool Qmkdev_PrintValues(Portfolio* portfolio, ReportType type, std::string* error,
+                        const QmkdevValueOptions& options = {});

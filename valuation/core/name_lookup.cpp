@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "comm/curl_setup.h"
 #include "comm/http.h"
 #include "comm/tools_host.h"
 #include "engine/portfolio.h"
@@ -88,6 +89,9 @@ struct LookupService {
         counter = 0;
         stop = false;
         stopped = false;
+        // libcurl (and OpenSSL under it) set up here: set up first on the look-up thread,
+        // which lives as long as the process, that thread's OpenSSL state is never freed.
+        (void)CurlSetup_Start();
         thread = std::thread([this] { Run(); });
     }
 

@@ -20,15 +20,6 @@ using tv_test::ViewformTest;
 
 class TvFormGridTest : public ViewformTest {
 protected:
-    void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script) {
-        TvGridOnForm* grid = nullptr;
-        RunView([&](CTvViewform& view) { script(view, *grid); }, 900, 560,
-                [&](CTvViewform& view) {
-                    auto made = std::make_unique<TvGridOnForm>(view);
-                    grid = made.get();
-                    view.SetGrid(std::move(made));
-                });
-    }
     std::string Numbers() {
         std::string out;
         for (PortLot* lot : List_Items<PortLot>(P()->lots))

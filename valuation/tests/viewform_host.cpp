@@ -74,6 +74,16 @@ void ViewformTest::RunView(const std::function<void(CTvViewform&)>& script, int 
     doc->AddView(&form);
 }
 
+void ViewformTest::RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script) {
+    TvGridOnForm* grid = nullptr;
+    RunView([&](CTvViewform& view) { script(view, *grid); }, 900, 560,
+            [&](CTvViewform& view) {
+                auto made = std::make_unique<TvGridOnForm>(view);
+                grid = made.get();
+                view.SetGrid(std::move(made));
+            });
+}
+
 QWidget* ViewformTest::Item(CTvViewform& view, int id) {
     return view.TvForm()->Item(id).widget();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/modaltest.h"
 #include "valuation/tests/tv_fixture.h"
+#include "valuation/tv_form_grid.h"
 #include "valuation/tv_viewform.h"
 
 namespace tv_test {
@@ -22,6 +23,9 @@ public:
     // prepare runs on the view before its window is made.
     void RunView(const std::function<void(CTvViewform&)>& script, int width = 900, int height = 560,
                  const std::function<void(CTvViewform&)>& prepare = {});
+
+    // RunView with the estate grid on the form; the script gets the view and its grid.
+    void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script);
 
     // The view's form item.
     QWidget* Item(CTvViewform& view, int id);

@@ -21,10 +21,10 @@ if "$qmkdev" export "$portfolio" --type 9 --report 0 --out "$work/kept.prn" 2> "
     echo "Market Value of a Date of Death report was not refused"; exit 1
 fi
 cmp "$work/kept.prn" "$work/before.prn"
-if "$qmkdev" export "$portfolio" --type 1 --out "$work/kept.prn" 2> "$work/err"; then
-    echo "a text writer that is not built answered success"; exit 1
+if "$qmkdev" export "$portfolio" --type 10 --report 0 --out "$work/kept.prn" 2> "$work/err"; then
+    echo "Merrill Lynch without an account answered success"; exit 1
 fi
-grep -q "not yet available" "$work/err" || { cat "$work/err"; exit 1; }
+grep -q "An account number is required" "$work/err" || { cat "$work/err"; exit 1; }
 cmp "$work/kept.prn" "$work/before.prn"
 left=$(ls -A "$work" | grep -c 'tmp$' || true)
 [ "$left" = 0 ] || { echo "temporary files left:"; ls -A "$work"; exit 1; }

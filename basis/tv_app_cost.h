@@ -1,0 +1,11 @@
+// CTvAppCost: quorrin32's application, built on the gift program's (whose pieces both variants
+// share) with the cost-basis identity (product code 1, "Quorrin") and main-window resources.
+#pragma once
+
+#include "gift/tv_app_gift.h"
+
+class CTvAppCost : public CTvAppGift {
+protected:
+    const ProgramIdentity& Identity() const override;
+    const TvResProfile& Resources() const override;
+};

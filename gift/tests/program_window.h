@@ -1,0 +1,209 @@
+// Shared by the gift and cost-basis programs' start-up tests: the program's application started
+// in this process on a folder of the test's own, and the checks of what its main window shows
+// against a table of the program's own values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/product_defaults.h"
+#include "foundation/appl.h"
+#include "foundation/settings.h"
+#include "framework/frame.h"
+#include "platform/ui/frame_window.h"
+#include "platform/ui/modaltest.h"
+#include "platform/ui/resources.h"
+#include "testsupport/test_env.h"
+#include "valuation/tests/ui_checks.h"
+#include "valuation/tv_app.h"
+
+namespace program_test {
+
+// What one program's window and settings must show.
+struct ProgramLook {
+    const char* name;                         // product and short name
+    int kind;                                 // ApplKind
+    std::string web_path;                     // the product page's path
+    std::vector<std::string> menus;           // the menu bar's titles
+    std::vector<std::string> import_items;    // File, Import
+    std::vector<std::string> export_program;  // File, Export, first submenu title, items
+    std::vector<std::string> evaluate;        // Evaluate's items
+    std::vector<std::string> report;          // Report's items
+    std::vector<std::string> help;            // Help's items
+    int ctrl_e;                               // the command of Ctrl+E
+    std::vector<int> tool_bar;                // the tool bar's buttons, 0 a gap
+    std::vector<int> no_prompts;              // commands without a status prompt
+    std::string web_tip;                      // string 19100
+    const char* title_default;                // Report/"Title Default.0"
+};
+
+// The program's application on a folder of the test's own.
+template <class App>
+class TestApp : public App {
+public:
+    explicit TestApp(std::string folder) : folder_(std::move(folder)) {}
+    StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override {
+        Appl_SetProgramFolder(folder_.c_str());
+        return App::InitIdentity(command_line);
+    }
+
+private:
+    std::string folder_;
+};
+
+inline std::string Text(const QAction* action) {
+    return action->text().toStdString();
+}
+
+// The items of a menu, separators as "-".
+inline std::vector<std::string> Items(const QMenu* menu) {
+    std::vector<std::string> items;
+    for (const QAction* action : menu->actions())
+        items.push_back(action->isSeparator() ? "-" : Text(action));
+    return items;
+}
+
+inline QMenu* SubMenu(const QMenu* menu, const std::string& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() && Text(action) == title) return action->menu();
+    }
+    return nullptr;
+}
+
+inline QMenu* TopMenu(QMainWindow* window, const std::string& title) {
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->menu() && Text(action) == title) return action->menu();
+    }
+    return nullptr;
+}
+
+// The actions anywhere in the menus, by command id.
+inline void Collect(const QMenu* menu, std::vector<QAction*>* out) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            Collect(action->menu(), out);
+        else if (!action->isSeparator())
+            out->push_back(action);
+    }
+}
+
+inline int CountShortcut(QMainWindow* window, const char* keys) {
+    int count = 0;
+    for (const QAction* action : window->actions()) {
+        if (action->shortcut() == QKeySequence(keys)) ++count;
+    }
+    return count;
+}
+
+inline std::string Setting(const char* section, const char* key) {
+    const char* value = Setting_GetString(section, key);
+    return value ? value : "";
+}
+
+// Starts the program, checks its window and settings against the look and closes it.
+template <class App>
+void CheckProgram(const ProgramLook& look, const std::string& shot) {
+    const std::string folder = qmk_test::MakeTempDir(shot);
+    {
+        TestApp<App> app(folder);
+        ASSERT_TRUE(app.InitInstance());
+        plat::FrameWindow* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        QMainWindow* window = frame->widget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_NE(window->windowTitle().toStdString().find(look.name), std::string::npos)
+            << window->windowTitle().toStdString();
+
+        // Identity.
+        EXPECT_EQ(Appl_GetKind(), look.kind);
+        EXPECT_STREQ(Appl_GetProductName(), look.name);
+        // The path as it stands after the host, with its slashes.
+        const std::string page = Appl_GetWebAddress(1);
+        ASSERT_EQ(page.rfind("https://", 0), 0u) << page;
+        EXPECT_EQ(page.substr(page.find('/', 8)), look.web_path + "?VERSION=9.2.0");
+
+        // Menus.
+        std::vector<std::string> menus;
+        for (const QAction* action : window->menuBar()->actions()) menus.push_back(Text(action));
+        EXPECT_EQ(menus, look.menus);
+        QMenu* file = TopMenu(window, "&File");
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(SubMenu(file, "&Import"), nullptr);
+        EXPECT_EQ(Items(SubMenu(file, "&Import")), look.import_items);
+        QMenu* exports = SubMenu(file, "&Export");
+        ASSERT_NE(exports, nullptr);
+        QMenu* from_program = SubMenu(exports, look.export_program.front());
+        ASSERT_NE(from_program, nullptr) << look.export_program.front();
+        EXPECT_EQ(Items(from_program), std::vector<std::string>(look.export_program.begin() + 1,
+                                                                look.export_program.end()));
+        ASSERT_NE(TopMenu(window, "E&valuate"), nullptr);
+        EXPECT_EQ(Items(TopMenu(window, "E&valuate")), look.evaluate);
+        ASSERT_NE(TopMenu(window, "Re&port"), nullptr);
+        EXPECT_EQ(Items(TopMenu(window, "Re&port")), look.report);
+        ASSERT_NE(TopMenu(window, "&Help"), nullptr);
+        EXPECT_EQ(Items(TopMenu(window, "&Help")), look.help);
+
+        // Status prompts: none for the commands the program leaves without.
+        std::vector<QAction*> actions;
+        for (const QAction* top : window->menuBar()->actions()) {
+            if (top->menu()) Collect(top->menu(), &actions);
+        }
+        for (int id : look.no_prompts) {
+            EXPECT_EQ(plat::res::LoadString(id), "") << id;
+            for (const QAction* action : actions) {
+                if (action->data().toInt() == id) {
+                    EXPECT_TRUE(action->statusTip().isEmpty()) << id << " " << Text(action);
+                }
+            }
+        }
+        EXPECT_EQ(plat::res::LoadString(kCmdWebPage), look.web_tip);
+
+        // Accelerators: Ctrl+E for the program's date, no Ctrl+A.
+        const plat::AccelTable* keys = plat::FindAccelerators(100);
+        ASSERT_NE(keys, nullptr);
+        int ctrl_e = 0;
+        for (const plat::res::Accel& key : keys->keys) {
+            const bool ctrl = key.flags == (plat::res::FVIRTKEY | plat::res::FCONTROL);
+            if (ctrl && key.key == 'E') ctrl_e = key.command;
+            EXPECT_FALSE(ctrl && key.key == 'A') << "Ctrl+A gives " << key.command;
+        }
+        EXPECT_EQ(ctrl_e, look.ctrl_e);
+        EXPECT_EQ(CountShortcut(window, "Ctrl+E"), 1);
+        EXPECT_EQ(CountShortcut(window, "Ctrl+A"), 0);
+
+        // Tool bar: the template and the buttons shown.
+        const plat::ToolBarTemplate* bar = plat::FindToolBar(kFrameToolBarId);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->buttons, look.tool_bar);
+        QToolBar* shown = window->findChild<QToolBar*>();
+        ASSERT_NE(shown, nullptr);
+        std::vector<int> shown_ids;
+        for (const QAction* action : shown->actions())
+            shown_ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
+        EXPECT_EQ(shown_ids, look.tool_bar);
+
+        // The defaults the identity installed.
+        EXPECT_EQ(Setting("Export", "Type"), "Excel (XLSX)");
+        EXPECT_EQ(Setting("Report", "Title Default.0"), look.title_default);
+        EXPECT_EQ(Setting("Report", "Name Text"), "Portfolio of");
+        EXPECT_EQ(Setting("Report", "Disclaim.Foot"), Defaults_FooterNotice(look.name, "9.2.0"));
+
+        ui_checks::SaveShot(window, shot);
+        frame->Close();
+        app.ExitInstance(0);
+    }
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+}  // namespace program_test

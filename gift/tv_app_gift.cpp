@@ -1,0 +1,12 @@
+#include "gift/tv_app_gift.h"
+
+#include "gift/core/gift_identity.h"
+#include "gift/gift_res.h"
+
+const ProgramIdentity& CTvAppGift::Identity() const {
+    return ProgramIdentity_Gift();
+}
+
+const TvResProfile& CTvAppGift::Resources() const {
+    return GiftRes_Profile();
+}
