@@ -25,6 +25,11 @@
 #include <map>
 #include <mutex>
 
+// Qt's own shortcut check for key presses sent by a program, the one QTest calls as well.
+Q_WIDGETS_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                                   Qt::KeyboardModifiers mods, const QString& text,
+                                                   bool autorep, ushort count);
+
 namespace plat::test {
 namespace {
 
@@ -103,6 +108,12 @@ void SendKey(QWidget* target, int qt_key, Qt::KeyboardModifiers mods, const QStr
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
     QCoreApplication::sendEvent(target, &release);
+    // A key press sent by a program passes Qt's shortcut check, which takes its modifiers as
+    // the keyboard's state; a real keyboard lets the modifiers go afterwards, so the next
+    // click does not see Shift or Ctrl still held.
+    if (mods != Qt::NoModifier)
+        qt_sendShortcutOverrideEvent(target, release.timestamp(), Qt::Key_unknown, Qt::NoModifier,
+                                     QString(), false, 1);
 }
 
 // Mouse events of a scroll area go to its viewport, as the window system sends them.
