@@ -24,6 +24,7 @@
 #include "platform/ui/resources.h"
 #include "testsupport/test_env.h"
 #include "valuation/core/name_lookup.h"
+#include "valuation/tests/grid_host.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_extract.h"
 #include "valuation/tv_grid.h"
@@ -35,31 +36,10 @@ namespace {
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef01234567";
 constexpr const char* kDocument = "%PDF-1.4 statement of holdings";
 
-const DialogTemplate kHost = {64210,
-                              "Portfolio",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                              {"MS Shell Dlg", 8},
-                              420,
-                              260,
-                              {
-                                  {Kind::Placeholder, kTvGridPlaceholder, "", 7, 7, 400, 220},
-                                  {Kind::DefPush, IDOK, "OK", 360, 240, 50, 14, WS_TABSTOP},
-                              }};
-
-class Host : public plat::Dialog, public CTvGridForm {
+// The grid alone, with 100 rows.
+class Host : public tv_test::GridHost {
 public:
-    explicit Host(Portfolio* portfolio) : Dialog(kHost), portfolio_(portfolio) {}
-    CTvGrid grid;
-
-protected:
-    bool OnInitDialog() override {
-        Dialog::OnInitDialog();
-        grid.Setup(portfolio_, 100, this, this, kTvGridPlaceholder, {});
-        return true;
-    }
-
-private:
-    Portfolio* portfolio_;
+    explicit Host(Portfolio* portfolio) : GridHost(portfolio, 100) {}
 };
 
 class Extraction : public testing::Test {

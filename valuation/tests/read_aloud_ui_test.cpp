@@ -13,6 +13,7 @@
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "valuation/core/name_lookup.h"
+#include "valuation/tests/grid_host.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_grid.h"
 
@@ -20,31 +21,10 @@ using namespace plat::res;
 
 namespace {
 
-const DialogTemplate kHost = {64220,
-                              "Portfolio",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                              {"MS Shell Dlg", 8},
-                              300,
-                              200,
-                              {
-                                  {Kind::Placeholder, kTvGridPlaceholder, "", 7, 7, 280, 160},
-                                  {Kind::DefPush, IDOK, "OK", 240, 180, 50, 14, WS_TABSTOP},
-                              }};
-
-class Host : public plat::Dialog, public CTvGridForm {
+// The grid alone, with 50 rows.
+class Host : public tv_test::GridHost {
 public:
-    explicit Host(Portfolio* portfolio) : Dialog(kHost), portfolio_(portfolio) {}
-    CTvGrid grid;
-
-protected:
-    bool OnInitDialog() override {
-        Dialog::OnInitDialog();
-        grid.Setup(portfolio_, 50, this, this, kTvGridPlaceholder, {});
-        return true;
-    }
-
-private:
-    Portfolio* portfolio_;
+    explicit Host(Portfolio* portfolio) : GridHost(portfolio, 50) {}
 };
 
 class ReadAloud : public testing::Test {
