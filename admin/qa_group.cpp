@@ -118,10 +118,7 @@ void CQaGroup::Refresh(const char* id) {
         if (id && strcasecmp(group.c_str(), id) == 0) row = static_cast<int>(texts.size());
         texts.push_back(group + "\t" + Entr_GetGroupName(group.c_str()));
     }
-    std::vector<const char*> rows;
-    for (const std::string& text : texts) rows.push_back(text.c_str());
-    rows.push_back(nullptr);
-    list_.SetRows(rows.data(), kGroupEdit, row);
+    list_.SetRows(texts, kGroupEdit, row);
     Item(kGroupEdit).Enable(!ids.empty());
     Item(kGroupDelete).Enable(!ids.empty());
 }

@@ -172,10 +172,7 @@ void CQaUser::Refresh(const char* login) {
     for (size_t i = 0; login && i < logins_.size(); ++i) {
         if (strcasecmp(logins_[i].c_str(), login) == 0) row = static_cast<int>(i);
     }
-    std::vector<const char*> rows;
-    for (const std::string& text : texts) rows.push_back(text.c_str());
-    rows.push_back(nullptr);
-    list_.SetRows(rows.data(), kUserEdit, row);
+    list_.SetRows(texts, kUserEdit, row);
     Item(kUserEdit).Enable(!texts.empty());
     Item(kUserDelete).Enable(!texts.empty());
 }

@@ -13,6 +13,15 @@ void CControlList::SetRows(const char* const* rows, int double_click_command, in
     window.SetRedraw(true);
 }
 
+void CControlList::SetRows(const std::vector<std::string>& rows, int double_click_command,
+                           int row) {
+    std::vector<const char*> texts;
+    texts.reserve(rows.size() + 1);
+    for (const std::string& text : rows) texts.push_back(text.c_str());
+    texts.push_back(nullptr);
+    SetRows(texts.data(), double_click_command, row);
+}
+
 int CControlList::AddRow(const char* text) {
     const int index = AddString(text ? text : "");
     if (index >= 0) ++row_count_;

@@ -6,6 +6,7 @@
 #include "platform/ui/list_box_ctl.h"
 
 #include <string>
+#include <vector>
 
 class CControlList : public plat::ListBoxCtl {
 public:
@@ -13,6 +14,7 @@ public:
     // double-click command (-1 none) and, when rows were given, selects the row clamped to the
     // list (a negative row selects the first).
     void SetRows(const char* const* rows, int double_click_command, int row);
+    void SetRows(const std::vector<std::string>& rows, int double_click_command, int row);
     // Adds one row; returns its index.
     int AddRow(const char* text);
     // Puts a font on the list (tenths of a point, face, weight; see CControlFont::Apply).

@@ -94,11 +94,7 @@ bool CTvLookup::OnInitDialog() {
 
 void CTvLookup::Filter() {
     matches_ = Lookup_FilterNames(kind_, search_.GetRawText());
-    std::vector<const char*> rows;
-    rows.reserve(matches_.size() + 1);
-    for (const std::string& name : matches_) rows.push_back(name.c_str());
-    rows.push_back(nullptr);
-    list_.SetRows(rows.data(), plat::res::IDOK, 0);
+    list_.SetRows(matches_, plat::res::IDOK, 0);
     insert_.Window().Enable(!matches_.empty());
 }
 
