@@ -329,18 +329,13 @@ bool DatedInventoryRow(Build& b) {
     return kept;
 }
 
-// The lot at the cursor's index, read from the cursor's copy of the lot list: a search from the
-// list's head per row would make a walk grow with the square of the lot count. The copy is
-// taken again at the start of a walk and whenever the list's length changed.
-PortLot* LotAt(Portfolio* p, FieldRowCursor* cursor) {
+// The lot at the cursor's index. The list carries on from where its last look-up stopped, so a
+// walk row by row costs one step a row, not a search from the head.
+PortLot* LotAt(Portfolio* p, const FieldRowCursor* cursor) {
     const List* lots = p->report_lots != nullptr ? p->report_lots : p->lots;
-    const bool start = cursor->lot_index == 0 && cursor->sub_index == 0;
-    if (start || cursor->lots.size() != static_cast<size_t>(std::max(0, List_Count(lots)))) {
-        cursor->lots = List_Items<PortLot>(lots);
-    }
-    const int index = cursor->lot_index;
-    if (index < 0 || static_cast<size_t>(index) >= cursor->lots.size()) return nullptr;
-    return cursor->lots[static_cast<size_t>(index)];
+    void* lot = nullptr;
+    if (cursor->lot_index < 0 || List_PeekAt(lots, cursor->lot_index, &lot) != 1) return nullptr;
+    return static_cast<PortLot*>(lot);
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ struct FieldRowCursor {
     int sub_index = 0;
     double value_sum = 0;        // the current lot's value on the Alternate Date
     double accrual_sum = 0;      // the current lot's accruals on the Alternate Date
-    std::vector<PortLot*> lots;  // the lot list as the walk read it (refreshed at its start)
 };
 
 // What a walk asks for.
