@@ -10,6 +10,7 @@
 #include "admin/qa_pages.h"
 #include "foundation/entr.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "framework/interaction.h"
 
 #include <strings.h>
@@ -21,7 +22,6 @@ namespace {
 constexpr int kLoginChars = 16;
 constexpr int kNameChars = 32;
 constexpr int kPasswordChars = 32;
-constexpr const char* kNoGroup = "[None]";
 
 // "[None]" and the group ids, the group selected ("[None]" when it is not listed).
 void FillGroups(CControlSpin& list, const std::string& group) {
@@ -34,10 +34,6 @@ void FillGroups(CControlSpin& list, const std::string& group) {
     }
     names.push_back(nullptr);
     list.SetItemsAndSelect(names.data(), selected);
-}
-
-std::string NonNull(const char* text) {
-    return text ? text : "";
 }
 
 // The user files' folder differs per user (Enterprise.Install/"Data", or the default beneath).
@@ -245,7 +241,7 @@ void CQaUser::OnEdit() {
     const std::string login = logins_[row];
     CQaUserEdit edit(widget(), login, Entr_GetUserName(login.c_str()),
                      !Entr_GetUserPass(login.c_str()).empty(),
-                     NonNull(Entr_GetUserGroup(login.c_str())));
+                     Str_OrEmpty(Entr_GetUserGroup(login.c_str())));
     if (edit.DoModal() != plat::res::IDOK) return;
     (void)Entr_SetUserName(login.c_str(), edit.name.c_str());
     if (!edit.PasswordUnchanged()) (void)Entr_SetUserPass(login.c_str(), edit.password.c_str());

@@ -219,8 +219,7 @@ void CTvExtract::OnOK() {
     CControlDialog::OnOK();
 }
 
-int CTvExtract::Run(const std::vector<ExtractedHolding>& rows, const std::string& path,
-                    std::vector<ExtractRow>* out) {
+int CTvExtract::Run(const std::vector<ExtractedHolding>& rows, std::vector<ExtractRow>* out) {
     rows_ = &rows;
     out_ = out;
     const int code = DoModal();
@@ -354,7 +353,7 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
     Pause pause(form);
     std::vector<ExtractRow> rows;
     CTvExtract review;
-    if (review.Run(answer.rows, path, &rows) != 0) return;
+    if (review.Run(answer.rows, &rows) != 0) return;
     if (!Setting_GetBool("Interaction", "Insert Lots")) {
         const bool billable = state == kExtractionPending;
         for (;;) {

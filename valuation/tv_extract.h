@@ -24,8 +24,7 @@ public:
     CTvExtract();
     // Shows the rows; 0 with the rows to insert in *out after Insert, -4 otherwise. The check
     // boxes go to their settings either way.
-    int Run(const std::vector<ExtractedHolding>& rows, const std::string& path,
-            std::vector<ExtractRow>* out);
+    int Run(const std::vector<ExtractedHolding>& rows, std::vector<ExtractRow>* out);
     // The rows the list shows now.
     const std::vector<ExtractRow>& Shown() const { return shown_; }
 

@@ -42,10 +42,6 @@ std::optional<AdvancedPlaces>& Places() {
     return places;
 }
 
-QRect WindowRect(const plat::Wnd& wnd) {
-    return wnd.Rect();
-}
-
 }  // namespace
 
 // ---- the search field
@@ -166,9 +162,9 @@ bool CTvPutcall::OnInitDialog() {
     }
     Check();
     if (!Places()) {
-        Places() = AdvancedPlaces{
-            widget()->geometry(), WindowRect(advanced_.Window()), WindowRect(lookup_.Window()),
-            WindowRect(Item(plat::res::IDCANCEL)), WindowRect(adjust_.Window())};
+        Places() =
+            AdvancedPlaces{widget()->geometry(), advanced_.Window().Rect(), lookup_.Window().Rect(),
+                           Item(plat::res::IDCANCEL).Rect(), adjust_.Window().Rect()};
     }
     ShowAdvanced();
     ticker_.Window().Focus();
