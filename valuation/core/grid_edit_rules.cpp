@@ -28,12 +28,6 @@ bool LooksLikeTicker(std::string_view field) {
     return field.find_first_of("0123456789#$!") == std::string_view::npos;
 }
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
-
 }  // namespace
 
 GridCharAction GridEdit_TypedChar(int col, std::string_view field, int sel_start, char ch) {
@@ -53,7 +47,7 @@ GridCharAction GridEdit_TypedChar(int col, std::string_view field, int sel_start
 }
 
 bool GridEdit_AdvanceAfter(std::string_view text, int caret) {
-    const std::string upper = Upper(text);
+    const std::string upper = Str_ToUpper(std::string(text).c_str());
     if (caret == 7 && upper.size() == 7) return Sedol_IsValid(upper.c_str()) == kStatusOk;
     if (caret == 9 && upper.size() == 9) return Cusip_IsValid(upper.c_str()) == kStatusOk;
     return false;

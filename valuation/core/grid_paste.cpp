@@ -25,11 +25,6 @@ bool IsAlnum(char ch) {
     return std::isalnum(static_cast<unsigned char>(ch)) != 0;
 }
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 // The Skip/Keep answer, asked once and serving every question after it.
 class SkipAnswer {
 public:
@@ -165,7 +160,7 @@ GridPasteResult LotGridModel::PasteText(const GridPasteRequest& request, GridPro
         if (col == 0) {
             // Not cut to the field's length: a longer identifier is refused when the edit ends.
             char buffer[kPortIdentifierMax + 1];
-            Str_Copy(buffer, Upper(value).c_str(), sizeof buffer);
+            Str_Copy(buffer, Str_ToUpper(value.c_str()), sizeof buffer);
             Port_AddCheckDigit(buffer, 0);
             value = buffer;
         } else if (col == 1 && !value.empty()) {

@@ -24,12 +24,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(250);
 constexpr std::size_t kResultMax = 86;
 constexpr std::size_t kRefreshAllMatches = 8;
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 NameAnswer AskToolsHost(const std::string& path) {
     ToolsExchange ex;
     ex.path = path;
@@ -138,16 +132,14 @@ std::string NameLookup_ResultText(std::string_view identifier, const NameAnswer&
     const std::size_t start = open + std::strlen("<name>");
     const std::size_t end = answer.body.find('<', start);
     if (end == std::string::npos) return result + "-> FORMAT";
-    std::string name = answer.body.substr(start, end - start);
-    ReplaceAll(name, "&amp;", "&");
-    return result + "-" + name;
+    const std::string name = answer.body.substr(start, end - start);
+    return result + "-" + Str_ReplaceAll(name.c_str(), "&amp;", "&");
 }
 
 std::string NameLookup_TrainingResult(std::string_view identifier) {
     const std::string id(identifier);
-    std::string name = Train_MakeName(id.c_str());
-    ReplaceAll(name, "&amp;", "&");
-    return id + "-" + name;
+    const std::string name = Train_MakeName(id.c_str());
+    return id + "-" + Str_ReplaceAll(name.c_str(), "&amp;", "&");
 }
 
 void NameLookup_Start(NameFetch fetch) {
