@@ -17,7 +17,7 @@ constexpr char kRemoved[] = ",\"";
 constexpr int kCount30360 = 2;  // Cal_CountDays basis
 
 std::string Clean(const char* text) {
-    return Export_Without(text, kRemoved);
+    return Str_OrEmpty(Str_RemoveChars(text, kRemoved));
 }
 
 int AssetCode(const CalcContext& c) {

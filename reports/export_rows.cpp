@@ -10,6 +10,7 @@
 #include "foundation/list.h"
 #include "foundation/numtext.h"
 #include "foundation/reftables.h"
+#include "foundation/strings.h"
 #include "reports/export_file.h"
 #include "reports/field_rows.h"
 
@@ -111,7 +112,7 @@ const FieldRow& Export_QuoteRow(const FieldRow& row, bool drop, FieldRow* storag
         if (!lines) continue;
         for (std::string& text : *lines) {
             if (text.find('"') == std::string::npos) continue;
-            text = drop ? Export_Without(text.c_str(), "\"") : Export_DoubleQuotes(text.c_str());
+            text = drop ? Str_RemoveChars(text.c_str(), "\"") : Export_DoubleQuotes(text.c_str());
         }
     }
     return *storage;
@@ -122,14 +123,6 @@ std::string Export_DoubleQuotes(const char* text) {
     for (const char* s = text ? text : ""; *s; ++s) {
         if (*s == '"') out += '"';
         out += *s;
-    }
-    return out;
-}
-
-std::string Export_Without(const char* text, const char* remove) {
-    std::string out;
-    for (const char* s = text ? text : ""; *s; ++s) {
-        if (!std::strchr(remove, *s)) out += *s;
     }
     return out;
 }

@@ -70,8 +70,6 @@ const FieldRow& Export_QuoteRow(const FieldRow& row, bool drop, FieldRow* storag
 
 // The text with every double quote doubled.
 std::string Export_DoubleQuotes(const char* text);
-// The text without the characters of remove.
-std::string Export_Without(const char* text, const char* remove);
 // The text cut and padded with blanks to exactly width bytes.
 std::string Export_Fit(const char* text, int width);
 

@@ -20,6 +20,7 @@
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "reports/export_rows.h"
 #include "reports/field_fill.h"
 #include "reports/field_rows.h"
 #include "reports/report_gate.h"
@@ -158,11 +159,6 @@ std::string HeaderText(const std::string& text, size_t room) {
 
 std::string Date(DateSerial date) {
     return Date_Format(date, kDateMmDdYyyy);
-}
-
-bool IsBond(int t) {
-    return t == 3 || t == 4 || t == 5 || t == 7 || t == 8 || t == 9 || t == 10 || t == 17 ||
-           t == 18;
 }
 
 // The lot's basis value as the gift program keeps it (a number text).
@@ -555,7 +551,7 @@ private:
             Line("Prin: " + Date(c.uit_accrual_date) + " to " + Date(c.uit_value_date), f_.amount);
             Number(row_, cols_.value, c.uit_value, f_.amount);
         }
-        if (IsBond(c.sec_type) && c.bond_info[0]) Line(Utf8(c.bond_info));
+        if (Export_IsBond(c.sec_type) && c.bond_info[0]) Line(Utf8(c.bond_info));
         if (c.bond_comment[0]) Line(Utf8(c.bond_comment));
         if (c.coupon_start && c.bond_accrual != 0) {
             Line("Int: " + Date(c.coupon_start) + " to " + Date(date1_));
@@ -587,7 +583,7 @@ private:
     }
 
     void BondLines(const CalcContext& c) {
-        if (!IsBond(c.sec_type)) return;
+        if (!Export_IsBond(c.sec_type)) return;
         if (c.bond_info[0]) Line(Utf8(c.bond_info));
         std::vector<std::string> parts;
         if (c.issue_date) parts.push_back("DTD: " + Date(c.issue_date));
