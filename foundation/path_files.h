@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "foundation/status.h"
 
@@ -76,3 +77,9 @@ const char* Path_CreateTemp(const char* prefix, int* fd);
 
 // Closes *stream (releasing the lock) when it holds one and sets it to null; 0.
 [[nodiscard]] StatusCode File_CloseText(std::FILE** stream);
+
+// A stdio stream that closes itself (for files opened without a lock).
+struct FileClose {
+    void operator()(std::FILE* file) const { (void)std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileClose>;

@@ -9,6 +9,7 @@
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
+#include "foundation/path_files.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -29,10 +30,6 @@
 #include <memory>
 
 namespace {
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The full year-month of a bill file name (YYMM after the first three characters).
 long YearMonthOf(const char* name) {
@@ -270,7 +267,7 @@ void CBillViewer::OnBillingViewRecord() {
         CInteraction(Parent(view_)).Information("No billing files found!");
         return;
     }
-    std::unique_ptr<std::FILE, FileClose> file(Bill_OpenFile(year, month));
+    FilePtr file(Bill_OpenFile(year, month));
     if (!file) {
         CInteraction(Parent(view_)).Error("Could not open billing file!");
         return;

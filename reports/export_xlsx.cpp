@@ -133,11 +133,7 @@ std::string Setting(const char* section, const char* key) {
 
 // A disclaimer setting as the sheet shows it: "{{NEWLINE}}" as a line feed, UTF-8.
 std::string Disclaimer(const char* key) {
-    std::string text = Setting("Report", key);
-    for (size_t at = 0; (at = text.find("{{NEWLINE}}", at)) != std::string::npos; ++at) {
-        text.replace(at, 11, "\n");
-    }
-    return Utf8(text.c_str());
+    return Utf8(Str_ReplaceAll(Setting("Report", key).c_str(), "{{NEWLINE}}", "\n"));
 }
 
 // A user's text inside a page header or footer, where "&" starts a control code; cut to at most

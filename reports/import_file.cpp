@@ -25,11 +25,6 @@
 
 namespace {
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileClose>;
-
 void TrimRightInPlace(char* text) {
     std::size_t length = std::strlen(text);
     while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
