@@ -2,6 +2,7 @@
 
 #include "framework/app.h"
 #include "framework/frame.h"
+#include "framework/viewform.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 // The edit and options commands every program may list.
 const CommandMark kFrameworkMarks[] = {
-    {57635, "X", QColor(160, 60, 60)},
-    {57634, "C", QColor(60, 100, 160)},
-    {57637, "V", QColor(60, 130, 60)},
+    {kCmdEditCut, "X", QColor(160, 60, 60)},
+    {kCmdEditCopy, "C", QColor(60, 100, 160)},
+    {kCmdEditPaste, "V", QColor(60, 130, 60)},
     {kCmdOptions, "O", QColor(110, 110, 110)},
 };
 
@@ -30,7 +31,7 @@ QStyle::StandardPixmap StandardImage(int id) {
             return QStyle::SP_DialogOpenButton;
         case plat::ID_FILE_SAVE:
             return QStyle::SP_DialogSaveButton;
-        case 57643:  // undo
+        case kCmdEditUndo:
             return QStyle::SP_ArrowBack;
         case kCmdWebPage:
             return QStyle::SP_DriveNetIcon;
