@@ -16,6 +16,12 @@ constexpr const char* kPassthroughNames[] = {
 constexpr const char* kReadFieldNames[] = {"Identifier and Shares", "Identifier", "Shares",
                                            nullptr};
 
+constexpr const char* kMortgageInputNames[] = {"Input Face Amount", "Input Remaining Principal",
+                                               nullptr};
+constexpr const char* kFullCouponNames[] = {"Amount", "Comment", nullptr};
+constexpr const char* kTrustFundDayNames[] = {"Actual Days", "Trading Days", nullptr};
+constexpr const char* kExtraDayNames[] = {"Default", "Extra Day", nullptr};
+
 constexpr const char* kReadSpeedNames[] = {"Slow", "Default", "Fast", "Faster", nullptr};
 
 // Speaking rates of kReadSpeedNames, by position.
@@ -33,6 +39,18 @@ const char* const* Opt_BellNames() {
 }
 const char* const* Opt_PassthroughNames() {
     return kPassthroughNames;
+}
+const char* const* Opt_MortgageInputNames() {
+    return kMortgageInputNames;
+}
+const char* const* Opt_FullCouponNames() {
+    return kFullCouponNames;
+}
+const char* const* Opt_TrustFundDayNames() {
+    return kTrustFundDayNames;
+}
+const char* const* Opt_ExtraDayNames() {
+    return kExtraDayNames;
 }
 const char* const* Opt_ReadFieldNames() {
     return kReadFieldNames;

@@ -17,6 +17,18 @@ const char* const* Opt_BellNames();
 // "Name, Account, Date, Report Type", "Custom".
 const char* const* Opt_PassthroughNames();
 
+// "Calc"/"Mortgage Input" (stored as the code): "Input Face Amount", "Input Remaining Principal".
+const char* const* Opt_MortgageInputNames();
+
+// "Calc"/"Full Coupon" (stored as the code): "Amount", "Comment".
+const char* const* Opt_FullCouponNames();
+
+// "Calc"/"Trust Fund Days" (stored as the code): "Actual Days", "Trading Days".
+const char* const* Opt_TrustFundDayNames();
+
+// "Calc"/"Extra Day Accrual" (stored as the code): "Default", "Extra Day".
+const char* const* Opt_ExtraDayNames();
+
 // "Input"/"Read Field" (stored as the name): "Identifier and Shares", "Identifier", "Shares".
 const char* const* Opt_ReadFieldNames();
 

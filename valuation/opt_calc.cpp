@@ -1,5 +1,6 @@
 #include "valuation/opt_calc.h"
 
+#include "engine/product_options.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "valuation/opt_calc_res.h"
@@ -8,26 +9,6 @@
 namespace {
 
 constexpr const char* kCalc = "Calc";
-
-const char* const* MortgageNames() {
-    static const char* const kNames[] = {"Input Face Amount", "Input Remaining Principal", nullptr};
-    return kNames;
-}
-
-const char* const* CouponNames() {
-    static const char* const kNames[] = {"Amount", "Comment", nullptr};
-    return kNames;
-}
-
-const char* const* TrustDayNames() {
-    static const char* const kNames[] = {"Actual Days", "Trading Days", nullptr};
-    return kNames;
-}
-
-const char* const* ExtraDayNames() {
-    static const char* const kNames[] = {"Default", "Extra Day", nullptr};
-    return kNames;
-}
 
 const char* const* PaymentNames() {
     static const char* const kNames[] = {"Default", "Include", "Omit", nullptr};
@@ -47,10 +28,10 @@ const OptRow kRows[] = {
      .maximum = 999,
      .max_length = 3,
      .default_text = "0"},
-    Index(kOptCalcMortgage, "Mortgage Input", MortgageNames),
-    Index(kOptCalcCoupon, "Full Coupon", CouponNames),
-    Index(kOptCalcTrust, "Trust Fund Days", TrustDayNames),
-    Index(kOptCalcExtra, "Extra Day Accrual", ExtraDayNames),
+    Index(kOptCalcMortgage, "Mortgage Input", Opt_MortgageInputNames),
+    Index(kOptCalcCoupon, "Full Coupon", Opt_FullCouponNames),
+    Index(kOptCalcTrust, "Trust Fund Days", Opt_TrustFundDayNames),
+    Index(kOptCalcExtra, "Extra Day Accrual", Opt_ExtraDayNames),
     {.id = kOptCalcHilo,
      .section = kCalc,
      .key = "Hilo Mode",

@@ -25,22 +25,6 @@ constexpr unsigned kValuation = kI0 | kI1 | kI3;
 constexpr int kPriceTop = 39;
 constexpr int kPriceStep = 15;
 
-const char* const* MortgageNames() {
-    static const char* const names[] = {"Input Face Amount", "Input Remaining Principal", nullptr};
-    return names;
-}
-const char* const* CouponNames() {
-    static const char* const names[] = {"Amount", "Comment", nullptr};
-    return names;
-}
-const char* const* TrustFundNames() {
-    static const char* const names[] = {"Actual Days", "Trading Days", nullptr};
-    return names;
-}
-const char* const* ExtraDayNames() {
-    static const char* const names[] = {"Default", "Extra Day", nullptr};
-    return names;
-}
 const char* const* AccrualNames() {
     static const char* const names[] = {"None", "Stocks Only", "Bonds Only", "All", nullptr};
     return names;
@@ -135,13 +119,13 @@ AdminOptionPage CalcPage() {
                 Number(1005, "Days For Stale Price Flag: ", 0, calc, "Stale Count", kValuation, 999,
                        3, "0"),
                 List(1007, "Mortgage Backed Options: ", 0, calc, "Mortgage Input", K::kIndexList,
-                     kValuation, MortgageNames),
+                     kValuation, Opt_MortgageInputNames),
                 List(1010, "Coupon on Date of Death: ", 1063, calc, "Full Coupon", K::kIndexList,
-                     kI0 | kI3, CouponNames),
+                     kI0 | kI3, Opt_FullCouponNames),
                 List(1006, "Common Trust Fund Days: ", 1064, calc, "Trust Fund Days", K::kIndexList,
-                     kI0 | kI3, TrustFundNames),
+                     kI0 | kI3, Opt_TrustFundDayNames),
                 List(1009, "Extra Day Interest Accrual: ", 1065, calc, "Extra Day Accrual",
-                     K::kIndexList, kI0 | kI3, ExtraDayNames),
+                     K::kIndexList, kI0 | kI3, Opt_ExtraDayNames),
                 List(1012, "Primary / Composite Pricing: ", 1068, calc, "Hilo Mode", K::kTextList,
                      kValuation, HiloMode_GetNameList),
                 List(1013, "User-Defined Values Default: ", 2068, calc, "User Defined Default",
