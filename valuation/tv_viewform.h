@@ -25,6 +25,7 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,11 @@ public:
     void OnEditCut();
     // The lot dialog for the grid's current row (a lot is made for an empty row).
     void OnAdjustInventories();
+    // Runs a lot command on the lot of the grid's current row (number = row + 1) with the
+    // name look-up paused and the form copied into the portfolio first; then the row and every
+    // row are re-checked and repainted, the identifier counts rebuilt (the command may have
+    // changed or restored an identifier). Nothing without a grid or a portfolio.
+    void RunLotCommand(const std::function<void(Portfolio* portfolio, int number)>& command);
     // Places the controls for a client area of width by height pixels.
     void Layout(int width, int height);
     // Find (1500), the Put/Call look-up (1521) and the currency, crypto-currency and commodity
@@ -149,6 +155,10 @@ public:
     bool FieldFails(int rule) const { return field_fails_.at(rule); }
     // The Extra history as the combo holds it.
     std::vector<std::string> ExtraHistory() const;
+
+protected:
+    // The program's Find dialog, made once per view (the estate program's by default).
+    virtual CTvFind* NewFind();
 
 private:
     class Form;
