@@ -6,11 +6,10 @@
 #include "foundation/strings.h"
 #include "framework/interaction.h"
 #include "gift/core/gift_lot_edit.h"
+#include "valuation/core/lot_command.h"
 #include "valuation/inventory_dialog.h"
 
-#include <cstring>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -30,26 +29,9 @@ StatusCode TvEditLotGift(Portfolio* portfolio, int number, QWidget* parent) {
         CInteraction(parent).Error("%s", kGiftEditLotNoDate);
         return kStatusAppError;
     }
-    PortLot* lot = nullptr;
-    PortLotPtr copy;
-    bool created = false;
-    if (Port_FindLot(portfolio, number, &lot) == kStatusOk) {
-        PortLot* kept = nullptr;
-        if (Lot_Copy(&kept, lot) != kStatusOk) return kStatusNoMemory;
-        copy.reset(kept);
-    } else {
-        PortLot* made = nullptr;
-        if (Lot_Create(&made) != kStatusOk) return kStatusNoMemory;
-        made->number = number;
-        std::strcpy(made->identifier, Port_NextPlaceholderId(portfolio->lots));
-        std::strcpy(made->death.shares, "1");
-        if (Port_AddLot(portfolio, made) != kStatusOk) {
-            (void)Lot_Destroy(&made);
-            return kStatusBadArgument;
-        }
-        lot = made;
-        created = true;
-    }
+    LotCommandTarget target;
+    if (const StatusCode taken = target.Take(portfolio, number); taken != kStatusOk) return taken;
+    PortLot* lot = target.Lot();
 
     DateSerial date = 0;
     (void)Port_ReportDate(portfolio, kReportGift, &date);
@@ -74,13 +56,7 @@ StatusCode TvEditLotGift(Portfolio* portfolio, int number, QWidget* parent) {
         return kStatusOk;
     }
 
-    if (created) {
-        (void)Port_RemoveLot(portfolio, number);
-        (void)Lot_Destroy(&lot);
-    } else {
-        // The list keeps its lot object; only its contents go back (Advanced may have changed
-        // the identifier and the look-up state).
-        std::swap(*lot, *copy);
-    }
+    // Advanced may have changed the identifier and the look-up state.
+    target.Restore();
     return kStatusUserAbort;
 }
