@@ -98,25 +98,17 @@ DateSerial GiftGrid_ReadPastedDate(std::string_view text) {
 // ---- profile, check and fill ------------------------------------------------------------------
 
 const GridProfile& GiftGridModel::Profile() const {
-    static const GridProfile profile = {
-        .columns =
-            {
-                {-1, "", 5, 0, true},
-                {0, "Identifier", 12, 0, true},
-                {1, "Shares / Par", 11, 0, true},
-                {2, "Payments", 0, 84, false},
-                {3, "Basis Value", 11, 0, true},
-                {4, "Basis Date", 10, 0, true},
-                {5, "Return Val.", 11, 0, true},
-                {6, "Return Acc.", 11, 0, true},
-                {7, "Name", 20, 0, true},
-                {8, "", 0, 20, true},
-                {9, "", 0, 20, true},
-            },
-        .lot_columns = {2, 3, 4},
-        .return_columns = true,
-        .one_status = true,
-    };
+    // The estate columns with the basis date's heading and a status column for one icon.
+    static const GridProfile profile = [](GridProfile gift) {
+        for (GridColumnSpec& spec : gift.columns) {
+            if (spec.col == 4) spec.heading = "Basis Date";
+            if (spec.col == 8) spec.pixels = 20;
+        }
+        gift.lot_columns = {2, 3, 4};
+        gift.return_columns = true;
+        gift.one_status = true;
+        return gift;
+    }(LotGridModel::Profile());
     return profile;
 }
 

@@ -127,7 +127,8 @@ TEST_F(GiftFormTest, CopyGivesTheGiftLineAndPastesBackUnchanged) {
             const std::string line =
                 irs ? "ID,100,Include,0,06/30/2024,0,0\r\n" : "ID,100,Include,0,06/30/2024\r\n";
             EXPECT_EQ(CopyRows(view, 0, 0), line);
-            tv_test::SaveDemo(view.widget()->window(), irs ? "gift_form_copy_irs" : "gift_form_copy");
+            tv_test::SaveDemo(view.widget()->window(),
+                              irs ? "gift_form_copy_irs" : "gift_form_copy");
             EXPECT_EQ(CopyRows(view, 0, 0, kCmdEditCut), line);
             EXPECT_EQ(List_Count(P()->lots), 0);
             grid.GotoCell(0, 0);  // the emptied row: the paste starts there
@@ -196,6 +197,16 @@ TEST_F(GiftFormTest, UnreadableTypedBasisDateMarksTheCell) {
         grid.OnEditFinish(4, 0, nullptr, "12/31/2023", false, 0);
         EXPECT_EQ(grid.GetCellText(4, 0), "12/31/2023");
         EXPECT_NE(grid.GetCell(4, 0).back_color, kGridMarkerColor);
+    });
+}
+
+TEST_F(GiftFormTest, ClearingTheDocumentClearsTheDefaultBasisDate) {
+    OpenPortfolio("Gift", "2024-06-30", 0, {"IBM"});
+    RunView([&](CTvViewform& view) {
+        GiftGridModel& model = Grid(view).GiftModel();
+        EXPECT_EQ(Date_Format(model.DefaultBasisDate(), kDateMmDdYyyy), "06/30/2024");
+        doc->ClearContents();
+        EXPECT_EQ(model.DefaultBasisDate(), 0);
     });
 }
 

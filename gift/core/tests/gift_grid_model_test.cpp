@@ -246,6 +246,7 @@ TEST_F(GiftGrid, NextColumnAndRowSelectionFollowIrs) {
     EXPECT_EQ(model->NextColumn(1), 2);
     for (int col : {2, 3, 4}) EXPECT_TRUE(model->ColumnShown(col));
     EXPECT_EQ(model->Columns()[5].heading, std::string("Basis Date"));
+    EXPECT_EQ(model->Columns()[9].pixels, 20);  // one status icon
     EXPECT_TRUE(model->Profile().one_status);
 }
 
