@@ -1,5 +1,7 @@
 #include "gift/tv_viewform_gift.h"
 
+#include "gift/edit_lot_gift.h"
+#include "gift/tv_find_gift.h"
 #include "gift/tv_grid_gift.h"
 #include "platform/ui/dialogs.h"
 #include "valuation/res/viewform_ids.h"
@@ -31,7 +33,13 @@ void CTvViewformGift::ShowDateChange() {
 }
 
 void CTvViewformGift::OnEditLotGift() {
-    // The gift program's lot edit opens here; without it the button does nothing.
+    RunLotCommand([this](Portfolio* portfolio, int number) {
+        (void)TvEditLotGift(portfolio, number, widget());
+    });
+}
+
+CTvFind* CTvViewformGift::NewFind() {
+    return new CTvFindGift();
 }
 
 int CTvViewformGift::LayOutDateBlock(int left, int column, int m, int s) {

@@ -24,6 +24,8 @@ public:
     CTvGridGift* GiftGrid() const;
 
 protected:
+    // The gift Find: one price status, no scope list.
+    CTvFind* NewFind() override;
     // The date of gift's label at the top of the left column, its field directly below, both
     // as wide as the column.
     int LayOutDateBlock(int left, int column, int m, int s) override;

@@ -3,10 +3,8 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "framework/interaction.h"
+#include "valuation/core/lot_command.h"
 #include "valuation/lot_sheet.h"
-
-#include <cstring>
-#include <utility>
 
 StatusCode TvAdjustInventories(Portfolio* portfolio, int number, QWidget* parent) {
     if (!portfolio || number < 1) return kStatusBadArgument;
@@ -16,36 +14,10 @@ StatusCode TvAdjustInventories(Portfolio* portfolio, int number, QWidget* parent
         CInteraction(parent).Error("%s", text);
         return kStatusAppError;
     }
-    PortLot* lot = nullptr;
-    PortLotPtr copy;
-    bool created = false;
-    if (Port_FindLot(portfolio, number, &lot) == kStatusOk) {
-        PortLot* kept = nullptr;
-        if (Lot_Copy(&kept, lot) != kStatusOk) return kStatusNoMemory;
-        copy.reset(kept);
-    } else {
-        PortLot* made = nullptr;
-        if (Lot_Create(&made) != kStatusOk) return kStatusNoMemory;
-        made->number = number;
-        std::strcpy(made->identifier, Port_NextPlaceholderId(portfolio->lots));
-        std::strcpy(made->death.shares, "1");
-        if (Port_AddLot(portfolio, made) != kStatusOk) {
-            (void)Lot_Destroy(&made);
-            return kStatusBadArgument;
-        }
-        lot = made;
-        created = true;
-    }
+    LotCommandTarget target;
+    if (const StatusCode taken = target.Take(portfolio, number); taken != kStatusOk) return taken;
 
-    if (CTvLot(parent).Run(portfolio, lot, number) == kStatusOk) return kStatusOk;
-
-    if (created) {
-        (void)Port_RemoveLot(portfolio, number);
-        (void)Lot_Destroy(&lot);
-    } else {
-        // The list keeps its lot object; only its contents go back. The copy then holds what
-        // the dialog did and is freed with it.
-        std::swap(*lot, *copy);
-    }
+    if (CTvLot(parent).Run(portfolio, target.Lot(), number) == kStatusOk) return kStatusOk;
+    target.Restore();
     return kStatusUserAbort;
 }

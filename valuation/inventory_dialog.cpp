@@ -37,7 +37,8 @@ std::vector<const char*> NullTerminated(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-CTvInv::CTvInv(QWidget* parent) : CControlDialog(kDlgInv, parent) {
+CTvInv::CTvInv(QWidget* parent, const InventoryDialogProfile& profile)
+    : CControlDialog(kDlgInv, parent), profile_(profile) {
     LotDialogs_RegisterResources();
 }
 
@@ -67,10 +68,13 @@ int CTvInv::Run(InventoryEdit* edit, std::string* name, std::string* description
 void CTvInv::FillRecord() {
     Str_Copy(edit_->identifier, identifier_.GetRawText().c_str(), sizeof edit_->identifier);
     Str_Copy(edit_->shares, shares_.GetText().c_str(), sizeof edit_->shares);
-    edit_->kind = action_.GetCurSel();
-    const std::string other =
-        edit_->kind == kActionOther ? Str_Trim(action_text_.GetRawText().c_str()) : std::string();
-    Str_Copy(edit_->other, other.c_str(), sizeof edit_->other);
+    if (!profile_.keep_action) {
+        edit_->kind = action_.GetCurSel();
+        const std::string other = edit_->kind == kActionOther
+                                      ? Str_Trim(action_text_.GetRawText().c_str())
+                                      : std::string();
+        Str_Copy(edit_->other, other.c_str(), sizeof edit_->other);
+    }
     edit_->date = date_.GetDate();
     Str_Copy(edit_->description, description_.GetRawText().c_str(), sizeof edit_->description);
     edit_->acquisition_date = acq_date_.GetDate();
@@ -102,7 +106,7 @@ void CTvInv::DoDataExchange() {
 }
 
 bool CTvInv::OnInitDialog() {
-    SetCaption(std::string(Report_GetTypeName(kind_)) + " Inventory Information");
+    SetCaption(InvRules_Caption(profile_, kind_));
     CControlDialog::OnInitDialog();
     action_width_ = -1;
     ready_ = false;
@@ -134,6 +138,10 @@ bool CTvInv::OnInitDialog() {
     if (!is_action_) {
         identifier_.Window().Enable(false);
         action_.Window().Enable(false);
+        if (profile_.hide_row0_action) {
+            Item(kInvActionLabel).Show(false);
+            action_.Window().Show(false);
+        }
         Item(kInvAcqDateLabel).Show(false);
         acq_date_.Window().Show(false);
     }

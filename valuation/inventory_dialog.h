@@ -22,7 +22,9 @@ inline constexpr plat::ColorRef kTvMarkColor = 0x99FFFF;
 
 class CTvInv : public CControlDialog {
 public:
-    explicit CTvInv(QWidget* parent = nullptr);
+    // profile (kept by reference; a static one) gives what the program does differently.
+    explicit CTvInv(QWidget* parent = nullptr,
+                    const InventoryDialogProfile& profile = InvRules_EstateProfile());
     ~CTvInv() override;
 
     // Runs the dialog on the edit record (borrowed). name and description (the security's, at
@@ -79,6 +81,7 @@ private:
     plat::ToolTip acq_date_tip_;
     plat::ToolTip value_tip_;
 
+    const InventoryDialogProfile& profile_;
     InventoryEdit* edit_ = nullptr;
     std::string* name_buffer_ = nullptr;
     std::string* description_buffer_ = nullptr;

@@ -40,7 +40,8 @@ void CTvFind::DoDataExchange() {
 bool CTvFind::OnInitDialog() {
     const bool result = CControlDialog::OnInitDialog();
     criterion_.SetItemsAndSelect(Find_CriterionNames(), kFindText);
-    scope_.SetItemsAndSelect(Find_ScopeNames(), kFindScopeBoth);
+    const char* const* scopes = Profile().scopes;
+    if (scopes[0]) scope_.SetItemsAndSelect(scopes, kFindScopeBoth);
     text_.InitText(kStringText, "", kFindTextMax, "");
     restart_ = true;
     OnCriterionChange();
@@ -56,11 +57,19 @@ void CTvFind::ShowFind() {
     text_.SelectAll();
 }
 
+const FindProfile& CTvFind::Profile() const {
+    return Find_EstateProfile();
+}
+
 void CTvFind::OnCriterionChange() {
     const bool text = criterion_.GetCurSel() == kFindText;
     text_.Window().Show(text);
     scope_.Window().Show(!text);
     if (text) text_.Window().Focus();
+    ClearResult();
+}
+
+void CTvFind::ClearResult() {
     result_.SetText("");
     restart_ = true;
 }
@@ -82,6 +91,7 @@ void CTvFind::OnFind() {
     FindRequest request;
     request.criterion = criterion_.GetCurSel();
     request.scope = scope_.GetCurSel();
+    request.one_status = Profile().one_status;
     request.text = text;
     if (request.criterion == kFindText) text_.Window().Focus();
     request.rows = Setting_GetInt("Input", "Portfolio Maximum");

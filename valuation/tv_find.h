@@ -10,6 +10,7 @@
 #include "framework/control_string.h"
 
 class CTvGrid;
+struct FindProfile;
 struct Portfolio;
 
 // Registers the templates of the Find dialog and the identifier look-ups.
@@ -43,10 +44,14 @@ protected:
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
     void OnOK() override { OnFind(); }
+    // The program's scope list and how it judges prices (the estate program's by default).
+    virtual const FindProfile& Profile() const;
+    // The criterion or scope change: shows the search text or the scope, empties the result
+    // line and restarts the walk at the current row.
+    virtual void OnCriterionChange();
+    void ClearResult();
 
 private:
-    void OnCriterionChange();
-
     CControlSpin criterion_;
     CControlString text_;
     CControlSpin scope_;

@@ -69,10 +69,14 @@ void CTvViewform::InitFind(Portfolio* portfolio) {
     CTvGrid* grid = LotGrid();
     if (!grid) return;
     if (!find_) {
-        find_.reset(new CTvFind());
+        find_.reset(NewFind());
         (void)find_->CreateHidden();
     }
     find_->SetPortfolio(portfolio, grid);
+}
+
+CTvFind* CTvViewform::NewFind() {
+    return new CTvFind();
 }
 
 void CTvViewform::CloseFind() {

@@ -753,6 +753,19 @@ void CTvViewform::OnAdjustInventories() {
     SetLookupActive(true);
 }
 
+void CTvViewform::RunLotCommand(
+    const std::function<void(Portfolio* portfolio, int number)>& command) {
+    Portfolio* portfolio = GetPortfolio();
+    if (!grid_ || !portfolio) return;
+    SetLookupActive(false);
+    SaveToPortfolio();
+    const int row = grid_->CurrentRow();
+    command(portfolio, row + 1);
+    if (CTvGrid* grid = LotGrid()) grid->Model().CountIdentifiers();
+    grid_->RefreshRow(row);
+    SetLookupActive(true);
+}
+
 // ---- printing
 
 void CTvViewform::OnFilePrint() {

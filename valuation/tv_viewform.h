@@ -26,6 +26,7 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,11 @@ public:
     void OnEditCut();
     // The lot dialog for the grid's current row (a lot is made for an empty row).
     void OnAdjustInventories();
+    // Runs a lot command on the lot of the grid's current row (number = row + 1) with the
+    // name look-up paused and the form copied into the portfolio first; then the row and every
+    // row are re-checked and repainted, the identifier counts rebuilt (the command may have
+    // changed or restored an identifier). Nothing without a grid or a portfolio.
+    void RunLotCommand(const std::function<void(Portfolio* portfolio, int number)>& command);
     // Button 5024: the product's command on the grid's current lot (Adjust Inventories here).
     virtual void OnLotButton() { OnAdjustInventories(); }
     // Places the controls for a client area of width by height pixels.
@@ -157,6 +163,8 @@ public:
     std::vector<std::string> ExtraHistory() const;
 
 protected:
+    // The program's Find dialog, made once per view (the estate program's by default).
+    virtual CTvFind* NewFind();
     // Copies the form into the portfolio unless a copy is already under way.
     void CopyFormOnce();
     // Places the date block at the top of the left column (x left, column wide; m and s the

@@ -30,6 +30,10 @@ const char* const kScopes[] = {"DOD or Alt", "DOD Report", "Alt Report", nullptr
 // A wanted status that does not apply; no lot has it.
 constexpr int kNoStatus = -1;
 
+// The status that criteria 1, 4, 5 and 6 look for, by criterion.
+constexpr int kWantedStatus[] = {
+    0, kPriceUser, 0, 0, kPriceNotEvaluated, kPriceNotPriced, kPriceOffTradingDays};
+
 bool ContainsNoCase(std::string_view text, std::string_view part) {
     return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) ==
@@ -110,6 +114,7 @@ private:
     }
 
     std::string StatusTest(const PortLot& lot) const {
+        if (request_.one_status) return OneStatusTest(lot.price_status_death);
         const bool death = request_.scope != kFindScopeAlternate;
         const bool alternate = request_.scope != kFindScopeDeath;
         int want_death = kNoStatus;
@@ -124,9 +129,7 @@ private:
             if (death) want_death = problem(lot.price_status_death);
             if (alternate) want_alternate = problem(lot.price_status_alternate);
         } else {
-            static const int kWanted[] = {
-                0, kPriceUser, 0, 0, kPriceNotEvaluated, kPriceNotPriced, kPriceOffTradingDays};
-            const int wanted = kWanted[request_.criterion];
+            const int wanted = kWantedStatus[request_.criterion];
             if (death) want_death = wanted;
             if (alternate) want_alternate = wanted;
         }
@@ -136,6 +139,19 @@ private:
         }
         if (lot.price_status_alternate == want_alternate) return StatusText(want_alternate, "Alt");
         return {};
+    }
+
+    // The lot's one status: the wanted one gives its text alone.
+    std::string OneStatusTest(int status) const {
+        int wanted = kNoStatus;
+        if (request_.criterion == kFindAnyProblem) {
+            if (status == kPriceNotEvaluated || status == kPriceOffTradingDays ||
+                status == kPriceNotPriced)
+                wanted = status;
+        } else {
+            wanted = kWantedStatus[request_.criterion];
+        }
+        return status == wanted ? StatusText(wanted) : std::string();
     }
 
     const Portfolio* portfolio_;
@@ -152,6 +168,11 @@ const char* const* Find_CriterionNames() {
 
 const char* const* Find_ScopeNames() {
     return kScopes;
+}
+
+const FindProfile& Find_EstateProfile() {
+    static const FindProfile profile = {.scopes = kScopes, .one_status = false};
+    return profile;
 }
 
 std::string Find_DoubleAmpersands(const std::string& text) {

@@ -35,11 +35,22 @@ inline constexpr int kFindTextMax = 20;
 const char* const* Find_CriterionNames();
 const char* const* Find_ScopeNames();
 
+// What a program's Find dialog shows and how it judges prices: the estate program has a
+// status for the date of death and one for the alternate date and a scope to choose between
+// them; a program with one valuation date has one status and no scope.
+struct FindProfile {
+    const char* const* scopes;  // null-terminated; empty: the scope list stays hidden
+    bool one_status;            // only price_status_death counts; no " for DOD"/" for Alt"
+};
+
+const FindProfile& Find_EstateProfile();
+
 struct FindRequest {
     int criterion = kFindText;
     int scope = kFindScopeBoth;
-    std::string text;  // criterion 0: trimmed
-    int rows = 0;      // rows walked: Input/"Portfolio Maximum"
+    bool one_status = false;  // FindProfile::one_status
+    std::string text;         // criterion 0: trimmed
+    int rows = 0;             // rows walked: Input/"Portfolio Maximum"
 };
 
 struct FindResult {

@@ -8,7 +8,8 @@
 
 namespace {
 
-// The earlier dates (2, 3) are valued as of their own date, not after a date of death.
+// The earlier dates (2, 3) and the one date of the gift program (5) are valued as of their own
+// date, not after a date of death.
 bool AfterDeath(ReportType kind) {
     return kind == kReportDeath || kind == kReportAlternate;
 }
@@ -18,6 +19,19 @@ bool OutsideDeathAnd(DateSerial date, DateSerial death, DateSerial last) {
 }
 
 }  // namespace
+
+const InventoryDialogProfile& InvRules_EstateProfile() {
+    static const InventoryDialogProfile profile = {
+        .caption = "%s Inventory Information", .hide_row0_action = false, .keep_action = false};
+    return profile;
+}
+
+std::string InvRules_Caption(const InventoryDialogProfile& profile, ReportType kind) {
+    std::string caption = profile.caption;
+    const std::size_t at = caption.find("%s");
+    if (at != std::string::npos) caption.replace(at, 2, Report_GetTypeName(kind));
+    return caption;
+}
 
 int InvRules_ActionCount(ReportType kind) {
     return AfterDeath(kind) ? kPortActionKinds : 2;

@@ -14,6 +14,18 @@
 #include "engine/report_types.h"
 #include "foundation/dates.h"
 
+// What a program's inventory dialog does beyond the rules of its date kind.
+struct InventoryDialogProfile {
+    const char* caption;    // a "%s" in it takes Report_GetTypeName of the date kind
+    bool hide_row0_action;  // row 0: the action label and list hidden, not only disabled
+    bool keep_action;       // OK leaves the record's action kind and action text as they were
+};
+
+// "%s Inventory Information"; row 0's action list disabled; OK stores the action.
+const InventoryDialogProfile& InvRules_EstateProfile();
+// The caption for the date kind.
+std::string InvRules_Caption(const InventoryDialogProfile& profile, ReportType kind);
+
 // What the dialog's fields hold at one moment.
 struct InventoryFields {
     ReportType kind = kReportDeath;  // K

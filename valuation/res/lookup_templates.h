@@ -20,15 +20,17 @@ inline const DialogTemplate kFind = {
     "Find",
     kPopup,
     {"MS Shell Dlg", 8},
-    236,
-    62,
+    347,
+    44,
     {
-        {Kind::ComboBox, kFindCriterionCombo, "", 7, 7, 166, 120, CBS_DROPDOWNLIST | WS_TABSTOP},
-        {Kind::EditText, kFindTextField, "", 7, 24, 166, 12, kEdit},
-        {Kind::ComboBox, kFindScopeCombo, "", 7, 24, 166, 60, CBS_DROPDOWNLIST | WS_TABSTOP,
+        // The search text and the scope share the place right of the criteria, 6 units (9
+        // pixels at the dialog dpi) away, which a program without a scope gives the criteria.
+        {Kind::ComboBox, kFindCriterionCombo, "", 7, 7, 160, 120, CBS_DROPDOWNLIST | WS_TABSTOP},
+        {Kind::EditText, kFindTextField, "", 173, 7, 110, 12, kEdit},
+        {Kind::ComboBox, kFindScopeCombo, "", 173, 7, 110, 60, CBS_DROPDOWNLIST | WS_TABSTOP,
          ITEM_HIDDEN},
-        {Kind::LText, kFindResultLine, "", 7, 44, 222, 10, 0},
-        {Kind::DefPush, IDOK, "Find", 179, 6, 50, 14, WS_TABSTOP},
+        {Kind::LText, kFindResultLine, "", 7, 27, 333, 10, 0},
+        {Kind::DefPush, IDOK, "Find", 290, 6, 50, 14, WS_TABSTOP},
     },
 };
 
