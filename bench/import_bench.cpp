@@ -27,7 +27,6 @@
 #include "foundation/ident.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
-#include "reports/import_file.h"
 #include "reports/port_exchange.h"
 
 namespace {
@@ -51,24 +50,30 @@ std::string CusipSharesFile(int lines) {
     return path.string();
 }
 
+// One import of the file into a new portfolio as the import command runs it; false, with the
+// run marked failed, when it fails or reads another number of lots.
+bool ImportOnce(benchmark::State& state, const std::string& path, const char* estate, int code,
+                int lots) {
+    Portfolio* raw = nullptr;
+    if (Port_Create(&raw) != kStatusOk) {
+        state.SkipWithError("no portfolio");
+        return false;
+    }
+    const PortfolioPtr portfolio(raw);
+    ReportType type = kReportDeath;
+    if (Port_Import(portfolio.get(), &type, path.c_str(), estate, code, 0, nullptr) != kStatusOk ||
+        List_Count(portfolio->lots) != lots) {
+        state.SkipWithError("the import failed");
+        return false;
+    }
+    return true;
+}
+
 void BM_CusipShares(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
     const std::string path = CusipSharesFile(lines);
-    for (auto _ : state) {
-        Portfolio* raw = nullptr;
-        if (Port_Create(&raw) != kStatusOk) {
-            state.SkipWithError("no portfolio");
-            return;
-        }
-        const PortfolioPtr portfolio(raw);
-        ReportType type = kReportDeath;
-        if (Port_Import(portfolio.get(), &type, path.c_str(), nullptr, 0, 0, nullptr) !=
-                kStatusOk ||
-            List_Count(portfolio->lots) != lines) {
-            state.SkipWithError("the import failed");
-            return;
-        }
-    }
+    for (auto _ : state)
+        if (!ImportOnce(state, path, nullptr, 0, lines)) return;
     state.counters["per_line"] = benchmark::Counter(
         static_cast<double>(lines),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -162,20 +167,8 @@ void BM_FixedColumns(benchmark::State& state, const FixedFormat& format) {
     const std::string path = FixedFile(format, kLines);
     // SEI Holdings takes two lines a lot.
     const int lots = format.code == 14 ? kLines / 2 : kLines;
-    for (auto _ : state) {
-        Portfolio* raw = nullptr;
-        if (Port_Create(&raw) != kStatusOk) {
-            state.SkipWithError("no portfolio");
-            return;
-        }
-        const PortfolioPtr portfolio(raw);
-        if (Import_ReadFile(path.c_str(), format.estate, format.code, nullptr, portfolio.get(),
-                            nullptr) != kStatusOk ||
-            List_Count(portfolio->lots) != lots) {
-            state.SkipWithError("the import failed");
-            return;
-        }
-    }
+    for (auto _ : state)
+        if (!ImportOnce(state, path, format.estate, format.code, lots)) return;
 }
 
 const bool kFixedRegistered = [] {
