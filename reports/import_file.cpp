@@ -23,6 +23,7 @@
 #include "reports/exchange_types.h"
 #include "reports/import_banks.h"
 #include "reports/import_formats.h"
+#include "reports/import_support.h"
 
 namespace {
 
@@ -205,19 +206,8 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
 }
 
 StatusCode Import_NamePortfolio(Portfolio* portfolio, const char* name) {
-    if (!portfolio) return kStatusBadArgument;
-    const std::string file_name = SafeFileName(name);
-    const char* folder_setting = Setting_GetFilePath(1);
-    const std::string folder = folder_setting ? folder_setting : "";
-    const char* joined = Path_Join(folder.c_str(), file_name.c_str());
-    const char* full = joined ? Path_AddExtension(joined, Appl_GetFileExtension()) : nullptr;
-    if (!full || std::strlen(full) >= sizeof portfolio->path) {
-        Status_SetMessage("The portfolio name \"%s\" makes a path that is too long",
-                          name ? name : "");
-        return kStatusAppError;
-    }
-    Str_Copy(portfolio->path, full, sizeof portfolio->path);
-    return kStatusOk;
+    const char* folder = Setting_GetFilePath(1);
+    return Import_PlacePortfolio(portfolio, folder ? std::string(folder).c_str() : "", name);
 }
 
 const char* Import_FreePath(const char* path) {

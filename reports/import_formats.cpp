@@ -45,7 +45,8 @@ const char* Import_MakeIdentifier(const char* text, bool with_check_digit) {
     return identifier;
 }
 
-StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* shares) {
+StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* shares,
+                         PortLot** added) {
     if (job->next_number > job->maximum) {
         Status_SetMessage("Too many identifiers to import into the grid");
         return kStatusAppError;
@@ -64,6 +65,7 @@ StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* sha
         return status;
     }
     ++job->next_number;
+    if (added) *added = lot;
     return kStatusOk;
 }
 
