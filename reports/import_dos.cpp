@@ -54,7 +54,7 @@ StatusCode Import_ReadAppraise(ImportJob* job) {
     // Through the text, so a month or day out of range is refused like any other file date.
     const std::string date =
         std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
-    p->date = Import_ParseDate(date.c_str(), kDateMmDdYyyy);
+    p->date = Import_ParseDate(date.c_str(), kDateMDY);
     while (char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
         const std::string identifier =

@@ -179,9 +179,8 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
         Str_Copy(lot->death.shares, shares.c_str(), sizeof lot->death.shares);
         return report->Add(lot);
     }
-    StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
+    const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str(), &lot);
     if (status != kStatusOk) return status;
-    (void)List_Last(job->portfolio->lots, &lot);
     Str_Copy(lot->description, key.c_str(), sizeof lot->description);
     return report->Add(lot);
 }

@@ -40,9 +40,7 @@ StatusCode Import_ReadTrustware98a(ImportJob* job) {
         if (identifier.empty() || Ident_Validate(identifier.c_str()) != kStatusOk) continue;
         // A holding at the end of the file keeps its lot; its shares then become 1.
         const char* next = job->lines->Next();
-        const std::string shares =
-            next ? Import_MakeShares(Import_Remove(Import_GetColumn(next, 55, 16), ",").c_str())
-                 : std::string();
+        const std::string shares = next ? Import_MakeShares(Import_GetColumn(next, 55, 16)) : "";
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }
