@@ -81,7 +81,8 @@ StatusCode Import_ReadUsTrust(ImportJob* job) {
         if (date == 0 || identifier.empty() || shares_text.empty()) continue;
         if (p->account[0] == '\0') Str_Copy(p->account, account, sizeof p->account);
         if (p->date == 0) p->date = date;
-        status = Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares_text.c_str()).c_str());
+        status =
+            Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares_text.c_str()).c_str());
         if (status != kStatusOk) break;
     }
     // Named after the account also when the lot maximum stopped the reading: those lots stay.

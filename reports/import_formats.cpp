@@ -14,10 +14,14 @@
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
 #include "reports/import_banks.h"
+#include "reports/import_custom.h"
 #include "reports/import_dos.h"
+#include "reports/import_faster.h"
 #include "reports/import_gems.h"
 #include "reports/import_onesource.h"
 #include "reports/import_pipe_header.h"
+#include "reports/import_sei.h"
+#include "reports/import_trust_banks.h"
 #include "reports/import_trustware.h"
 
 ImportLines::~ImportLines() {
@@ -116,6 +120,37 @@ bool HasReader(int code) {
 
 StatusCode Import_RunReader(ImportJob* job, int code) {
     switch (code) {
+        // Custom, FASTER, trust banks, SEI and SunGard.
+        case 1:
+            return Import_ReadCustomFixed(job);
+        case 2:
+            return Import_ReadCustomField(job);
+        case 3:
+        case 4:
+            return Import_ReadFaster(job, code);
+        case 6:
+            return Import_ReadFss(job);
+        case 7:
+            return Import_ReadKeyTrust(job);
+        case 8:
+            return Import_ReadMAndI(job);
+        case 10:
+            return Import_ReadNcs11(job);
+        case 11:
+            return Import_ReadNorthernUnitrust(job);
+        case 12:
+            return Import_ReadPnc(job);
+        case 13:
+            return Import_ReadSeiAssets(job);
+        case 14:
+            return Import_ReadSeiHoldings(job);
+        case 15:
+            return Import_ReadSunGard(job);
+        case 16:
+            return Import_ReadSunGardGlobalPlus(job);
+        case 103:
+            return Import_ReadFaster(job, code);
+        // The first readers.
         case 0:
         case 9:
             return ReadCommaFields(job);

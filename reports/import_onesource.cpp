@@ -69,7 +69,8 @@ StatusCode LoadLayout(const char* import_path, Layout* layout) {
 // The first count fields of the line (comma or blank, quotes dropped).
 std::vector<std::string> Split(char* line, int count) {
     std::vector<std::string> fields;
-    for (int n = 0; n < count; ++n) fields.emplace_back(Import_GetField(line, n, kImportCommaOrBlank));
+    for (int n = 0; n < count; ++n)
+        fields.emplace_back(Import_GetField(line, n, kImportCommaOrBlank));
     return fields;
 }
 
@@ -122,7 +123,7 @@ StatusCode ReadHeaderRecord(ImportJob* job, char** names, const std::vector<std:
     p->date = date1;
     if (type == 'C') p->appraisal_date = date1;
     if (job->report_type)
-        *job->report_type = type == 'A' ? kReportAlternate
+        *job->report_type = type == 'A'   ? kReportAlternate
                             : type == 'C' ? kReportAppraisal
                                           : kReportDeath;
     return kStatusOk;

@@ -31,8 +31,8 @@ StatusCode Import_ReadPipeHeader(ImportJob* job) {
     char* first = job->lines->Next();
     if (!first) return kStatusBadArgument;
     ReadNameAndTitle(job->portfolio, Import_GetField(first, 3, kImportCommaOrBlank));
-    job->portfolio->date = Import_ParseDate(Import_GetField(first, 2, kImportCommaOrBlank),
-                                            kDateYymmdd);
+    job->portfolio->date =
+        Import_ParseDate(Import_GetField(first, 2, kImportCommaOrBlank), kDateYymmdd);
     while (char* line = job->lines->Next()) {
         Sys_PumpMessages();
         if (!Import_HasText(line)) continue;

@@ -14,8 +14,7 @@
 StatusCode Import_ReadTrustRite(ImportJob* job) {
     const char* first = job->lines->Next();
     if (!first) return kStatusBadArgument;
-    Str_Copy(job->portfolio->name, Import_Slice(first, 9, 40).c_str(),
-             sizeof job->portfolio->name);
+    Str_Copy(job->portfolio->name, Import_Slice(first, 9, 40).c_str(), sizeof job->portfolio->name);
     const ImportFixedColumns columns = Import_GetFixedColumns();
     while (const char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;

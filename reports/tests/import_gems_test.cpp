@@ -1,14 +1,14 @@
 // The GEMS list of the EPSCOM exchange.
 #include "reports/import_gems.h"
 
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_list_fixture.h"
 
 namespace {
 
-using import_test::ImportReaderTest;
-using import_test::Want;
+using import_list_test::ImportListTest;
+using import_list_test::Want;
 
-TEST_F(ImportReaderTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
+TEST_F(ImportListTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
     // Header "DATE FILE NAME". Holdings, columns from 1: identifier 1-9, shares 11-26 (digits
     // and points kept).
     //          1         2
@@ -28,11 +28,19 @@ TEST_F(ImportReaderTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
     CheckAll({
         {"GEMS (DOD/Alt)", 101, "FETCOM.IN", gems, nullptr, {}, dod},
         {"GEMS (Appraisal)", 102, "FETCOM.IN", gems, nullptr, {}, appraisal},
-        {"a file name that would leave the folder", 101, "FETCOM.IN",
-         "04/15/2024 ../x NAME\n037833100 1\n", nullptr, {},
-         Want{.lots = {"1 037833100 1"}, .name = "NAME", .date = "2024-04-15",
-              .file = ".._x.qmk"}},
-        {"an empty file", 101, "FETCOM.IN", "", nullptr, {},
+        {"a file name that would leave the folder",
+         101,
+         "FETCOM.IN",
+         "04/15/2024 ../x NAME\n037833100 1\n",
+         nullptr,
+         {},
+         Want{.lots = {"1 037833100 1"}, .name = "NAME", .date = "2024-04-15", .file = ".._x.qmk"}},
+        {"an empty file",
+         101,
+         "FETCOM.IN",
+         "",
+         nullptr,
+         {},
          Want{.status = kStatusBadArgument, .file = "FETCOM.qmk"}},
     });
 }

@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "foundation/strings.h"
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_list_fixture.h"
 
 namespace {
 
-using import_test::ImportReaderTest;
-using import_test::Texts;
+using import_list_test::ImportListTest;
+using import_list_test::Texts;
 
 // Fields (comma or blank) of the built-in layout: header record HEADER, CLIENTID, PORTFOLIOID,
 // TYPE, DATE1, DATE2, VALFLD; transfer record CUSIP, PARSHARE, UKEY; footer "FOOT:".
@@ -23,7 +23,7 @@ std::string Header(const char* type, const char* date1, const char* date2,
 constexpr char kLots[] = "\"03783310\",\"100\",\"K1\"\r\n\"594918104\",\"2.5\",\"K2\"\r\n";
 constexpr char kFooter[] = "\"FOOT:\"\r\n";
 
-class OnesourceTest : public ImportReaderTest {
+class OnesourceTest : public ImportListTest {
 protected:
     // Imports the text from a folder of its own, with the layout file when one is given.
     StatusCode Read(const std::string& folder, const std::string& text, const std::string& cfg,
@@ -74,8 +74,8 @@ TEST_F(OnesourceTest, TypesAAndCGiveTheirReportTypes) {
     for (const Row& row : rows) {
         engine_test::Port port;
         ReportType type = kReportDeath;
-        ASSERT_EQ(Read(row.type, Header(row.type, "04/15/2024", row.date2) + kLots, "",
-                       port.get(), &type),
+        ASSERT_EQ(Read(row.type, Header(row.type, "04/15/2024", row.date2) + kLots, "", port.get(),
+                       &type),
                   kStatusOk)
             << row.type << ": " << Status_GetText(kStatusAppError);
         EXPECT_EQ(type, row.report) << row.type;
@@ -100,8 +100,8 @@ TEST_F(OnesourceTest, EachCheckOfTheLayoutAndTheRecordsHasItsMessage) {
          d, "Missing HEADER:FIELD# = HEADER definition", 0},
         {"two header records", "", d + kLots + d, "Multiple header records", 2},
         {"type X", "", Header("X", "04/15/2024", "") + kLots, "Unknown evaluation type", 0},
-        {"VALFLD V", "", Header("D", "04/15/2024", "", "C1", "V"),
-         "Only 'I' VALFLD is supported", 0},
+        {"VALFLD V", "", Header("D", "04/15/2024", "", "C1", "V"), "Only 'I' VALFLD is supported",
+         0},
         {"an unknown header field",
          "[HEADER]\nFIELDS=2\nFIELD1=HEADER\nFIELD2=COLOR\n[TRANS]\nFIELDS=1\nFIELD1=CUSIP\n"
          "[CONST]\nHeader=HEADER:\nFooter=FOOT:\n",
@@ -120,7 +120,8 @@ TEST_F(OnesourceTest, EachCheckOfTheLayoutAndTheRecordsHasItsMessage) {
          "[HEADER]\nFIELDS=3\nFIELD1=HEADER\nFIELD2=TYPE\nFIELD3=DATE1\n[TRANS]\nFIELDS=2\n"
          "FIELD1=CUSIP\nFIELD2=PRICE\n[CONST]\nHeader=HEADER:\nFooter=FOOT:\n",
          "HEADER: D 04/15/2024\n037833100 5\n", "Unknown TRANS item", 0},
-        {"a header without a type", "[HEADER]\nFIELDS=2\nFIELD1=HEADER\nFIELD2=DATE1\n[TRANS]\n"
+        {"a header without a type",
+         "[HEADER]\nFIELDS=2\nFIELD1=HEADER\nFIELD2=DATE1\n[TRANS]\n"
          "FIELDS=1\nFIELD1=CUSIP\n[CONST]\nHeader=HEADER:\nFooter=FOOT:\n",
          "HEADER: 04/15/2024\n", "Unknown evaluation type", 0},
         {"the end without a header", "", kLots, "No header record found", 2},

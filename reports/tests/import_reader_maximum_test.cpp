@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_list_fixture.h"
 
 namespace {
 
-using import_test::ImportReaderTest;
-using import_test::Pad;
+using import_list_test::ImportListTest;
+using import_list_test::Pad;
 
 // One fixture of four holdings per reader.
 struct Case {
     const char* what;
     int code;
     const char* estate;
-    std::string header;                     // the first line(s), "" for none
+    std::string header;                   // the first line(s), "" for none
     std::string (*holding)(const char*);  // one holding of the identifier
 };
 
@@ -25,7 +25,7 @@ std::string Cusip(int n) {
     return kCusips[n];
 }
 
-TEST_F(ImportReaderTest, LotMaximumStopsEveryReaderWithTheLotsReadSoFar) {
+TEST_F(ImportListTest, LotMaximumStopsEveryReaderWithTheLotsReadSoFar) {
     ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 3), 1);
     ASSERT_EQ(Setting_SetString("Import", "Fixed Cusip Column", "1"), 1);
     ASSERT_EQ(Setting_SetString("Import", "Fixed Cusip Length", "9"), 1);
@@ -48,8 +48,7 @@ TEST_F(ImportReaderTest, LotMaximumStopsEveryReaderWithTheLotsReadSoFar) {
          [](const char* c) { return Pad(std::string(c) + " EST", 50) + "1\n"; }},
         {"U.S. Trust (tabs in a .txt file)", 22, nullptr, "",
          [](const char* c) { return "A\t2024-01-02\t" + std::string(c) + "\t1\n"; }},
-        {"NBD", -3, "EST",
-         "", [](const char* c) { return Pad(c, 11) + Pad("EST", 39) + "1\n"; }},
+        {"NBD", -3, "EST", "", [](const char* c) { return Pad(c, 11) + Pad("EST", 39) + "1\n"; }},
         {"Zane DOS", -4, nullptr, "4/15/2024 NAME\n",
          [](const char* c) { return Pad(std::string(c).substr(0, 8), 10) + "1\n"; }},
         {"Appraise", -5, nullptr, "A B NAME D 4 15 2024\n",
