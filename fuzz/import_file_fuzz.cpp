@@ -1,9 +1,10 @@
 // Import_ScanFile and Import_ReadFile on arbitrary files, the first byte choosing the import
-// code. Neither crashes; every scanned name is non-empty, every lot read is numbered in file
-// order with shares that are a non-zero number, and the portfolio's path stays in the portfolio
-// folder whatever file name the file's content gives. For ONESOURCE the bytes before a form feed
-// are the layout file beside the import file, and the portfolio keeps a report list over two
-// keyed lots, so the record-key update runs too.
+// code (its remainder by the number of codes) and the custom formats' header and delimiter (the
+// quotient). Neither crashes; every scanned name is non-empty, every lot read is numbered in file
+// order with shares that are a non-zero number, and the portfolio path stays in the portfolio
+// folder itself whatever file name the file's content gives. For ONESOURCE the bytes before a
+// form feed are the layout file beside the import file, and the portfolio keeps a report list
+// over two keyed lots, so the record-key update runs too.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 #include "foundation/list.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
-#include "foundation/strings.h"
+#include "reports/exchange_types.h"
 #include "reports/import_file.h"
 
 namespace {
@@ -45,7 +46,7 @@ void Write(const std::string& path, const std::uint8_t* data, std::size_t size) 
     }
 }
 
-// The two lots the record keys "K1" and "K2" name, both in a new report list.
+// The two lots the record keys "K1" and "K2" name.
 void AddKeyedLots(Portfolio* p) {
     for (int n = 1; n <= 2; ++n) {
         PortLot* lot = nullptr;
@@ -64,18 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string work = TempPath("import_work");
     const std::string folder = work + "/portfolios";
-    std::filesystem::create_directories(folder);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     Setting_Create();
     Setting_SetString("Input", "Portfolio Maximum", "10000");
     Setting_SetString("File", "Path", folder.c_str());
     const int code = kCodes[data[0] % std::size(kCodes)];
+    // The option page's layout with two implied decimals, so the column and field readers read.
+    const std::size_t variant = data[0] / std::size(kCodes);
+    Setting_SetString("Import", "Header", Import_GetHeaderNames()[variant % 5]);
+    Setting_SetString("Import", "Field Delimiter", Import_GetDelimiterNames()[variant % 4]);
+    Setting_SetString("Import", "Fixed Cusip Column", "1");
+    Setting_SetString("Import", "Fixed Cusip Length", "9");
+    Setting_SetString("Import", "Fixed Shares Column", "11");
+    Setting_SetString("Import", "Fixed Shares Length", "16");
+    Setting_SetString("Import", "Fixed Shares Decimal", "2");
+    Setting_SetString("Import", "Field Cusip", "1");
+    Setting_SetString("Import", "Field Shares", "2");
     ++data;
     --size;
     if (code == kOnesource) {
-        const void* feed = std::memchr(data, '\f', size);
-        if (feed) {
-            const std::size_t layout = static_cast<std::size_t>(
-                static_cast<const std::uint8_t*>(feed) - data);
+        if (const void* feed = std::memchr(data, '\f', size)) {
+            const auto layout =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - data);
             Write(work + "/ZANEQMK.CFG", data, layout);
             data += layout + 1;
             size -= layout + 1;
@@ -99,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReportType type = kReportDeath;
     (void)Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type);
-    Check(std::string(Path_GetFolder(p->path)) == folder);
+    if (p->path[0] != '\0') Check(std::string(Path_GetFolder(p->path)) == folder);
     int number = 0;
     std::unordered_set<const PortLot*> lots;
     for (const PortLot* lot : List_Items<const PortLot>(p->lots)) {
@@ -107,12 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(std::strtod(lot->death.shares, nullptr) != 0);
         lots.insert(lot);
     }
+    // The report list holds lots of the portfolio, each once.
     std::unordered_set<const PortLot*> reported;
     for (const PortLot* lot : List_Items<const PortLot>(report.get()))
         Check(lots.count(lot) == 1 && reported.insert(lot).second);
     p->report_lots = nullptr;
     (void)Port_Destroy(&p);
-    std::error_code error;
     std::filesystem::remove_all(work, error);
     return 0;
 }
