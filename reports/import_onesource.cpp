@@ -121,8 +121,10 @@ public:
         return found == by_key_.end() ? nullptr : found->second;
     }
 
+    // Adds the lot to the list once; a key repeated later in the file then updates it.
     StatusCode Add(PortLot* lot) {
         if (!p_->report_lots || !reported_.insert(lot).second) return kStatusOk;
+        if (lot->description[0] != '\0') by_key_.emplace(lot->description, lot);
         return List_Append(p_->report_lots, lot) == 1 ? kStatusOk : kStatusNoMemory;
     }
 
