@@ -11,6 +11,10 @@
 //                 Import_ReadFile of 10,000 holding lines of each reader that takes its lot
 //                 by character positions (Custom (Fixed), FSS, Key Trust, M & I, NCS11, PNC,
 //                 SEI Assets, SEI Holdings, SunGard Global Plus); the goal is under 0.2 s each
+//   ListColumns/<format>
+//                 the same for the fixed-column lists of the trust and bank systems and the
+//                 older programs (Trust/Rite, Trustware 11/98a and 11/98b, U.S. Bank, NBD,
+//                 Zane DOS, GEMS), each with its own cusip and shares columns
 // Everything goes to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>
 
@@ -175,6 +179,82 @@ const bool kFixedRegistered = [] {
     for (const FixedFormat& format : kFixedFormats)
         benchmark::RegisterBenchmark((std::string("FixedColumns/") + format.name).c_str(),
                                      BM_FixedColumns, format)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+// One fixed-column list: its code, its first line (or none), its holding line n, how many lines
+// a holding takes, and its fixed cusip and shares columns (from 1).
+struct ListFormat {
+    const char* name;
+    int code;
+    const char* estate;  // null: the file's title
+    const char* first;
+    std::string (*line)(int n);
+    int lines_per_lot;
+    const char* cusip_column;
+    const char* shares_column;
+};
+
+std::string Shares(int n) {
+    return std::to_string(1 + n % 900) + ".5";
+}
+
+const ListFormat kListFormats[] = {
+    {"TrustRite", 18, nullptr, "HDR0001  ESTATE OF BENCH",
+     [](int n) { return Cusip(n) + " " + Shares(n); }, 1, "1", "11"},
+    {"Trustware98a", 19, nullptr, "ACCOUNT 0001-BENCH",
+     [](int n) {
+         // A holding takes two lines: the identifier, then its shares in 56-71.
+         std::string line = n % 2 ? std::string() : Cusip(n) + " SECURITY NAME";
+         if (n % 2) Put(&line, 56, "1," + std::to_string(100 + n % 900));
+         return line;
+     },
+     2, "1", "11"},
+    {"Trustware98b", 20, nullptr, "1E1231202312312023ESTATE OF BENCH",
+     [](int n) { return "2" + Cusip(n) + Shares(n); }, 1, "1", "11"},
+    {"UsBank", 21, "ESTATE OF BENCH", nullptr,
+     [](int n) {
+         std::string line = "0001 ESTATE OF BENCH";
+         Put(&line, 42, "12312023");
+         Put(&line, 51, Cusip(n));
+         Put(&line, 61, Shares(n));
+         return line;
+     },
+     1, "51", "61"},
+    {"Nbd", -3, "ESTATE OF BENCH", nullptr,
+     [](int n) {
+         std::string line = "000000001";
+         Put(&line, 12, "ESTATE OF BENCH");
+         Put(&line, 45, Cusip(n));
+         Put(&line, 55, Shares(n));
+         return line;
+     },
+     1, "45", "55"},
+    {"ZaneDos", -4, nullptr, "12/31/2023 ESTATE OF BENCH",
+     [](int n) { return Cusip(n).substr(0, 8) + "  " + Shares(n); }, 1, "1", "11"},
+    {"Gems", 101, nullptr, "12/31/2023 gems ESTATE OF BENCH",
+     [](int n) { return Cusip(n) + " " + Shares(n); }, 1, "1", "11"},
+};
+
+void BM_ListColumns(benchmark::State& state, const ListFormat& format) {
+    constexpr int kLines = 10000;
+    const FixedFormat file{format.name, format.code, format.estate, format.first, format.line};
+    const std::string path = FixedFile(file, kLines);
+    (void)Setting_SetString("Import", "Fixed Cusip Column", format.cusip_column);
+    (void)Setting_SetString("Import", "Fixed Shares Column", format.shares_column);
+    for (auto _ : state)
+        if (!ImportOnce(state, path, format.estate, format.code, kLines / format.lines_per_lot))
+            break;
+    // The other benchmarks read the columns of the defaults.
+    (void)Setting_SetString("Import", "Fixed Cusip Column", "1");
+    (void)Setting_SetString("Import", "Fixed Shares Column", "11");
+}
+
+const bool kListRegistered = [] {
+    for (const ListFormat& format : kListFormats)
+        benchmark::RegisterBenchmark((std::string("ListColumns/") + format.name).c_str(),
+                                     BM_ListColumns, format)
             ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -21,6 +21,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
+#include "reports/import_banks.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -50,11 +51,8 @@ std::string ScanName(char* line, int code) {
             return TrimRight(std::string(line, strnlen(line, 8)));
         case 11:  // Northern Unitrust
             return Import_GetField(line, 0, kImportCommaOrBlank);
-        case 21: {  // U.S. Bank: after the first blank, within the first 41 characters
-            const std::string head(line, strnlen(line, 41));
-            const std::size_t blank = head.find(' ');
-            return blank == std::string::npos ? "" : TrimRight(head.substr(blank + 1));
-        }
+        case 21:  // U.S. Bank
+            return Import_UsBankName(line);
         case -3: {  // NBD: numbered lines
             if (Num_FromText(Import_GetColumn(line, 0, 9)) == 0) return "";
             if (std::strlen(line) <= 10) return "";

@@ -13,10 +13,16 @@
 #include "foundation/list.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
+#include "reports/import_banks.h"
 #include "reports/import_custom.h"
+#include "reports/import_dos.h"
 #include "reports/import_faster.h"
+#include "reports/import_gems.h"
+#include "reports/import_onesource.h"
+#include "reports/import_pipe_header.h"
 #include "reports/import_sei.h"
 #include "reports/import_trust_banks.h"
+#include "reports/import_trustware.h"
 
 ImportLines::~ImportLines() {
     std::free(raw_);
@@ -150,6 +156,32 @@ StatusCode Import_RunReader(ImportJob* job, int code) {
             return ReadCommaFields(job);
         case 5:
             return ReadFidelity(job);
+        // The header lists, trust and bank lists, GEMS and ONESOURCE.
+        case -5:
+            return Import_ReadAppraise(job);
+        case -4:
+            return Import_ReadZaneDos(job);
+        case -3:
+            return Import_ReadNbd(job);
+        case -2:
+        case -1:
+        case 17:
+            return Import_ReadPipeHeader(job);
+        case 18:
+            return Import_ReadTrustRite(job);
+        case 19:
+            return Import_ReadTrustware98a(job);
+        case 20:
+            return Import_ReadTrustware98b(job);
+        case 21:
+            return Import_ReadUsBank(job);
+        case 22:
+            return Import_ReadUsTrust(job);
+        case 101:
+        case 102:
+            return Import_ReadGems(job, code == 102);
+        case 104:
+            return Import_ReadOnesource(job);
         default:
             break;
     }

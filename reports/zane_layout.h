@@ -6,6 +6,8 @@
 // Failures return -2 with the message stored (Status_SetMessage).
 #pragma once
 
+#include <memory>
+
 #include "foundation/pref.h"
 #include "foundation/status.h"
 
@@ -41,3 +43,21 @@ const char* Zane_GetValue(const ZaneConfig* config, const char* section, const c
 
 // Frees every text of a list from Zane_GetFields and the list itself; null is accepted.
 void Zane_FreeList(char** list);
+struct ZaneFieldsFree {
+    void operator()(char** list) const { Zane_FreeList(list); }
+};
+using ZaneFieldsPtr = std::unique_ptr<char*, ZaneFieldsFree>;
+
+// The layout beside an exchanged file, as the ONESOURCE export and import use it: the CONST
+// texts, the HEADER fields and the fields of one record section ("TRANS" or "OUTPUT").
+struct ZaneLayout {
+    char header[kZaneConstMax + 1] = "";
+    char footer[kZaneConstMax + 1] = "";
+    ZaneFieldsPtr header_fields;
+    ZaneFieldsPtr record_fields;
+};
+
+// Loads the layout file "ZANEQMK.CFG" of the exchanged file's folder (or the built-in layout)
+// into *layout. The errors of Zane_LoadConfig, Zane_GetConst and Zane_GetFields.
+[[nodiscard]] StatusCode Zane_LoadLayout(const char* exchanged_path, const char* record_section,
+                                         ZaneLayout* layout);
