@@ -29,8 +29,8 @@
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_extract.h"
-#include "valuation/tv_options.h"
 #include "valuation/tv_form_grid.h"
+#include "valuation/tv_options.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -499,6 +499,16 @@ void CTvViewform::RefreshGrid() {
     if (!grid_) return;
     grid_->UpdateRows();
     grid_->RefreshAll();
+}
+
+void CTvViewform::AddIdentifier(const char* identifier) {
+    if (CTvGrid* grid = grid_ ? grid_->LotGrid() : nullptr; grid && identifier)
+        grid->AddIdentifier(identifier);
+}
+
+void CTvViewform::ReleaseIdentifier(const char* identifier) {
+    if (CTvGrid* grid = grid_ ? grid_->LotGrid() : nullptr; grid && identifier)
+        grid->ReleaseIdentifier(identifier);
 }
 
 void CTvViewform::ClearDefaultBasisDate() {
