@@ -241,10 +241,12 @@ void CTvDoc::OnMerge() {
         box.Error("%s.", Status_GetText(status));
         return;
     }
+    // The records first, so the refreshed rows show the merged lots' names and statuses.
+    const int copied = Merge_Securities(current, merging.get());
     SetModifiedFlag();
     Form().RefreshGrid();
     UpdateAllViews(nullptr);
-    if (Merge_Securities(current, merging.get()) < 0 || status != kStatusOk) {
+    if (copied < 0 || status != kStatusOk) {
         CInteraction box;
         box.Error("%s", Status_GetText(kStatusNoMemory));
     }

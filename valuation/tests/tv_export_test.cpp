@@ -15,6 +15,7 @@
 #include "foundation/framework_settings.h"
 #include "foundation/list.h"
 #include "foundation/path_files.h"
+#include "foundation/qsip.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/resources.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
+#include "valuation/tests/viewform_host.h"
 
 namespace {
 
@@ -39,6 +41,29 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// A portfolio file in the folder: lots numbered 1, 2, ... per identifier.
+std::string WritePortfolio(const std::string& dir, const std::string& name, const char* date,
+                           const std::vector<std::string>& identifiers, const char* shares = "7") {
+    Portfolio* raw = nullptr;
+    EXPECT_EQ(Port_Create(&raw), kStatusOk);
+    PortfolioPtr p(raw);
+    Str_Copy(p->name, name.c_str(), sizeof p->name);
+    p->date = Date_Parse(date, kDateYyyyMmDdAny);
+    int number = 0;
+    for (const std::string& identifier : identifiers) {
+        PortLot* lot = nullptr;
+        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = ++number;
+        Str_Copy(lot->identifier, identifier.c_str(), sizeof lot->identifier);
+        Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
+        EXPECT_EQ(Port_AddLot(p.get(), lot), kStatusOk);
+    }
+    const std::string path = dir + "/" + name + ".qmk";
+    Str_Copy(p->path, path.c_str(), sizeof p->path);
+    EXPECT_EQ(Port_Save(p.get()), kStatusOk);
+    return path;
+}
+
 class TvExport : public TvTest {
 protected:
     void SetUp() override {
@@ -48,30 +73,6 @@ protected:
         ASSERT_EQ(Setting_SetExportPath(exports.c_str()), 1);
         ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
         ASSERT_EQ(Setting_SetString("Export", "Type", "Cusip/Shares"), 1);
-    }
-
-    // A portfolio file of its own beside the open one: lots numbered 1, 2, ... per identifier.
-    std::string WritePortfolio(const std::string& name, const char* date,
-                               const std::vector<std::string>& identifiers,
-                               const char* shares = "7") {
-        Portfolio* raw = nullptr;
-        EXPECT_EQ(Port_Create(&raw), kStatusOk);
-        PortfolioPtr p(raw);
-        Str_Copy(p->name, name.c_str(), sizeof p->name);
-        p->date = Date_Parse(date, kDateYyyyMmDdAny);
-        int number = 0;
-        for (const std::string& identifier : identifiers) {
-            PortLot* lot = nullptr;
-            EXPECT_EQ(Lot_Create(&lot), kStatusOk);
-            lot->number = ++number;
-            Str_Copy(lot->identifier, identifier.c_str(), sizeof lot->identifier);
-            Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-            EXPECT_EQ(Port_AddLot(p.get(), lot), kStatusOk);
-        }
-        const std::string path = dir + "/" + name + ".qmk";
-        Str_Copy(p->path, path.c_str(), sizeof p->path);
-        EXPECT_EQ(Port_Save(p.get()), kStatusOk);
-        return path;
     }
 
     // "number identifier shares" of the open portfolio's lots.
@@ -139,8 +140,8 @@ TEST_F(TvExport, TrustwareOfFourteenDigitsIsRefusedWithoutADialog) {
 
 TEST_F(TvExport, ExportFromFilesOfTwoFilesReportsBoth) {
     OpenPortfolio("Open One", "2024-03-05", kPortKindNormal, {"GE"});
-    const std::string first = WritePortfolio("First", "2024-01-02", {"IBM"});
-    const std::string second = WritePortfolio("Second", "2024-01-03", {"XOM", "MSFT"});
+    const std::string first = WritePortfolio(dir, "First", "2024-01-02", {"IBM"});
+    const std::string second = WritePortfolio(dir, "Second", "2024-01-03", {"XOM", "MSFT"});
     test::AnswerFileDialog({first, second});
     ExpectBox("2 portfolios have been exported.", IDCANCEL, "tv_export_files_two");
     ASSERT_TRUE(doc->OnCmdMsg(ID_EXPORT_FILES_FIRST, nullptr));
@@ -170,7 +171,7 @@ TEST_F(TvExport, ExportFromFilesOfTwoFilesReportsBoth) {
 
 TEST_F(TvExport, MergeWithRepeatedSkipAppendsOnlyTheNewLots) {
     OpenPortfolio("Current", "2024-03-05", kPortKindNormal, {"IBM", "MSFT"});
-    const std::string other = WritePortfolio("Other", "2024-03-05", {"IBM", "XOM", "MSFT"});
+    const std::string other = WritePortfolio(dir, "Other", "2024-03-05", {"IBM", "XOM", "MSFT"});
     test::AnswerFileDialog({other});
     ExpectBox(
         "Security \"IBM\" is present in both portfolios.\r\rDo you want the merging lot to "
@@ -191,7 +192,7 @@ TEST_F(TvExport, MergeWithRepeatedSkipAppendsOnlyTheNewLots) {
 
 TEST_F(TvExport, MergePastThePortfolioMaximumIsRefusedAndChangesNothing) {
     OpenPortfolio("Current", "2024-03-05", kPortKindNormal, {"IBM", "MSFT"});
-    const std::string other = WritePortfolio("Other", "2024-03-05", {"XOM", "GE"});
+    const std::string other = WritePortfolio(dir, "Other", "2024-03-05", {"XOM", "GE"});
     ASSERT_EQ(Setting_SetString("Input", "Portfolio Maximum", "3"), 1);
     test::AnswerFileDialog({other});
     ExpectBox("higher than the Portfolio Maximum of 3", IDCANCEL, "tv_merge_maximum");
@@ -203,7 +204,7 @@ TEST_F(TvExport, MergePastThePortfolioMaximumIsRefusedAndChangesNothing) {
 
 TEST_F(TvExport, MergeOfAnotherDateOfDeathAsksAndNoChangesNothing) {
     OpenPortfolio("Current", "2024-03-05", kPortKindNormal, {"IBM"});
-    const std::string other = WritePortfolio("Other", "2024-04-01", {"XOM"});
+    const std::string other = WritePortfolio(dir, "Other", "2024-04-01", {"XOM"});
     test::AnswerFileDialog({other});
     ExpectBox(
         "The portfolios do not have the same Date of Death. Do you want to continue the "
@@ -218,6 +219,41 @@ TEST_F(TvExport, MergeOfAnotherDateOfDeathAsksAndNoChangesNothing) {
     ExpectBox("from either portfoilo.", IDCANCEL, "tv_merge_advice");
     ASSERT_TRUE(doc->OnCmdMsg(ID_MERGE, nullptr));
     EXPECT_EQ(Lots(), (std::vector<std::string>{"1 IBM 100", "2 XOM 7"}));
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+// The same merges on the form's own grid: its count of lots per identifier (the duplicate
+// marks) follows appended and replacing lots.
+class TvMergeGrid : public ViewformTest {};
+
+TEST_F(TvMergeGrid, AppendCountsTheIdentifierAgainAndReplaceReleasesTheOldOne) {
+    ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
+    OpenPortfolio("Current", "2024-03-05", kPortKindNormal, {"IBM", "AAPL"});
+    QsipPtr record = Qsip_Make();
+    Str_Copy(record->identifier, "AAPL", sizeof record->identifier);
+    Str_Copy(record->cusip, "037833100", sizeof record->cusip);
+    ASSERT_EQ(List_Append(P()->securities, record.release()), 1);
+    const std::string first = WritePortfolio(dir, "First", "2024-03-05", {"IBM", "XOM"});
+    const std::string second = WritePortfolio(dir, "Second", "2024-03-05", {"037833100"}, "9");
+    RunWithGrid([&](CTvViewform&, TvGridOnForm& grid) {
+        const IdentifierCountTable& counts = grid.Grid().Model().Counts();
+        EXPECT_EQ(counts.Get("IBM"), 1);
+        test::AnswerFileDialog({first});
+        ExpectBox("Security \"IBM\" is present in both portfolios.", IDCANCEL,
+                  "tv_merge_grid_append");
+        ASSERT_TRUE(doc->OnCmdMsg(ID_MERGE, nullptr));
+        EXPECT_EQ(counts.Get("IBM"), 2);
+        EXPECT_EQ(counts.Get("XOM"), 1);
+        EXPECT_EQ(grid.Grid().GetCellText(0, 2), "IBM");
+        EXPECT_EQ(grid.Grid().GetCellText(0, 3), "XOM");
+
+        test::AnswerFileDialog({second});
+        ExpectBox("Security \"AAPL / 037833100\"", IDOK, "tv_merge_grid_replace");
+        ASSERT_TRUE(doc->OnCmdMsg(ID_MERGE, nullptr));
+        EXPECT_EQ(counts.Get("AAPL"), 0);
+        EXPECT_EQ(counts.Get("037833100"), 1);
+        EXPECT_EQ(grid.Grid().GetCellText(0, 1), "037833100");
+    });
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
