@@ -29,6 +29,9 @@ public:
     virtual void ClearDefaultBasisDate() = 0;
     // Sets the form's date field from the portfolio's date of death.
     virtual void SetDateFromPortfolio() = 0;
+    // The grid's count of lots per identifier (its duplicate marks): one lot more or fewer.
+    virtual void AddIdentifier(const char* identifier) {}
+    virtual void ReleaseIdentifier(const char* identifier) {}
     // Before the document closes: keeps the Extra history and frees the view's tool windows.
     virtual void CloseTools() = 0;
 

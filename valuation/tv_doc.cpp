@@ -64,6 +64,7 @@ CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
     OnCommand(ID_SORT_CUSIP, [this] { SortLots(LotSortKey::kCusip); });
     OnCommand(ID_SORT_NAME, [this] { SortLots(LotSortKey::kName); });
     OnCommand(ID_SORT_TYPE, [this] { SortLots(LotSortKey::kType); });
+    RegisterExchangeCommands();
 }
 
 CTvDoc::~CTvDoc() = default;

@@ -31,6 +31,11 @@ inline constexpr int ID_SORT_IDENTIFIER = 1511;
 inline constexpr int ID_SORT_CUSIP = 1512;
 inline constexpr int ID_SORT_NAME = 1513;
 inline constexpr int ID_SORT_TYPE = 1514;
+inline constexpr int ID_EXPORT_FIRST = 1001;  // 1001-1006: report types 0 to 5
+inline constexpr int ID_EXPORT_LAST = 1006;
+inline constexpr int ID_EXPORT_FILES_FIRST = 1011;  // 1011-1016: report types 0 to 5
+inline constexpr int ID_EXPORT_FILES_LAST = 1016;
+inline constexpr int ID_MERGE = 1020;
 
 class CTvDoc : public CValuationDoc {
 public:
@@ -75,6 +80,20 @@ public:
     // The sort commands' work: asks, sorts under "Sorting...", refreshes.
     void SortLots(LotSortKey key);
 
+    // Export (tv_doc_export.cpp): writes the open portfolio as the export type of the settings
+    // to a file the user chooses (Trustware 11: the proposed file); Training portfolios are
+    // refused.
+    void ExportPortfolio(ReportType type);
+    // Export from Files: exports each portfolio file the user chooses; the first failure stops.
+    void ExportFromFiles(ReportType type);
+    // The export type, its extension and the proposed output path of the portfolio. 0, or -2
+    // with a stored message.
+    [[nodiscard]] StatusCode BuildExportPath(Portfolio* portfolio, ReportType type,
+                                             std::string* path, std::string* extension,
+                                             int* export_type);
+    // Merge: takes the lots and security records of a portfolio file the user chooses.
+    void OnMerge();
+
 protected:
     // The main frame, for the Message Center refresh; null without one.
     CFrame* MainFrame() const;
@@ -84,6 +103,7 @@ private:
     void OnResearch(ReportType type);
     void OnReport(int id);
     void OnReportList(const int* types, bool research);
+    void RegisterExchangeCommands();
     // The preview's Excel command: the document whose preview runs, and its job.
     static int ExcelAdapter(List* pages, const char* path, int data);
 

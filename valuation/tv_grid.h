@@ -75,6 +75,9 @@ public:
     void SetupRows(int count);
 
     void CheckLot(PortLot* lot) { model_->CheckLot(lot); }
+    // The count of lots per identifier behind the duplicate marks: one lot more or fewer.
+    void AddIdentifier(const char* identifier) { model_->Counts().Add(identifier); }
+    void ReleaseIdentifier(const char* identifier) { model_->Counts().Release(identifier); }
     void UpdateRows() { model_->UpdateRows(); }
     void UpdateLotRow(int row) { model_->UpdateLotRow(row); }
     void SummarizeLots() { model_->SummarizeLots(); }

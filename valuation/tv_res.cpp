@@ -47,6 +47,7 @@ MenuTemplate BuildMenu(const TvResProfile& profile) {
            {plat::ID_FILE_SAVE, "&Save\tCtrl+S"},
            {plat::ID_FILE_SAVE_AS, "Save &As..."},
            {kSep, ""},
+           {ID_MERGE, "&Merge..."},
            {0,
             "&Import",
             0,

@@ -506,6 +506,16 @@ void CTvViewform::RefreshGrid() {
     grid_->RefreshAll();
 }
 
+void CTvViewform::AddIdentifier(const char* identifier) {
+    if (CTvGrid* grid = grid_ ? grid_->LotGrid() : nullptr; grid && identifier)
+        grid->AddIdentifier(identifier);
+}
+
+void CTvViewform::ReleaseIdentifier(const char* identifier) {
+    if (CTvGrid* grid = grid_ ? grid_->LotGrid() : nullptr; grid && identifier)
+        grid->ReleaseIdentifier(identifier);
+}
+
 void CTvViewform::ClearDefaultBasisDate() {
     if (grid_) grid_->ClearDefaultBasisDate();
 }

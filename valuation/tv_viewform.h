@@ -72,6 +72,8 @@ public:
     void SetLookupActive(bool active) override;
     void StopLookup() override;
     void RefreshGrid() override;
+    void AddIdentifier(const char* identifier) override;
+    void ReleaseIdentifier(const char* identifier) override;
     // Extract from File: a document's holdings into the grid at its current row (path empty:
     // the file dialog asks).
     void ExtractLotsFromFile(const std::string& path);
