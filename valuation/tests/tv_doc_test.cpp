@@ -244,6 +244,45 @@ TEST_F(TvDoc, ChooserShowsTheChosenStoredReport) {
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 
+// The gift and cost-basis choosers refuse by their rows of the one refusal table.
+TEST_F(TvDoc, VariantChoosersRefuseTheirSiblingsReports) {
+    OpenPortfolio("Stored", "2024-03-05", kPortKindNormal, {"IBM"});
+    const DateSerial death = P()->date;
+    ASSERT_EQ(History_Add(kReportGift, death, 0, death + 5, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeathClose, death, 0, death + 6, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportAlternate, death, death + 30, death + 40, P()), kStatusOk);
+    const auto choose_first = [] {
+        plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+            EXPECT_EQ(ctx.caption, "Report List");
+            ctx.item(kSelectList).select(0);
+            ctx.item(IDOK).click();
+        });
+    };
+    const int gift_type[] = {5, -1};
+    const int close_type[] = {6, -1};
+    const int alternate_type[] = {1, -1};
+
+    choose_first();
+    ExpectBox("The selected report was produced with Brismel, another product of QMK Systems.",
+              IDCANCEL, "cost_sibling_report");
+    EXPECT_EQ(doc->ChooseReportCost(P(), gift_type), kStatusUserAbort);
+    EXPECT_TRUE(form.reports.empty());
+
+    choose_first();
+    EXPECT_EQ(doc->ChooseReportCost(P(), close_type), kStatusOk);
+    EXPECT_EQ(form.reports.size(), 1u) << "the Date of Death with Close report is shown";
+
+    choose_first();
+    ExpectBox("The selected report was produced with Tolvane, another product of QMK Systems.",
+              IDCANCEL, "gift_sibling_report");
+    EXPECT_EQ(doc->ChooseReportGift(P(), alternate_type), kStatusUserAbort);
+
+    choose_first();
+    EXPECT_EQ(doc->ChooseReportGift(P(), gift_type), kStatusOk);
+    EXPECT_EQ(form.reports.size(), 2u) << "the gift program opens its own report";
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
 void AddRecord(Portfolio* portfolio, const char* identifier, const char* cusip) {
     Qsip* record = nullptr;
     ASSERT_EQ(Qsip_New(&record), kStatusOk);
