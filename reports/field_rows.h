@@ -60,8 +60,8 @@ using FieldRowPtr = std::unique_ptr<FieldRow, FieldRowFree>;
 struct FieldRowCursor {
     int lot_index = 0;
     int sub_index = 0;
-    double value_sum = 0;        // the current lot's value on the Alternate Date
-    double accrual_sum = 0;      // the current lot's accruals on the Alternate Date
+    double value_sum = 0;    // the current lot's value on the Alternate Date
+    double accrual_sum = 0;  // the current lot's accruals on the Alternate Date
 };
 
 // What a walk asks for.

@@ -29,11 +29,9 @@ inline constexpr StatusCode kReportNeedsConfirmation = -500;
                                         DateSerial date2, Portfolio* portfolio, int confirmed);
 // Report_Prepare with the gift and the cost-basis program's date rule.
 [[nodiscard]] StatusCode Report_PrepareGift(QueryJob* job, ReportType type, DateSerial date1,
-                                            DateSerial date2, Portfolio* portfolio,
-                                            int confirmed);
+                                            DateSerial date2, Portfolio* portfolio, int confirmed);
 [[nodiscard]] StatusCode Report_PrepareCost(QueryJob* job, ReportType type, DateSerial date1,
-                                            DateSerial date2, Portfolio* portfolio,
-                                            int confirmed);
+                                            DateSerial date2, Portfolio* portfolio, int confirmed);
 
 // The two dates a report type uses, by the running program's date rule. 0; -202 for a null
 // argument.
@@ -49,9 +47,9 @@ inline constexpr StatusCode kReportNeedsConfirmation = -500;
                                                ReportType type, Portfolio* portfolio);
 // The gift program's rule: type 3 the date of gift twice (the program keeps no appraisal
 // date); every other type the estate rule.
-[[nodiscard]] StatusCode Report_GetDatesGift(DateSerial* date1, DateSerial* date2,
-                                             ReportType type, Portfolio* portfolio);
+[[nodiscard]] StatusCode Report_GetDatesGift(DateSerial* date1, DateSerial* date2, ReportType type,
+                                             Portfolio* portfolio);
 // The cost-basis program's rule: type 3 the portfolio's date and 0, so an Appraisal Date run is
 // refused for its missing appraisal date; every other type the estate rule.
-[[nodiscard]] StatusCode Report_GetDatesCost(DateSerial* date1, DateSerial* date2,
-                                             ReportType type, Portfolio* portfolio);
+[[nodiscard]] StatusCode Report_GetDatesCost(DateSerial* date1, DateSerial* date2, ReportType type,
+                                             Portfolio* portfolio);

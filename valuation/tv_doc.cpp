@@ -58,8 +58,7 @@ CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
     OnCommand(ID_RESEARCH_ALTERNATE, [this] { OnResearch(kReportResearchAlternate); });
     OnCommand(ID_RESEARCH_LIST, [this] { OnReportList(kResearchTypes, true); });
     OnCommandRange(ID_EVALUATE_FIRST, ID_EVALUATE_LAST, [this](int id) { OnEvaluate(id); });
-    OnCommand(ID_REPORT_LIST,
-              [this] { OnReportList(Report_ListTypes(Appl_GetKind()), false); });
+    OnCommand(ID_REPORT_LIST, [this] { OnReportList(Report_ListTypes(Appl_GetKind()), false); });
     OnCommandRange(ID_REPORT_FIRST, ID_REPORT_LAST, [this](int id) { OnReport(id); });
     OnCommand(ID_SORT_IDENTIFIER, [this] { SortLots(LotSortKey::kIdentifier); });
     OnCommand(ID_SORT_CUSIP, [this] { SortLots(LotSortKey::kCusip); });

@@ -506,8 +506,8 @@ TEST(FieldRowGift, BasisValueIsTheWholeTextOrZero) {
         const char* text;
         double value;
     } rows[] = {
-        {"1500", 1500},  {"1500.50", 1500.5}, {"-2.5", -2.5}, {"", 0},    {"1,500", 0},
-        {"abc", 0},      {"12abc", 0},        {"nan", 0},     {"inf", 0}, {nullptr, 0},
+        {"1500", 1500}, {"1500.50", 1500.5}, {"-2.5", -2.5}, {"", 0},    {"1,500", 0},
+        {"abc", 0},     {"12abc", 0},        {"nan", 0},     {"inf", 0}, {nullptr, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Field_LotBasisValue(row.text), row.value) << (row.text ? row.text : "null");
@@ -519,9 +519,14 @@ TEST(FieldRowGift, XlsxFlagOfExactlyTheWorkbookNames) {
         const char* name;
         int flag;
     } rows[] = {
-        {"Excel (XLSX)", 1},  {"Excel (XLSX, Simple)", 1}, {"excel (xlsx)", 0},
-        {"Excel (XLSX) ", 0}, {"Excel", 0},                {"Default", 0},
-        {"", 0},              {nullptr, 0},
+        {"Excel (XLSX)", 1},
+        {"Excel (XLSX, Simple)", 1},
+        {"excel (xlsx)", 0},
+        {"Excel (XLSX) ", 0},
+        {"Excel", 0},
+        {"Default", 0},
+        {"", 0},
+        {nullptr, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Field_IsXlsxFormat(row.name), row.flag) << (row.name ? row.name : "null");

@@ -501,8 +501,8 @@ TEST_F(ReportGate, RunningProgramChoosesTheDateRule) {
     p->appraisal_date = Day(2024, 6, 14);
 
     ASSERT_EQ(Appl_SetIdentity(kApplGift, "Brismel Gift", "brismel32", "24.1.0", "24.1", "",
-                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr),
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
               kStatusOk);
     DateSerial d1 = 0;
     DateSerial d2 = 0;
@@ -514,8 +514,8 @@ TEST_F(ReportGate, RunningProgramChoosesTheDateRule) {
     EXPECT_EQ(gift.job.date2, Day(2024, 3, 15));
 
     ASSERT_EQ(Appl_SetIdentity(kApplBasis, "Quorrin Cost", "quorrin32", "24.1.0", "24.1", "",
-                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr),
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
               kStatusOk);
     Job cost;
     EXPECT_EQ(Report_Prepare(cost.get(), kReportAppraisal, 0, 0, p.get(), 0), kStatusAppError);
@@ -526,8 +526,7 @@ TEST_F(ReportGate, RunningProgramChoosesTheDateRule) {
 
     // The named entries whatever program runs.
     Job named_gift;
-    EXPECT_EQ(Report_PrepareGift(named_gift.get(), kReportAppraisal, 0, 0, p.get(), 0),
-              kStatusOk)
+    EXPECT_EQ(Report_PrepareGift(named_gift.get(), kReportAppraisal, 0, 0, p.get(), 0), kStatusOk)
         << Message();
     Job named_cost;
     EXPECT_EQ(Report_PrepareCost(named_cost.get(), kReportAppraisal, 0, 0, p.get(), 0),

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <QLabel>
+
 #include "engine/lots.h"
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
@@ -15,6 +17,7 @@
 #include "framework/framework_res.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/text.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_frame.h"
@@ -251,6 +254,7 @@ TEST_F(TvDoc, VariantChoosersRefuseTheirSiblingsReports) {
     ASSERT_EQ(History_Add(kReportGift, death, 0, death + 5, P()), kStatusOk);
     ASSERT_EQ(History_Add(kReportDeathClose, death, 0, death + 6, P()), kStatusOk);
     ASSERT_EQ(History_Add(kReportAlternate, death, death + 30, death + 40, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportBasis, death, 0, death + 7, P()), kStatusOk);
     const auto choose_first = [] {
         plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
             EXPECT_EQ(ctx.caption, "Report List");
@@ -261,6 +265,7 @@ TEST_F(TvDoc, VariantChoosersRefuseTheirSiblingsReports) {
     const int gift_type[] = {5, -1};
     const int close_type[] = {6, -1};
     const int alternate_type[] = {1, -1};
+    const int basis_type[] = {4, -1};
 
     choose_first();
     ExpectBox("The selected report was produced with Brismel, another product of QMK Systems.",
@@ -269,8 +274,18 @@ TEST_F(TvDoc, VariantChoosersRefuseTheirSiblingsReports) {
     EXPECT_TRUE(form.reports.empty());
 
     choose_first();
+    EXPECT_EQ(doc->ChooseReportCost(P(), basis_type), kStatusOk);
+    EXPECT_EQ(form.reports.size(), 1u) << "the cost program opens its own report";
+
+    // Date of Death with Close is handed on to the report (whose page builder makes no pages
+    // of that type): whatever it says, it is not the refusal.
+    choose_first();
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        for (QLabel* label : ctx.window->findChildren<QLabel*>())
+            EXPECT_EQ(plat::Ansi(label->text()).find("produced with"), std::string::npos);
+        ctx.item(IDCANCEL).click();
+    });
     EXPECT_EQ(doc->ChooseReportCost(P(), close_type), kStatusOk);
-    EXPECT_EQ(form.reports.size(), 1u) << "the Date of Death with Close report is shown";
 
     choose_first();
     ExpectBox("The selected report was produced with Tolvane, another product of QMK Systems.",
