@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/builtin_layouts.h"
 #include "engine/portfolio.h"
 #include "engine/query_job.h"
 #include "engine/tests/engine_fixture.h"
@@ -265,11 +266,13 @@ TEST_F(ExportXlsx, GiftLotBasisNotedInTheWorkbookNotInThePrintedReport) {
     job.report_type = kReportGift;
     job.portfolio = port_.get();
     ASSERT_EQ(Report_GetDates(&job.date1, &job.date2, kReportGift, port_.get()), kStatusOk);
+    ASSERT_EQ(Layouts_InstallDefaults(LayoutSet::kBasic), kStatusOk);
     List* pages = nullptr;
-    ASSERT_EQ(Report_Generate(&pages, &job), kStatusOk) << Status_GetText(kStatusAppError);
+    const StatusCode built = Report_Generate(&pages, &job);
     std::string text;
-    (void)Report_WriteText(pages, &text, 0);
+    if (built == kStatusOk) (void)Report_WriteText(pages, &text, 0);
     Report_FreePages(&pages);
+    ASSERT_EQ(built, kStatusOk) << Status_GetText(kStatusAppError);
     EXPECT_NE(text.find("INTL BUSINESS MACHINES"), std::string::npos) << text;
     EXPECT_EQ(text.find("Lot basis"), std::string::npos) << text;
 
