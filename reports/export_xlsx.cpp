@@ -157,9 +157,10 @@ std::string Date(DateSerial date) {
     return Date_Format(date, kDateMmDdYyyy);
 }
 
-// The lot's basis value as the gift program keeps it (a number text).
+// The lot's basis value as the gift program keeps it (a number text); the row builder's
+// reading, so the column and the basis note agree.
 double BasisValue(const PortLot& lot) {
-    return std::strtod(lot.gift_basis, nullptr);
+    return Field_LotBasisValue(lot.gift_basis);
 }
 
 bool HasBasisColumns(Portfolio* p, ReportType type) {

@@ -1,6 +1,10 @@
 #include "reports/field_rows.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/lot_values.h"
@@ -10,7 +14,9 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
+#include "reports/exchange_types.h"
 #include "reports/field_fill.h"
+#include "reports/report_gate.h"
 
 namespace {
 
@@ -19,8 +25,34 @@ constexpr FieldRowRules kRowRules[] = {
      .basis_value = -1,
      .basis_note = 1,
      .basis_as_of = 0,
-     .payment = kGiftAccrualInclude},
+     .payment = kGiftAccrualInclude,
+     .lot_basis = false,
+     .lot_basis_date = false,
+     .lot_payment = false,
+     .dates = Report_GetDatesEstate},
+    {.kind = kApplGift,
+     .basis_value = -1,
+     .basis_note = 1,
+     .basis_as_of = 0,
+     .payment = kGiftAccrualInclude,
+     .lot_basis = true,
+     .lot_basis_date = true,
+     .lot_payment = true,
+     .dates = Report_GetDatesGift},
+    {.kind = kApplBasis,
+     .basis_value = -1,
+     .basis_note = 1,
+     .basis_as_of = 0,
+     .payment = kGiftAccrualInclude,
+     .lot_basis = false,
+     .lot_basis_date = true,
+     .lot_payment = false,
+     .dates = Report_GetDatesCost},
 };
+
+// The export codes of the workbook formats; their names are the XLSX flag's.
+constexpr int kExportXlsx = 4;
+constexpr int kExportXlsxSimple = 5;
 
 constexpr int kIdentifierMatch = 8;  // an action holds the lot's security when these agree
 constexpr double kNudge = 1e-10;
@@ -99,9 +131,15 @@ double RowAccrual(const FieldRow* row) {
     return row->context ? row->context->accrual : 0;
 }
 
-// Types 0, 5 and 6: one row per lot.
+// Types 0, 5 and 6: one row per lot. What the program's entry names comes from the lot.
 void DeathRow(Build& b) {
     LotValueArgs a = BaseArgs(b);
+    if (b.rules.lot_basis) {
+        a.basis_value = Field_LotBasisValue(b.lot->gift_basis);
+        a.basis_note = Field_IsXlsxFormat(b.request.format_name);
+    }
+    if (b.rules.lot_basis_date) a.basis_as_of = b.lot->basis_date;
+    if (b.rules.lot_payment) a.payment = b.lot->gift_accrual;
     a.date = b.request.date1;
     a.has_shares = true;
     a.shares = DeathShares(b.lot);
@@ -354,13 +392,28 @@ StatusCode Field_FreeRow(FieldRow** row) {
     return kStatusOk;
 }
 
-StatusCode Field_NextRow(FieldRow** out, const FieldRowRequest& request, Portfolio* p,
-                         FieldRowCursor* cursor, int* lot_number) {
+int Field_IsXlsxFormat(const char* format_name) {
+    if (format_name == nullptr) return 0;
+    return std::strcmp(format_name, Export_GetTypeName(kExportXlsx)) == 0 ||
+           std::strcmp(format_name, Export_GetTypeName(kExportXlsxSimple)) == 0;
+}
+
+double Field_LotBasisValue(const char* text) {
+    if (text == nullptr || text[0] == '\0') return 0;
+    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    char* end = nullptr;
+    const double value = strtod_l(text, &end, c_locale);
+    return end != text && *end == '\0' && std::isfinite(value) ? value : 0;
+}
+
+namespace {
+
+StatusCode NextRowWith(const FieldRowRules& rules, FieldRow** out, const FieldRowRequest& request,
+                       Portfolio* p, FieldRowCursor* cursor, int* lot_number) {
     if (out == nullptr || p == nullptr || cursor == nullptr) return kStatusBadArgument;
     if (request.type < kReportDeath || request.type > kReportDeathClose) {
         return kStatusBadArgument;
     }
-    const FieldRowRules& rules = FieldRow_Rules(Appl_GetKind());
     for (;;) {
         PortLot* lot = LotAt(p, cursor);
         if (lot == nullptr) return kStatusBadArgument;
@@ -397,4 +450,21 @@ StatusCode Field_NextRow(FieldRow** out, const FieldRowRequest& request, Portfol
             return kStatusOk;
         }
     }
+}
+
+}  // namespace
+
+StatusCode Field_NextRow(FieldRow** out, const FieldRowRequest& request, Portfolio* p,
+                         FieldRowCursor* cursor, int* lot_number) {
+    return NextRowWith(FieldRow_Rules(Appl_GetKind()), out, request, p, cursor, lot_number);
+}
+
+StatusCode Field_NextRowGift(FieldRow** out, const FieldRowRequest& request, Portfolio* p,
+                             FieldRowCursor* cursor, int* lot_number) {
+    return NextRowWith(FieldRow_Rules(kApplGift), out, request, p, cursor, lot_number);
+}
+
+StatusCode Field_NextRowCost(FieldRow** out, const FieldRowRequest& request, Portfolio* p,
+                             FieldRowCursor* cursor, int* lot_number) {
+    return NextRowWith(FieldRow_Rules(kApplBasis), out, request, p, cursor, lot_number);
 }

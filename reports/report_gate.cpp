@@ -23,6 +23,7 @@
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "reports/field_rows.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -219,8 +220,8 @@ StatusCode CreateBill(QueryJob* job, ReportType type, const std::string& title,
 
 }  // namespace
 
-StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
-                           Portfolio* portfolio) {
+StatusCode Report_GetDatesEstate(DateSerial* date1, DateSerial* date2, ReportType type,
+                                 Portfolio* portfolio) {
     if (date1 == nullptr || date2 == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const DateSerial death = portfolio->date;
     *date1 = 0;
@@ -260,15 +261,40 @@ StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type
     return kStatusOk;
 }
 
-StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
-                          Portfolio* portfolio, int confirmed) {
+StatusCode Report_GetDatesGift(DateSerial* date1, DateSerial* date2, ReportType type,
+                               Portfolio* portfolio) {
+    if (type != kReportAppraisal || date1 == nullptr || date2 == nullptr || portfolio == nullptr)
+        return Report_GetDatesEstate(date1, date2, type, portfolio);
+    *date1 = portfolio->date;
+    *date2 = portfolio->date;
+    return kStatusOk;
+}
+
+StatusCode Report_GetDatesCost(DateSerial* date1, DateSerial* date2, ReportType type,
+                               Portfolio* portfolio) {
+    if (type != kReportAppraisal || date1 == nullptr || date2 == nullptr || portfolio == nullptr)
+        return Report_GetDatesEstate(date1, date2, type, portfolio);
+    *date1 = portfolio->date;
+    *date2 = 0;
+    return kStatusOk;
+}
+
+StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
+                           Portfolio* portfolio) {
+    return FieldRow_Rules(Appl_GetKind()).dates(date1, date2, type, portfolio);
+}
+
+namespace {
+
+StatusCode Gate(const FieldRowRules& rules, QueryJob* job, ReportType type, DateSerial date1,
+                DateSerial date2, Portfolio* portfolio, int confirmed) {
     if (job == nullptr || portfolio == nullptr) return kStatusBadArgument;
     const std::time_t now = Clock_Now();
     job->report_type = static_cast<std::uint32_t>(type);
     job->portfolio = portfolio;
     const std::string title = Report_GetTitle(type);
 
-    if (date1 == 0) (void)Report_GetDates(&date1, &date2, type, portfolio);
+    if (date1 == 0) (void)rules.dates(&date1, &date2, type, portfolio);
     job->date1 = date1;
     job->date2 = date2;
 
@@ -334,4 +360,21 @@ StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1, Date
     std::snprintf(job->pass_through, sizeof job->pass_through, "%s", pass_through.c_str());
 
     return CreateBill(job, type, title, portfolio);
+}
+
+}  // namespace
+
+StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
+                          Portfolio* portfolio, int confirmed) {
+    return Gate(FieldRow_Rules(Appl_GetKind()), job, type, date1, date2, portfolio, confirmed);
+}
+
+StatusCode Report_PrepareGift(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
+                              Portfolio* portfolio, int confirmed) {
+    return Gate(FieldRow_Rules(kApplGift), job, type, date1, date2, portfolio, confirmed);
+}
+
+StatusCode Report_PrepareCost(QueryJob* job, ReportType type, DateSerial date1, DateSerial date2,
+                              Portfolio* portfolio, int confirmed) {
+    return Gate(FieldRow_Rules(kApplBasis), job, type, date1, date2, portfolio, confirmed);
 }

@@ -19,19 +19,37 @@ struct Portfolio;
 inline constexpr StatusCode kReportNeedsConfirmation = -500;
 
 // Fills job (type, dates, portfolio, pass-through text, a new billing record owned by the job)
-// and tests the run. date1 0 derives both dates from the portfolio (Report_GetDates). 0 when
-// the run may start; -2 with the reason stored by Status_SetMessage; -500 (no message) for an
-// early Alternate Date run not yet confirmed (call again with confirmed non-zero); -203 (no
-// message) for a portfolio without a path; -202 for a null job or portfolio. A refusal leaves
-// the job partly filled and creates no billing record; the Cost Basis date derivation may
-// change the portfolio's date even then.
+// and tests the run. date1 0 derives both dates from the portfolio by the date rule of the
+// running program's entry (FieldRow_Rules of Appl_GetKind). 0 when the run may start; -2 with
+// the reason stored by Status_SetMessage; -500 (no message) for an early Alternate Date run not
+// yet confirmed (call again with confirmed non-zero); -203 (no message) for a portfolio without
+// a path; -202 for a null job or portfolio. A refusal leaves the job partly filled and creates
+// no billing record; the Cost Basis date derivation may change the portfolio's date even then.
 [[nodiscard]] StatusCode Report_Prepare(QueryJob* job, ReportType type, DateSerial date1,
                                         DateSerial date2, Portfolio* portfolio, int confirmed);
+// Report_Prepare with the gift and the cost-basis program's date rule.
+[[nodiscard]] StatusCode Report_PrepareGift(QueryJob* job, ReportType type, DateSerial date1,
+                                            DateSerial date2, Portfolio* portfolio, int confirmed);
+[[nodiscard]] StatusCode Report_PrepareCost(QueryJob* job, ReportType type, DateSerial date1,
+                                            DateSerial date2, Portfolio* portfolio, int confirmed);
 
-// The two dates a report type uses: 0, 5, 6 the date of death and 0; 1, 17 the date of death
-// and six months later; 2 and 3 the date of death and the distribution or appraisal date; 4
-// the portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date
-// mode: the portfolio changes); 16 the date of death twice; any other type 0 and 0. 0; -202
-// for a null argument.
+// The two dates a report type uses, by the running program's date rule. 0; -202 for a null
+// argument.
 [[nodiscard]] StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
                                          Portfolio* portfolio);
+
+// The estate program's rule: 0, 5, 6 the date of death and 0; 1, 17 the date of death and six
+// months later; 2 and 3 the date of death and the distribution or appraisal date; 4 the
+// portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date mode:
+// the portfolio changes); 16 the date of death twice; any other type 0 and 0. 0; -202 for a
+// null argument.
+[[nodiscard]] StatusCode Report_GetDatesEstate(DateSerial* date1, DateSerial* date2,
+                                               ReportType type, Portfolio* portfolio);
+// The gift program's rule: type 3 the date of gift twice (the program keeps no appraisal
+// date); every other type the estate rule.
+[[nodiscard]] StatusCode Report_GetDatesGift(DateSerial* date1, DateSerial* date2, ReportType type,
+                                             Portfolio* portfolio);
+// The cost-basis program's rule: type 3 the portfolio's date and 0, so an Appraisal Date run is
+// refused for its missing appraisal date; every other type the estate rule.
+[[nodiscard]] StatusCode Report_GetDatesCost(DateSerial* date1, DateSerial* date2, ReportType type,
+                                             Portfolio* portfolio);

@@ -21,6 +21,7 @@
 #include "reports/import_file.h"
 #include "reports/report_gate.h"
 #include "reports/runners.h"
+#include "reports/stored_reports.h"
 #include "valuation/core/default_name.h"
 #include "valuation/core/query_texts.h"
 #include "valuation/core/untouched.h"
@@ -48,7 +49,6 @@ private:
     CTvDoc* doc_;
 };
 
-constexpr int kEvaluationTypes[] = {0, 1, 2, 3, -1};
 constexpr int kResearchTypes[] = {16, 17, -1};
 
 }  // namespace
@@ -58,7 +58,7 @@ CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
     OnCommand(ID_RESEARCH_ALTERNATE, [this] { OnResearch(kReportResearchAlternate); });
     OnCommand(ID_RESEARCH_LIST, [this] { OnReportList(kResearchTypes, true); });
     OnCommandRange(ID_EVALUATE_FIRST, ID_EVALUATE_LAST, [this](int id) { OnEvaluate(id); });
-    OnCommand(ID_REPORT_LIST, [this] { OnReportList(kEvaluationTypes, false); });
+    OnCommand(ID_REPORT_LIST, [this] { OnReportList(Report_ListTypes(Appl_GetKind()), false); });
     OnCommandRange(ID_REPORT_FIRST, ID_REPORT_LAST, [this](int id) { OnReport(id); });
     OnCommand(ID_SORT_IDENTIFIER, [this] { SortLots(LotSortKey::kIdentifier); });
     OnCommand(ID_SORT_CUSIP, [this] { SortLots(LotSortKey::kCusip); });
@@ -221,6 +221,18 @@ void CTvDoc::OnReportList(const int* types, bool research) {
 }
 
 StatusCode CTvDoc::ChooseReport(Portfolio* portfolio, const int* types) {
+    return ChooseReportAs(Appl_GetKind(), portfolio, types);
+}
+
+StatusCode CTvDoc::ChooseReportGift(Portfolio* portfolio, const int* types) {
+    return ChooseReportAs(kApplGift, portfolio, types);
+}
+
+StatusCode CTvDoc::ChooseReportCost(Portfolio* portfolio, const int* types) {
+    return ChooseReportAs(kApplBasis, portfolio, types);
+}
+
+StatusCode CTvDoc::ChooseReportAs(int kind, Portfolio* portfolio, const int* types) {
     List* texts_raw = nullptr;
     if (History_ListReports(types, portfolio, &texts_raw) != kStatusOk) return kStatusNotFound;
     ListPtr texts(texts_raw);
@@ -234,12 +246,9 @@ StatusCode CTvDoc::ChooseReport(Portfolio* portfolio, const int* types) {
     if (History_FindNth(&found, types, index, portfolio) != kStatusOk) return kStatusNotFound;
     // A copy: a research run adds to the history the record lives in.
     const PortHistory record = *found;
-    if (record.type == kReportBasis || record.type == kReportGift) {
+    if (const char* sibling = Report_RefusedBy(kind, record.type)) {
         CInteraction box;
-        box.Error(
-            "The selected report was produced with %s, another product of %s.\r\rIf you "
-            "would like to view it, please use that program.",
-            Valuation_ProgramOfType(record.type), "QMK Systems");
+        box.Error(kStoredReportRefusal, sibling, kStoredReportCompany);
         return kStatusUserAbort;
     }
     if (IsResearch(static_cast<ReportType>(record.type))) {

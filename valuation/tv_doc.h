@@ -73,9 +73,13 @@ public:
     void RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, DateSerial date2);
     // Builds the job's report pages and previews them.
     void ShowReport(QueryJob* job);
-    // The stored-report chooser over the types (ended by -1): 0 when a report was shown or the
+    // The stored-report chooser over the types (ended by -1), refusing what the running
+    // program's row of the refusal table leaves to a sibling: 0 when a report was shown or the
     // user cancelled, -4 when the report belongs to a sibling program, -203 when none matches.
     [[nodiscard]] virtual StatusCode ChooseReport(Portfolio* portfolio, const int* types);
+    // The chooser with the gift and the cost-basis program's rows of the refusal table.
+    [[nodiscard]] StatusCode ChooseReportGift(Portfolio* portfolio, const int* types);
+    [[nodiscard]] StatusCode ChooseReportCost(Portfolio* portfolio, const int* types);
 
     // The sort commands' work: asks, sorts under "Sorting...", refreshes.
     void SortLots(LotSortKey key);
@@ -99,6 +103,7 @@ protected:
     CFrame* MainFrame() const;
 
 private:
+    StatusCode ChooseReportAs(int kind, Portfolio* portfolio, const int* types);
     void OnEvaluate(int id);
     void OnResearch(ReportType type);
     void OnReport(int id);

@@ -7,13 +7,18 @@
 
 #include <string>
 
+#include "engine/builtin_layouts.h"
 #include "engine/portfolio.h"
+#include "engine/query_job.h"
 #include "engine/tests/engine_fixture.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"
 #include "foundation/reftables.h"
+#include "foundation/report_write.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "reports/report_gate.h"
+#include "reports/report_pages.h"
 #include "reports/tests/xlsx_reader.h"
 #include "testsupport/clock_override.h"
 #include "testsupport/test_env.h"
@@ -239,6 +244,44 @@ TEST_F(ExportXlsx, SiblingProgramsSayPortfolioOf) {
     const Book book = Write(kReportGift, 0);
     EXPECT_NE(book.Find("Portfolio of: Fixture Estate"), "");
     EXPECT_EQ(book.Find("Estate of: Fixture Estate"), "");
+}
+
+// The gift program notes a lot's own basis in the workbook only: the printed report of the
+// same portfolio and dates leaves the note out.
+TEST_F(ExportXlsx, GiftLotBasisNotedInTheWorkbookNotInThePrintedReport) {
+    ASSERT_EQ(Appl_SetIdentity(kApplGift, "Brismel Gift", "Brismel", "9.2.0", "9.2", "", nullptr,
+                               "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              kStatusOk);
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Port_FindLot(port_.get(), 1, &lot), kStatusOk);
+    Str_Copy(lot->gift_basis, "1500", sizeof lot->gift_basis);
+    lot->basis_date = Day(2020, 5, 1);
+    const std::string note = "Lot basis: $1,500.00 as-of 05/01/2020";
+
+    const Book book = Write(kReportGift, 1);
+    EXPECT_NE(book.Find(note), "") << "the workbook notes the basis";
+
+    QueryJob job{};
+    job.report_type = kReportGift;
+    job.portfolio = port_.get();
+    ASSERT_EQ(Report_GetDates(&job.date1, &job.date2, kReportGift, port_.get()), kStatusOk);
+    ASSERT_EQ(Layouts_InstallDefaults(LayoutSet::kBasic), kStatusOk);
+    List* pages = nullptr;
+    const StatusCode built = Report_Generate(&pages, &job);
+    std::string text;
+    if (built == kStatusOk) (void)Report_WriteText(pages, &text, 0);
+    Report_FreePages(&pages);
+    ASSERT_EQ(built, kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_NE(text.find("INTL BUSINESS MACHINES"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Lot basis"), std::string::npos) << text;
+
+    // A basis text that is not wholly a number gives no basis and no note.
+    Str_Copy(lot->gift_basis, "1,500", sizeof lot->gift_basis);
+    const Book unread = Write(kReportGift, 1);
+    for (const auto& [ref, cell] : unread.cells) {
+        EXPECT_EQ(cell.text.find("Lot basis"), std::string::npos) << ref << ": " << cell.text;
+    }
 }
 
 TEST_F(ExportXlsx, RefusedReportTypesAndPaths) {

@@ -13,11 +13,14 @@
 #include "engine/lots.h"
 #include "engine/product_defaults.h"
 #include "engine/tests/record_helpers.h"
+#include "foundation/appl.h"
+#include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "reports/field_fill.h"
+#include "reports/report_gate.h"
 
 namespace {
 
@@ -468,7 +471,108 @@ TEST_F(FieldRows, EstateRulesAskForNoBasisAndIncludedPayments) {
     EXPECT_EQ(estate.basis_note, 1);
     EXPECT_EQ(estate.basis_as_of, 0);
     EXPECT_EQ(estate.payment, 1);
-    EXPECT_EQ(&FieldRow_Rules(3), &estate);  // until the gift program adds its entry
+    EXPECT_EQ(&FieldRow_Rules(kApplChanges), &estate);  // a kind without its own entry
+    EXPECT_FALSE(estate.lot_basis || estate.lot_basis_date || estate.lot_payment);
+    EXPECT_EQ(estate.dates, &Report_GetDatesEstate);
+}
+
+// The gift entry takes the basis, its date and the payment choice from the lot; the cost entry
+// only the basis date. Both keep the estate constants for every other row.
+TEST_F(FieldRows, VariantEntriesNameWhatComesFromTheLot) {
+    const struct Row {
+        int kind;
+        bool lot_basis;
+        bool lot_basis_date;
+        bool lot_payment;
+        ReportDatesRule dates;
+    } rows[] = {
+        {kApplGift, true, true, true, Report_GetDatesGift},
+        {kApplBasis, false, true, false, Report_GetDatesCost},
+    };
+    for (const Row& row : rows) {
+        const FieldRowRules& rules = FieldRow_Rules(row.kind);
+        EXPECT_EQ(rules.kind, row.kind);
+        EXPECT_EQ(rules.lot_basis, row.lot_basis) << row.kind;
+        EXPECT_EQ(rules.lot_basis_date, row.lot_basis_date) << row.kind;
+        EXPECT_EQ(rules.lot_payment, row.lot_payment) << row.kind;
+        EXPECT_EQ(rules.dates, row.dates) << row.kind;
+        EXPECT_EQ(rules.basis_value, -1) << row.kind;
+        EXPECT_EQ(rules.payment, 1) << row.kind;
+    }
+}
+
+TEST(FieldRowGift, BasisValueIsTheWholeTextOrZero) {
+    const struct Row {
+        const char* text;
+        double value;
+    } rows[] = {
+        {"1500", 1500}, {"1500.50", 1500.5}, {"-2.5", -2.5}, {"", 0},    {"1,500", 0},
+        {"abc", 0},     {"12abc", 0},        {"nan", 0},     {"inf", 0}, {nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Field_LotBasisValue(row.text), row.value) << (row.text ? row.text : "null");
+    }
+}
+
+TEST(FieldRowGift, XlsxFlagOfExactlyTheWorkbookNames) {
+    const struct Row {
+        const char* name;
+        int flag;
+    } rows[] = {
+        {"Excel (XLSX)", 1},
+        {"Excel (XLSX, Simple)", 1},
+        {"excel (xlsx)", 0},
+        {"Excel (XLSX) ", 0},
+        {"Excel", 0},
+        {"Default", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Field_IsXlsxFormat(row.name), row.flag) << (row.name ? row.name : "null");
+    }
+}
+
+// The same gift lot notes its basis in the workbook and not in the printed report; the cost
+// row carries the lot's basis date, the estate row none.
+TEST_F(FieldRows, GiftBasisNotedOnlyForTheWorkbook) {
+    Stock("AAA");
+    PortLot* lot = AddLot(1, "AAA", "10");
+    std::snprintf(lot->gift_basis, sizeof lot->gift_basis, "%s", "1500");
+    lot->basis_date = kDeath - 65;
+    const std::string note =
+        "Lot basis: $1,500.00 as-of " + std::string(Date_Format(kDeath - 65, kDateMmDdYyyy));
+    const auto has_note = [&](const CalcContext* c) {
+        for (const std::string& n : c->notes) {
+            if (n == note) return true;
+        }
+        return false;
+    };
+    const struct Row {
+        const char* name;
+        decltype(&Field_NextRow) next;
+        const char* format;
+        bool noted;
+        DateSerial basis_date;
+    } rows[] = {
+        {"gift workbook", Field_NextRowGift, "Excel (XLSX)", true, kDeath - 65},
+        {"gift simple workbook", Field_NextRowGift, "Excel (XLSX, Simple)", true, kDeath - 65},
+        {"gift report", Field_NextRowGift, nullptr, false, kDeath - 65},
+        {"cost workbook", Field_NextRowCost, "Excel (XLSX)", false, kDeath - 65},
+        {"estate workbook", Field_NextRow, "Excel (XLSX)", false, 0},
+    };
+    for (const Row& row : rows) {
+        FieldRowRequest request = Request(kReportGift);
+        request.format_name = row.format;
+        FieldRowCursor cursor;
+        FieldRow* raw = nullptr;
+        ASSERT_EQ(row.next(&raw, request, p_, &cursor, nullptr), kStatusOk) << row.name;
+        const FieldRowPtr r(raw);
+        ASSERT_TRUE(r->context) << row.name;
+        EXPECT_EQ(has_note(r->context.get()), row.noted) << row.name;
+        EXPECT_EQ(r->context->basis_date, row.basis_date) << row.name;
+        EXPECT_EQ(cursor.lot_index, 1) << row.name;
+    }
 }
 
 TEST(CurrencyNotes, StatesOfValuesAndAccruals) {

@@ -15,6 +15,7 @@
 #include "foundation/bill_record.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
+#include "reports/field_rows.h"
 #include "testsupport/clock_override.h"
 
 namespace {
@@ -455,6 +456,81 @@ TEST_F(ReportGate, GetDatesPerType) {
         EXPECT_EQ(engine_test::DayText(d1), engine_test::DayText(row.date1)) << row.type;
         EXPECT_EQ(engine_test::DayText(d2), engine_test::DayText(row.date2)) << row.type;
     }
+}
+
+// The variants change only the Appraisal Date: the gift program has no appraisal date and
+// values both dates at the date of gift; the cost-basis program leaves date 2 empty.
+TEST_F(ReportGate, VariantDateRulesOfTheAppraisalDate) {
+    Port p;
+    p->date = Day(2024, 3, 15);
+    p->appraisal_date = Day(2024, 6, 14);
+    const struct Row {
+        const char* name;
+        ReportDatesRule rule;
+        ReportType type;
+        DateSerial date1;
+        DateSerial date2;
+    } rows[] = {
+        {"gift appraisal", Report_GetDatesGift, kReportAppraisal, Day(2024, 3, 15),
+         Day(2024, 3, 15)},
+        {"gift date of gift", Report_GetDatesGift, kReportGift, Day(2024, 3, 15), 0},
+        {"gift alternate", Report_GetDatesGift, kReportAlternate, Day(2024, 3, 15),
+         Day(2024, 9, 15)},
+        {"cost appraisal", Report_GetDatesCost, kReportAppraisal, Day(2024, 3, 15), 0},
+        {"cost basis", Report_GetDatesCost, kReportBasis, Day(2024, 3, 15), 0},
+        {"estate appraisal", Report_GetDatesEstate, kReportAppraisal, Day(2024, 3, 15),
+         Day(2024, 6, 14)},
+    };
+    for (const Row& row : rows) {
+        DateSerial d1 = -1;
+        DateSerial d2 = -1;
+        EXPECT_EQ(row.rule(&d1, &d2, row.type, p.get()), kStatusOk) << row.name;
+        EXPECT_EQ(engine_test::DayText(d1), engine_test::DayText(row.date1)) << row.name;
+        EXPECT_EQ(engine_test::DayText(d2), engine_test::DayText(row.date2)) << row.name;
+    }
+    DateSerial d1 = 0;
+    EXPECT_EQ(Report_GetDatesGift(&d1, nullptr, kReportAppraisal, p.get()), kStatusBadArgument);
+    EXPECT_EQ(Report_GetDatesCost(&d1, nullptr, kReportAppraisal, p.get()), kStatusBadArgument);
+}
+
+// The gate and Report_GetDates take the date rule of the running program's entry.
+TEST_F(ReportGate, RunningProgramChoosesTheDateRule) {
+    qmk_test::ScopedClock clock(Utc(2024, 6, 17, 20));
+    Port p;
+    Fill(p, Day(2024, 3, 15), {"459200101"});
+    p->appraisal_date = Day(2024, 6, 14);
+
+    ASSERT_EQ(Appl_SetIdentity(kApplGift, "Brismel Gift", "brismel32", "24.1.0", "24.1", "",
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              kStatusOk);
+    DateSerial d1 = 0;
+    DateSerial d2 = 0;
+    ASSERT_EQ(Report_GetDates(&d1, &d2, kReportAppraisal, p.get()), kStatusOk);
+    EXPECT_EQ(d2, Day(2024, 3, 15));
+    Job gift;
+    ASSERT_EQ(Report_Prepare(gift.get(), kReportAppraisal, 0, 0, p.get(), 0), kStatusOk)
+        << Message();
+    EXPECT_EQ(gift.job.date2, Day(2024, 3, 15));
+
+    ASSERT_EQ(Appl_SetIdentity(kApplBasis, "Quorrin Cost", "quorrin32", "24.1.0", "24.1", "",
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              kStatusOk);
+    Job cost;
+    EXPECT_EQ(Report_Prepare(cost.get(), kReportAppraisal, 0, 0, p.get(), 0), kStatusAppError);
+    EXPECT_EQ(Message(),
+              "You must enter an Appraisal Date before you can generate Appraisal Date "
+              "Evaluation Reports!");
+    EXPECT_EQ(cost.job.bill, nullptr);
+
+    // The named entries whatever program runs.
+    Job named_gift;
+    EXPECT_EQ(Report_PrepareGift(named_gift.get(), kReportAppraisal, 0, 0, p.get(), 0), kStatusOk)
+        << Message();
+    Job named_cost;
+    EXPECT_EQ(Report_PrepareCost(named_cost.get(), kReportAppraisal, 0, 0, p.get(), 0),
+              kStatusAppError);
 }
 
 // Given dates are kept: only date 1 = 0 asks the gate to derive them.

@@ -16,9 +16,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "  value FILE [--product estate|gift|cost] [--type N] [--dates D1[,D2]]\n"
+    "  value FILE [--product estate|gift|cost] [--type N] [--dates D1[,D2]] [--format NAME]\n"
     "        LOT and TOTAL lines of report type N (the product's own, else 0); with a product\n"
-    "        also NOTE and INCOME lines; dates yyyy-mm-dd instead of the portfolio's\n";
+    "        also NOTE and INCOME lines; dates yyyy-mm-dd instead of the portfolio's; NAME\n"
+    "        the format name an export hands the row builder (\"Excel (XLSX)\")\n";
 
 struct Options {
     std::string file;
@@ -26,6 +27,8 @@ struct Options {
     long type = -1;
     DateSerial date1 = 0;
     DateSerial date2 = 0;
+    std::string format;
+    bool has_format = false;
 };
 
 // A day that does not exist (2024-02-30) is refused, not moved on to the next month.
@@ -67,6 +70,9 @@ bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
                 !ParseDate(value.substr(comma + 1), &o->date2, error)) {
                 return false;
             }
+        } else if (word == "--format") {
+            o->format = value;
+            o->has_format = true;
         } else {
             *error = kUsage;
             return false;
@@ -110,6 +116,7 @@ int ValueCommand(const QmkdevArgs& args) {
     QmkdevValueOptions options;
     options.notes = o.product != nullptr;
     options.date2 = o.date2;
+    if (o.has_format) options.format_name = o.format.c_str();
     const bool printed = Qmkdev_PrintValues(p, static_cast<ReportType>(type), &error, options);
     (void)Port_Destroy(&p);
     if (!printed) return Qmkdev_Fail(error);

@@ -8,20 +8,26 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 #include "reports/field_rows.h"
+#include "reports/report_gate.h"
 
 bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error,
                         const QmkdevValueOptions& options) {
-    DateSerial date = options.date2;
-    if (date == 0 && type != kReportBasis &&
-        (Port_ReportDate(p, type, &date) != kStatusOk || date == 0)) {
+    DateSerial date1 = 0;
+    DateSerial date2 = 0;
+    (void)Report_GetDates(&date1, &date2, type, p);
+    if (options.date2 != 0) date2 = options.date2;
+    const bool needs_date2 =
+        type == kReportAlternate || type == kReportDistribution || type == kReportAppraisal;
+    if (type != kReportBasis && (date1 == 0 || (needs_date2 && date2 == 0))) {
         *error = "the portfolio has no date for report type " + std::to_string(type);
         return false;
     }
     // The rows the reports print, one per lot; amounts in the security's currency as there.
     FieldRowRequest request;
+    request.format_name = options.format_name;
     request.type = type;
-    request.date1 = p->date;
-    request.date2 = date;
+    request.date1 = date1;
+    request.date2 = date2;
     request.one_per_lot = 1;
     request.convert = 0;
     FieldRowCursor cursor;

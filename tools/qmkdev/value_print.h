@@ -15,10 +15,13 @@ struct QmkdevValueOptions {
     bool notes = false;
     // The run's second date instead of the one the portfolio gives the type (0: derived).
     DateSerial date2 = 0;
+    // The format name handed to the row builder, as an export hands its type name (null: the
+    // printed report's).
+    const char* format_name = nullptr;
 };
 
 // Prints "LOT<TAB>number<TAB>identifier<TAB>value<TAB>accrual<TAB>info" per lot and
-// "TOTAL<TAB>value<TAB>accrual" for report type 0 to 6. False (and *error) when the portfolio
-// has no date for the type.
+// "TOTAL<TAB>value<TAB>accrual" for report type 0 to 6, the dates by the running program's
+// rule. False (and *error) when the portfolio has no date for the type.
 bool Qmkdev_PrintValues(Portfolio* portfolio, ReportType type, std::string* error,
                         const QmkdevValueOptions& options = {});

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <QLabel>
+
 #include "engine/lots.h"
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
@@ -15,6 +17,7 @@
 #include "framework/framework_res.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/text.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_frame.h"
@@ -241,6 +244,57 @@ TEST_F(TvDoc, ChooserShowsTheChosenStoredReport) {
     EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
     const int research[] = {16, 17, -1};
     EXPECT_EQ(doc->ChooseReport(P(), research), kStatusNotFound);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// The gift and cost-basis choosers refuse by their rows of the one refusal table.
+TEST_F(TvDoc, VariantChoosersRefuseTheirSiblingsReports) {
+    OpenPortfolio("Stored", "2024-03-05", kPortKindNormal, {"IBM"});
+    const DateSerial death = P()->date;
+    ASSERT_EQ(History_Add(kReportGift, death, 0, death + 5, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDeathClose, death, 0, death + 6, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportAlternate, death, death + 30, death + 40, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportBasis, death, 0, death + 7, P()), kStatusOk);
+    const auto choose_first = [] {
+        plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+            EXPECT_EQ(ctx.caption, "Report List");
+            ctx.item(kSelectList).select(0);
+            ctx.item(IDOK).click();
+        });
+    };
+    const int gift_type[] = {5, -1};
+    const int close_type[] = {6, -1};
+    const int alternate_type[] = {1, -1};
+    const int basis_type[] = {4, -1};
+
+    choose_first();
+    ExpectBox("The selected report was produced with Brismel, another product of QMK Systems.",
+              IDCANCEL, "cost_sibling_report");
+    EXPECT_EQ(doc->ChooseReportCost(P(), gift_type), kStatusUserAbort);
+    EXPECT_TRUE(form.reports.empty());
+
+    choose_first();
+    EXPECT_EQ(doc->ChooseReportCost(P(), basis_type), kStatusOk);
+    EXPECT_EQ(form.reports.size(), 1u) << "the cost program opens its own report";
+
+    // Date of Death with Close is handed on to the report (whose page builder makes no pages
+    // of that type): whatever it says, it is not the refusal.
+    choose_first();
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        for (QLabel* label : ctx.window->findChildren<QLabel*>())
+            EXPECT_EQ(plat::Ansi(label->text()).find("produced with"), std::string::npos);
+        ctx.item(IDCANCEL).click();
+    });
+    EXPECT_EQ(doc->ChooseReportCost(P(), close_type), kStatusOk);
+
+    choose_first();
+    ExpectBox("The selected report was produced with Tolvane, another product of QMK Systems.",
+              IDCANCEL, "gift_sibling_report");
+    EXPECT_EQ(doc->ChooseReportGift(P(), alternate_type), kStatusUserAbort);
+
+    choose_first();
+    EXPECT_EQ(doc->ChooseReportGift(P(), gift_type), kStatusOk);
+    EXPECT_EQ(form.reports.size(), 2u) << "the gift program opens its own report";
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 
