@@ -3,7 +3,6 @@
 // (reports/zane_layout.h), every field quoted and separated by commas.
 #include <strings.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/portfolio.h"
@@ -12,11 +11,6 @@
 #include "reports/zane_layout.h"
 
 namespace {
-
-struct FieldListFree {
-    void operator()(char** list) const { Zane_FreeList(list); }
-};
-using FieldList = std::unique_ptr<char*, FieldListFree>;
 
 bool Is(const char* field, const char* name) {
     return strcasecmp(field, name) == 0;
@@ -30,8 +24,8 @@ std::string Quoted(const std::string& text) {
 struct Layout {
     char header[kZaneConstMax + 1] = "";
     char footer[kZaneConstMax + 1] = "";
-    FieldList header_fields;
-    FieldList output_fields;
+    ZaneFieldsPtr header_fields;
+    ZaneFieldsPtr output_fields;
 };
 
 StatusCode LoadLayout(const char* output_path, Layout* layout) {

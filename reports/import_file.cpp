@@ -21,7 +21,9 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
+#include "reports/import_banks.h"
 #include "reports/import_formats.h"
+#include "reports/import_support.h"
 
 namespace {
 
@@ -49,11 +51,8 @@ std::string ScanName(char* line, int code) {
             return TrimRight(std::string(line, strnlen(line, 8)));
         case 11:  // Northern Unitrust
             return Import_GetField(line, 0, kImportCommaOrBlank);
-        case 21: {  // U.S. Bank: after the first blank, within the first 41 characters
-            const std::string head(line, strnlen(line, 41));
-            const std::size_t blank = head.find(' ');
-            return blank == std::string::npos ? "" : TrimRight(head.substr(blank + 1));
-        }
+        case 21:  // U.S. Bank
+            return Import_UsBankName(line);
         case -3: {  // NBD: numbered lines
             if (Num_FromText(Import_GetColumn(line, 0, 9)) == 0) return "";
             if (std::strlen(line) <= 10) return "";
@@ -207,19 +206,8 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
 }
 
 StatusCode Import_NamePortfolio(Portfolio* portfolio, const char* name) {
-    if (!portfolio) return kStatusBadArgument;
-    const std::string file_name = SafeFileName(name);
-    const char* folder_setting = Setting_GetFilePath(1);
-    const std::string folder = folder_setting ? folder_setting : "";
-    const char* joined = Path_Join(folder.c_str(), file_name.c_str());
-    const char* full = joined ? Path_AddExtension(joined, Appl_GetFileExtension()) : nullptr;
-    if (!full || std::strlen(full) >= sizeof portfolio->path) {
-        Status_SetMessage("The portfolio name \"%s\" makes a path that is too long",
-                          name ? name : "");
-        return kStatusAppError;
-    }
-    Str_Copy(portfolio->path, full, sizeof portfolio->path);
-    return kStatusOk;
+    const char* folder = Setting_GetFilePath(1);
+    return Import_PlacePortfolio(portfolio, folder ? std::string(folder).c_str() : "", name);
 }
 
 const char* Import_FreePath(const char* path) {

@@ -9,6 +9,7 @@
 #include "reports/import_file.h"
 
 struct Portfolio;
+struct PortLot;
 
 // Reads a file one line at a time: the line without its line end and trailing CR, cut to
 // kImportLineMax characters (the rest of a long line is dropped, never read as a line).
@@ -46,8 +47,10 @@ struct ImportJob {
 const char* Import_MakeIdentifier(const char* text, bool with_check_digit);
 
 // Appends a lot with the next number: -2 "Too many identifiers to import into the grid" when
-// that number would pass the maximum (nothing appended).
-[[nodiscard]] StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* shares);
+// that number would pass the maximum (nothing appended). *added (when not null) receives the
+// lot, which the portfolio owns.
+[[nodiscard]] StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* shares,
+                                       PortLot** added = nullptr);
 
 // Runs the reader of the code; -202 for a code without one.
 [[nodiscard]] StatusCode Import_RunReader(ImportJob* job, int code);

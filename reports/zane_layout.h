@@ -6,6 +6,8 @@
 // Failures return -2 with the message stored (Status_SetMessage).
 #pragma once
 
+#include <memory>
+
 #include "foundation/pref.h"
 #include "foundation/status.h"
 
@@ -41,3 +43,7 @@ const char* Zane_GetValue(const ZaneConfig* config, const char* section, const c
 
 // Frees every text of a list from Zane_GetFields and the list itself; null is accepted.
 void Zane_FreeList(char** list);
+struct ZaneFieldsFree {
+    void operator()(char** list) const { Zane_FreeList(list); }
+};
+using ZaneFieldsPtr = std::unique_ptr<char*, ZaneFieldsFree>;

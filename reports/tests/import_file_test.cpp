@@ -251,9 +251,6 @@ TEST_F(ImportFileTest, CodesWithoutAReader) {
               kStatusBadArgument);
     EXPECT_EQ(Import_ReadFile(path.c_str(), nullptr, 77, nullptr, port.get(), nullptr),
               kStatusBadArgument);
-    EXPECT_EQ(Import_ReadFile(path.c_str(), nullptr, 3, nullptr, port.get(), nullptr),
-              kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Importing FASTER V8 files is not yet available");
     EXPECT_EQ(
         Import_ReadFile((folder_ + "/none.csv").c_str(), nullptr, 0, nullptr, port.get(), nullptr),
         kStatusSystemError);

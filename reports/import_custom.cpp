@@ -1,0 +1,74 @@
+#include "reports/import_custom.h"
+
+#include <string>
+
+#include "foundation/settings.h"
+#include "reports/exchange_types.h"
+#include "reports/import_formats.h"
+#include "reports/import_support.h"
+
+namespace {
+
+// The setting's text, "" when it is missing.
+std::string SettingText(const char* key) {
+    const char* text = Setting_GetString("Import", key);
+    return text ? text : "";
+}
+
+// Appends a lot unless the identifier text gives none.
+StatusCode AddUnlessEmpty(ImportJob* job, const char* identifier_text, const std::string& shares) {
+    const std::string identifier = Import_MakeIdentifier(identifier_text, false);
+    if (identifier.empty()) return kStatusOk;
+    return Import_AddLot(job, identifier.c_str(), shares.c_str());
+}
+
+// Lots from two fields (numbers from 1) of each line split by the delimiter.
+StatusCode ReadFields(ImportJob* job, int delimiter) {
+    const int cusip = Setting_GetInt("Import", "Field Cusip") - 1;
+    const int shares = Setting_GetInt("Import", "Field Shares") - 1;
+    while (char* line = job->lines->Next()) {
+        // A missing field reads as an empty text, so a field number below 1 reads none.
+        const std::string identifier = cusip < 0 ? "" : Import_GetField(line, cusip, delimiter);
+        const std::string amount = shares < 0 ? "" : Import_GetField(line, shares, delimiter);
+        const StatusCode status =
+            AddUnlessEmpty(job, identifier.c_str(), Import_MakeShares(amount.c_str()));
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}
+
+}  // namespace
+
+StatusCode Import_ReadCustomFixed(ImportJob* job) {
+    StatusCode status = Import_ReadHeader(job);
+    if (status != kStatusOk) return status;
+    // Columns count from 1 in the settings, from 0 in Import_GetColumn.
+    const int cusip_at = Setting_GetInt("Import", "Fixed Cusip Column") - 1;
+    const int cusip_length = Setting_GetInt("Import", "Fixed Cusip Length");
+    const int shares_at = Setting_GetInt("Import", "Fixed Shares Column") - 1;
+    const int shares_length = Setting_GetInt("Import", "Fixed Shares Length");
+    const int decimals = Setting_GetInt("Import", "Fixed Shares Decimal");
+    while (const char* line = job->lines->Next()) {
+        const std::string identifier = Import_GetColumn(line, cusip_at, cusip_length);
+        const std::string amount =
+            Import_ImpliedDecimals(Import_GetColumn(line, shares_at, shares_length), decimals);
+        status = AddUnlessEmpty(job, identifier.c_str(), Import_MakeShares(amount.c_str()));
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}
+
+StatusCode Import_ReadCustomField(ImportJob* job) {
+    const StatusCode status = Import_ReadHeader(job);
+    if (status != kStatusOk) return status;
+    const std::string name = SettingText("Field Delimiter");
+    int delimiter = kImportComma;
+    const char* const* names = Import_GetDelimiterNames();
+    for (int n = 0; names[n]; ++n)
+        if (name == names[n]) delimiter = n;
+    return ReadFields(job, delimiter);
+}
+
+StatusCode Import_ReadSunGard(ImportJob* job) {
+    return ReadFields(job, kImportCommaOrBlank);
+}

@@ -1,0 +1,24 @@
+#include "reports/import_faster.h"
+
+#include <string>
+
+#include "engine/portfolio.h"
+#include "reports/import_formats.h"
+#include "reports/import_support.h"
+
+StatusCode Import_ReadFaster(ImportJob* job, int code) {
+    const char* first = job->lines->Next();
+    if (!first) return kStatusOk;
+    Portfolio* portfolio = job->portfolio;
+    portfolio->date = Import_ParseDate(first, kDateMDY);
+    if (code == 3 || code == 4) portfolio->appraisal_date = portfolio->date;
+    while (char* line = job->lines->Next()) {
+        const std::string identifier =
+            Import_MakeIdentifier(Import_GetField(line, 0, kImportCommaOrBlank), false);
+        if (identifier.empty()) continue;
+        const std::string shares = Import_MakeShares(Import_GetField(line, 1, kImportCommaOrBlank));
+        const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}

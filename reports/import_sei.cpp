@@ -1,0 +1,119 @@
+#include "reports/import_sei.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/portfolio.h"
+#include "foundation/ident.h"
+#include "foundation/numtext.h"
+#include "foundation/settings.h"
+#include "reports/import_formats.h"
+#include "reports/import_support.h"
+
+namespace {
+
+constexpr char kAsOf[] = "AS OF ";
+
+// The fixed cusip and shares columns of the Import settings (counted from 1 there).
+struct FixedColumns {
+    int cusip_at = Setting_GetInt("Import", "Fixed Cusip Column") - 1;
+    int cusip_length = Setting_GetInt("Import", "Fixed Cusip Length");
+    int shares_at = Setting_GetInt("Import", "Fixed Shares Column") - 1;
+    int shares_length = Setting_GetInt("Import", "Fixed Shares Length");
+
+    std::string Cusip(const char* line) const {
+        return Import_TrimRight(Import_GetColumn(line, cusip_at, cusip_length));
+    }
+    // The shares column without commas and blanks.
+    std::string Shares(const char* line) const {
+        return Import_Remove(Import_GetColumn(line, shares_at, shares_length), ", ");
+    }
+};
+
+// The text after "AS OF " while the portfolio has no date yet; null otherwise.
+const char* AsOfText(const Portfolio* portfolio, const char* line) {
+    if (portfolio->date != 0) return nullptr;
+    const char* found = std::strstr(line, kAsOf);
+    return found ? found + std::strlen(kAsOf) : nullptr;
+}
+
+// The first word of the text, blanks before it skipped.
+std::string FirstWord(const char* text) {
+    while (*text == ' ') ++text;
+    return std::string(text, std::strcspn(text, " "));
+}
+
+bool IsValid(const std::string& identifier) {
+    return !identifier.empty() && Ident_Validate(identifier.c_str()) == kStatusOk;
+}
+
+}  // namespace
+
+StatusCode Import_ReadSeiAssets(ImportJob* job) {
+    Portfolio* portfolio = job->portfolio;
+    const FixedColumns columns;
+    while (const char* line = job->lines->Next()) {
+        if (const char* as_of = AsOfText(portfolio, line)) {
+            portfolio->date = Import_ParseDate(FirstWord(as_of).c_str(), kDateMDY);
+            portfolio->appraisal_date = portfolio->date;
+            continue;
+        }
+        const std::string cusip = columns.Cusip(line);
+        if (cusip.size() <= 2 || cusip.find_first_of(",. ") != std::string::npos) continue;
+        const std::string identifier = Import_MakeIdentifier(cusip.c_str(), false);
+        const std::string shares = columns.Shares(line);
+        if (!IsValid(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
+        const StatusCode status =
+            Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}
+
+StatusCode Import_ReadSeiHoldings(ImportJob* job) {
+    const FixedColumns columns;
+    while (const char* line = job->lines->Next()) {
+        const std::string identifier = Import_MakeIdentifier(columns.Cusip(line).c_str(), false);
+        if (!IsValid(identifier)) continue;
+        std::string shares;
+        while (const char* next = job->lines->Next()) {
+            shares = columns.Shares(next);
+            if (Import_IsDigitsAndPoints(shares)) break;
+            shares.clear();
+        }
+        // A holding cut off by the end of the file still counts: its shares become 1.
+        const StatusCode status =
+            Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}
+
+// SunGard Global Plus:
+//          1         2         3 ...     6         7
+// 123456789012345678901234567890 ... 45678901234567890
+// shares (1-21)                       cusip at 65-73 .. 69-77
+StatusCode Import_ReadSunGardGlobalPlus(ImportJob* job) {
+    Portfolio* portfolio = job->portfolio;
+    while (const char* line = job->lines->Next()) {
+        if (const char* as_of = AsOfText(portfolio, line)) {
+            portfolio->date = Import_ParseDate(Import_GetColumn(as_of, 0, 10), kDateMmDdYyyy);
+            continue;
+        }
+        std::string identifier;
+        for (int start = 64; start <= 68 && identifier.empty(); ++start) {
+            const std::string column =
+                Import_MakeIdentifier(Import_GetColumn(line, start, 9), false);
+            if (column.size() == 9 && IsValid(column)) identifier = column;
+        }
+        if (identifier.empty()) continue;
+        const std::string number = Import_Remove(Import_GetColumn(line, 0, 21), ",");
+        const double shares = Num_FromText(number.c_str());
+        if (!std::isfinite(shares) || !(shares > 0)) continue;
+        const StatusCode status =
+            Import_AddLot(job, identifier.c_str(), Num_ToShortText(kPortSharesMax, shares));
+        if (status != kStatusOk) return status;
+    }
+    return kStatusOk;
+}

@@ -1,0 +1,200 @@
+#include "reports/import_support.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/portfolio.h"
+#include "foundation/appl.h"
+#include "foundation/log.h"
+#include "foundation/numtext.h"
+#include "foundation/paths.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/exchange_types.h"
+#include "reports/import_formats.h"
+
+namespace {
+
+// The month and day as the text writes them in a layout Date_Parse has read it with; false for
+// a layout the readers do not use.
+bool MonthAndDay(const char* text, int layout, int* month, int* day) {
+    std::string digits = text;
+    std::size_t month_at = 0;
+    std::size_t day_at = 2;
+    switch (layout) {
+        case kDateMmddyyyy:
+        case kDateMmddyy:
+            break;
+        case kDateYymmdd:
+            month_at = 2;
+            day_at = 4;
+            break;
+        case kDateMmDdYyyy:
+            day_at = 3;
+            break;
+        case kDateYyyyMmDdAny:
+            month_at = 5;
+            day_at = 8;
+            break;
+        case kDateMDY: {  // pieces between '/' and '-', blanks dropped
+            digits = Import_Remove(text, " \t");
+            const std::size_t first = digits.find_first_of("/-");
+            if (first == std::string::npos) return false;
+            *month = std::atoi(digits.substr(0, first).c_str());
+            *day = std::atoi(digits.substr(first + 1).c_str());
+            return true;
+        }
+        default:
+            return false;
+    }
+    *month = std::atoi(digits.substr(month_at, 2).c_str());
+    *day = std::atoi(digits.substr(day_at, 2).c_str());
+    return true;
+}
+
+}  // namespace
+
+DateSerial Import_ParseDate(const char* text, int layout) {
+    const DateSerial serial = Date_Parse(text, layout);
+    int month = 0;
+    int day = 0;
+    if (serial == 0 || !MonthAndDay(text, layout, &month, &day)) return serial;
+    const DateParts* parts = Date_ToParts(serial);
+    if (parts->month == month && parts->day == day) return serial;
+    Log_Write(3, "IMPORT: Date \"%s\" has a month or day out of range: no date", text);
+    return 0;
+}
+
+StatusCode Import_PlacePortfolio(Portfolio* portfolio, const char* folder, const char* name) {
+    if (!portfolio) return kStatusBadArgument;
+    const std::string file_name = SafeFileName(name);
+    const char* joined = Path_Join(folder ? folder : "", file_name.c_str());
+    const char* full = joined ? Path_AddExtension(joined, Appl_GetFileExtension()) : nullptr;
+    if (!full || std::strlen(full) >= sizeof portfolio->path) {
+        Status_SetMessage("The portfolio name \"%s\" makes a path that is too long",
+                          name ? name : "");
+        return kStatusAppError;
+    }
+    Str_Copy(portfolio->path, full, sizeof portfolio->path);
+    return kStatusOk;
+}
+
+StatusCode Import_SetFileName(Portfolio* portfolio, const char* name) {
+    if (!portfolio) return kStatusBadArgument;
+    const std::string folder = Path_GetFolder(portfolio->path);
+    return Import_PlacePortfolio(portfolio, folder.c_str(), name);
+}
+
+std::string Import_TrimRight(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string Import_Remove(const char* text, const char* set) {
+    std::string kept;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (!std::strchr(set, *p)) kept += *p;
+    return kept;
+}
+
+std::string Import_MakeShares(const char* text) {
+    return Num_ToShortText(kPortSharesMax, Num_FromText(Import_Remove(text, ", ").c_str()));
+}
+
+std::string Import_ImpliedDecimals(const char* text, int decimals) {
+    std::string number = Str_Trim(text ? text : "");
+    if (decimals <= 0 || number.empty() || number.find('.') != std::string::npos) return number;
+    const std::size_t places = static_cast<std::size_t>(decimals);
+    if (number.size() <= places) number.insert(0, places + 1 - number.size(), '0');
+    number.insert(number.size() - places, ".");
+    return number;
+}
+
+bool Import_IsDigitsAndPoints(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+namespace {
+
+// The line split at its first blank: the head, and the rest without its leading and trailing
+// blanks. false for a line without a blank.
+bool SplitAtBlank(const std::string& line, std::string* head, std::string* rest) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) return false;
+    *head = line.substr(0, blank);
+    const std::size_t start = line.find_first_not_of(' ', blank);
+    *rest = start == std::string::npos ? "" : Import_TrimRight(line.substr(start));
+    return true;
+}
+
+void SetName(Portfolio* portfolio, const std::string& name) {
+    Str_Copy(portfolio->name, name.c_str(), sizeof portfolio->name);
+}
+
+// "FILE NAME": the file name and the portfolio name; a line without a blank changes nothing.
+StatusCode ReadFileName(ImportJob* job) {
+    const char* line = job->lines->Next();
+    if (!line) return kStatusBadArgument;
+    std::string file;
+    std::string name;
+    if (!SplitAtBlank(line, &file, &name)) return kStatusOk;
+    const StatusCode status = Import_SetFileName(job->portfolio, file.c_str());
+    if (status == kStatusOk) SetName(job->portfolio, name);
+    return status;
+}
+
+StatusCode SkipLine(ImportJob* job) {
+    return job->lines->Next() ? kStatusOk : kStatusBadArgument;
+}
+
+}  // namespace
+
+StatusCode Import_ReadDateName(ImportJob* job) {
+    const char* line = job->lines->Next();
+    if (!line) return kStatusBadArgument;
+    std::string date;
+    std::string name;
+    if (!SplitAtBlank(line, &date, &name)) return kStatusOk;
+    job->portfolio->date = Import_ParseDate(date.c_str(), kDateMDY);
+    SetName(job->portfolio, name);
+    return kStatusOk;
+}
+
+StatusCode Import_ReadDateFileName(ImportJob* job) {
+    const char* line = job->lines->Next();
+    if (!line) return kStatusBadArgument;
+    std::string date = line;
+    std::string rest;
+    if (!SplitAtBlank(line, &date, &rest)) date = line;
+    job->portfolio->date = Import_ParseDate(date.c_str(), kDateMDY);
+    std::string file = rest;
+    std::string name;
+    const bool has_name = SplitAtBlank(rest, &file, &name);
+    if (!file.empty()) {
+        const StatusCode status = Import_SetFileName(job->portfolio, file.c_str());
+        if (status != kStatusOk) return status;
+    }
+    if (has_name) SetName(job->portfolio, name);
+    return kStatusOk;
+}
+
+StatusCode Import_ReadHeader(ImportJob* job) {
+    const char* setting = Setting_GetString("Import", "Header");
+    const std::string header = setting ? setting : "";
+    int code = kImportHeaderNone;
+    const char* const* names = Import_GetHeaderNames();
+    for (int n = 0; names[n]; ++n)
+        if (header == names[n]) code = n;
+    switch (code) {
+        case kImportHeaderSkip:
+            return SkipLine(job);
+        case kImportHeaderDateName:
+            return Import_ReadDateName(job);
+        case kImportHeaderFileName:
+            return ReadFileName(job);
+        case kImportHeaderDateFileName:
+            return Import_ReadDateFileName(job);
+        default:
+            return kStatusOk;
+    }
+}
