@@ -96,6 +96,7 @@ protected:
         ASSERT_EQ(Defaults_InstallFlavor(*flavor, "Tolvane", "9.2.0"), kStatusOk);
         ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", "training"), 1);
         ASSERT_EQ(Setting_SetString("File", "Path", estates_.c_str()), 1);
+        ASSERT_EQ(Setting_SetString("Billing", "Path", bills_.c_str()), 1);
         qmk_test::SetClock(1718625600);  // 2024-06-17, noon
     }
     void TearDown() override {
@@ -113,6 +114,7 @@ protected:
     const std::string dir_ = qmk_test::MakeTempDir("vendorexchange");
     const std::string program_ = dir_ + "/program";
     const std::string estates_ = dir_ + "/estates";
+    const std::string bills_ = dir_ + "/bills";
     Portfolio* portfolio_ = nullptr;
     ReportType type_ = kReportDeath;
 };
@@ -128,6 +130,7 @@ TEST_F(VendorExchange, NcasHoldingsAreEvaluatedSavedAndAnswered) {
     EXPECT_EQ(List_Count(portfolio_->lots), 2);
     EXPECT_EQ(List_Count(portfolio_->history), 1) << "evaluated once";
     EXPECT_TRUE(File_Exists((estates_ + "/smith.qmk").c_str()));
+    EXPECT_FALSE(File_Exists(bills_.c_str())) << "Training Mode bills nothing";
 
     const std::string output = dir_ + "/smith.out";
     ASSERT_EQ(Vendor_Export(portfolio_, kVendorNcas, output, program_, type_, "B"), kStatusOk)

@@ -6,6 +6,7 @@ leave no answer.
 usage: vendor_exchange.py QMKDEV FIXTURES [VENDOR...]   (no VENDOR: every one)
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,14 @@ def fixture(work, name, as_name=None):
     return path
 
 
+def carries_value(line, value, shares):
+    """The line states the value, or the unit price that gives it (formats that write prices;
+    fixed-width ones may run numbers together, so prices are also read at four decimals)."""
+    numbers = re.findall(r"\d+\.\d+", line) + re.findall(r"\d+\.\d{4}", line)
+    return any(abs(float(n) - value) < 0.006 or abs(float(n) * shares - value) < 0.006
+               for n in numbers)
+
+
 def check_answer(case, result, answer_path, report_type, rows_format=None):
     """The answer names every lot of the saved portfolio with the value qmkdev eval gives it."""
     if result.returncode != 0:
@@ -70,23 +79,22 @@ def check_answer(case, result, answer_path, report_type, rows_format=None):
         fail("%s: qmkdev eval: %s%s" % (case, evaluated.stdout, evaluated.stderr))
         return None
     fields = {}
-    if rows_format:
-        rows = run(["rows", portfolio, "--training", "--type", str(report_type),
-                    "--format", rows_format])
-        for lot, _sub, name, _n, text in (l.split("\t", 4) for l in rows.stdout.splitlines()):
-            fields.setdefault(lot, {})[name] = text
+    rows = run(["rows", portfolio, "--training", "--type", str(report_type)] +
+               (["--format", rows_format] if rows_format else []))
+    for lot, _sub, name, _n, text in (l.split("\t", 4) for l in rows.stdout.splitlines()):
+        fields.setdefault(lot, {})[name] = text
     for _tag, number, identifier, value, _accrual, *_ in lots:
         line = next((l for l in answer if identifier in l), None)
         if line is None:
             fail("%s: lot %s %s not answered:\n%s" % (case, number, identifier, answer))
             continue
-        wanted = [value]
+        lot = fields.get(number, {})
+        if not carries_value(line, float(value), float(lot.get("Shares", "0") or 0)):
+            fail("%s: lot %s: the value %s is not in %r" % (case, number, value, line))
         if rows_format:
-            lot = fields.get(number, {})
-            wanted += [lot.get("Mean.Mean", "?"), lot.get("Name", "?")]
-        for text in wanted:
-            if text not in line:
-                fail("%s: lot %s: %r not in %r" % (case, number, text, line))
+            for text in (lot.get("Mean.Mean", "?"), lot.get("Name", "?")):
+                if text not in line:
+                    fail("%s: lot %s: %r not in %r" % (case, number, text, line))
     return answer
 
 
