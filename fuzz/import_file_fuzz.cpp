@@ -1,17 +1,26 @@
 // Import_ScanFile and Import_ReadFile on arbitrary files, the first byte choosing the import
-// code. Neither crashes; every scanned name is non-empty, and every lot read is numbered in file
-// order with shares that are a non-zero number.
+// code (its remainder by the number of codes) and the custom formats' header and delimiter (the
+// quotient). Neither crashes; every scanned name is non-empty, every lot read is numbered in file
+// order with shares that are a non-zero number, and the portfolio path stays in the portfolio
+// folder itself whatever file name the file's content gives. For ONESOURCE the bytes before a
+// form feed are the layout file beside the import file, and the portfolio keeps a report list
+// over two keyed lots, so the record-key update runs too.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unordered_set>
 
+#include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
+#include "foundation/paths.h"
 #include "foundation/settings.h"
+#include "reports/exchange_types.h"
 #include "reports/import_file.h"
 
 namespace {
@@ -28,20 +37,64 @@ void Check(bool ok) {
 // Every code of the import table and one outside it.
 constexpr int kCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,  15,  16,
                           17, 18, 19, 20, 21, 22, 23, -1, -2, -3, -4, -5, 101, 102, 103, 104, 99};
+constexpr int kOnesource = 104;
+
+void Write(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+// The two lots the record keys "K1" and "K2" name.
+void AddKeyedLots(Portfolio* p) {
+    for (int n = 1; n <= 2; ++n) {
+        PortLot* lot = nullptr;
+        Check(Lot_Create(&lot) == kStatusOk);
+        lot->number = n;
+        std::snprintf(lot->identifier, sizeof lot->identifier, "037833100");
+        std::snprintf(lot->death.shares, sizeof lot->death.shares, "5");
+        std::snprintf(lot->description, sizeof lot->description, "K%d", n);
+        Check(Port_AddLot(p, lot) == kStatusOk);
+    }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    const std::string work = TempPath("import_work");
+    const std::string folder = work + "/portfolios";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     Setting_Create();
     Setting_SetString("Input", "Portfolio Maximum", "10000");
-    Setting_SetString("File", "Path", std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    Setting_SetString("File", "Path", folder.c_str());
     const int code = kCodes[data[0] % std::size(kCodes)];
-    const std::string in = TempPath("import_in");
-    if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
-        std::fwrite(data + 1, 1, size - 1, f);
-        std::fclose(f);
+    // The option page's layout with two implied decimals, so the column and field readers read.
+    const std::size_t variant = data[0] / std::size(kCodes);
+    Setting_SetString("Import", "Header", Import_GetHeaderNames()[variant % 5]);
+    Setting_SetString("Import", "Field Delimiter", Import_GetDelimiterNames()[variant % 4]);
+    Setting_SetString("Import", "Fixed Cusip Column", "1");
+    Setting_SetString("Import", "Fixed Cusip Length", "9");
+    Setting_SetString("Import", "Fixed Shares Column", "11");
+    Setting_SetString("Import", "Fixed Shares Length", "16");
+    Setting_SetString("Import", "Fixed Shares Decimal", "2");
+    Setting_SetString("Import", "Field Cusip", "1");
+    Setting_SetString("Import", "Field Shares", "2");
+    ++data;
+    --size;
+    if (code == kOnesource) {
+        if (const void* feed = std::memchr(data, '\f', size)) {
+            const auto layout =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - data);
+            Write(work + "/ZANEQMK.CFG", data, layout);
+            data += layout + 1;
+            size -= layout + 1;
+        }
     }
+    const std::string in = work + "/import_in";
+    Write(in, data, size);
     List* names = nullptr;
     if (Import_ScanFile(in.c_str(), code, &names) == kStatusOk) {
         for (const char* name : List_Items<const char>(names)) Check(*name != '\0');
@@ -51,14 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Portfolio* p = nullptr;
     Check(Port_Create(&p) == kStatusOk);
+    ListPtr report = List_Make();
+    if (code == kOnesource) {
+        AddKeyedLots(p);
+        p->report_lots = report.get();
+    }
     ReportType type = kReportDeath;
     (void)Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type);
+    if (p->path[0] != '\0') Check(std::string(Path_GetFolder(p->path)) == folder);
     int number = 0;
+    std::unordered_set<const PortLot*> lots;
     for (const PortLot* lot : List_Items<const PortLot>(p->lots)) {
         Check(lot->number == ++number);
         Check(std::strtod(lot->death.shares, nullptr) != 0);
+        lots.insert(lot);
     }
+    // The report list holds lots of the portfolio, each once.
+    std::unordered_set<const PortLot*> reported;
+    for (const PortLot* lot : List_Items<const PortLot>(report.get()))
+        Check(lots.count(lot) == 1 && reported.insert(lot).second);
+    p->report_lots = nullptr;
     (void)Port_Destroy(&p);
-    std::remove(in.c_str());
+    std::filesystem::remove_all(work, error);
     return 0;
 }

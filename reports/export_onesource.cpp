@@ -20,33 +20,6 @@ std::string Quoted(const std::string& text) {
     return '"' + Export_DoubleQuotes(text.c_str()) + '"';
 }
 
-// The layout's CONST texts and its header and output field lists.
-struct Layout {
-    char header[kZaneConstMax + 1] = "";
-    char footer[kZaneConstMax + 1] = "";
-    ZaneFieldsPtr header_fields;
-    ZaneFieldsPtr output_fields;
-};
-
-StatusCode LoadLayout(const char* output_path, Layout* layout) {
-    const char* folder = Path_GetFolder(output_path);
-    const std::string path = Path_Join(folder && *folder ? folder : ".", kZaneConfigName);
-    ZaneConfig* raw = nullptr;
-    StatusCode status = Zane_LoadConfig(&raw, path.c_str());
-    if (status != kStatusOk) return status;
-    const PrefStorePtr config(raw);
-    status = Zane_GetConst(config.get(), layout->header, layout->footer);
-    if (status != kStatusOk) return status;
-    char** fields = nullptr;
-    status = Zane_GetFields(config.get(), "HEADER", &fields);
-    layout->header_fields.reset(fields);
-    if (status != kStatusOk) return status;
-    fields = nullptr;
-    status = Zane_GetFields(config.get(), "OUTPUT", &fields);
-    layout->output_fields.reset(fields);
-    return status;
-}
-
 // Writes the fields of a list separated by commas; a name write leaves empty is still
 // separated.
 template <class Write>
@@ -65,8 +38,8 @@ StatusCode Export_WriteOnesource(const ExportTextJob& job, std::string* out) {
     if (job.report_type == kReportAlternate) letter = 'A';
     if (job.report_type == kReportAppraisal) letter = 'C';
     const ExportWalk walk = Export_WalkOf(job, "Zane.Windows", true);
-    Layout layout;
-    const StatusCode loaded = LoadLayout(job.path, &layout);
+    ZaneLayout layout;
+    const StatusCode loaded = Zane_LoadLayout(job.path, "OUTPUT", &layout);
     if (loaded != kStatusOk) return loaded;
     const Portfolio& p = *job.portfolio;
     const bool alternate = letter == 'A';
@@ -85,7 +58,7 @@ StatusCode Export_WriteOnesource(const ExportTextJob& job, std::string* out) {
     const StatusCode status = Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
         const CalcContext& c = r.c;
         const double unit = letter == 'C' ? c.close_price : c.mean + c.mean_adjustment;
-        Record(out, layout.output_fields.get(), [&](const char* field) -> std::string {
+        Record(out, layout.record_fields.get(), [&](const char* field) -> std::string {
             if (Is(field, "CUSIP")) return Quoted(c.identifier);
             if (Is(field, "UNIT")) return Quoted(Export_Num(11, unit));
             if (Is(field, "VALUE")) return Quoted(Export_Num(15, c.value));

@@ -31,39 +31,14 @@ StatusCode Fail(const char* message) {
     return kStatusAppError;
 }
 
-// The layout's CONST texts and its header and transfer field lists.
-struct Layout {
-    char header[kZaneConstMax + 1] = "";
-    char footer[kZaneConstMax + 1] = "";
-    ZaneFieldsPtr header_fields;
-    ZaneFieldsPtr trans_fields;
-    int header_position = -1;  // of the field "HEADER" in the header list
-};
-
-StatusCode LoadLayout(const char* import_path, Layout* layout) {
-    const char* folder = Path_GetFolder(import_path);
-    const std::string path = Path_Join(folder && *folder ? folder : ".", kZaneConfigName);
-    ZaneConfig* raw = nullptr;
-    StatusCode status = Zane_LoadConfig(&raw, path.c_str());
-    if (status != kStatusOk) return status;
-    const PrefStorePtr config(raw);
-    status = Zane_GetConst(config.get(), layout->header, layout->footer);
-    if (status != kStatusOk) return status;
-    char** fields = nullptr;
-    status = Zane_GetFields(config.get(), "HEADER", &fields);
-    layout->header_fields.reset(fields);
-    if (status != kStatusOk) return status;
-    fields = nullptr;
-    status = Zane_GetFields(config.get(), "TRANS", &fields);
-    layout->trans_fields.reset(fields);
-    if (status != kStatusOk) return status;
-    for (int n = 0; layout->header_fields.get()[n]; ++n)
-        if (Is(layout->header_fields.get()[n], "HEADER")) {
-            layout->header_position = n;
-            break;
+// The position of the field "HEADER" in the header list; -2 with its message when it has none.
+StatusCode FindHeaderField(char** names, int* position) {
+    for (int n = 0; names[n]; ++n)
+        if (Is(names[n], "HEADER")) {
+            *position = n;
+            return kStatusOk;
         }
-    if (layout->header_position < 0) return Fail("Missing HEADER:FIELD# = HEADER definition");
-    return kStatusOk;
+    return Fail("Missing HEADER:FIELD# = HEADER definition");
 }
 
 // The first count fields of the line (comma or blank, quotes dropped).
@@ -146,8 +121,10 @@ public:
         return found == by_key_.end() ? nullptr : found->second;
     }
 
+    // Adds the lot to the list once; a key repeated later in the file then updates it.
     StatusCode Add(PortLot* lot) {
         if (!p_->report_lots || !reported_.insert(lot).second) return kStatusOk;
+        if (lot->description[0] != '\0') by_key_.emplace(lot->description, lot);
         return List_Append(p_->report_lots, lot) == 1 ? kStatusOk : kStatusNoMemory;
     }
 
@@ -189,18 +166,21 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
 }  // namespace
 
 StatusCode Import_ReadOnesource(ImportJob* job) {
-    Layout layout;
-    StatusCode status = LoadLayout(job->path, &layout);
+    ZaneLayout layout;
+    StatusCode status = Zane_LoadLayout(job->path, "TRANS", &layout);
     if (status != kStatusOk) return status;
     char** header_names = layout.header_fields.get();
-    char** trans_names = layout.trans_fields.get();
+    char** trans_names = layout.record_fields.get();
+    int header_position = 0;
+    status = FindHeaderField(header_names, &header_position);
+    if (status != kStatusOk) return status;
     const int count = std::max(Count(header_names), Count(trans_names));
     ReportList report(job->portfolio);
     bool header_seen = false;
     while (char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
         const std::vector<std::string> fields = Split(line, count);
-        if (Is(fields[static_cast<std::size_t>(layout.header_position)], layout.header)) {
+        if (Is(fields[static_cast<std::size_t>(header_position)], layout.header)) {
             if (header_seen) return Fail("Multiple header records");
             header_seen = true;
             status = ReadHeaderRecord(job, header_names, fields);

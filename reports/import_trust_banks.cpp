@@ -46,12 +46,12 @@ StatusCode MakeTextAndShares(Portfolio* portfolio, const std::string& identifier
                              const std::string& name) {
     const QsipPtr record = Qsip_Make();
     if (!record) return kStatusNoMemory;
-    StatusCode status = Qsip_Fetch(record.get(), portfolio->securities, identifier.c_str(), 0);
+    const StatusCode status =
+        Qsip_Fetch(record.get(), portfolio->securities, identifier.c_str(), 0);
     if (status != kStatusOk) return status;
     record->sec_type = kSecTypeTextAndShares;
     Str_Copy(record->name, name.c_str(), sizeof record->name);
-    status = Qsip_Merge(record.get(), portfolio->securities, kQsipMarkUser);
-    return status;
+    return Qsip_Merge(record.get(), portfolio->securities, kQsipMarkUser);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "foundation/path_files.h"
+#include "foundation/paths.h"
 
 namespace {
 
@@ -132,4 +133,24 @@ void Zane_FreeList(char** list) {
     if (!list) return;
     for (char** p = list; *p; ++p) std::free(*p);
     std::free(list);
+}
+
+StatusCode Zane_LoadLayout(const char* exchanged_path, const char* record_section,
+                           ZaneLayout* layout) {
+    const char* folder = Path_GetFolder(exchanged_path);
+    const std::string path = Path_Join(folder && *folder ? folder : ".", kZaneConfigName);
+    ZaneConfig* raw = nullptr;
+    StatusCode status = Zane_LoadConfig(&raw, path.c_str());
+    if (status != kStatusOk) return status;
+    const PrefStorePtr config(raw);
+    status = Zane_GetConst(config.get(), layout->header, layout->footer);
+    if (status != kStatusOk) return status;
+    char** fields = nullptr;
+    status = Zane_GetFields(config.get(), "HEADER", &fields);
+    layout->header_fields.reset(fields);
+    if (status != kStatusOk) return status;
+    fields = nullptr;
+    status = Zane_GetFields(config.get(), record_section, &fields);
+    layout->record_fields.reset(fields);
+    return status;
 }

@@ -47,3 +47,17 @@ struct ZaneFieldsFree {
     void operator()(char** list) const { Zane_FreeList(list); }
 };
 using ZaneFieldsPtr = std::unique_ptr<char*, ZaneFieldsFree>;
+
+// The layout beside an exchanged file, as the ONESOURCE export and import use it: the CONST
+// texts, the HEADER fields and the fields of one record section ("TRANS" or "OUTPUT").
+struct ZaneLayout {
+    char header[kZaneConstMax + 1] = "";
+    char footer[kZaneConstMax + 1] = "";
+    ZaneFieldsPtr header_fields;
+    ZaneFieldsPtr record_fields;
+};
+
+// Loads the layout file "ZANEQMK.CFG" of the exchanged file's folder (or the built-in layout)
+// into *layout. The errors of Zane_LoadConfig, Zane_GetConst and Zane_GetFields.
+[[nodiscard]] StatusCode Zane_LoadLayout(const char* exchanged_path, const char* record_section,
+                                         ZaneLayout* layout);

@@ -44,10 +44,11 @@ TEST_F(ImportListTest, UsBankAndNbdReadTheEstatesLinesWithPlaceholders) {
           {"Fixed Cusip Length", "9"},
           {"Fixed Shares Column", "61"},
           {"Fixed Shares Length", "16"}},
-         Want{.lots = {"1 037833100 100", "2 USB0002 7", "3 459200101 1500"},
-              .name = "ESTATE OF BANK",
-              .date = "2024-03-15",
-              .file = "ESTATE OF BANK.qmk"}},
+         Want()
+             .Lots({"1 037833100 100", "2 USB0002 7", "3 459200101 1500"})
+             .Name("ESTATE OF BANK")
+             .Date("2024-03-15")
+             .File("ESTATE OF BANK.qmk")},
         {"NBD",
          -3,
          "nbd.txt",
@@ -57,9 +58,10 @@ TEST_F(ImportListTest, UsBankAndNbdReadTheEstatesLinesWithPlaceholders) {
           {"Fixed Cusip Length", "9"},
           {"Fixed Shares Column", "55"},
           {"Fixed Shares Length", "16"}},
-         Want{.lots = {"1 037833100 100", "2 NBD0002 7", "3 NBD0003 8"},
-              .name = "BROWN TRUST",
-              .file = "BROWN TRUST.qmk"}},
+         Want()
+             .Lots({"1 037833100 100", "2 NBD0002 7", "3 NBD0003 8"})
+             .Name("BROWN TRUST")
+             .File("BROWN TRUST.qmk")},
     });
 }
 
@@ -78,34 +80,36 @@ TEST_F(ImportListTest, UsTrustNamesThePortfolioAfterTheAccountInsideTheFolder) {
          semicolons,
          nullptr,
          {},
-         Want{.lots = {"1 037833100 150", "2 594918104 2.5"},
-              .account = "ACCT 77",
-              .date = "2024-04-30",
-              .file = "ACCT 77.qmk"}},
+         Want()
+             .Lots({"1 037833100 150", "2 594918104 2.5"})
+             .Account("ACCT 77")
+             .Date("2024-04-30")
+             .File("ACCT 77.qmk")},
         {"U.S. Trust, tabs in a .txt file",
          22,
          "ustrust.TXT",
          "X9\t2024-01-02\t037833100\t4\r\nX9;2024-01-02;594918104;5\r\n",
          nullptr,
          {},
-         Want{.lots = {"1 037833100 4"}, .account = "X9", .date = "2024-01-02", .file = "X9.qmk"}},
+         Want().Lots({"1 037833100 4"}).Account("X9").Date("2024-01-02").File("X9.qmk")},
         {"U.S. Trust, an account that would leave the folder",
          22,
          "evil.csv",
          "../../evil;2024-01-02;037833100;1\r\n",
          nullptr,
          {},
-         Want{.lots = {"1 037833100 1"},
-              .account = "../../evil",
-              .date = "2024-01-02",
-              .file = ".._.._evil.qmk"}},
+         Want()
+             .Lots({"1 037833100 1"})
+             .Account("../../evil")
+             .Date("2024-01-02")
+             .File(".._.._evil.qmk")},
         {"U.S. Trust, no holding keeps the file's title",
          22,
          "none.csv",
          "a;b;c;d\r\n",
          nullptr,
          {},
-         Want{.file = "none.qmk"}},
+         Want().File("none.qmk")},
     });
 }
 

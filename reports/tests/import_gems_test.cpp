@@ -19,12 +19,12 @@ TEST_F(ImportListTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
         "037833100 $1,000.50\r\n"
         "912828ZQ6 50\r\n"
         "594918104\r\n";
-    const Want dod{.lots = {"1 037833100 1000.5", "2 912828ZQ6 5000", "3 594918104 1"},
-                   .name = "ESTATE OF GEMS",
-                   .date = "2024-04-15",
-                   .file = "gemsfile.qmk"};
-    Want appraisal = dod;
-    appraisal.appraisal = "2024-04-15";
+    const Want dod = Want()
+                         .Lots({"1 037833100 1000.5", "2 912828ZQ6 5000", "3 594918104 1"})
+                         .Name("ESTATE OF GEMS")
+                         .Date("2024-04-15")
+                         .File("gemsfile.qmk");
+    const Want appraisal = dod.Appraisal("2024-04-15");
     CheckAll({
         {"GEMS (DOD/Alt)", 101, "FETCOM.IN", gems, nullptr, {}, dod},
         {"GEMS (Appraisal)", 102, "FETCOM.IN", gems, nullptr, {}, appraisal},
@@ -34,14 +34,14 @@ TEST_F(ImportListTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
          "04/15/2024 ../x NAME\n037833100 1\n",
          nullptr,
          {},
-         Want{.lots = {"1 037833100 1"}, .name = "NAME", .date = "2024-04-15", .file = ".._x.qmk"}},
+         Want().Lots({"1 037833100 1"}).Name("NAME").Date("2024-04-15").File(".._x.qmk")},
         {"an empty file",
          101,
          "FETCOM.IN",
          "",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "FETCOM.qmk"}},
+         Want().Status(kStatusBadArgument).File("FETCOM.qmk")},
     });
 }
 

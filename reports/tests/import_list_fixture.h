@@ -24,8 +24,9 @@ namespace import_list_test {
 using Texts = std::vector<std::string>;
 using Settings = std::vector<std::pair<const char*, const char*>>;
 
-// What one import should give. Dates as yyyy-mm-dd ("" for none); file is the portfolio
-// path's file name; lots are "number identifier shares".
+// What one import should give, built by its setters (each returns a changed copy). Dates as
+// yyyy-mm-dd ("" for none); file is the portfolio path's file name; lots are "number
+// identifier shares".
 struct Want {
     StatusCode status = kStatusOk;
     Texts lots;
@@ -37,6 +38,23 @@ struct Want {
     std::array<std::string, 3> titles{"Estate Valuation", "", ""};
     std::string note;
     std::string file;
+
+    template <class T, class V>
+    Want With(T Want::*field, V value) const {
+        Want changed = *this;
+        changed.*field = std::move(value);
+        return changed;
+    }
+    Want Status(StatusCode v) const { return With(&Want::status, v); }
+    Want Lots(Texts v) const { return With(&Want::lots, std::move(v)); }
+    Want Name(std::string v) const { return With(&Want::name, std::move(v)); }
+    Want Account(std::string v) const { return With(&Want::account, std::move(v)); }
+    Want Date(std::string v) const { return With(&Want::date, std::move(v)); }
+    Want Distribution(std::string v) const { return With(&Want::distribution, std::move(v)); }
+    Want Appraisal(std::string v) const { return With(&Want::appraisal, std::move(v)); }
+    Want Titles(std::array<std::string, 3> v) const { return With(&Want::titles, std::move(v)); }
+    Want Note(std::string v) const { return With(&Want::note, std::move(v)); }
+    Want File(std::string v) const { return With(&Want::file, std::move(v)); }
 };
 
 struct Row {

@@ -149,10 +149,11 @@ TEST_F(OnesourceTest, RecordKeysUpdateTheirLotsAndEveryLotReadJoinsTheReportList
                              "\"03783310\",\"100\",\"K1\"\r\n"
                              "\"594918104\",\"2.5\",\"K3\"\r\n"
                              "\"594918104\",\"7\",\"K1\"\r\n" +
-                             kFooter + "\"912828ZQ6\",\"1\",\"K4\"\r\n";
+                             "\"912828ZQ6\",\"3\",\"K3\"\r\n" + kFooter +
+                             "\"912828ZQ6\",\"1\",\"K4\"\r\n";
     ASSERT_EQ(Read("keys", text, "", port.get(), nullptr), kStatusOk);
     port->report_lots = nullptr;
-    EXPECT_EQ(Lots(port.get()), (Texts{"1 594918104 7", "2 17275RAD4 4", "3 594918104 2.5"}));
+    EXPECT_EQ(Lots(port.get()), (Texts{"1 594918104 7", "2 17275RAD4 4", "3 912828ZQ6 3"}));
     Texts reported;
     for (const PortLot* lot : List_Items<const PortLot>(report.get()))
         reported.push_back(std::to_string(lot->number) + " " + lot->description);

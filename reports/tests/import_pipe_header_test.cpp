@@ -27,38 +27,41 @@ TEST_F(ImportListTest, PipeHeaderListsReadTheHeaderLineAndTheHoldings) {
          pipe,
          nullptr,
          {},
-         Want{.lots = {"1 037833100 100", "2 594918104 25.5", "3 459200101 1", "4 17275RAD4 1000"},
-              .name = "Estate of Pipe",
-              .date = "2024-04-15",
-              .titles = {"First Title", "", ""},
-              .file = "pipe.qmk"}},
+         Want()
+             .Lots({"1 037833100 100", "2 594918104 25.5", "3 459200101 1", "4 17275RAD4 1000"})
+             .Name("Estate of Pipe")
+             .Date("2024-04-15")
+             .Titles({"First Title", "", ""})
+             .File("pipe.qmk")},
         {"dbCAMS, a name without a title cut to 40",
          -1,
          "cams.txt",
          "V2 1 991231 \"A Plain Estate Name Longer Than Forty Characters\"\n037833100 5\n",
          nullptr,
          {},
-         Want{.lots = {"1 037833100 5"},
-              .name = "A Plain Estate Name Longer Than Forty Ch",
-              .date = "1999-12-31",
-              .file = "cams.qmk"}},
+         Want()
+             .Lots({"1 037833100 5"})
+             .Name("A Plain Estate Name Longer Than Forty Ch")
+             .Date("1999-12-31")
+             .File("cams.qmk")},
         {"Tolvane 4, 30 February is no date",
          -2,
          "t4.txt",
          "V4 1 240230 \"X|" + std::string(70, 'T') + "\"\n594918104 2\n",
          nullptr,
          {},
-         Want{.lots = {"1 594918104 2"},
-              .name = "X",
-              .titles = {std::string(64, 'T'), "", ""},
-              .file = "t4.qmk"}},
+         Want()
+             .Lots({"1 594918104 2"})
+             .Name("X")
+             .Titles({std::string(64, 'T'), "", ""})
+             .File("t4.qmk")},
         {"an empty file",
          17,
          "empty.txt",
          "",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "empty.qmk"}},
+         Want().Status(kStatusBadArgument).File("empty.qmk")},
     });
 }
 
@@ -83,43 +86,45 @@ TEST_F(ImportListTest, ZaneDosAndAppraiseReadTheirHeaderAndHoldings) {
          zane,
          nullptr,
          {},
-         Want{.lots = {"1 03783310 100", "2 59491810 25.25"},
-              .name = "ESTATE OF ZANE",
-              .date = "2024-04-15",
-              .distribution = "2024-04-15",
-              .appraisal = "2024-04-15",
-              .file = "zane.qmk"}},
+         Want()
+             .Lots({"1 03783310 100", "2 59491810 25.25"})
+             .Name("ESTATE OF ZANE")
+             .Date("2024-04-15")
+             .Distribution("2024-04-15")
+             .Appraisal("2024-04-15")
+             .File("zane.qmk")},
         {"Zane DOS, an empty file",
          -4,
          "zane0.dat",
          "",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "zane0.qmk"}},
+         Want().Status(kStatusBadArgument).File("zane0.qmk")},
         {"Appraise",
          -5,
          "appr.dat",
          appraise,
          nullptr,
          {},
-         Want{.lots = {"1 037833100 100", "2 594918104 7"},
-              .name = "ESTATE OF APPRAISE",
-              .date = "1924-04-15",
-              .file = "appr.qmk"}},
+         Want()
+             .Lots({"1 037833100 100", "2 594918104 7"})
+             .Name("ESTATE OF APPRAISE")
+             .Date("1924-04-15")
+             .File("appr.qmk")},
         {"Appraise, month 13 is no date",
          -5,
          "appr13.dat",
          "A1 X NAME 2 13 1 2024\n03783310 1\n",
          nullptr,
          {},
-         Want{.lots = {"1 037833100 1"}, .name = "NAME", .file = "appr13.qmk"}},
+         Want().Lots({"1 037833100 1"}).Name("NAME").File("appr13.qmk")},
         {"Appraise, an empty file",
          -5,
          "appr0.dat",
          "",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "appr0.qmk"}},
+         Want().Status(kStatusBadArgument).File("appr0.qmk")},
     });
 }
 

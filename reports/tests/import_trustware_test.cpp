@@ -40,20 +40,22 @@ TEST_F(ImportListTest, TrustRiteAndTrustware98aReadTheirColumns) {
                                                 {"Fixed Shares Length", "16"}};
     CheckAll({
         {"Trust/Rite", 18, "rite.txt", rite, nullptr, columns,
-         Want{.lots = {"1 037833100 100.5", "2 594918104 1"},
-              .name = "ESTATE OF RITE",
-              .file = "rite.qmk"}},
+         Want()
+             .Lots({"1 037833100 100.5", "2 594918104 1"})
+             .Name("ESTATE OF RITE")
+             .File("rite.qmk")},
         {"Trust/Rite, an empty file", 18, "rite0.txt", "", nullptr, columns,
-         Want{.status = kStatusBadArgument, .file = "rite0.qmk"}},
+         Want().Status(kStatusBadArgument).File("rite0.qmk")},
         {"Trustware 11/98a, the last holding without its shares line",
          19,
          "tw.txt",
          ware,
          nullptr,
          {},
-         Want{.lots = {"1 037833100 1234.5", "2 594918104 250", "3 459200101 1"},
-              .account = "1234-5678 TRUST",
-              .file = "tw.qmk"}},
+         Want()
+             .Lots({"1 037833100 1234.5", "2 594918104 250", "3 459200101 1"})
+             .Account("1234-5678 TRUST")
+             .File("tw.qmk")},
     });
 }
 
@@ -80,29 +82,30 @@ TEST_F(ImportListTest, Trustware98bReadsItsRecordsByPosition) {
          ware,
          nullptr,
          {},
-         Want{.lots = {"1 037833100 100.5", "2 594918104 12345678901"},
-              .name = "ESTATE OF WARE",
-              .account = "ACCT-98B",
-              .date = "2024-03-15",
-              .distribution = "2024-09-15",
-              .appraisal = "2024-09-15",
-              .titles = {"Title One", "Title Two", "Title Three"},
-              .note = "Held for the heirs of the estate",
-              .file = "tw98b.qmk"}},
+         Want()
+             .Lots({"1 037833100 100.5", "2 594918104 12345678901"})
+             .Name("ESTATE OF WARE")
+             .Account("ACCT-98B")
+             .Date("2024-03-15")
+             .Distribution("2024-09-15")
+             .Appraisal("2024-09-15")
+             .Titles({"Title One", "Title Two", "Title Three"})
+             .Note("Held for the heirs of the estate")
+             .File("tw98b.qmk")},
         {"Trustware 11/98b, a first line that is not record 1",
          20,
          "tw98b2.txt",
          "2037833100100\r\n",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "tw98b2.qmk"}},
+         Want().Status(kStatusBadArgument).File("tw98b2.qmk")},
         {"Trustware 11/98b, an empty file",
          20,
          "tw98b3.txt",
          "",
          nullptr,
          {},
-         Want{.status = kStatusBadArgument, .file = "tw98b3.qmk"}},
+         Want().Status(kStatusBadArgument).File("tw98b3.qmk")},
     });
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # qmkdev scan and import: a Fidelity file of two estates, one imported and saved and read back;
 # a Cusip/Shares file with a grouped number, a zero and an invalid identifier; an estate name
-# that would leave the portfolio folder.
+# that would leave the portfolio folder; the lot maximum; a FASTER file with an impossible date.
 set -eu
 qmkdev=$1
 work=$(mktemp -d)
@@ -39,8 +39,21 @@ STATUS	0	No error"
 [ -z "$(ls "$work" | grep -v -e '^D$' -e '^fid.csv$' -e '^cs.txt$')" ] || fail "file outside D"
 
 # A failure prints the lots read before it and exits 1.
-if "$qmkdev" import "$work/cs.txt" --type 3 --folder "$work/D" > "$work/out"; then fail "type 3"; fi
-grep -q "^STATUS	-2	Importing FASTER V8 files is not yet available$" "$work/out" || fail "status"
+printf '[Input]\r\nPortfolio Maximum=1\r\n' > "$work/max.ini"
+if "$qmkdev" import "$work/cs.txt" --type 0 --folder "$work/D" --settings "$work/max.ini" \
+    > "$work/out"; then fail "maximum"; fi
+grep -q "^STATUS	-2	Too many identifiers to import into the grid$" "$work/out" || fail "status"
+[ "$(grep -c '^LOT' "$work/out")" = 1 ] || fail "lots before the maximum"
+
+# FASTER: an impossible date of death is no date; the lots are still read.
+printf '02/30/2024\r\n037833100 100\r\n594918104,2.5\r\n' > "$work/faster.txt"
+out=$("$qmkdev" import "$work/faster.txt" --type 3 --folder "$work/D")
+want="PATH	$work/D/faster.qmk
+PORTFOLIO				
+LOT	1	037833100	100
+LOT	2	594918104	2.5
+STATUS	0	No error"
+[ "$out" = "$want" ] || fail "faster: $out"
 if "$qmkdev" scan "$work/cs.txt" --type 5 2> "$work/err"; then fail "empty scan"; fi
 grep -q "Nothing found to import" "$work/err" || fail "scan message"
 echo ok
