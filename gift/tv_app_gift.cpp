@@ -2,6 +2,7 @@
 
 #include "gift/core/gift_identity.h"
 #include "gift/gift_res.h"
+#include "gift/tv_viewform_gift.h"
 
 const ProgramIdentity& CTvAppGift::Identity() const {
     return ProgramIdentity_Gift();
@@ -9,4 +10,8 @@ const ProgramIdentity& CTvAppGift::Identity() const {
 
 const TvResProfile& CTvAppGift::Resources() const {
     return GiftRes_Profile();
+}
+
+std::unique_ptr<plat::View> CTvAppGift::CreateFormView() const {
+    return CTvViewformGift::CreateObject();
 }

@@ -91,11 +91,15 @@ std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
     TvRes_Register(Resources());
     return std::make_unique<plat::SingleDocTemplate>(
         kTvResource, [] { return std::make_unique<CTvDoc>(); },
-        [] { return std::make_unique<CTvFrame>(); }, CTvViewform::CreateObject);
+        [] { return std::make_unique<CTvFrame>(); }, [this] { return CreateFormView(); });
 }
 
 void CTvApp::ShowOptions() {
     if (CTvViewform* view = FormView(*this)) view->ShowOptions();
+}
+
+std::unique_ptr<plat::View> CTvApp::CreateFormView() const {
+    return CTvViewform::CreateObject();
 }
 
 const ProgramIdentity& CTvApp::Identity() const {

@@ -6,6 +6,11 @@
 
 #include "framework/app.h"
 
+#include <memory>
+
+namespace plat {
+class View;
+}
 struct ProgramIdentity;
 struct VendorArgs;
 struct TvResProfile;
@@ -35,6 +40,8 @@ protected:
     // programs' classes return their own.
     virtual const ProgramIdentity& Identity() const;
     virtual const TvResProfile& Resources() const;
+    // The portfolio form view with its grid (the estate form here).
+    virtual std::unique_ptr<plat::View> CreateFormView() const;
     // Whether the program answers the vendor exchange's words: only the estate program does.
     virtual bool RunsVendorExchange() const;
 
