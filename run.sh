@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs the main job: with a display the
 # estate-valuation program on the user's copy of the sample portfolio; without one the headless
-# evaluation of the sample Training Mode portfolio, and which programs exist.
+# evaluation of the sample Training Mode portfolio, a Training Mode vendor exchange of tolvane32,
+# and which programs exist.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,6 +42,28 @@ build-run/tools/qmkdev/qmkdev eval --training "$sample" --save "$out/sample-eval
 build-run/tools/qmkpdf/qmkpdf "$out/sample-evaluated.qmk" --training \
     --pdf "$out/sample-date-of-death.pdf" > /dev/null
 echo "The Date of Death report: $out/sample-date-of-death.pdf"
+
+# Then the vendor exchange as another program drives it: tolvane32 with the word LACKNER, in
+# Training Mode (the settings beside a copy of the program), on the sample vendor file of the
+# tests; it answers in a file and ends with the status as exit code.
+if [ -n "$tolvane" ]; then
+    exchange="$PWD/$out/vendor"
+    rm -rf "$exchange"
+    mkdir -p "$exchange/program" "$exchange/home" "$exchange/tmp" "$exchange/portfolios"
+    cp "$tolvane" "$exchange/program/"
+    printf '[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=%s\r\n' \
+        "$exchange/portfolios" > "$exchange/program/tolvanes.ini"
+    cp valuation/tests/fixtures/vendor/estate.LKI "$exchange/"
+    echo
+    echo "The LACKNER vendor exchange of tolvane32 on $exchange/estate.LKI:"
+    code=0
+    env -u DISPLAY -u WAYLAND_DISPLAY HOME="$exchange/home" XDG_CONFIG_HOME="$exchange/home/.config" \
+        XDG_DATA_HOME="$exchange/home/.local/share" TMPDIR="$exchange/tmp" \
+        "$exchange/program/tolvane32" LACKNER "$exchange/estate.LKI" "$exchange/estate.LKO" ||
+        code=$?
+    [ -f "$exchange/estate.LKO" ] && cat "$exchange/estate.LKO"
+    echo "Exit code: $code"
+fi
 echo
 echo "Built the core libraries and the test driver build-run/tools/qmkdev/qmkdev."
 if [ ${#found[@]} -eq 0 ]; then

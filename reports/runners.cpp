@@ -3,16 +3,7 @@
 #include "engine/query_run.h"
 #include "reports/port_exchange.h"
 #include "reports/report_pages.h"
-
-namespace {
-
-// The one place for targets that are not built yet.
-StatusCode NotYetAvailable(const char* what) {
-    Status_SetMessage("%s is not yet available", what);
-    return kStatusAppError;
-}
-
-}  // namespace
+#include "reports/vendor_exchange.h"
 
 StatusCode Thread_RunReport(List** pages, QueryJob* job) {
     return Thread_RunOnWorker([=] { return Report_Generate(pages, job); });
@@ -37,23 +28,17 @@ StatusCode Thread_RunImport(Portfolio* portfolio, ReportType* report_type, const
 StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* output_path,
                                   const char* default_folder, ReportType report_type,
                                   const char* extra) {
-    (void)portfolio;
-    (void)code;
-    (void)output_path;
-    (void)default_folder;
-    (void)report_type;
-    (void)extra;
-    return Thread_RunOnWorker([] { return NotYetAvailable("The vendor export"); });
+    return Thread_RunOnWorker([=] {
+        return Vendor_Export(portfolio, code, output_path ? output_path : "",
+                             default_folder ? default_folder : "", report_type, extra);
+    });
 }
 
 StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
                                   const char* default_folder, ReportType* report_type,
                                   DateSerial date) {
-    (void)portfolio;
-    (void)code;
-    (void)input_path;
-    (void)default_folder;
-    (void)report_type;
-    (void)date;
-    return Thread_RunOnWorker([] { return NotYetAvailable("The vendor import"); });
+    return Thread_RunOnWorker([=] {
+        return Vendor_Import(portfolio, code, input_path ? input_path : "",
+                             default_folder ? default_folder : "", report_type, date);
+    });
 }

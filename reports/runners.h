@@ -2,8 +2,6 @@
 // on one worker thread while the user-interface thread waits (Thread_RunOnWorker,
 // engine/query_run.h, with its failures of its own: -1 when no worker starts, -100 when the
 // target runs out of memory). Each returns its target's result unchanged.
-//
-// Targets not built yet answer -2 with "<what> is not yet available".
 #pragma once
 
 #include "engine/report_types.h"
@@ -28,12 +26,13 @@ struct QueryJob;
                                           const char* path, const char* name, int import_type,
                                           int usage_flag, const char* method);
 
-// The vendor exchange's export of the portfolio on a worker; its result.
+// Vendor_Export (reports/vendor_exchange.h) on a worker; null paths count as empty; its result.
 [[nodiscard]] StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code,
                                                 const char* output_path, const char* default_folder,
                                                 ReportType report_type, const char* extra);
 
-// The vendor exchange's import into *portfolio on a worker; its result.
+// Vendor_Import (reports/vendor_exchange.h) into *portfolio on a worker; null paths count as
+// empty; its result.
 [[nodiscard]] StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code,
                                                 const char* input_path, const char* default_folder,
                                                 ReportType* report_type, DateSerial date);

@@ -1,7 +1,13 @@
 #include "valuation/tv_app.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/appl.h"
 #include "foundation/log.h"
+#include "foundation/window_settings.h"
 #include "framework/crash_report.h"
+#include "framework/interaction.h"
 #include "platform/core/threads.h"
 #include "platform/ui/doc_view.h"
 #include "valuation/core/program_identity.h"
@@ -9,6 +15,7 @@
 #include "valuation/tv_frame.h"
 #include "valuation/tv_import.h"
 #include "valuation/tv_res.h"
+#include "valuation/tv_switch.h"
 #include "valuation/tv_viewform.h"
 
 namespace {
@@ -19,6 +26,17 @@ CTvViewform* FormView(CApp& app) {
     plat::Document* doc = doc_template ? doc_template->GetDocument() : nullptr;
     if (!doc || doc->Views().empty()) return nullptr;
     return dynamic_cast<CTvViewform*>(doc->Views().front());
+}
+
+// A person may be there to read a message box: a display, and not the offscreen platform.
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform).rfind("offscreen", 0) == 0) return false;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -32,12 +50,15 @@ CTvApp::~CTvApp() = default;
 
 StatusCode CTvApp::InitIdentity(std::unique_ptr<CSwitch>* command_line) {
     (void)ProgramIdentity_Register(Identity());
-    *command_line = std::make_unique<CSwitch>();
+    *command_line = std::make_unique<CTvSwitch>();
     return kStatusOk;
 }
 
 StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
     CrashReport_UseSettings();
+    auto* tv_switch = dynamic_cast<CTvSwitch*>(&command_line);
+    if (tv_switch && tv_switch->vendor.vendor != kVendorNone && RunsVendorExchange())
+        return RunVendorExchange(tv_switch->vendor);
     using Shell = plat::CommandLineInfo::Shell;
     if (command_line.shell_command != Shell::FilePrint &&
         command_line.shell_command != Shell::FilePrintTo)
@@ -48,6 +69,21 @@ StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
     const StatusCode printed = view ? view->PrintHoldingsTo(printer) : kStatusNotFound;
     Log_Write(3, "INIT: Printed holdings: %d", printed);
     plat::PostQuit(printed);
+    return kStatusUserAbort;
+}
+
+// Runs unattended: the failure always reaches standard error and the debug log; a box only
+// when pop-ups are on and someone can see it. The window is never shown.
+StatusCode CTvApp::RunVendorExchange(const VendorArgs& vendor) {
+    Log_Write(3, "INIT: Running the %s vendor exchange", Vendor_GetName(vendor.vendor));
+    const VendorRunResult result = VendorArgs_Run(vendor, Appl_GetProgramFolder());
+    if (result.status != kStatusOk) {
+        std::fprintf(stderr, "%s: %s (status %d)\n", Appl_GetShortName(), result.text.c_str(),
+                     result.status);
+        if (Popups_IsEnabled(nullptr) && HasDisplay())
+            CInteraction().Error("%s", result.text.c_str());
+    }
+    plat::PostQuit(result.status);
     return kStatusUserAbort;
 }
 
@@ -68,6 +104,10 @@ std::unique_ptr<plat::View> CTvApp::CreateFormView() const {
 
 const ProgramIdentity& CTvApp::Identity() const {
     return ProgramIdentity_Estate();
+}
+
+bool CTvApp::RunsVendorExchange() const {
+    return Identity().kind == kApplEstate;
 }
 
 const TvResProfile& CTvApp::Resources() const {

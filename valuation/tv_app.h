@@ -12,6 +12,7 @@ namespace plat {
 class View;
 }
 struct ProgramIdentity;
+struct VendorArgs;
 struct TvResProfile;
 
 class CTvApp : public CApp {
@@ -23,7 +24,9 @@ public:
     // shared values ("qmk" portfolios, the sample file, the status panes) and hands out the
     // command line. 0.
     [[nodiscard]] StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override;
-    // Hands the crash reporter the support address of the settings. With "-p FILE" or "-pt FILE
+    // Hands the crash reporter the support address of the settings. With a vendor word (when the
+    // program runs the exchange) runs the vendor exchange with the program's folder as default
+    // folder, posts the quit with its status and answers -4. With "-p FILE" or "-pt FILE
     // PRINTER" prints the holdings without preview to the default (named) printer, posts the
     // quit with the print's status and answers -4; else 0.
     [[nodiscard]] StatusCode ProcessSwitches(CSwitch& command_line) override;
@@ -39,4 +42,9 @@ protected:
     virtual const TvResProfile& Resources() const;
     // The portfolio form view with its grid (the estate form here).
     virtual std::unique_ptr<plat::View> CreateFormView() const;
+    // Whether the program answers the vendor exchange's words: only the estate program does.
+    virtual bool RunsVendorExchange() const;
+
+private:
+    StatusCode RunVendorExchange(const VendorArgs& vendor);
 };

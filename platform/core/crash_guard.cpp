@@ -20,6 +20,9 @@ constexpr char kSelf[] = "/proc/self/exe";
 struct Reporter {
     std::vector<std::string> words;
     std::vector<char*> argv;
+    // The one it replaced: kept alive (a handler may be running on it) and reachable, so the
+    // leak check at a normal exit does not count it.
+    Reporter* replaced = nullptr;
 };
 
 std::atomic<int> g_log_fd{-1};
@@ -28,7 +31,7 @@ std::atomic<Reporter*> g_reporter{nullptr};
 alignas(16) char g_alt_stack[64 * 1024];
 
 Reporter* MakeReporter(const std::vector<std::string>& words) {
-    auto* reporter = new Reporter{words, {}};
+    auto* reporter = new Reporter{words, {}, g_reporter.load()};
     for (std::string& word : reporter->words) reporter->argv.push_back(word.data());
     reporter->argv.push_back(nullptr);
     return reporter;

@@ -74,12 +74,12 @@ protected:
              kStatusBadArgument, nullptr},  // Market Value takes only the Appraisal Date
             {"vendor export",
              [this] {
-                 return Thread_RunVendorExport(port_.get(), 1, "out", ".", kReportDeath, "B");
+                 return Thread_RunVendorExport(port_.get(), 99, "out", ".", kReportDeath, "B");
              },
-             kStatusAppError, "The vendor export is not yet available"},
+             kStatusAppError, "Unknown vendor: 99!"},
             {"vendor import",
-             [this] { return Thread_RunVendorImport(&imported_, 1, "in", ".", &type_, 0); },
-             kStatusAppError, "The vendor import is not yet available"},
+             [this] { return Thread_RunVendorImport(&imported_, 99, "in", ".", &type_, 0); },
+             kStatusAppError, "Unknown vendor: 99!"},
         };
     }
 

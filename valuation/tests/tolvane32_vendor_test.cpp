@@ -1,0 +1,73 @@
+// tolvane32 started by another program with a vendor word: it runs the exchange without a window
+// and ends with the status as exit code, its failure text on standard error.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+// The program's output and error lines, and its exit code (-1: it did not end in time).
+struct Ended {
+    std::string output;
+    int code = -1;
+};
+
+// Started as another program would; without_display: no display and no Qt platform named.
+Ended RunTolvane(const std::string& program, const std::vector<std::string>& words,
+                 bool without_display) {
+    std::vector<std::string> argv = {"env"};
+    if (without_display) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            argv.insert(argv.end(), {"-u", name});
+    }
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", program});
+    argv.insert(argv.end(), words.begin(), words.end());
+    qmk_test::ChildProcess child;
+    Ended ended;
+    if (!child.Start(argv)) return ended;
+    child.CloseInput();
+    for (std::string line; !(line = child.ReadLine(60000)).empty();) ended.output += line + "\n";
+    ended.code = child.Wait(60000);
+    return ended;
+}
+
+TEST(Tolvane32Vendor, AnInvalidNcasDateEndsTheRunAt254WithTheTextOnStandardError) {
+    const std::string dir = qmk_test::MakeTempDir("tvvendordate");
+    qmk_test::WriteFile(dir + "/in", "459200101,100\r\n");
+    const Ended ended = RunTolvane(QMK_TOLVANE_PROGRAM,
+                                   {"NCAS", "DOD", "20240230", dir + "/in", dir + "/out"}, false);
+    EXPECT_EQ(ended.code, 254) << ended.output;
+    EXPECT_NE(ended.output.find("Invalid date: 20240230"), std::string::npos) << ended.output;
+    EXPECT_EQ(qmk_test::ReadFile(dir + "/out"), "") << "no answer";
+}
+
+// A program folder of its own: the settings beside the program put it in Training Mode and
+// keep its portfolios in the test's folder. No display: the program picks the offscreen
+// platform itself.
+TEST(Tolvane32Vendor, ATrainingModeExchangeWritesTheAnswerAndEndsWithZero) {
+    const std::string dir = qmk_test::MakeTempDir("tvvendor");
+    const std::string folder = dir + "/program";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string program = folder + "/tolvane32";
+    qmk_test::WriteFile(program, qmk_test::ReadFile(QMK_TOLVANE_PROGRAM));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    qmk_test::WriteFile(folder + "/tolvanes.ini",
+                        "[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=" + dir + "\r\n");
+    qmk_test::WriteFile(dir + "/smith.in", "459200101,100\r\n037833100,50\r\n");
+
+    const Ended ended = RunTolvane(
+        program, {"ncas", "DOD", "20240315", dir + "/smith.in", dir + "/smith.out"}, true);
+    EXPECT_EQ(ended.code, 0) << ended.output;
+    const std::string answer = qmk_test::ReadFile(dir + "/smith.out");
+    EXPECT_NE(answer.find("459200101"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("037833100"), std::string::npos) << answer;
+    EXPECT_NE(qmk_test::ReadFile(dir + "/smith.qmk"), "") << "the estate's portfolio is kept";
+}
+
+}  // namespace
