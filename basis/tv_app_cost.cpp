@@ -2,6 +2,11 @@
 
 #include "basis/basis_res.h"
 #include "basis/core/basis_identity.h"
+#include "basis/opt_billing_cost.h"
+#include "basis/opt_calc_cost.h"
+#include "basis/opt_report_cost.h"
+#include "gift/opt_export_gift.h"
+#include "gift/opt_standard_gift.h"
 
 const ProgramIdentity& CTvAppCost::Identity() const {
     return ProgramIdentity_Cost();
@@ -9,4 +14,14 @@ const ProgramIdentity& CTvAppCost::Identity() const {
 
 const TvResProfile& CTvAppCost::Resources() const {
     return BasisRes_Profile();
+}
+
+TvOptionPages CTvAppCost::CreateOptionPages() const {
+    TvOptionPages pages;
+    pages.standard = std::make_unique<COptStandardGift>();
+    pages.calc = std::make_unique<COptCalcCost>();
+    pages.export_page = std::make_unique<COptExportGift>();
+    pages.report = std::make_unique<COptReportCost>();
+    pages.billing = std::make_unique<COptBillingCost>();
+    return pages;
 }

@@ -2,6 +2,11 @@
 
 #include "gift/core/gift_identity.h"
 #include "gift/gift_res.h"
+#include "gift/opt_billing_gift.h"
+#include "gift/opt_calc_gift.h"
+#include "gift/opt_export_gift.h"
+#include "gift/opt_report_gift.h"
+#include "gift/opt_standard_gift.h"
 
 const ProgramIdentity& CTvAppGift::Identity() const {
     return ProgramIdentity_Gift();
@@ -9,4 +14,14 @@ const ProgramIdentity& CTvAppGift::Identity() const {
 
 const TvResProfile& CTvAppGift::Resources() const {
     return GiftRes_Profile();
+}
+
+TvOptionPages CTvAppGift::CreateOptionPages() const {
+    TvOptionPages pages;
+    pages.standard = std::make_unique<COptStandardGift>();
+    pages.calc = std::make_unique<COptCalcGift>();
+    pages.export_page = std::make_unique<COptExportGift>();
+    pages.report = std::make_unique<COptReportGift>();
+    pages.billing = std::make_unique<COptBillingGift>();
+    return pages;
 }

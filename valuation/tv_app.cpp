@@ -62,6 +62,10 @@ void CTvApp::ShowOptions() {
     if (CTvViewform* view = FormView(*this)) view->ShowOptions();
 }
 
+TvOptionPages CTvApp::CreateOptionPages() const {
+    return TvOptions_EstatePages();
+}
+
 const ProgramIdentity& CTvApp::Identity() const {
     return ProgramIdentity_Estate();
 }
