@@ -1,12 +1,8 @@
 #include "reports/export_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +18,7 @@
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "platform/core/atomic_file.h"
 #include "reports/exchange_types.h"
 #include "reports/export_text.h"
 #include "reports/export_xlsx.h"
@@ -55,73 +52,33 @@ bool MissingAccount(int type, const Portfolio& p) {
            Setting_GetBool("Input", "General Show") && p.account[0] == '\0';
 }
 
-// A temporary name in the target's folder, so the final rename stays on one file system.
-std::string TempBeside(const char* path) {
-    const char* folder = Path_GetFolder(path);
-    const std::string dir = folder && *folder ? folder : ".";
-    const char* made = Path_CreateUnique((dir + "/.qmk-export-******.tmp").c_str(), nullptr);
-    return made ? made : std::string();
+// Starts replacing the target (a link is followed, a replaced file keeps its mode): a target
+// that is no regular file cannot be replaced, a folder without room for the temporary file
+// cannot be written at all.
+StatusCode OpenReplacement(plat::AtomicFile* file, const char* path) {
+    if (file->Open(path, 0666)) return kStatusOk;
+    if (errno == EISDIR || errno == EINVAL) {
+        Status_SetMessage("Could not replace %s: %s", path, std::strerror(errno));
+        return kStatusAppError;
+    }
+    Log_Write(3, "EXPORT: File open failed");
+    return kStatusSystemError;
 }
 
-// The replaced file keeps its mode; a new one gets the usual mode under the umask.
-void TakeMode(const std::string& temp, const char* path) {
-    struct stat st {};
-    if (stat(path, &st) == 0) {
-        (void)chmod(temp.c_str(), st.st_mode & 07777);
-        return;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    (void)chmod(temp.c_str(), 0666 & ~mask);
+StatusCode CommitReplacement(plat::AtomicFile* file, const char* path) {
+    if (file->Commit()) return kStatusOk;
+    Status_SetMessage("Could not replace %s: %s", path, std::strerror(errno));
+    return kStatusAppError;
 }
 
-// A symbolic link is followed: the file it names is replaced, the link stays.
-std::string Target(const char* path) {
-    struct stat st {};
-    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char* resolved = realpath(path, nullptr);
-    if (!resolved) return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
-// Puts what write leaves in a temporary file beside the target in the target's place; a write
-// that fails or refuses leaves the target as it was.
-StatusCode ReplaceTarget(const char* given, const std::function<StatusCode(const char*)>& write) {
-    const std::string target = Target(given);
-    const char* path = target.c_str();
-    const std::string temp = TempBeside(path);
-    if (temp.empty()) {
-        Log_Write(3, "EXPORT: File open failed");
-        return kStatusSystemError;
-    }
-    StatusCode status = write(temp.c_str());
-    if (status == kStatusOk) {
-        TakeMode(temp, path);
-        if (std::rename(temp.c_str(), path) != 0) {
-            Status_SetMessage("Could not replace %s: %s", path, std::strerror(errno));
-            status = kStatusAppError;
-        }
-    }
-    if (status != kStatusOk) (void)unlink(temp.c_str());
+// Puts what write leaves in the temporary file in the target's place; a write that fails or
+// refuses leaves the target as it was.
+StatusCode ReplaceTarget(const char* path, const std::function<StatusCode(const char*)>& write) {
+    plat::AtomicFile file;
+    StatusCode status = OpenReplacement(&file, path);
+    if (status == kStatusOk) status = write(file.TempPath().c_str());
+    if (status == kStatusOk) status = CommitReplacement(&file, path);
     return status;
-}
-
-StatusCode WriteBytes(const char* path, const std::string& text) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        Status_SetMessage("Could not write %s: %s", path, std::strerror(errno));
-        return kStatusAppError;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        Status_SetMessage("Could not write %s: %s", path, std::strerror(written ? errno : error));
-        return kStatusAppError;
-    }
-    return kStatusOk;
 }
 
 StatusCode WriteText(const char* path, Portfolio* p, int type, ReportType report_type,
@@ -136,7 +93,14 @@ StatusCode WriteText(const char* path, Portfolio* p, int type, ReportType report
         const StatusCode status = Export_WriteText(type, job, &text);
         if (status != kStatusOk) return status;
     }
-    return ReplaceTarget(path, [&](const char* temp) { return WriteBytes(temp, text); });
+    plat::AtomicFile file;
+    const StatusCode opened = OpenReplacement(&file, path);
+    if (opened != kStatusOk) return opened;
+    if (!file.Write(text)) {
+        Status_SetMessage("Could not write %s: %s", path, std::strerror(errno));
+        return kStatusAppError;
+    }
+    return CommitReplacement(&file, path);
 }
 
 StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_type,

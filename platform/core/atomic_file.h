@@ -37,6 +37,10 @@ public:
     // Abandons the replacement: removes the temporary file, the target stays as it was.
     void Discard();
 
+    // The temporary file's name while a replacement is open (empty otherwise), for writers that
+    // can only write to a named file (the workbook library); Commit then renames what they left.
+    const std::string& TempPath() const { return temp_; }
+
 private:
     int fd_ = -1;
     int error_ = 0;
