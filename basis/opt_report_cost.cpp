@@ -8,6 +8,9 @@ const OptionPageProfile& COptReportCost::Profile() const {
                    kOptReportAccruals, kOptReportZeroLabel, kOptReportZero, kOptReportResearchGroup,
                    kOptReportStyleLabel, kOptReportStyle, kOptReportAdditionalLabel,
                    kOptReportAdditional, kOptReportHistoricalLabel, kOptReportHistorical},
+        // The whole-dollar row closes the gap the zero-share row leaves.
+        .placed = {{kOptReportWholeLabel, kOptReportWhole, 185}},
+        .boxes = {{kOptReportEvaluationGroup, 5, 144, 310, 59}},
     };
     return kCost;
 }

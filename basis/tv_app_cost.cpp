@@ -17,11 +17,7 @@ const TvResProfile& CTvAppCost::Resources() const {
 }
 
 TvOptionPages CTvAppCost::CreateOptionPages() const {
-    TvOptionPages pages;
-    pages.standard = std::make_unique<COptStandardGift>();
-    pages.calc = std::make_unique<COptCalcCost>();
-    pages.export_page = std::make_unique<COptExportGift>();
-    pages.report = std::make_unique<COptReportCost>();
-    pages.billing = std::make_unique<COptBillingCost>();
-    return pages;
+    // The Standard and Export pages are the gift program's.
+    return TvOptions_MakePages<COptStandardGift, COptCalcCost, COptExportGift, COptReportCost,
+                               COptBillingCost>();
 }

@@ -17,11 +17,6 @@ const TvResProfile& CTvAppGift::Resources() const {
 }
 
 TvOptionPages CTvAppGift::CreateOptionPages() const {
-    TvOptionPages pages;
-    pages.standard = std::make_unique<COptStandardGift>();
-    pages.calc = std::make_unique<COptCalcGift>();
-    pages.export_page = std::make_unique<COptExportGift>();
-    pages.report = std::make_unique<COptReportGift>();
-    pages.billing = std::make_unique<COptBillingGift>();
-    return pages;
+    return TvOptions_MakePages<COptStandardGift, COptCalcGift, COptExportGift, COptReportGift,
+                               COptBillingGift>();
 }

@@ -23,13 +23,7 @@ TvOptionPages::TvOptionPages(TvOptionPages&&) noexcept = default;
 TvOptionPages::~TvOptionPages() = default;
 
 TvOptionPages TvOptions_EstatePages() {
-    TvOptionPages pages;
-    pages.standard = std::make_unique<COptStandard>();
-    pages.calc = std::make_unique<COptCalc>();
-    pages.export_page = std::make_unique<COptExport>();
-    pages.report = std::make_unique<COptReport>();
-    pages.billing = std::make_unique<COptBilling>();
-    return pages;
+    return TvOptions_MakePages<COptStandard, COptCalc, COptExport, COptReport, COptBilling>();
 }
 
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,

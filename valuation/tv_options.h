@@ -27,6 +27,18 @@ struct TvOptionPages {
     ~TvOptionPages();
 };
 
+// The pages of the classes given (each derived from the page the sheet holds in its place).
+template <class Standard, class Calc, class Export, class Report, class Billing>
+TvOptionPages TvOptions_MakePages() {
+    TvOptionPages pages;
+    pages.standard = std::make_unique<Standard>();
+    pages.calc = std::make_unique<Calc>();
+    pages.export_page = std::make_unique<Export>();
+    pages.report = std::make_unique<Report>();
+    pages.billing = std::make_unique<Billing>();
+    return pages;
+}
+
 // The estate program's pages.
 TvOptionPages TvOptions_EstatePages();
 

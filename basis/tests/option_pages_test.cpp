@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "foundation/settings.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
+#include "framework/option_binder.h"
 #include "gift/core/gift_identity.h"
 #include "gift/tv_app_gift.h"
 #include "platform/ui/modaltest.h"
@@ -266,7 +268,7 @@ const Layout kLayouts[] = {
       kOptReportStyle, kOptReportAdditional, kOptReportHistorical}},
     {Product::kCost,
      "Report",
-     {{kOptReportDriver, 0}, {kOptReportWhole, 0}},
+     {{kOptReportDriver, 0}, {kOptReportWhole, 185}},
      {kOptReportZeroLabel, kOptReportZero, kOptReportDividends, kOptReportAccruals,
       kOptReportResearchGroup, kOptReportStyle, kOptReportAdditional, kOptReportHistorical}},
     {Product::kEstate,
@@ -292,6 +294,13 @@ const Layout kLayouts[] = {
       kOptBillExtraction}},
 };
 
+// The page's help file: its title in lower case.
+std::string HelpName(const std::string& title) {
+    std::string name;
+    for (char ch : title) name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name + ".html";
+}
+
 TEST_F(OptionPages, EachProgramShowsItsRowsAtTheirPlaces) {
     for (const Layout& row : kLayouts) {
         Start(row.product);
@@ -310,6 +319,12 @@ TEST_F(OptionPages, EachProgramShowsItsRowsAtTheirPlaces) {
                 }
                 for (int id : row.hidden) EXPECT_FALSE(Shown(c, id)) << context << " hides " << id;
                 CheckRows(c.sheet->GetActivePage()->widget(), context);
+                // Help stays on the estate program's pages.
+                auto* page = dynamic_cast<COptionPage*>(c.sheet->GetActivePage());
+                ASSERT_NE(page, nullptr) << context;
+                EXPECT_NE(page->HelpAddress().find("/help/tv/options/" + HelpName(row.page)),
+                          std::string::npos)
+                    << context << " " << page->HelpAddress();
                 ui_checks::SaveShot(c.window,
                                     std::string("options_") + Name(row.product) + "_" + row.page);
             },
