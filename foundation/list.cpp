@@ -196,6 +196,44 @@ void Relink(List* list, const std::vector<ListNode*>& nodes) {
     list->cursor = prev;
 }
 
+// Puts the items of nodes, in that order, into the list. An unindexed list keeps its chain and
+// moves the items along it instead: the chain then stays in the order its nodes were made, so
+// that later walks over a large list step through memory forwards and not at random. An
+// indexed list (whose index names nodes) and a list short of memory are relinked. The cursor
+// ends on the last item.
+void Arrange(List* list, const std::vector<ListNode*>& nodes) {
+    struct Item {
+        void* data;
+        int owned;
+        std::size_t size;
+        std::uint64_t hash;
+    };
+    std::vector<Item> items;
+    if (!list->index) {
+        try {
+            items.reserve(nodes.size());
+        } catch (const std::bad_alloc&) {
+            items.clear();
+        }
+    }
+    if (list->index || items.capacity() < nodes.size()) {
+        Relink(list, nodes);
+        return;
+    }
+    for (const ListNode* node : nodes) {
+        items.push_back({node->data, node->owned, node->size, node->hash});
+    }
+    std::size_t i = 0;
+    for (ListNode* node = list->first; node != nullptr; node = node->next, ++i) {
+        node->data = items[i].data;
+        node->owned = items[i].owned;
+        node->size = items[i].size;
+        node->hash = items[i].hash;
+    }
+    list->peek = nullptr;
+    list->cursor = list->last;
+}
+
 // The nodes in list order; false when out of memory.
 bool Nodes(const List* list, std::vector<ListNode*>* nodes) {
     try {
@@ -639,7 +677,7 @@ int List_Sort(List* list, ListCompareFn compare) {
         return compare(b.first, a.first) > 0;
     });
     for (const auto& item : items) nodes.push_back(item.second);
-    Relink(list, nodes);
+    Arrange(list, nodes);
     return 1;
 }
 
@@ -664,7 +702,7 @@ int List_Reorder(List* list, const int* order, int count) {
         seen[static_cast<std::size_t>(from)] = true;
         ordered.push_back(nodes[static_cast<std::size_t>(from)]);
     }
-    Relink(list, ordered);
+    Arrange(list, ordered);
     return 1;
 }
 

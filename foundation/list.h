@@ -148,6 +148,7 @@ int List_Sort(List* list, ListCompareFn compare);
 // to position i. count must be the number of items and order a permutation of 0 .. count - 1,
 // else 0 (errno 17) and nothing changes. The cursor ends on the last item; 0 (errno 12) when out
 // of memory, the list unchanged. For sorts by keys computed once per item.
+// Both move items between positions: a position saved with List_GetCursor does not survive them.
 int List_Reorder(List* list, const int* order, int count);
 
 // Stores the cursor node (null for an empty list) in *node; 1.

@@ -130,6 +130,12 @@ StatusCode TextBlock_Create(TextBlock** block, int spacing) {
     return kStatusOk;
 }
 
+TextBlockPtr TextBlock_Make(int spacing) {
+    TextBlock* block = nullptr;
+    if (TextBlock_Create(&block, spacing) != kStatusOk) return nullptr;
+    return TextBlockPtr(block);
+}
+
 StatusCode TextBlock_Free(TextBlock** block) {
     if (block == nullptr) return kStatusOk;
     delete *block;

@@ -89,6 +89,8 @@ struct TextBlockFree {
     void operator()(TextBlock* block) const { (void)TextBlock_Free(&block); }
 };
 using TextBlockPtr = std::unique_ptr<TextBlock, TextBlockFree>;
+// A new empty block with that spacing, owned; null without memory.
+TextBlockPtr TextBlock_Make(int spacing);
 
 // The lines of every row plus the spacing; 0 for a null block.
 int TextBlock_LineCount(const TextBlock* block);

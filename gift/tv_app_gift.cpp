@@ -7,6 +7,7 @@
 #include "gift/opt_export_gift.h"
 #include "gift/opt_report_gift.h"
 #include "gift/opt_standard_gift.h"
+#include "gift/tv_viewform_gift.h"
 
 const ProgramIdentity& CTvAppGift::Identity() const {
     return ProgramIdentity_Gift();
@@ -19,4 +20,8 @@ const TvResProfile& CTvAppGift::Resources() const {
 TvOptionPages CTvAppGift::CreateOptionPages() const {
     return TvOptions_MakePages<COptStandardGift, COptCalcGift, COptExportGift, COptReportGift,
                                COptBillingGift>();
+}
+
+std::unique_ptr<plat::View> CTvAppGift::CreateFormView() const {
+    return CTvViewformGift::CreateObject();
 }

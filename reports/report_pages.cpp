@@ -57,13 +57,6 @@ public:
         bottom_ = room_;
     }
 
-    // A new empty block; null when memory runs out.
-    static TextBlockPtr Block(int spacing) {
-        TextBlock* block = nullptr;
-        if (TextBlock_Create(&block, spacing) != kStatusOk) return nullptr;
-        return TextBlockPtr(block);
-    }
-
     // Puts the block at the current line (at most limit lines; -1 all) and takes its room.
     StatusCode Put(const TextBlock* block, int limit = -1) {
         const StatusCode put = Page_PutBlock(page_, &position_, block, limit);
@@ -191,7 +184,7 @@ int LotCount(const Portfolio* portfolio) {
 StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* cursor, DateSerial date1,
                      DateSerial date2, ReportTotals* totals) {
     ReportLayout& layout = b.layout();
-    TextBlockPtr headings = PageBuilder::Block(1);
+    TextBlockPtr headings = TextBlock_Make(1);
     if (!headings) return kStatusNoMemory;
     for (int i = 0; i < kHeadings; ++i) {
         char key[24];
@@ -231,7 +224,7 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
         if (next != kStatusOk) return next;
         FieldRowPtr row(raw);
         if (!RowShown(*row)) continue;
-        TextBlockPtr block = PageBuilder::Block(1);
+        TextBlockPtr block = TextBlock_Make(1);
         if (!block) return kStatusNoMemory;
         const StatusCode filled = FillRow(block.get(), layout, *row, lot_number, lines);
         if (filled != kStatusOk) return filled;
@@ -251,7 +244,7 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
 // The totals block of the report type; null when memory runs out.
 TextBlockPtr TotalsBlock(const PageBuilder& b, const ReportTotals& t) {
     const ReportLayout& layout = b.layout();
-    TextBlockPtr block = PageBuilder::Block(1);
+    TextBlockPtr block = TextBlock_Make(1);
     if (!block) return block;
     TextBlock* k = block.get();
     const bool whole = ReportOn("Whole Dollars");
@@ -309,8 +302,8 @@ TextBlockPtr TotalsBlock(const PageBuilder& b, const ReportTotals& t) {
 // next when it does not fit here.
 StatusCode PlaceNote(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* cursor) {
     const ReportLayout& layout = b.layout();
-    TextBlockPtr note = PageBuilder::Block(0);
-    TextBlockPtr last = PageBuilder::Block(0);
+    TextBlockPtr note = TextBlock_Make(0);
+    TextBlockPtr last = TextBlock_Make(0);
     if (!note || !last) return kStatusNoMemory;
     if (portfolio->note[0] != '\0') {
         (void)Report_PlaceField(note.get(), layout, "Note.Title", 0, {""});
@@ -339,9 +332,9 @@ StatusCode PlaceNote(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
 StatusCode PlaceHead(PageBuilder& b, const Portfolio* portfolio, DateSerial date1,
                      DateSerial date2) {
     const ReportLayout& layout = b.layout();
-    TextBlockPtr dates = PageBuilder::Block(0);
-    TextBlockPtr facts = PageBuilder::Block(0);
-    TextBlockPtr head = PageBuilder::Block(1);
+    TextBlockPtr dates = TextBlock_Make(0);
+    TextBlockPtr facts = TextBlock_Make(0);
+    TextBlockPtr head = TextBlock_Make(1);
     if (!dates || !facts || !head) return kStatusNoMemory;
     const ReportType type = layout.type;
     const std::string first = DateText(date1);
@@ -388,7 +381,7 @@ StatusCode PlaceHead(PageBuilder& b, const Portfolio* portfolio, DateSerial date
 StatusCode PutDisclaimer(PageBuilder& b, const char* setting, const char* key, int spacing) {
     const std::string text = Disclaimer(setting);
     if (text.empty()) return kStatusOk;
-    TextBlockPtr block = PageBuilder::Block(spacing);
+    TextBlockPtr block = TextBlock_Make(spacing);
     if (!block) return kStatusNoMemory;
     (void)Report_PlaceText(block.get(), b.layout(), key, 0, b.width(), text.c_str());
     (void)b.Put(block.get());
@@ -401,7 +394,7 @@ StatusCode PlaceFrame(PageBuilder& b, const Portfolio* portfolio, int page_index
                       DateSerial date2) {
     const ReportLayout& layout = b.layout();
     if (portfolio->kind == kPortKindTraining) {
-        TextBlockPtr banner = PageBuilder::Block(1);
+        TextBlockPtr banner = TextBlock_Make(1);
         if (!banner) return kStatusNoMemory;
         (void)Report_PlaceField(banner.get(), layout, "Title", 0, {kTrainingTitle});
         (void)b.Put(banner.get());
@@ -409,7 +402,7 @@ StatusCode PlaceFrame(PageBuilder& b, const Portfolio* portfolio, int page_index
     StatusCode status = PutDisclaimer(b, "Disclaim.Head", "Head.Disclaim", 1);
     if (status != kStatusOk) return status;
     if (page_index == 0 || ReportOn("Title All")) {
-        TextBlockPtr titles = PageBuilder::Block(1);
+        TextBlockPtr titles = TextBlock_Make(1);
         if (!titles) return kStatusNoMemory;
         int line = 0;
         for (const char* title : portfolio->titles) {
@@ -423,7 +416,7 @@ StatusCode PlaceFrame(PageBuilder& b, const Portfolio* portfolio, int page_index
     status = PutDisclaimer(b, "Disclaim.Top", "Top.Disclaim", 1);
     if (status != kStatusOk) return status;
 
-    TextBlockPtr foot = PageBuilder::Block(0);
+    TextBlockPtr foot = TextBlock_Make(0);
     if (!foot) return kStatusNoMemory;
     if (ReportOn("Include Page Number"))
         (void)Report_PlaceNumber(foot.get(), layout, "Foot.Page", 0, page_index + 1);
@@ -438,7 +431,7 @@ StatusCode PlaceFrame(PageBuilder& b, const Portfolio* portfolio, int page_index
 
     const std::string bottom_text = Disclaimer("Disclaim.Bottom");
     if (!bottom_text.empty()) {
-        TextBlockPtr bottom = PageBuilder::Block(0);
+        TextBlockPtr bottom = TextBlock_Make(0);
         if (!bottom) return kStatusNoMemory;
         (void)Report_PlaceText(bottom.get(), layout, "Bottom.Disclaim", 0, b.width(),
                                bottom_text.c_str());
@@ -520,7 +513,7 @@ StatusCode Report_BuildPage(TextPage** page, Portfolio* portfolio, ReportType ty
         cursor->lot_index = kReportStateDone;
         const std::string extra = Disclaimer("Disclaim.Extra");
         if (extra.empty()) return kStatusOk;  // no last page
-        TextBlockPtr block = PageBuilder::Block(0);
+        TextBlockPtr block = TextBlock_Make(0);
         if (!block) return kStatusNoMemory;
         (void)Report_PlaceText(block.get(), b.layout(), "Extra.Disclaim", 0, b.width(),
                                extra.c_str());

@@ -53,12 +53,6 @@ std::string LongDate(DateSerial date) {
     return Date_Format(date, kDateMmDdYyyy);
 }
 
-TextBlockPtr Block(int spacing) {
-    TextBlock* block = nullptr;
-    if (TextBlock_Create(&block, spacing) != kStatusOk) return nullptr;
-    return TextBlockPtr(block);
-}
-
 // "name (identifiers)" of the record: the CUSIP with its check digit and the identifier when
 // they differ, else the identifier.
 std::string SecurityText(const Qsip& record) {
@@ -129,7 +123,7 @@ private:
         int shown = 0;
         const std::size_t positions = items.empty() ? 1 : items.size();
         for (std::size_t at = 0; at < positions; ++at) {
-            TextBlockPtr block = Block(0);
+            TextBlockPtr block = TextBlock_Make(0);
             if (!block) return kStatusNoMemory;
             TextBlock* b = block.get();
             if (shown == 0) (void)Report_PutLines(b, "0", 0, "\n%4d) %s", number, line.c_str());
@@ -214,13 +208,13 @@ private:
         placed_ = 0;
         const int usable = lines - kTop - kBottom;
 
-        TextBlockPtr foot = Block(0);
-        TextBlockPtr banner = Block(1);
-        TextBlockPtr titles = Block(1);
-        TextBlockPtr left = Block(0);
-        TextBlockPtr right = Block(0);
-        TextBlockPtr head = Block(1);
-        TextBlockPtr headings = Block(0);
+        TextBlockPtr foot = TextBlock_Make(0);
+        TextBlockPtr banner = TextBlock_Make(1);
+        TextBlockPtr titles = TextBlock_Make(1);
+        TextBlockPtr left = TextBlock_Make(0);
+        TextBlockPtr right = TextBlock_Make(0);
+        TextBlockPtr head = TextBlock_Make(1);
+        TextBlockPtr headings = TextBlock_Make(0);
         if (!foot || !banner || !titles || !left || !right || !head || !headings)
             return kStatusNoMemory;
         (void)Report_PutLines(foot.get(), kCenter, 1, "\n\n\n%s", Notice().c_str());

@@ -55,7 +55,7 @@ std::unique_ptr<plat::SingleDocTemplate> CTvApp::CreateDocTemplate() {
     TvRes_Register(Resources());
     return std::make_unique<plat::SingleDocTemplate>(
         kTvResource, [] { return std::make_unique<CTvDoc>(); },
-        [] { return std::make_unique<CTvFrame>(); }, CTvViewform::CreateObject);
+        [] { return std::make_unique<CTvFrame>(); }, [this] { return CreateFormView(); });
 }
 
 void CTvApp::ShowOptions() {
@@ -64,6 +64,10 @@ void CTvApp::ShowOptions() {
 
 TvOptionPages CTvApp::CreateOptionPages() const {
     return TvOptions_EstatePages();
+}
+
+std::unique_ptr<plat::View> CTvApp::CreateFormView() const {
+    return CTvViewform::CreateObject();
 }
 
 const ProgramIdentity& CTvApp::Identity() const {

@@ -7,6 +7,11 @@
 #include "framework/app.h"
 #include "valuation/tv_options.h"
 
+#include <memory>
+
+namespace plat {
+class View;
+}
 struct ProgramIdentity;
 struct TvResProfile;
 
@@ -36,4 +41,6 @@ protected:
     // programs' classes return their own.
     virtual const ProgramIdentity& Identity() const;
     virtual const TvResProfile& Resources() const;
+    // The portfolio form view with its grid (the estate form here).
+    virtual std::unique_ptr<plat::View> CreateFormView() const;
 };

@@ -12,15 +12,16 @@
 
 void TvGridOnForm::Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
                          CControlStatic& count) {
-    const bool first = grid_.widget() == nullptr;
+    const bool first = grid_->widget() == nullptr;
     QWidget* parent = placeholder ? placeholder->parentWidget() : nullptr;
-    grid_.SetupIn(portfolio, rows, this, parent, count.Window());
+    grid_->SetupIn(portfolio, rows, this, parent, count.Window());
     if (first && placeholder) {
         // The grid takes the placeholder's place, its height and its control id.
         const QRect place = placeholder->geometry();
-        grid_.widget()->setGeometry(place.x(), place.y(), grid_.widget()->width(), place.height());
+        grid_->widget()->setGeometry(place.x(), place.y(), grid_->widget()->width(),
+                                     place.height());
         placeholder->hide();
-        grid_.widget()->show();
+        grid_->widget()->show();
         LayOutForGrid();
     }
 }
@@ -29,7 +30,7 @@ void TvGridOnForm::EnableNameLookup(bool active) {
     // A resume without its pause would leave the look-up counter above 0 for good.
     if (active && lookup_pauses_ == 0) return;
     lookup_pauses_ += active ? -1 : 1;
-    ::EnableNameLookup(active, grid_.portfolio());
+    ::EnableNameLookup(active, grid_->portfolio());
 }
 
 void TvGridOnForm::StopNameLookup() {
@@ -38,8 +39,8 @@ void TvGridOnForm::StopNameLookup() {
 }
 
 void TvGridOnForm::RefreshRow(int row) {
-    grid_.UpdateLotRow(row);
-    grid_.RefreshRow(row, true);
+    grid_->UpdateLotRow(row);
+    grid_->RefreshRow(row, true);
 }
 
 bool TvGridOnForm::RowCommand(int id) {
@@ -48,19 +49,19 @@ bool TvGridOnForm::RowCommand(int id) {
     bool known = true;
     switch (id) {
         case kTvGridInsertRow:
-            grid_.InsertRow();
+            grid_->InsertRow();
             break;
         case kTvGridDeleteRow:
-            grid_.RemoveSelectedRows();
+            grid_->RemoveSelectedRows();
             break;
         case kTvGridMoveUp:
-            grid_.MoveRowUp();
+            grid_->MoveRowUp();
             break;
         case kTvGridMoveDown:
-            grid_.MoveRowDown();
+            grid_->MoveRowDown();
             break;
         case kTvGridClear:
-            grid_.DeleteSelectedRows();
+            grid_->DeleteSelectedRows();
             break;
         default:
             known = false;
@@ -73,29 +74,29 @@ bool TvGridOnForm::RowCommand(int id) {
 bool TvGridOnForm::HasSelectedRows() const {
     int first = 0;
     int last = 0;
-    return grid_.widget() && grid_.GetSelectedRows(&first, &last) == 0;
+    return grid_->widget() && grid_->GetSelectedRows(&first, &last) == 0;
 }
 
 bool TvGridOnForm::CopySelectedRows(bool cut) {
-    return grid_.widget() && grid_.CopySelectedRows(cut);
+    return grid_->widget() && grid_->CopySelectedRows(cut);
 }
 
 bool TvGridOnForm::Paste(QWidget* focus) {
-    if (!grid_.widget()) return false;
-    if (grid_.IsEditing() && focus && focus == grid_.EditField().widget()) {
-        grid_.PasteText(true, grid_.GetCurrentCol(), grid_.GetCurrentRow());
+    if (!grid_->widget()) return false;
+    if (grid_->IsEditing() && focus && focus == grid_->EditField().widget()) {
+        grid_->PasteText(true, grid_->GetCurrentCol(), grid_->GetCurrentRow());
         return true;
     }
     // Another field with the focus pastes itself.
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) return false;
     int first = 0;
     int last = 0;
-    if (grid_.GetSelectedRows(&first, &last) != 0) return false;
-    const int col = grid_.GetCurrentCol();
-    grid_.ClearSelections();
-    grid_.PasteText(true, col, first);
-    grid_.RedrawAll();
-    grid_.GotoCell(col, first);
+    if (grid_->GetSelectedRows(&first, &last) != 0) return false;
+    const int col = grid_->GetCurrentCol();
+    grid_->ClearSelections();
+    grid_->PasteText(true, col, first);
+    grid_->RedrawAll();
+    grid_->GotoCell(col, first);
     return true;
 }
 
@@ -109,7 +110,7 @@ void TvGridOnForm::MarkAdjustInventories(bool on) {
 }
 
 void TvGridOnForm::FocusPreviousControl() {
-    if (QWidget* window = grid_.widget())
+    if (QWidget* window = grid_->widget())
         window->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
 }
 
@@ -122,7 +123,7 @@ void TvGridOnForm::RunFormCommand(int id) {
 }
 
 bool TvGridOnForm::IsTrainingPortfolio() const {
-    Portfolio* portfolio = grid_.portfolio();
+    Portfolio* portfolio = grid_->portfolio();
     return portfolio && portfolio->kind == kPortKindTraining;
 }
 

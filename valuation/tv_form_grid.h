@@ -14,30 +14,33 @@ class CTvViewform;
 
 class TvGridOnForm : public TvFormGrid, public CTvGridForm {
 public:
-    explicit TvGridOnForm(CTvViewform& view) : view_(view) {}
+    // The estate grid, or a product's grid derived from it.
+    explicit TvGridOnForm(CTvViewform& view,
+                          std::unique_ptr<CTvGrid> grid = std::make_unique<CTvGrid>())
+        : view_(view), grid_(std::move(grid)) {}
 
-    CTvGrid& Grid() { return grid_; }
+    CTvGrid& Grid() { return *grid_; }
 
     // TvFormGrid.
     void Setup(Portfolio* portfolio, int rows, QWidget* placeholder,
                CControlStatic& count) override;
-    QWidget* Window() const override { return grid_.widget(); }
-    void CommitEdit() override { grid_.CommitEdit(); }
+    QWidget* Window() const override { return grid_->widget(); }
+    void CommitEdit() override { grid_->CommitEdit(); }
     void EnableNameLookup(bool active) override;
     void StopNameLookup() override;
-    void UpdateRows() override { grid_.UpdateRows(); }
-    void RefreshAll() override { grid_.RefreshAll(); }
-    void ClearDefaultBasisDate() override {}  // the estate grid keeps no basis date
-    int CurrentRow() const override { return grid_.GetCurrentRow(); }
+    void UpdateRows() override { grid_->UpdateRows(); }
+    void RefreshAll() override { grid_->RefreshAll(); }
+    void ClearDefaultBasisDate() override { grid_->ClearDefaultBasisDate(); }
+    int CurrentRow() const override { return grid_->GetCurrentRow(); }
     void RefreshRow(int row) override;
     bool RowCommand(int id) override;
     bool HasSelectedRows() const override;
     bool CopySelectedRows(bool cut) override;
     bool Paste(QWidget* focus) override;
-    void SetupRows(int rows) override { grid_.SetupRows(rows); }
-    void ShowColumns() override { grid_.ShowColumns(); }
-    CTvGrid* LotGrid() override { return &grid_; }
-    bool HasVoice() override { return grid_.HasVoice(); }
+    void SetupRows(int rows) override { grid_->SetupRows(rows); }
+    void ShowColumns() override { grid_->ShowColumns(); }
+    CTvGrid* LotGrid() override { return grid_.get(); }
+    bool HasVoice() override { return grid_->HasVoice(); }
 
     // CTvGridForm.
     void LayOutForGrid() override;
@@ -54,7 +57,7 @@ public:
 
 private:
     CTvViewform& view_;
-    CTvGrid grid_;
+    std::unique_ptr<CTvGrid> grid_;
     int lookup_pauses_ = 0;
     bool lookup_stopped_ = false;
 };

@@ -278,7 +278,7 @@ void CTvGrid::ShowColumns() {
     for (int col = 2; col < kGridColumns; ++col) {
         const int shown = model_->ColumnShown(col) ? saved_widths_[col] : 0;
         SetColWidth(col, shown);
-        if (col >= 5) width += shown;
+        width += shown;
     }
     widget()->resize(width, widget()->height());
     if (form_) form_->LayOutForGrid();
@@ -301,6 +301,9 @@ void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
     // The icon cells carry their states as text: painting needs no lot look-up.
     SetCellText(kStatusCol, row,
                 TvGrid_StatusText(lot.price_status_death, lot.price_status_alternate));
+    // A basis date cell whose typed date broke its rule.
+    SetCellBackColor(4, row,
+                     fill.date_marker ? kGridMarkerColor : plat::SysColor(plat::COLOR_WINDOW));
     SetCellText(kExtractCol, row, std::to_string(lot.extraction));
     if (fill.name_shade != GridShade::kKeep) {
         plat::GridCell* name = EditCell(kNameCol, row);
@@ -852,6 +855,10 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
 
 std::string CTvGrid::GetHintText(int col, int row) {
     if (row < 0) return {};
+    if (col == 4 && GetCell(4, row).back_color == kGridMarkerColor) {
+        PortLot* lot = model_->LotAt(row);
+        return lot ? model_->CellRule(4, *lot) : std::string();
+    }
     const bool marked = GetCell(-1, row).back_color == kGridMarkerColor ||
                         GetCell(kIdentifierCol, row).back_color == kGridMarkerColor;
     PortLot* lot = marked ? model_->LotAt(row) : nullptr;

@@ -78,6 +78,10 @@ public:
     void UpdateRows() { model_->UpdateRows(); }
     void UpdateLotRow(int row) { model_->UpdateLotRow(row); }
     void SummarizeLots() { model_->SummarizeLots(); }
+    // Every new or opened portfolio starts without the grid's default basis date.
+    void ClearDefaultBasisDate() {
+        if (model_) model_->ClearDefaultBasisDate();
+    }
 
     void FillRow(PortLot* lot, bool repaint);
     void RefreshRow(int row, bool repaint);
@@ -98,7 +102,7 @@ public:
                    int extraction = 0);
     // The grid half of Copy and Cut: the selected rows' lines onto the clipboard; Cut then
     // deletes their lots, only once the clipboard took the text. False without selected rows.
-    bool CopySelectedRows(bool cut);
+    virtual bool CopySelectedRows(bool cut);
     // What puts text on the clipboard (Clipboard_SetText; tests put a failing one).
     void SetClipboardWriter(std::function<int(const char*)> writer) {
         clipboard_writer_ = std::move(writer);

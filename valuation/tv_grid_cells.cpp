@@ -237,9 +237,16 @@ void CTvGridStatus::Draw(plat::GridCtrl& grid, QPainter& painter, const QRect& r
         death = cell.text[0] - '0';
         alternate = cell.text[1] - '0';
     }
+    const int y = rect.top() + (rect.height() - size_) / 2;
+    if (grid_->Model().Profile().one_status) {
+        // One status, for the program's one date: centred.
+        if (death > 0 && death < 6)
+            DrawFromStrip(painter, strip_, size_, death,
+                          QPoint(rect.left() + (rect.width() - size_) / 2, y));
+        return;
+    }
     const int half = rect.width() / 2;
     const int nudge = half / 12;
-    const int y = rect.top() + (rect.height() - size_) / 2;
     const int left = rect.left() + (half - size_) / 2 + nudge;
     const int right = rect.left() + half + (half - size_) / 2 - nudge;
     if (death > 0 && death < 6) DrawFromStrip(painter, strip_, size_, death, QPoint(left, y));

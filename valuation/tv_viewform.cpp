@@ -29,8 +29,8 @@
 #include "valuation/core/holdings_pages.h"
 #include "valuation/tv_doc.h"
 #include "valuation/tv_extract.h"
-#include "valuation/tv_options.h"
 #include "valuation/tv_form_grid.h"
+#include "valuation/tv_options.h"
 #include "valuation/tv_thru.h"
 #include "valuation/tv_view_date.h"
 
@@ -329,7 +329,7 @@ bool CTvViewform::OnFormCommand(int id, int code) {
             if (code == plat::BN_CLICKED) OnPassthroughPick();
             return true;
         case kFormAdjust:
-            if (code == plat::BN_CLICKED) OnAdjustInventories();
+            if (code == plat::BN_CLICKED) OnLotButton();
             return true;
         default:
             return false;
@@ -349,9 +349,14 @@ void CTvViewform::OnInitialUpdate() {
         window->resize(size);
     }
     Portfolio* portfolio = GetPortfolio();
-    form_->Item(kFormAsOfLabel).Show(false);
-    form_->Item(kFormAsOf).Show(false);
-    adjust_.Window().SetText("Adjust Inventories");
+    const FormProfile& profile = Profile();
+    death_label_.SetText(profile.date_label);
+    if (!profile.alternate_date)
+        for (int id : {kFormAlternateLabel, kFormAlternate, kFormEditDates})
+            form_->Item(id).Show(false);
+    form_->Item(kFormAsOfLabel).Show(profile.date_mode);
+    form_->Item(kFormAsOf).Show(profile.date_mode);
+    adjust_.Window().SetText(profile.lot_button);
     // The command works on the grid's current row.
     adjust_.Window().Enable(grid_ != nullptr);
 
@@ -596,6 +601,18 @@ void CTvViewform::OnDateChange() {
     NoteNewDate();
 }
 
+const FormProfile& CTvViewform::Profile() const {
+    static const FormProfile estate;
+    return estate;
+}
+
+void CTvViewform::CopyFormOnce() {
+    if (saving_) return;
+    saving_ = true;
+    SaveToPortfolio();
+    saving_ = false;
+}
+
 void CTvViewform::ShowDateChange() {
     if (!form_ || !form_->IsWindow()) return;
     const DateSerial date = death_.GetDate();
@@ -606,11 +623,7 @@ void CTvViewform::ShowDateChange() {
     alternate_.Window().Show(entered);
     edit_dates_.Window().Show(entered);
     if (IsTraining() && form_->widget()) form_->widget()->update(alternate_.Window().Rect());
-    if (!saving_) {
-        saving_ = true;
-        SaveToPortfolio();
-        saving_ = false;
-    }
+    CopyFormOnce();
 }
 
 void CTvViewform::NoteNewDate() {
@@ -625,6 +638,26 @@ void CTvViewform::NoteNewDate() {
     }
     noting_date_ = false;
     RefreshGrid();
+}
+
+int CTvViewform::LayOutDateBlock(int left, int column, int m, int s) {
+    // Two half-columns: the date of death, the alternate date with Edit Dates.
+    const auto item = [this](int id) { return form_->Item(id); };
+    const auto h = [&](int id) { return item(id).Rect().height(); };
+    const int button_w = item(kFormEditDates).Rect().width();
+    const int half = std::max(0, (column - button_w) / 2 - m);
+    const int y = m;
+    const int label_h = h(kFormDeathLabel);
+    const int field_h = h(kFormDeath);
+    item(kFormDeathLabel).Move(left, y, half, label_h);
+    item(kFormDeath).Move(left, y + label_h + s, half, field_h);
+    const int right = left + half + m;
+    item(kFormAlternateLabel).Move(right, y, half, label_h);
+    item(kFormAlternate).Move(right, y + label_h + s + (field_h - label_h) / 2, half, label_h);
+    const int button_h = h(kFormEditDates);
+    item(kFormEditDates)
+        .Move(right + half + m, y + label_h + s + (field_h - button_h) / 2, button_w, button_h);
+    return y + label_h + s + std::max(field_h, button_h);
 }
 
 void CTvViewform::UpdateNoteMenu(int index) {
@@ -863,23 +896,11 @@ void CTvViewform::Layout(int width, int height) {
     item(kFormCount).Move(grid_x + label_w, count_y, std::max(0, grid_width - label_w), count_h);
     item(kFormAdjust).Move(grid_x, height - m - adjust_h, grid_width, adjust_h);
 
-    // The left column: the date line of two half-columns, then each label above its field.
+    // The left column: the date block, then each label above its field.
     const int left = m;
     const int column = std::max(0, grid_x - m - left);
-    const int button_w = item(kFormEditDates).Rect().width();
-    const int half = std::max(0, (column - button_w) / 2 - m);
-    int y = m;
     const int label_h = h(kFormDeathLabel);
-    const int field_h = h(kFormDeath);
-    item(kFormDeathLabel).Move(left, y, half, label_h);
-    item(kFormDeath).Move(left, y + label_h + s, half, field_h);
-    const int right = left + half + m;
-    item(kFormAlternateLabel).Move(right, y, half, label_h);
-    item(kFormAlternate).Move(right, y + label_h + s + (field_h - label_h) / 2, half, label_h);
-    const int button_h = h(kFormEditDates);
-    item(kFormEditDates)
-        .Move(right + half + m, y + label_h + s + (field_h - button_h) / 2, button_w, button_h);
-    y += label_h + s + std::max(field_h, button_h);
+    int y = LayOutDateBlock(left, column, m, s);
 
     const auto row = [&](int label, int field, int gap = 0) {
         item(label).Move(left, y + s, column, label_h);

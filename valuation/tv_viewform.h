@@ -18,6 +18,7 @@
 #include "framework/viewform.h"
 #include "platform/ui/edit_ctl.h"
 #include "platform/ui/tool_tip.h"
+#include "valuation/core/form_profile.h"
 #include "valuation/form_grid.h"
 #include "valuation/form_ops.h"
 #include "valuation/res/viewform_ids.h"
@@ -49,6 +50,9 @@ public:
 
     // The document template's factory.
     static std::unique_ptr<plat::View> CreateObject();
+
+    // What the product's form shows of its dates and its lot button (the estate form's here).
+    virtual const FormProfile& Profile() const;
 
     // The form from template 19000, its controls bound.
     bool Create(QWidget* parent) override;
@@ -112,7 +116,7 @@ public:
     void OnDateChange();
     // Its parts: what every change of the field shows and copies, and the new date taken in
     // (remembered, warned about when old, the grid re-checked).
-    void ShowDateChange();
+    virtual void ShowDateChange();
     void NoteNewDate();
     // Appends note n (1 to 8) to the notes field.
     void InsertNote(int n);
@@ -124,6 +128,8 @@ public:
     void OnEditCut();
     // The lot dialog for the grid's current row (a lot is made for an empty row).
     void OnAdjustInventories();
+    // Button 5024: the product's command on the grid's current lot (Adjust Inventories here).
+    virtual void OnLotButton() { OnAdjustInventories(); }
     // Places the controls for a client area of width by height pixels.
     void Layout(int width, int height);
     // Find (1500), the Put/Call look-up (1521) and the currency, crypto-currency and commodity
@@ -149,6 +155,13 @@ public:
     bool FieldFails(int rule) const { return field_fails_.at(rule); }
     // The Extra history as the combo holds it.
     std::vector<std::string> ExtraHistory() const;
+
+protected:
+    // Copies the form into the portfolio unless a copy is already under way.
+    void CopyFormOnce();
+    // Places the date block at the top of the left column (x left, column wide; m and s the
+    // margin and the gap in pixels); the y below it.
+    virtual int LayOutDateBlock(int left, int column, int m, int s);
 
 private:
     class Form;

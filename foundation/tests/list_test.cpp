@@ -747,6 +747,29 @@ TEST(List, ReorderMovesItemsToTheGivenPositions) {
     EXPECT_EQ(List_Reorder(empty.get(), nullptr, 0), 1);
 }
 
+// Items moved by a reorder keep whether the list owns them: the owned ones are freed once, the
+// borrowed ones never (the sanitizer build would catch either).
+TEST(List, ReorderKeepsOwnershipWithEveryItem) {
+    const ListPtr g = NewList();
+    static const char kBorrowedX[] = "x";
+    static const char kBorrowedZ[] = "z";
+    ASSERT_EQ(List_Append(g.get(), kBorrowedX), 1);
+    ASSERT_EQ(List_AppendCopy(g.get(), "yy", 3), 1);
+    ASSERT_EQ(List_Append(g.get(), kBorrowedZ), 1);
+    ASSERT_EQ(List_AppendCopy(g.get(), "w", 2), 1);
+    const int reversed[] = {3, 2, 1, 0};
+    ASSERT_EQ(List_Reorder(g.get(), reversed, 4), 1);
+    EXPECT_EQ(Contents(g.get()), "w,z,yy,x");
+    char* first = nullptr;
+    ASSERT_EQ(List_First(g.get(), &first), 1);
+    EXPECT_NE(first, kBorrowedX);  // the owned copy moved to the front, not the borrowed text
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);  // frees "w"
+    ASSERT_EQ(List_Seek(g.get(), 2), 1);
+    ASSERT_EQ(List_DeleteCurrent(g.get()), 1);  // "x" is borrowed: not freed
+    EXPECT_EQ(Contents(g.get()), "z,yy");
+    EXPECT_STREQ(kBorrowedX, "x");
+}
+
 // Items are ints; the hash puts every value into one of three buckets so that buckets are shared.
 std::uint64_t ThreeBuckets(const void* data) {
     return static_cast<std::uint64_t>(*static_cast<const int*>(data) % 3);

@@ -28,12 +28,10 @@ int Centred(const std::string& text) {
 }
 
 StatusCode PutFooter(TextPage* page, int page_number) {
-    TextBlock* raw = nullptr;
-    StatusCode rc = TextBlock_Create(&raw, 0);
-    if (rc != kStatusOk) return rc;
-    TextBlockPtr footer(raw);
+    TextBlockPtr footer = TextBlock_Make(0);
+    if (!footer) return kStatusSystemError;
     const std::string notice = kFdPartnerNotice;
-    rc = TextBlock_Print(footer.get(), kPageNumberColumn, 0, 1, "Page %d", page_number);
+    StatusCode rc = TextBlock_Print(footer.get(), kPageNumberColumn, 0, 1, "Page %d", page_number);
     if (rc == kStatusOk)
         rc = TextBlock_Print(footer.get(), Centred(notice), 0, 3, "%s", notice.c_str());
     int position = kUsableLines - kFooterLines;
@@ -42,10 +40,9 @@ StatusCode PutFooter(TextPage* page, int page_number) {
 }
 
 StatusCode PutHeadings(TextPage* page, int* line, const char* const* headings) {
-    TextBlock* raw = nullptr;
-    StatusCode rc = TextBlock_Create(&raw, 1);
-    if (rc != kStatusOk) return rc;
-    TextBlockPtr block(raw);
+    TextBlockPtr block = TextBlock_Make(1);
+    if (!block) return kStatusSystemError;
+    StatusCode rc = kStatusOk;
     for (int i = 0; headings[i] && rc == kStatusOk; ++i) {
         const std::string heading = headings[i];
         rc = TextBlock_Print(block.get(), Centred(heading), 0, i, "%s", heading.c_str());
@@ -68,10 +65,8 @@ StatusCode PrintPaged(const FdLines& lines, const char* prefix,
     StatusCode rc = Research_StartPage(&page_raw, &line, &body_left, page_number, headings.data());
     if (rc != kStatusOk) return rc;
     TextPagePtr page(page_raw);
-    TextBlock* block_raw = nullptr;
-    rc = TextBlock_Create(&block_raw, 0);
-    if (rc != kStatusOk) return rc;
-    TextBlockPtr block(block_raw);
+    TextBlockPtr block = TextBlock_Make(0);
+    if (!block) return kStatusSystemError;
     int printed = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         // A full body moves on to a new page, unless this is the last line: it takes the
@@ -83,9 +78,8 @@ StatusCode PrintPaged(const FdLines& lines, const char* prefix,
             rc = Research_StartPage(&page_raw, &line, &body_left, ++page_number, headings.data());
             if (rc != kStatusOk) return rc;
             page.reset(page_raw);
-            rc = TextBlock_Create(&block_raw, 0);
-            if (rc != kStatusOk) return rc;
-            block.reset(block_raw);
+            block = TextBlock_Make(0);
+            if (!block) return kStatusSystemError;
             printed = 0;
         }
         rc = TextBlock_Print(block.get(), 0, 0, printed, "%s%s", prefix, lines[i].c_str());

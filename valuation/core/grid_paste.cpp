@@ -179,9 +179,14 @@ GridPasteResult LotGridModel::PasteText(const GridPasteRequest& request, GridPro
     return PasteRows(request, at == std::string_view::npos ? '\0' : text[at], prompt);
 }
 
+std::string LotGridModel::PastedValue(int, const std::string& gathered, bool* limited) const {
+    return GridPaste_Number(gathered, limited);
+}
+
 GridPasteResult LotGridModel::PasteColumn(const GridPasteRequest& request, GridPrompt& prompt) {
     GridPasteResult result;
-    if (request.col != 1) {
+    const int col = request.col;
+    if (!ColumnPasteTakes(col)) {
         prompt.Box(GridBoxKind::kWarning, kPasteWrongColumn);
         return result;
     }
@@ -201,7 +206,7 @@ GridPasteResult LotGridModel::PasteColumn(const GridPasteRequest& request, GridP
         std::string raw;
         for (char ch : line)
             if (ch != '"') raw += ch;
-        const std::string value = GatherField(raw, 1);
+        const std::string value = GatherField(raw, col);
         if (value.empty()) {
             if (!skip.Ask(kEmptyRowsColumn) && next < lots.size()) ++next;
             continue;
@@ -216,7 +221,7 @@ GridPasteResult LotGridModel::PasteColumn(const GridPasteRequest& request, GridP
             break;
         }
         bool limited = false;
-        StoreLineText(lot, 1, GridPaste_Number(value, &limited));
+        StoreLineText(lot, col, PastedValue(col, value, &limited));
         if (limited) result.limited_rows.push_back(lot->number - 1);
         lot->extraction = ExtractionOf(*lot, request.extraction);
         ++filled;
@@ -268,7 +273,7 @@ GridPasteResult LotGridModel::PasteRows(const GridPasteRequest& request, char se
                 value = buffer;
             } else if (!value.empty()) {
                 bool limited = false;
-                value = GridPaste_Number(value, &limited);
+                value = PastedValue(col, value, &limited);
                 if (limited) result.limited_rows.push_back(target);
             }
             if (value.empty()) continue;
@@ -277,7 +282,7 @@ GridPasteResult LotGridModel::PasteRows(const GridPasteRequest& request, char se
                 return result;
             }
             PortLot*& lot = by_number[target + 1];
-            if (!lot) lot = MakeLot(target);
+            if (!lot) lot = MakePastedLot(target);
             if (!lot) return result;
             StoreLineText(lot, col, value);
             lot->extraction = ExtractionOf(*lot, request.extraction);

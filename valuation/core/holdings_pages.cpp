@@ -25,9 +25,8 @@ int Centred(const std::string& text) {
 class PageWriter {
 public:
     PageWriter(int number, bool training) : training_(training) {
-        TextBlock* block = nullptr;
-        ok_ = TextBlock_Create(&block, 0) == kStatusOk;
-        block_.reset(block);
+        block_ = TextBlock_Make(0);
+        ok_ = block_ != nullptr;
         const std::string page = "Page " + std::to_string(number);
         Put(Centred(page), kPageNumberLine, page);
         if (training_) {

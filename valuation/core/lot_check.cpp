@@ -124,7 +124,9 @@ void LotChecker::CountIdentifiers() {
 }
 
 bool LotChecker::Evaluated(int type) {
-    if ((type == 0 || type == 1) && evaluated_[type] >= 0) return evaluated_[type] != 0;
+    // UpdateRows asks once for the first status's type (slot 0) and the alternate date (1).
+    const int slot = type == FirstStatusType() ? 0 : type == kReportAlternate ? 1 : -1;
+    if (slot >= 0 && evaluated_[slot] >= 0) return evaluated_[slot] != 0;
     DateSerial date1 = 0;
     DateSerial date2 = 0;
     if (Report_GetDates(&date1, &date2, static_cast<ReportType>(type), portfolio_) != kStatusOk)
@@ -165,8 +167,8 @@ int LotChecker::QuoteStatus(const Qsip& record, DateSerial date) {
 
 int LotChecker::DeathStatus(PortLot* lot) {
     if (lot->death.override.manual) return kPriceUser;
-    if (!Evaluated(kReportDeath)) return kPriceNotEvaluated;
-    const DateSerial death = ReportDate(portfolio_, kReportDeath);
+    if (!Evaluated(FirstStatusType())) return kPriceNotEvaluated;
+    const DateSerial death = ReportDate(portfolio_, FirstStatusType());
     const Qsip& record = Fetch(Scratch().get(), portfolio_, lot->identifier, death);
     if (record.sec_type == kTypeTextShares) return TextStatus(record, true);
     if (record.sec_type == kTypeText) return TextStatus(record, false);
@@ -290,7 +292,7 @@ void LotChecker::CheckName(PortLot* lot, const Qsip& record) {
             return;
         }
         lot->lookup_state = kLookupQueued;
-        DateSerial date = ReportDate(portfolio_, kReportDeath);
+        DateSerial date = ReportDate(portfolio_, FirstStatusType());
         if (date == 0) date = Date_Today();
         const std::string request = std::string(lot->identifier) + "-" + Date_Format(date, 2);
         if (request != last_request_) {
@@ -339,7 +341,7 @@ void LotChecker::UpdateRows() {
         std::unordered_map<std::string, bool> trading;
         named_ = &named;
         trading_ = &trading;
-        evaluated_[0] = Evaluated(kReportDeath) ? 1 : 0;
+        evaluated_[0] = Evaluated(FirstStatusType()) ? 1 : 0;
         evaluated_[1] = Evaluated(kReportAlternate) ? 1 : 0;
         for (PortLot* lot : lots) CheckLot(lot);
         named_ = nullptr;

@@ -86,6 +86,9 @@ public:
     const GridSummary& Summary() const { return summary_; }
 
 protected:
+    // The report type whose date the first status and the name request use: the date of
+    // death (0); the gift program's date of gift (5).
+    virtual int FirstStatusType() const { return 0; }
     // The steps of the check, each overridable by a product.
     virtual int DeathStatus(PortLot* lot);
     virtual int AlternateStatus(PortLot* lot);
@@ -99,6 +102,8 @@ protected:
     // only, when cash_test) or 2.
     static int TextStatus(const Qsip& record, bool cash_test);
     bool Evaluated(int type);
+    // The summary as SummarizeLots left it, for a product's summary to narrow.
+    GridSummary& SummaryToChange() { return summary_; }
 
 private:
     PortLot* NamedTwin(const PortLot* lot);

@@ -28,31 +28,38 @@ const char* const kNameShown[] = {"", "\x95\x95\x95",        nullptr, nullptr, "
 
 }  // namespace
 
-std::vector<GridColumnSpec> LotGridModel::Columns() const {
-    return {
-        {-1, "", 5, 0, true},
-        {0, "Identifier", 12, 0, true},
-        {1, "Shares / Par", 11, 0, true},
-        {2, "Payments", 0, 84, false},
-        {3, "Basis Value", 11, 0, true},
-        {4, "Pricing Date", 10, 0, true},
-        {5, "Return Val.", 11, 0, true},
-        {6, "Return Acc.", 11, 0, true},
-        {7, "Name", 20, 0, true},
-        {8, "", 0, 38, true},
-        {9, "", 0, 20, true},
+const GridProfile& LotGridModel::Profile() const {
+    static const GridProfile profile = {
+        .columns =
+            {
+                {-1, "", 5, 0, true},
+                {0, "Identifier", 12, 0, true},
+                {1, "Shares / Par", 11, 0, true},
+                {2, "Payments", 0, 84, false},
+                {3, "Basis Value", 11, 0, true},
+                {4, "Pricing Date", 10, 0, true},
+                {5, "Return Val.", 11, 0, true},
+                {6, "Return Acc.", 11, 0, true},
+                {7, "Name", 20, 0, true},
+                {8, "", 0, 38, true},
+                {9, "", 0, 20, true},
+            },
+        .lot_columns = {},
     };
+    return profile;
 }
 
 bool LotGridModel::ColumnShown(int col) const {
+    const GridProfile& profile = Profile();
     switch (col) {
         case 2:
         case 3:
         case 4:
-            return false;  // the gift and cost-basis grids show these
+            return std::find(profile.lot_columns.begin(), profile.lot_columns.end(), col) !=
+                   profile.lot_columns.end();
         case 5:
         case 6:
-            return Setting_GetBool("Input", "IRS") != 0;
+            return profile.return_columns && Setting_GetBool("Input", "IRS") != 0;
         case 7:
             return Setting_GetBool("Input", "Show Name") != 0;
         case 8:
@@ -64,7 +71,7 @@ bool LotGridModel::ColumnShown(int col) const {
     }
 }
 
-GridRowFill LotGridModel::FillRow(const PortLot& lot) const {
+GridRowFill LotGridModel::FillRow(PortLot& lot) {
     GridRowFill fill;
     fill.texts[0] = lot.identifier;
     fill.texts[1] = lot.death.shares;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "valuation/core/grid_edit.h"
+#include "valuation/core/grid_profile.h"
 #include "valuation/core/grid_prompt.h"
 #include "valuation/core/lot_check.h"
 
@@ -26,15 +27,6 @@ inline constexpr int kGridMinRows = 50;
 inline constexpr int kGridMaxRows = 10000;
 inline constexpr int kGridColumns = 10;  // 0 to 9, besides the row heading -1
 
-// One column of the grid: a width in characters of the fixed font, or in pixels.
-struct GridColumnSpec {
-    int col;
-    const char* heading;
-    int chars;   // 0: the width is in pixels
-    int pixels;  // before scaling
-    bool counted;
-};
-
 // A cell background the fill asks for.
 enum class GridShade { kKeep, kFace, kWindow, kMarker };
 
@@ -44,6 +36,7 @@ struct GridRowFill {
     GridShade name_shade = GridShade::kKeep;
     bool heading_marker = false;     // the row heading: inventory or par warnings
     bool identifier_marker = false;  // the identifier cell: a duplicate
+    bool date_marker = false;        // the basis date cell: a typed date broke its rule
 };
 
 // What a key does when no cell is being edited.
@@ -76,12 +69,18 @@ class LotGridModel : public LotChecker {
 public:
     explicit LotGridModel(Portfolio* portfolio) : LotChecker(portfolio) {}
 
+    // The product's columns and status cell.
+    virtual const GridProfile& Profile() const;
     // The columns -1 to 9 of the product.
-    virtual std::vector<GridColumnSpec> Columns() const;
+    const std::vector<GridColumnSpec>& Columns() const { return Profile().columns; }
     // Whether a column has its width under the current settings.
     virtual bool ColumnShown(int col) const;
-    // The row a lot fills.
-    virtual GridRowFill FillRow(const PortLot& lot) const;
+    // The row a lot fills (a product's fill may complete the lot, as with a default date).
+    virtual GridRowFill FillRow(PortLot& lot);
+    // The rule a marked cell of the lot breaks, for its tool tip ("" when none).
+    virtual std::string CellRule(int col, const PortLot& lot) const { return {}; }
+    // Forgets what the grid defaulted for the portfolio (a new or opened portfolio).
+    virtual void ClearDefaultBasisDate() {}
     // The column after col on Tab or Enter in the row (-1: the next row's column 0).
     virtual int NextColumn(int col) const;
     // The last column a row selection covers: 4 with Input/"IRS", else 2.
@@ -139,6 +138,13 @@ public:
     virtual GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt);
 
 protected:
+    // The column paste's start columns (the estate grid: the shares only).
+    virtual bool ColumnPasteTakes(int col) const { return col == 1; }
+    // A pasted field of a column after its characters were gathered (not empty), as stored:
+    // numbers limited to the cells' range (*limited tells).
+    virtual std::string PastedValue(int col, const std::string& gathered, bool* limited) const;
+    // The lot a pasted row makes for an empty row.
+    virtual PortLot* MakePastedLot(int row) { return MakeLot(row); }
     // A field's characters by the column's typing rule: at most 64, ended by a blank after
     // the first gathered character.
     std::string GatherField(std::string_view raw, int col) const;

@@ -57,7 +57,8 @@ void ViewformTest::TearDown() {
 
 void ViewformTest::RunView(const std::function<void(CTvViewform&)>& script, int width, int height,
                            const std::function<void(CTvViewform&)>& prepare) {
-    CTvViewform view;
+    std::unique_ptr<CTvViewform> made = make_view ? make_view() : std::make_unique<CTvViewform>();
+    CTvViewform& view = *made;
     if (prepare) prepare(view);
     doc->RemoveView(&form);
     doc->AddView(&view);

@@ -27,6 +27,10 @@ public:
     // RunView with the estate grid on the form; the script gets the view and its grid.
     void RunWithGrid(const std::function<void(CTvViewform&, TvGridOnForm&)>& script);
 
+    // Makes the view RunView hosts (unset: the estate form without a grid); a product's form
+    // comes with its own grid.
+    std::function<std::unique_ptr<CTvViewform>()> make_view;
+
     // The view's form item.
     QWidget* Item(CTvViewform& view, int id);
     // Types text into a field as the user would (replacing what is there).

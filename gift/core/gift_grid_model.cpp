@@ -1,0 +1,344 @@
+#include "gift/core/gift_grid_model.h"
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "foundation/calendar.h"
+#include "foundation/list.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kEmptyDateMask = "__/__/____";
+constexpr const char* const kPaymentWords[] = {"default", "include", "omit"};
+
+bool Irs() {
+    return Setting_GetBool("Input", "IRS") != 0;
+}
+
+// Keeps a list's cursor across a nested walk: it is put back when the guard goes, on every
+// path, so a caller walking the same list still sees each item once.
+class ListCursorGuard {
+public:
+    explicit ListCursorGuard(List* list) : list_(list) { (void)List_GetCursor(list, &node_); }
+    ~ListCursorGuard() { (void)List_SetCursor(list_, node_); }
+    ListCursorGuard(const ListCursorGuard&) = delete;
+    ListCursorGuard& operator=(const ListCursorGuard&) = delete;
+
+private:
+    List* list_;
+    ListNode* node_ = nullptr;
+};
+
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// The numbers between the separators of an m/d/y text.
+std::vector<int> DatePieces(std::string_view text) {
+    std::vector<int> pieces;
+    std::string piece;
+    for (char ch : text) {
+        if (ch == '/' || ch == '-') {
+            pieces.push_back(piece.empty() ? -1 : std::atoi(piece.c_str()));
+            piece.clear();
+        } else if (IsDigit(ch)) {
+            piece += ch;
+        }
+    }
+    pieces.push_back(piece.empty() ? -1 : std::atoi(piece.c_str()));
+    return pieces;
+}
+
+}  // namespace
+
+int Grid_NextColumnGift(int col, bool irs) {
+    const int last = irs ? 6 : 4;
+    if (col < 0 || col >= last) return -1;
+    return col + 1;
+}
+
+int Grid_RowSelectLastColumnGift(bool irs) {
+    return irs ? 5 : 3;
+}
+
+const char* GiftPayments_Text(int choice) {
+    if (choice == kGiftAccrualDefault) return "Default";
+    if (choice == kGiftAccrualInclude) return "Include";
+    return "Omit";
+}
+
+int GiftPayments_FromPaste(std::string_view value) {
+    const char first = value.empty() ? '\0' : char(std::tolower((unsigned char)value[0]));
+    if (first == 'i') return kGiftAccrualInclude;
+    if (first == 'o') return kGiftAccrualOmit;
+    return kGiftAccrualDefault;
+}
+
+DateSerial GiftGrid_ReadTypedDate(std::string_view text) {
+    const std::string typed(text);
+    const DateSerial date = Date_Parse(typed.c_str(), kDateMDY);
+    if (date == 0) return 0;
+    // Date_Parse carries a day or month beyond its range over; a typed date must name itself.
+    const std::vector<int> pieces = DatePieces(text);
+    const std::vector<int> read = DatePieces(Date_Format(date, kDateMmDdYyyy));
+    if (pieces.size() < 2 || read.size() < 2) return 0;
+    return pieces[0] == read[0] && pieces[1] == read[1] ? date : 0;
+}
+
+DateSerial GiftGrid_ReadPastedDate(std::string_view text) {
+    const std::string value(text.substr(0, text.find(' ')));
+    const DateSerial date = Date_Parse(value.c_str(), kDateYyyyMmDdAny);
+    return date ? date : Date_Parse(value.c_str(), kDateMDY);
+}
+
+// ---- profile, check and fill ------------------------------------------------------------------
+
+const GridProfile& GiftGridModel::Profile() const {
+    // The estate columns with the basis date's heading and a status column for one icon.
+    static const GridProfile profile = [](GridProfile gift) {
+        for (GridColumnSpec& spec : gift.columns) {
+            if (spec.col == 4) spec.heading = "Basis Date";
+            if (spec.col == 8) spec.pixels = 20;
+        }
+        gift.lot_columns = {2, 3, 4};
+        gift.return_columns = true;
+        gift.one_status = true;
+        return gift;
+    }(LotGridModel::Profile());
+    return profile;
+}
+
+int GiftGridModel::FirstStatusType() const {
+    return kReportGift;
+}
+
+int GiftGridModel::AlternateStatus(PortLot*) {
+    return kPriceNone;  // one status: the date of gift's
+}
+
+std::string GiftGridModel::InventoryWarnings(PortLot*) {
+    return {};  // no inventory actions to check
+}
+
+void GiftGridModel::SummarizeLots() {
+    LotGridModel::SummarizeLots();
+    SummaryToChange().alternate = kPriceNone;
+}
+
+DateSerial GiftGridModel::FirstDatedLot() {
+    ++walks_;
+    List* lots = portfolio()->lots;
+    ListCursorGuard keep(lots);
+    PortLot* lot = nullptr;
+    for (int more = List_First(lots, &lot); more == 1; more = List_Next(lots, &lot))
+        if (lot->basis_date != 0) return lot->basis_date;
+    return 0;
+}
+
+DateSerial GiftGridModel::GiftDateOrYesterday() const {
+    DateSerial gift = 0;
+    if (portfolio() && Port_ReportDate(portfolio(), kReportGift, &gift) == kStatusOk && gift)
+        return gift;
+    return Date_Today() - 1;
+}
+
+DateSerial GiftGridModel::TakeDefaultBasisDate() {
+    if (default_basis_date_ != 0 || !portfolio()) return default_basis_date_;
+    DateSerial date = FirstDatedLot();
+    if (date == 0 && Port_ReportDate(portfolio(), kReportGift, &date) != kStatusOk) date = 0;
+    if (date == 0) date = Cal_PrevTradingDay(nullptr, Date_Today());
+    default_basis_date_ = date;
+    return date;
+}
+
+void GiftGridModel::ClearDefaultBasisDate() {
+    default_basis_date_ = 0;
+    unreadable_.clear();
+}
+
+GridRowFill GiftGridModel::FillRow(PortLot& lot) {
+    GridRowFill fill = LotGridModel::FillRow(lot);
+    fill.texts[2] = GiftPayments_Text(lot.gift_accrual);
+    fill.texts[3] = lot.gift_basis[0] ? lot.gift_basis : "0";
+    if (lot.basis_date == 0) lot.basis_date = TakeDefaultBasisDate();
+    fill.texts[4] = Date_Format(lot.basis_date, kDateMmDdYyyy);
+    fill.date_marker = !CellRule(4, lot).empty();
+    return fill;
+}
+
+std::string GiftGridModel::CellRule(int col, const PortLot& lot) const {
+    if (col != 4) return {};
+    const auto found = unreadable_.find(&lot);
+    return found != unreadable_.end() && found->second == lot.number ? kGiftUnreadableDate : "";
+}
+
+int GiftGridModel::NextColumn(int col) const {
+    return Grid_NextColumnGift(col, Irs());
+}
+
+int GiftGridModel::RowSelectLastColumn() const {
+    return Grid_RowSelectLastColumnGift(Irs());
+}
+
+// ---- typed values -----------------------------------------------------------------------------
+
+void GiftGridModel::CompleteLot(PortLot* lot) {
+    if (!lot->death.shares[0]) Str_Copy(lot->death.shares, "1", sizeof lot->death.shares);
+    if (!lot->gift_basis[0]) Str_Copy(lot->gift_basis, "0", sizeof lot->gift_basis);
+    if (lot->basis_date == 0) lot->basis_date = default_basis_date_;
+    if (!lot->irs_value[0]) Str_Copy(lot->irs_value, "0", sizeof lot->irs_value);
+    if (!lot->irs_accrual[0]) Str_Copy(lot->irs_accrual, "0", sizeof lot->irs_accrual);
+}
+
+GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text,
+                                         GridPrompt& prompt) {
+    if (col < 2 || col > 4) {
+        GridEditResult result = LotGridModel::FinishEdit(col, row, text, prompt);
+        if (result.accepted && !result.removed)
+            if (PortLot* lot = LotAt(row)) CompleteLot(lot);
+        return result;
+    }
+    GridEditResult result;
+    PortLot* lot = LotAt(row);
+    if (!lot) return result;  // only an identifier makes a lot
+    switch (col) {
+        case 2:
+            lot->gift_accrual = text == "Include" ? kGiftAccrualInclude
+                                : text == "Omit"  ? kGiftAccrualOmit
+                                                  : kGiftAccrualDefault;
+            break;
+        case 3:
+            Str_Copy(lot->gift_basis, std::string(text).c_str(), sizeof lot->gift_basis);
+            break;
+        default:
+            if (!text.empty() && text != kEmptyDateMask) {
+                const DateSerial typed = GiftGrid_ReadTypedDate(text);
+                if (typed == 0) {
+                    // Neither the default nor the lot's date takes an unreadable text.
+                    unreadable_[lot] = lot->number;
+                    return result;
+                }
+                default_basis_date_ = typed;
+            }
+            unreadable_.erase(lot);
+            lot->basis_date = default_basis_date_;
+            break;
+    }
+    if (!lot->identifier[0]) {
+        unreadable_.erase(lot);
+        if (Port_RemoveLot(portfolio(), lot->number) == kStatusOk) (void)Lot_Destroy(&lot);
+        result.removed = true;
+        return result;
+    }
+    CompleteLot(lot);
+    return result;
+}
+
+// ---- the gift line ----------------------------------------------------------------------------
+
+std::vector<int> GiftGridModel::LineColumns() const {
+    if (Irs()) return {0, 1, 2, 3, 4, 5, 6};
+    return {0, 1, 2, 3, 4};
+}
+
+std::string GiftGridModel::LineText(const PortLot& lot, int col) const {
+    switch (col) {
+        case 2:
+            return GiftPayments_Text(lot.gift_accrual);
+        case 3:
+            return lot.gift_basis[0] ? lot.gift_basis : "0";
+        case 4:
+            // The date shown for an undated lot is not stored by Copy.
+            return Date_Format(lot.basis_date ? lot.basis_date : GiftDateOrYesterday(),
+                               kDateMmDdYyyy);
+        default:
+            return LotGridModel::LineText(lot, col);
+    }
+}
+
+void GiftGridModel::StoreLineText(PortLot* lot, int col, const std::string& text) {
+    switch (col) {
+        case 2:
+            lot->gift_accrual = GiftPayments_FromPaste(text);
+            break;
+        case 3:
+            Str_Copy(lot->gift_basis, text.c_str(), sizeof lot->gift_basis);
+            break;
+        case 4: {
+            const DateSerial date = GiftGrid_ReadPastedDate(text);
+            lot->basis_date = date ? date : GiftDateOrYesterday();
+            break;
+        }
+        default:
+            LotGridModel::StoreLineText(lot, col, text);
+            break;
+    }
+}
+
+// ---- paste ------------------------------------------------------------------------------------
+
+bool GiftGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const {
+    const size_t length = field.size();
+    switch (col) {
+        case 1:
+        case 3:
+        case 5:
+        case 6:
+            return length <= 10 && (IsDigit(ch) || ch == '-' || ch == '.');
+        case 2: {
+            const char lower = char(std::tolower((unsigned char)ch));
+            for (const char* word : kPaymentWords) {
+                const std::string_view w(word);
+                if (pos >= 0 && size_t(pos) < w.size() && w[size_t(pos)] == lower) return true;
+            }
+            return false;
+        }
+        case 4:
+            return length < 10 && (IsDigit(ch) || ch == ' ' || ch == '-' || ch == '/');
+        default:
+            return LotGridModel::IsPasteCharAllowed(col, ch, pos, field);
+    }
+}
+
+std::string GiftGridModel::PastedValue(int col, const std::string& gathered, bool* limited) const {
+    if (col == 2 || col == 4) {
+        if (limited) *limited = false;
+        return gathered;  // stored by the line codec: the choice's letter, the date's layouts
+    }
+    return LotGridModel::PastedValue(col, gathered, limited);
+}
+
+PortLot* GiftGridModel::MakePastedLot(int row) {
+    PortLot* lot = MakeLot(row);
+    if (!lot) return nullptr;
+    // A pasted row's lot starts at Default, whatever Calc/"Payment Column" says.
+    lot->gift_accrual = kGiftAccrualDefault;
+    Str_Copy(lot->gift_basis, "0", sizeof lot->gift_basis);
+    lot->basis_date = GiftDateOrYesterday();
+    return lot;
+}
+
+GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& request, GridPrompt& prompt) {
+    std::string_view text = request.text;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    const int col = request.col;
+    // A single value into columns 2 to 4: the basis value as a number, the payments word and
+    // the date as gathered. The other columns paste as the estate grid does.
+    if (!request.into_field || GridPaste_FirstDelimiter(text) != 0 || col < 2 || col > 4)
+        return LotGridModel::PasteText(request, prompt);
+    GridPasteResult result;
+    result.single = true;
+    result.start_edit = !request.editing;
+    std::string value = GatherField(text, col);
+    if (col == 3 && !value.empty()) {
+        bool limited = false;
+        value = GridPaste_Number(value, &limited);
+        if (limited) result.limited_rows.push_back(request.row);
+    }
+    result.field_text = value;
+    return result;
+}

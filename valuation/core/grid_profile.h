@@ -1,0 +1,26 @@
+// What a product's lot grid shows, as data: the columns with their headings and widths, which
+// of the lot columns 2 to 6 have their widths, and how the status cell draws. The estate, gift
+// and cost-basis grids' models each return one (LotGridModel::Profile).
+#pragma once
+
+#include <vector>
+
+// One column of the grid: a width in characters of the fixed font, or in pixels.
+struct GridColumnSpec {
+    int col;
+    const char* heading;
+    int chars;   // 0: the width is in pixels
+    int pixels;  // before scaling
+    bool counted;
+};
+
+struct GridProfile {
+    std::vector<GridColumnSpec> columns;  // -1 to 9
+    // Of Payments, Basis Value and Basis Date (2 to 4), the columns that always have their
+    // widths (the estate grid none).
+    std::vector<int> lot_columns;
+    // The return columns (5, 6) have their widths while Input/"IRS" is TRUE.
+    bool return_columns = true;
+    // Column 8 draws one status icon, centred, in place of the two dates' icons side by side.
+    bool one_status = false;
+};
