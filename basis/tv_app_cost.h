@@ -5,6 +5,11 @@
 #include "gift/tv_app_gift.h"
 
 class CTvAppCost : public CTvAppGift {
+public:
+    // The gift Standard and Export pages with the cost-basis Methodology, Report and Billing
+    // pages.
+    TvOptionPages CreateOptionPages() const override;
+
 protected:
     const ProgramIdentity& Identity() const override;
     const TvResProfile& Resources() const override;

@@ -53,6 +53,7 @@ std::vector<std::string> OptRow_DocumentFolders() {
 
 struct COptionBinder::Bound {
     const OptRow* row = nullptr;
+    const char* const* (*names)() = nullptr;  // null: the row's
     CControlSpin spin;
     CControlString field;
     CControlPath path;
@@ -97,6 +98,10 @@ CControlPath* COptionBinder::Path(int id) {
     return bound && bound->path.Kind() != 0 ? &bound->path : nullptr;
 }
 
+void COptionBinder::SetNames(int id, const char* const* (*names)()) {
+    if (Bound* bound = Find(id)) bound->names = names;
+}
+
 void COptionBinder::Fill() {
     for (auto& bound : bound_) FillRow(*bound, true);
     filled_ = true;
@@ -104,6 +109,7 @@ void COptionBinder::Fill() {
 
 void COptionBinder::FillRow(Bound& bound, bool bind) {
     const OptRow& row = *bound.row;
+    const char* const* (*names_of)() = bound.names ? bound.names : row.names;
     switch (row.form) {
         case OptForm::kBool: {
             if (bind && !page_.Bind(bound.spin, row.id)) return;
@@ -116,14 +122,14 @@ void COptionBinder::FillRow(Bound& bound, bool bind) {
         }
         case OptForm::kIndex: {
             if (bind && !page_.Bind(bound.spin, row.id)) return;
-            const char* const* names = row.names ? row.names() : nullptr;
+            const char* const* names = names_of ? names_of() : nullptr;
             bound.spin.SetItems(names);
             bound.spin.plat::ComboCtl::SetCurSel(StoredIndex(row, CountNames(names)));
             break;
         }
         case OptForm::kText: {
             if (bind && !page_.Bind(bound.spin, row.id)) return;
-            bound.spin.SetItems(row.names ? row.names() : nullptr);
+            bound.spin.SetItems(names_of ? names_of() : nullptr);
             const char* stored = Setting_GetString(row.section, row.key);
             if (!bound.spin.SelectText(stored ? stored : ""))
                 bound.spin.plat::ComboCtl::SetCurSel(-1);
@@ -221,6 +227,15 @@ void COptionBinder::Write() {
     if (!filled_) return;
     for (auto& bound : bound_)
         if (bound->made) WriteRow(*bound);
+}
+
+void COptionBinder::WriteOnly(const std::vector<std::string>& keys) {
+    if (!filled_) return;
+    for (auto& bound : bound_) {
+        if (!bound->made) continue;
+        for (const std::string& key : keys)
+            if (key == bound->row->key) WriteRow(*bound);
+    }
 }
 
 void COptionBinder::WriteRow(Bound& bound) {

@@ -82,10 +82,15 @@ public:
     COptionBinder(const COptionBinder&) = delete;
     COptionBinder& operator=(const COptionBinder&) = delete;
 
+    // Fills the list of a kIndex or kText row with other names than its row gives (a program's
+    // own choices); before Fill.
+    void SetNames(int id, const char* const* (*names)());
     // Makes, fills and locks every row's control (the page's OnInitDialog).
     void Fill();
     // Writes every row back (the page's OnOK); nothing before Fill.
     void Write();
+    // Writes back only the rows whose key is listed; the others keep their stored values.
+    void WriteOnly(const std::vector<std::string>& keys);
     // A notification of the page's control id; true when the binder handled it (the program
     // size's restart notice).
     bool OnCommand(int id, int code);

@@ -2,6 +2,11 @@
 
 #include "gift/core/gift_identity.h"
 #include "gift/gift_res.h"
+#include "gift/opt_billing_gift.h"
+#include "gift/opt_calc_gift.h"
+#include "gift/opt_export_gift.h"
+#include "gift/opt_report_gift.h"
+#include "gift/opt_standard_gift.h"
 #include "gift/tv_viewform_gift.h"
 
 const ProgramIdentity& CTvAppGift::Identity() const {
@@ -10,6 +15,11 @@ const ProgramIdentity& CTvAppGift::Identity() const {
 
 const TvResProfile& CTvAppGift::Resources() const {
     return GiftRes_Profile();
+}
+
+TvOptionPages CTvAppGift::CreateOptionPages() const {
+    return TvOptions_MakePages<COptStandardGift, COptCalcGift, COptExportGift, COptReportGift,
+                               COptBillingGift>();
 }
 
 std::unique_ptr<plat::View> CTvAppGift::CreateFormView() const {

@@ -5,6 +5,10 @@
 #include "valuation/tv_app.h"
 
 class CTvAppGift : public CTvApp {
+public:
+    // The gift Standard, Methodology, Export, Report and Billing pages.
+    TvOptionPages CreateOptionPages() const override;
+
 protected:
     const ProgramIdentity& Identity() const override;
     const TvResProfile& Resources() const override;

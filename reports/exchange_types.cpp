@@ -101,6 +101,12 @@ const char* const* Export_GetTypeNames() {
     return kExportNames;
 }
 
+const char* const* Export_GetTypeNamesGift() {
+    static constexpr const char* kGiftNames[] = {kExportTypes[4].name, kExportTypes[5].name,
+                                                 nullptr};
+    return kGiftNames;
+}
+
 const char* Export_GetTypeName(int code) {
     if (code >= 0 && code < kExportTypeCount) return kExportTypes[code].name;
     for (const NamedCode& vendor : kVendorExports) {

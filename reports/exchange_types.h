@@ -12,6 +12,9 @@ inline constexpr int kImportTypeCount = 24;
 
 // The 20 display names of export codes 0 to 19.
 const char* const* Export_GetTypeNames();
+// The export formats the gift and cost-basis programs offer: "Excel (XLSX)", "Excel (XLSX,
+// Simple)" (codes 4 and 5), null-terminated.
+const char* const* Export_GetTypeNamesGift();
 // The display name: codes 0 to 19 from the list, 100 "Lackner", 101 "EPScom", 102 "ONESOURCE",
 // 103 "GEMS"; "" for any other code.
 const char* Export_GetTypeName(int code);

@@ -52,6 +52,8 @@ const OptRow kRows[] = {
     Price(kOptBillDistribution, "18"),
     Price(kOptBillAppraisal, "19"),
     Price(kOptBillCmo, "22"),
+    Price(kOptBillBasis, "23"),
+    Price(kOptBillGift, "34"),
     Price(kOptBillForeign, "Foreign Surcharge"),
     Price(kOptBillResearch, "24"),
 };
@@ -59,17 +61,14 @@ const OptRow kRows[] = {
 // The extraction row's lock applies only while the row is used: the page applies it.
 const OptRow kExtractionLock = Price(kOptBillExtraction, "Extraction Surcharge");
 
-// The rows of the other programs: hidden and not stored here.
-constexpr int kForeignRows[] = {kOptBillUpdateLabel, kOptBillUpdate,    kOptBillBasisLabel,
-                                kOptBillBasis,       kOptBillGiftLabel, kOptBillGift};
-
 bool SamePrice(double a, double b) {
     return std::fabs(a - b) < 0.005;
 }
 
 }  // namespace
 
-COptBilling::COptBilling() : COptionPage(kDlgOptBilling, kRows, "/help/tv/options/billing.html") {
+COptBilling::COptBilling()
+    : COptProfilePage(kDlgOptBilling, kRows, "/help/tv/options/billing.html") {
     OptBillingRes_Register();
     const char* stored = Setting_GetString(kBilling, "Passthrough");
     acknowledged_ = stored && *stored && std::strcmp(stored, "None") != 0;
@@ -84,18 +83,21 @@ std::span<const OptRow> COptBilling::Rows() {
     return kRows;
 }
 
-const std::array<COptBilling::PriceRow, 8>& COptBilling::PriceRows() {
-    static const std::array<PriceRow, 8> kPrices = {{
-        {kOptBillDeathLabel, kOptBillDeath, 16, 0, "16"},
-        {kOptBillAlternateLabel, kOptBillAlternate, 17, 0, "17"},
-        {kOptBillDistributionLabel, kOptBillDistribution, 18, 0, "18"},
-        {kOptBillAppraisalLabel, kOptBillAppraisal, 19, 0, "19"},
-        {kOptBillResearchLabel, kOptBillResearch, 24, 0, "24"},
-        {kOptBillCmoLabel, kOptBillCmo, 22, 0, "22"},
-        {kOptBillForeignLabel, kOptBillForeign, 0, kBillForeign, "Foreign Surcharge"},
-        {kOptBillExtractionLabel, kOptBillExtraction, 0, kBillExtraction, "Extraction Surcharge"},
-    }};
-    return kPrices;
+const OptionPageProfile& COptBilling::Profile() const {
+    static const OptionPageProfile kEstate = {
+        .hidden = {kOptBillUpdateLabel, kOptBillUpdate, kOptBillBasisLabel, kOptBillBasis,
+                   kOptBillGiftLabel, kOptBillGift},
+        .prices = {{kOptBillDeathLabel, kOptBillDeath, 16, 0, "16"},
+                   {kOptBillAlternateLabel, kOptBillAlternate, 17, 0, "17"},
+                   {kOptBillDistributionLabel, kOptBillDistribution, 18, 0, "18"},
+                   {kOptBillAppraisalLabel, kOptBillAppraisal, 19, 0, "19"},
+                   {kOptBillCmoLabel, kOptBillCmo, 22, 0, "22"},
+                   {kOptBillForeignLabel, kOptBillForeign, 0, kBillForeign, "Foreign Surcharge"},
+                   {kOptBillExtractionLabel, kOptBillExtraction, 0, kBillExtraction,
+                    "Extraction Surcharge"},
+                   {kOptBillResearchLabel, kOptBillResearch, 24, 0, "24"}},
+    };
+    return kEstate;
 }
 
 std::string COptBilling::PassthroughWarning(const std::string& choice) {
@@ -113,37 +115,33 @@ bool COptBilling::ExtractionCharged() {
     return Bill_GetMakerPrice(Date_Today(), 0, kBillExtraction) > 0;
 }
 
-CControlString* COptBilling::PriceField(int field_id) {
-    const auto& rows = PriceRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].field_id == field_id) return &prices_[i];
-    return nullptr;
-}
-
 bool COptBilling::IsYes(int id) {
     CControlSpin* spin = Binder().Spin(id);
     return spin && spin->GetCurSel() == 1;
 }
 
 bool COptBilling::OnInitDialog() {
-    const bool result = COptionPage::OnInitDialog();
+    const bool result = COptProfilePage::OnInitDialog();
     const bool extraction = ExtractionCharged();
-    const auto& rows = PriceRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const PriceRow& row = rows[i];
-        // Unused, the extraction field stays empty and so reads 0.
+    // The rows stack from the first price row's top; an unused extraction row leaves no gap.
+    int top = Profile().price_top;
+    for (const OptionPriceRow& row : Profile().prices) {
+        auto& field = prices_.emplace_back();
+        // Unused, the extraction row is neither built nor placed, and so reads 0.
         if (row.flags == kBillExtraction && !extraction) continue;
-        if (!Bind(prices_[i], row.field_id)) continue;
+        OptPage_PlaceRow(*this, row.label_id, row.field_id, top);
+        top += 15;
+        field = std::make_unique<CControlString>();
+        if (!Bind(*field, row.field_id)) {
+            field.reset();
+            continue;
+        }
         const double maker = Bill_GetMakerPrice(Date_Today(), row.code, row.flags);
-        prices_[i].InitReal(Bill_GetUserPrice(row.code, row.flags), 0, 99.99, 5,
-                            Num_ToShortText(5, maker), "%.2f");
-        if (row.flags == kBillExtraction) extraction_filled_ = true;
+        field->InitReal(Bill_GetUserPrice(row.code, row.flags), 0, 99.99, 5,
+                        Num_ToShortText(5, maker), "%.2f");
     }
     prices_filled_ = true;
     if (extraction && OptRow_IsLocked(kExtractionLock)) Item(kOptBillExtraction).Enable(false);
-    for (int id : kForeignRows) Item(id).Show(false);
-    // "Research Query: " takes the extraction row's place while that is unused.
-    OptPage_PlaceRow(*this, kOptBillResearchLabel, kOptBillResearch, extraction ? 187 : 172);
     UpdatePriceRows();
     return result;
 }
@@ -151,7 +149,7 @@ bool COptBilling::OnInitDialog() {
 void COptBilling::UpdatePriceRows() {
     const bool shown = IsYes(kOptBillShowPrices);
     const bool extraction = shown && ExtractionCharged();
-    for (const PriceRow& row : PriceRows()) {
+    for (const OptionPriceRow& row : Profile().prices) {
         const bool on = row.flags == kBillExtraction ? extraction : shown;
         Item(row.label_id).Show(on);
         Item(row.field_id).Show(on);
@@ -182,23 +180,23 @@ bool COptBilling::OnCommand(int id, int code) {
         OnPassthroughChange();
         return true;
     }
-    return COptionPage::OnCommand(id, code);
+    return COptProfilePage::OnCommand(id, code);
 }
 
 void COptBilling::OnOK() {
-    COptionPage::OnOK();
+    COptProfilePage::OnOK();
     if (!prices_filled_) return;
-    for (const PriceRow& row : PriceRows()) WritePrice(row);
+    const std::vector<OptionPriceRow>& rows = Profile().prices;
+    for (size_t i = 0; i < rows.size() && i < prices_.size(); ++i)
+        WritePrice(rows[i], prices_[i].get());
 }
 
-void COptBilling::WritePrice(const PriceRow& row) {
-    CControlString* field = PriceField(row.field_id);
-    const bool filled = row.flags != kBillExtraction || extraction_filled_;
-    const double typed = filled ? field->GetReal() : 0;
+void COptBilling::WritePrice(const OptionPriceRow& row, CControlString* field) {
+    const double typed = field ? field->GetReal() : 0;
     const double maker = Bill_GetMakerPrice(Date_Today(), row.code, row.flags);
     // The maker's own price is no override: later price changes then apply.
     if (SamePrice(typed, maker))
         (void)Setting_Delete(kBilling, row.key);
-    else
+    else if (field)
         (void)Setting_SetString(kBilling, row.key, field->GetText().c_str());
 }

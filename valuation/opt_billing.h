@@ -5,13 +5,14 @@
 // other price rows through the two virtual operations.
 #pragma once
 
-#include "framework/option_binder.h"
+#include "valuation/opt_profile_page.h"
 
-#include <array>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
-class COptBilling : public COptionPage {
+class COptBilling : public COptProfilePage {
 public:
     COptBilling();
     ~COptBilling() override;
@@ -21,22 +22,18 @@ public:
     // The warning a passthrough choice other than "None" shows.
     static std::string PassthroughWarning(const std::string& choice);
 
-    // Shows the price rows while "Print User-Defined Prices: " is "Yes" (the extraction row
-    // only while today's maker charges an extraction surcharge).
+    // The estate program: the prices of the date of death, alternate, distribution and
+    // appraisal dates, CMOs, the two surcharges and research queries; the rows of the other
+    // programs' charges hidden.
+    const OptionPageProfile& Profile() const override;
+
+    // Shows the profile's price rows while "Print User-Defined Prices: " is "Yes" (the
+    // extraction row only while today's maker charges an extraction surcharge).
     virtual void UpdatePriceRows();
     // Warns once per page about the passthrough data; Cancel sets the list back to "None".
     virtual void OnPassthroughChange();
 
 protected:
-    // One price row: a charge type and flags, its Billing key and its label and field.
-    struct PriceRow {
-        int label_id;
-        int field_id;
-        int code;
-        int flags;
-        const char* key;
-    };
-    static const std::array<PriceRow, 8>& PriceRows();
     // True while today's maker extraction surcharge is above 0.
     static bool ExtractionCharged();
 
@@ -47,11 +44,10 @@ protected:
     bool IsYes(int id);
 
 private:
-    CControlString* PriceField(int field_id);
-    void WritePrice(const PriceRow& row);
+    void WritePrice(const OptionPriceRow& row, CControlString* field);
 
-    std::array<CControlString, 8> prices_;
+    // The fields of the profile's price rows, in its order; null for a row not built.
+    std::vector<std::unique_ptr<CControlString>> prices_;
     bool prices_filled_ = false;
-    bool extraction_filled_ = false;
     bool acknowledged_ = false;
 };

@@ -2,9 +2,7 @@
 
 #include "engine/product_options.h"
 #include "foundation/reftables.h"
-#include "foundation/settings.h"
 #include "valuation/opt_calc_res.h"
-#include "valuation/opt_place.h"
 
 namespace {
 
@@ -42,48 +40,37 @@ const OptRow kRows[] = {
      .key = "User Defined Default",
      .form = OptForm::kText,
      .names = UserDefaultBasis_GetNameList},
-    // Filled and locked by the page, never stored here: the column belongs to other programs.
-    {.id = kOptCalcPayment, .section = kCalc, .key = "Payment Column", .form = OptForm::kCustom},
+    {.id = kOptCalcPayment,
+     .section = kCalc,
+     .key = "Payment Column",
+     .form = OptForm::kText,
+     .names = PaymentNames},
 };
-
-// The five list rows from the coupon to the user-defined values, each its label then its list.
-constexpr int kPlaced[][2] = {{kOptCalcCouponLabel, kOptCalcCoupon},
-                              {kOptCalcTrustLabel, kOptCalcTrust},
-                              {kOptCalcExtraLabel, kOptCalcExtra},
-                              {kOptCalcHiloLabel, kOptCalcHilo},
-                              {kOptCalcUserLabel, kOptCalcUser}};
 
 }  // namespace
 
-COptCalc::COptCalc() : COptionPage(kDlgOptCalc, kRows, "/help/tv/options/methodology.html") {
+COptCalc::COptCalc() : COptProfilePage(kDlgOptCalc, kRows, "/help/tv/options/methodology.html") {
     OptCalcRes_Register();
 }
 
-COptCalc::~COptCalc() {
-    // The window goes while the payment list bound to it still exists.
-    DestroyWindow();
-}
+COptCalc::~COptCalc() = default;
 
 std::span<const OptRow> COptCalc::Rows() {
     return kRows;
 }
 
-bool COptCalc::OnInitDialog() {
-    const bool result = COptionPage::OnInitDialog();
-    // The rows move up where a variant's rows between them are not used; sizes stay.
-    int top = 37;
-    for (const auto& [label_id, list_id] : kPlaced) {
-        OptPage_PlaceRow(*this, label_id, list_id, top);
-        top += 15;
-    }
-    // The payment column: filled and locked as the others, hidden in this program.
-    if (Bind(payment_, kOptCalcPayment)) {
-        const char* stored = Setting_GetString(kCalc, "Payment Column");
-        payment_.SetItems(PaymentNames());
-        if (!payment_.SelectText(stored ? stored : "")) payment_.plat::ComboCtl::SetCurSel(-1);
-    }
-    if (Binder().IsLocked(kOptCalcPayment)) Item(kOptCalcPayment).Enable(false);
-    Item(kOptCalcPaymentLabel).Show(false);
-    Item(kOptCalcPayment).Show(false);
-    return result;
+const OptionPageProfile& COptCalc::Profile() const {
+    static const OptionPageProfile kEstate = {
+        .hidden = {kOptCalcPaymentLabel, kOptCalcPayment},
+        .placed = {{kOptCalcCouponLabel, kOptCalcCoupon, 37},
+                   {kOptCalcTrustLabel, kOptCalcTrust, 52},
+                   {kOptCalcExtraLabel, kOptCalcExtra, 67},
+                   {kOptCalcHiloLabel, kOptCalcHilo, 82},
+                   {kOptCalcUserLabel, kOptCalcUser, 97}},
+        // The payment column belongs to the gift program.
+        .written = std::vector<std::string>{"Stale Count", "Mortgage Input", "Full Coupon",
+                                            "Trust Fund Days", "Extra Day Accrual", "Hilo Mode",
+                                            "User Defined Default"},
+    };
+    return kEstate;
 }

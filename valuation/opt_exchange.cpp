@@ -154,7 +154,8 @@ bool COptImport::OnCommand(int id, int code) {
 
 // ---- Export
 
-COptExport::COptExport() : COptionPage(kDlgOptExport, kExportRows, "/help/tv/options/export.html") {
+COptExport::COptExport()
+    : COptProfilePage(kDlgOptExport, kExportRows, "/help/tv/options/export.html") {
     OptExchangeRes_Register();
 }
 
@@ -162,6 +163,11 @@ COptExport::~COptExport() = default;
 
 std::span<const OptRow> COptExport::Rows() {
     return kExportRows;
+}
+
+const OptionPageProfile& COptExport::Profile() const {
+    static const OptionPageProfile kEstate;
+    return kEstate;
 }
 
 void COptExport::OnTypeChange() {
@@ -173,7 +179,7 @@ void COptExport::OnTypeChange() {
 }
 
 bool COptExport::OnInitDialog() {
-    COptionPage::OnInitDialog();
+    COptProfilePage::OnInitDialog();
     OnTypeChange();
     return true;
 }
@@ -183,5 +189,5 @@ bool COptExport::OnCommand(int id, int code) {
         OnTypeChange();
         return true;
     }
-    return COptionPage::OnCommand(id, code);
+    return COptProfilePage::OnCommand(id, code);
 }

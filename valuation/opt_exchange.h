@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/option_binder.h"
+#include "valuation/opt_profile_page.h"
 
 #include <span>
 
@@ -26,13 +27,16 @@ protected:
     bool OnCommand(int id, int code) override;
 };
 
-class COptExport : public COptionPage {
+class COptExport : public COptProfilePage {
 public:
     COptExport();
     ~COptExport() override;
 
     // The page's rows (section Export).
     static std::span<const OptRow> Rows();
+
+    // The estate program: the 20 export formats, every row stored.
+    const OptionPageProfile& Profile() const override;
 
     // The type list's change: shows "Schedule" only at the position of GEMS and "Add Version to
     // Filename" only at the position of Trustware 11 in the full export list.

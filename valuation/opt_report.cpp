@@ -67,7 +67,7 @@ const OptRow kRows[] = {
 
 }  // namespace
 
-COptReport::COptReport() : COptionPage(kDlgOptReport, kRows, "/help/tv/options/report.html") {
+COptReport::COptReport() : COptProfilePage(kDlgOptReport, kRows, "/help/tv/options/report.html") {
     OptReportRes_Register();
 }
 
@@ -80,8 +80,16 @@ std::span<const OptRow> COptReport::Rows() {
     return kRows;
 }
 
+const OptionPageProfile& COptReport::Profile() const {
+    static const OptionPageProfile kEstate = {
+        .hidden = {kOptReportDividendsLabel, kOptReportDividends, kOptReportAccrualsLabel,
+                   kOptReportAccruals},
+    };
+    return kEstate;
+}
+
 bool COptReport::OnInitDialog() {
-    const bool result = COptionPage::OnInitDialog();
+    const bool result = COptProfilePage::OnInitDialog();
     driver_filled_ = Bind(driver_, kOptReportDriver);
     if (driver_filled_) {
         const std::vector<std::string> layouts = Opt_ListReportDrivers();
@@ -92,14 +100,11 @@ bool COptReport::OnInitDialog() {
         const char* driver = Report_GetPrintDriver();
         if (!driver_.SelectText(driver ? driver : "")) driver_.plat::ComboCtl::SetCurSel(-1);
     }
-    for (int id : {kOptReportDividendsLabel, kOptReportDividends, kOptReportAccrualsLabel,
-                   kOptReportAccruals})
-        Item(id).Show(false);
     return result;
 }
 
 void COptReport::OnOK() {
-    COptionPage::OnOK();
+    COptProfilePage::OnOK();
     // Nothing chosen (no layout listed): the stored name stays.
     if (driver_filled_ && driver_.GetCurSel() >= 0)
         (void)Setting_SetString(kReport, "Print Driver", driver_.GetSelectedText());

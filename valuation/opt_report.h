@@ -4,16 +4,20 @@
 // and layout (section Report).
 #pragma once
 
-#include "framework/option_binder.h"
+#include "valuation/opt_profile_page.h"
 
 #include <span>
 
-class COptReport : public COptionPage {
+class COptReport : public COptProfilePage {
 public:
     COptReport();
     ~COptReport() override;
 
     static std::span<const OptRow> Rows();
+
+    // The estate program hides the two end-note rows of omitted dividends and accruals (still
+    // filled and stored unchanged).
+    const OptionPageProfile& Profile() const override;
 
 protected:
     bool OnInitDialog() override;

@@ -31,7 +31,7 @@ const DialogTemplate kReport = {
         List(kOptReportWeight, 112, 50),
         Label(0, "Cover Page for PDF Reports: ", 127),
         {Kind::Placeholder, kOptReportCover, "[Cover]", kFieldX, 127, 200, 12},
-        {Kind::GroupBox, IDC_STATIC, "Evaluation", 5, 144, 310, 74},
+        {Kind::GroupBox, kOptReportEvaluationGroup, "Evaluation", 5, 144, 310, 74},
         Label(0, "Report Style: ", 155),
         List(kOptReportDriver, 155, 200),
         Label(0, "Endnotes on Separate Page: ", 170),

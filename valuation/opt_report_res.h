@@ -16,6 +16,8 @@ inline constexpr int kOptReportNoteFeed = 6709;
 inline constexpr int kOptReportZeroLabel = 6710;
 inline constexpr int kOptReportZero = 6711;
 inline constexpr int kOptReportResearchGroup = 6712;
+// The "Evaluation" group box: an id of its own so that a program can frame it anew.
+inline constexpr int kOptReportEvaluationGroup = 6727;
 inline constexpr int kOptReportStyleLabel = 6713;
 inline constexpr int kOptReportStyle = 6714;
 inline constexpr int kOptReportAdditionalLabel = 6715;

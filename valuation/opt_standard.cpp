@@ -64,7 +64,7 @@ const OptRow kRows[] = {
 }  // namespace
 
 COptStandard::COptStandard()
-    : COptionPage(kDlgOptStandard, kRows, "/help/tv/options/standard.html") {
+    : COptProfilePage(kDlgOptStandard, kRows, "/help/tv/options/standard.html") {
     OptStandardRes_Register();
 }
 
@@ -72,4 +72,9 @@ COptStandard::~COptStandard() = default;
 
 std::span<const OptRow> COptStandard::Rows() {
     return kRows;
+}
+
+const OptionPageProfile& COptStandard::Profile() const {
+    static const OptionPageProfile kEstate;
+    return kEstate;
 }

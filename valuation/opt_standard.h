@@ -2,15 +2,18 @@
 // grid's identifier input aids, reading aloud, the program size and the IRS mode.
 #pragma once
 
-#include "framework/option_binder.h"
+#include "valuation/opt_profile_page.h"
 
 #include <span>
 
-class COptStandard : public COptionPage {
+class COptStandard : public COptProfilePage {
 public:
     COptStandard();
     ~COptStandard() override;
 
     // The page's rows (section Input unless a row says otherwise).
     static std::span<const OptRow> Rows();
+
+    // The estate program shows every row.
+    const OptionPageProfile& Profile() const override;
 };

@@ -98,6 +98,10 @@ void CTvApp::ShowOptions() {
     if (CTvViewform* view = FormView(*this)) view->ShowOptions();
 }
 
+TvOptionPages CTvApp::CreateOptionPages() const {
+    return TvOptions_EstatePages();
+}
+
 std::unique_ptr<plat::View> CTvApp::CreateFormView() const {
     return CTvViewform::CreateObject();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/app.h"
+#include "valuation/tv_options.h"
 
 #include <memory>
 
@@ -33,6 +34,9 @@ public:
     std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override;
     // The Options sheet of the first document's first view.
     void ShowOptions() override;
+    // The Options sheet's pages that the programs vary: the estate program's here; the gift
+    // and cost-basis programs' classes return their own.
+    virtual TvOptionPages CreateOptionPages() const;
 
 protected:
     // What makes the build one of the valuation programs, as data: its identity and the

@@ -16,6 +16,15 @@
 #include "valuation/opt_report.h"
 #include "valuation/opt_standard.h"
 #include "valuation/opt_support.h"
+#include "valuation/tv_app.h"
+
+TvOptionPages::TvOptionPages() = default;
+TvOptionPages::TvOptionPages(TvOptionPages&&) noexcept = default;
+TvOptionPages::~TvOptionPages() = default;
+
+TvOptionPages TvOptions_EstatePages() {
+    return TvOptions_MakePages<COptStandard, COptCalc, COptExport, COptReport, COptBilling>();
+}
 
 void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio,
                     const std::function<void(int maximum)>& relayout, bool with_support,
@@ -27,24 +36,21 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
     // The sheet's result is not needed: each page writes its own settings on OK.
     {
         // The pages outlive the sheet, which reaches them while it goes.
-        COptStandard standard;
+        const auto* app = dynamic_cast<const CTvApp*>(CApp::Instance());
+        TvOptionPages pages = app ? app->CreateOptionPages() : TvOptions_EstatePages();
         COptComm comm;
-        COptCalc calc;
         COptImport import_page;
-        COptExport export_page;
-        COptReport report;
-        COptBilling billing;
         COptNote note;
         COptSupport support;
         support.SetPortfolio(portfolio, current_row);
         CControlSheet sheet("Options", owner, 0, true);
-        sheet.AddPage(&standard);
+        sheet.AddPage(pages.standard.get());
         sheet.AddPage(&comm);
-        sheet.AddPage(&calc);
+        sheet.AddPage(pages.calc.get());
         sheet.AddPage(&import_page);
-        sheet.AddPage(&export_page);
-        sheet.AddPage(&report);
-        sheet.AddPage(&billing);
+        sheet.AddPage(pages.export_page.get());
+        sheet.AddPage(pages.report.get());
+        sheet.AddPage(pages.billing.get());
         sheet.AddPage(&note);
         if (with_support) sheet.AddPage(&support);
         (void)sheet.DoModal();

@@ -227,6 +227,40 @@ TEST_F(OptionBinderTest, ListValueNotInItsListShowsNoSelectionAndOkKeepsIt) {
     EXPECT_EQ(Stored("Input", "Read Speed"), "Warp");
 }
 
+// A page that offers its own speeds and stores only the speed.
+class SpeedOnlyPage : public COptionPage {
+public:
+    SpeedOnlyPage() : COptionPage(kPage, kRows, nullptr) {}
+
+protected:
+    bool OnInitDialog() override {
+        Binder().SetNames(kSpeed, [] {
+            static const char* const kFast[] = {"Fast", "Faster", nullptr};
+            return static_cast<const char* const*>(kFast);
+        });
+        return COptionPage::OnInitDialog();
+    }
+    void OnOK() override { Binder().WriteOnly({"Read Speed"}); }
+};
+
+TEST_F(OptionBinderTest, OtherNamesFillTheListAndOnlyTheListedKeysAreWritten) {
+    SpeedOnlyPage page;
+    CControlSheet sheet("Options", nullptr, 0, true);
+    sheet.AddPage(&page);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        ASSERT_EQ(Combo(c, kSpeed)->count(), 2);
+        EXPECT_EQ(Combo(c, kSpeed)->currentText().toStdString(), "Fast");
+        c.item(kSpeed).select("Faster");
+        c.item(kFlag).select(0);
+        c.item(kMaximum).setText("250");
+        c.sheet->PressButton(IDOK);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(Stored("Input", "Read Speed"), "Faster");
+    EXPECT_EQ(Stored("Input", "Check Digit"), "TRUE") << "not listed: left as stored";
+    EXPECT_EQ(Stored("Input", "Portfolio Maximum"), "1000") << "not listed: left as stored";
+}
+
 TEST_F(OptionBinderTest, PageNeverOpenedWritesNothing) {
     ASSERT_EQ(Setting_SetString("Input", "IRS", "maybe"), 1);
     RunSheet([](test::ModalCtx&, COptionPage&) {}, IDOK);

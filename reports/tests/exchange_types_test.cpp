@@ -76,6 +76,13 @@ TEST_F(ExchangeTypes, ExportNamesAndExtensions) {
     EXPECT_EQ(Export_FindType(nullptr), -1);
 }
 
+TEST_F(ExchangeTypes, GiftListHoldsTheTwoWorkbookFormatsInCodeOrder) {
+    EXPECT_EQ(Names(Export_GetTypeNamesGift()),
+              (std::vector<std::string>{"Excel (XLSX)", "Excel (XLSX, Simple)"}));
+    EXPECT_EQ(Export_FindType(Export_GetTypeNamesGift()[0]), 4);
+    EXPECT_EQ(Export_FindType(Export_GetTypeNamesGift()[1]), 5);
+}
+
 TEST_F(ExchangeTypes, ImportNamesWithTheCustomName) {
     const struct Row {
         int code;
