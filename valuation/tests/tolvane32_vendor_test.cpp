@@ -37,11 +37,24 @@ Ended RunTolvane(const std::string& program, const std::vector<std::string>& wor
     return ended;
 }
 
+// A copy of tolvane32 in a program folder of its own below dir: the program keeps its
+// application settings file beside itself, which must not land in the build's program folder.
+std::string CopyProgram(const std::string& dir) {
+    const std::string folder = dir + "/program";
+    if (mkdir(folder.c_str(), 0700) != 0) return {};
+    const std::string program = folder + "/tolvane32";
+    qmk_test::WriteFile(program, qmk_test::ReadFile(QMK_TOLVANE_PROGRAM));
+    if (chmod(program.c_str(), 0755) != 0) return {};
+    return program;
+}
+
 TEST(Tolvane32Vendor, AnInvalidNcasDateEndsTheRunAt254WithTheTextOnStandardError) {
     const std::string dir = qmk_test::MakeTempDir("tvvendordate");
+    const std::string program = CopyProgram(dir);
+    ASSERT_FALSE(program.empty());
     qmk_test::WriteFile(dir + "/in", "459200101,100\r\n");
-    const Ended ended = RunTolvane(QMK_TOLVANE_PROGRAM,
-                                   {"NCAS", "DOD", "20240230", dir + "/in", dir + "/out"}, false);
+    const Ended ended =
+        RunTolvane(program, {"NCAS", "DOD", "20240230", dir + "/in", dir + "/out"}, false);
     EXPECT_EQ(ended.code, 254) << ended.output;
     EXPECT_NE(ended.output.find("Invalid date: 20240230"), std::string::npos) << ended.output;
     EXPECT_EQ(qmk_test::ReadFile(dir + "/out"), "") << "no answer";
@@ -52,12 +65,9 @@ TEST(Tolvane32Vendor, AnInvalidNcasDateEndsTheRunAt254WithTheTextOnStandardError
 // platform itself.
 TEST(Tolvane32Vendor, ATrainingModeExchangeWritesTheAnswerAndEndsWithZero) {
     const std::string dir = qmk_test::MakeTempDir("tvvendor");
-    const std::string folder = dir + "/program";
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    const std::string program = folder + "/tolvane32";
-    qmk_test::WriteFile(program, qmk_test::ReadFile(QMK_TOLVANE_PROGRAM));
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
-    qmk_test::WriteFile(folder + "/tolvanes.ini",
+    const std::string program = CopyProgram(dir);
+    ASSERT_FALSE(program.empty());
+    qmk_test::WriteFile(dir + "/program/tolvanes.ini",
                         "[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=" + dir + "\r\n");
     qmk_test::WriteFile(dir + "/smith.in", "459200101,100\r\n037833100,50\r\n");
 
