@@ -28,8 +28,13 @@ using engine_test::Port;
 
 const std::string kFixtures = std::string(QMK_ENGINE_TEST_DATA) + "/../fixtures/portfolio/";
 
+// Reading a portfolio locks it: each test process reads its own copy, so that the shards of
+// this test running side by side never find a fixture locked by another.
 std::string Fixture(const char* name) {
-    return kFixtures + name;
+    static const std::string dir = qmk_test::MakeTempDir("portfixtures");
+    const std::string copy = dir + "/" + name;
+    qmk_test::WriteFile(copy, qmk_test::ReadFile(kFixtures + name));
+    return copy;
 }
 
 class PortFileTest : public EngineTest {
