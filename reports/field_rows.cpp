@@ -401,6 +401,7 @@ int Field_IsXlsxFormat(const char* format_name) {
 double Field_LotBasisValue(const char* text) {
     if (text == nullptr || text[0] == '\0') return 0;
     static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    if (c_locale == locale_t{}) return 0;
     char* end = nullptr;
     const double value = strtod_l(text, &end, c_locale);
     return end != text && *end == '\0' && std::isfinite(value) ? value : 0;

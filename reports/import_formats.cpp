@@ -18,6 +18,7 @@
 #include "reports/import_dos.h"
 #include "reports/import_faster.h"
 #include "reports/import_gems.h"
+#include "reports/import_support.h"
 #include "reports/import_onesource.h"
 #include "reports/import_pipe_header.h"
 #include "reports/import_sei.h"
@@ -100,7 +101,7 @@ StatusCode ReadFidelity(ImportJob* job) {
         if (!found) {
             if (std::strlen(parts.name) < 6 || estate != parts.name + 6) continue;
             found = true;
-            job->portfolio->date = Date_Parse(parts.date, kDateMDY);
+            job->portfolio->date = Import_ParseDate(parts.date, kDateMDY);
         }
         if (std::strstr(parts.name, "Total")) break;
         const std::string identifier = Import_MakeIdentifier(parts.cusip, false);

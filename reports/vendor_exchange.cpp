@@ -119,9 +119,30 @@ StatusCode ForgetEarlierRun(Portfolio* portfolio, int code) {
     return kStatusOk;
 }
 
+// While it lives, a portfolio with a report lot list shows only those lots as its lots: an
+// ONESOURCE estate keeps the lots of earlier files, which this run neither prices nor bills.
+class ReportLotsOnly {
+public:
+    explicit ReportLotsOnly(Portfolio* portfolio) : portfolio_(portfolio) {
+        if (!portfolio_->report_lots) return;
+        all_ = portfolio_->lots;
+        portfolio_->lots = portfolio_->report_lots;
+    }
+    ~ReportLotsOnly() {
+        if (all_) portfolio_->lots = all_;
+    }
+    ReportLotsOnly(const ReportLotsOnly&) = delete;
+    ReportLotsOnly& operator=(const ReportLotsOnly&) = delete;
+
+private:
+    Portfolio* portfolio_;
+    List* all_ = nullptr;
+};
+
 // The report gate with the confirmation given, the evaluation, the billing record. The gate's
 // or the evaluation's status.
 StatusCode Evaluate(Portfolio* portfolio, ReportType report_type) {
+    const ReportLotsOnly only(portfolio);
     QueryJob job{};
     StatusCode status = Report_Prepare(&job, report_type, 0, 0, portfolio, 1);
     if (status == kStatusOk) status = Query_Run(&job, nullptr);
@@ -162,7 +183,8 @@ StatusCode ImportInto(Portfolio** held, int code, const std::string& path, Repor
 
     status = Port_Import(*held, report_type, path.c_str(), nullptr, import_type, 0, "automatic");
     if (status != kStatusOk) return ImportFailed(path, status);
-    if (List_Count((*held)->lots) < 1) {
+    // An ONESOURCE file answers for the lots it names, whatever earlier files left.
+    if (List_Count((*held)->report_lots ? (*held)->report_lots : (*held)->lots) < 1) {
         Status_SetMessage("Nothing found to import");
         return ImportFailed(path, kStatusAppError);
     }

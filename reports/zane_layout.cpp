@@ -138,7 +138,12 @@ void Zane_FreeList(char** list) {
 StatusCode Zane_LoadLayout(const char* exchanged_path, const char* record_section,
                            ZaneLayout* layout) {
     const char* folder = Path_GetFolder(exchanged_path);
-    const std::string path = Path_Join(folder && *folder ? folder : ".", kZaneConfigName);
+    const char* joined = Path_Join(folder && *folder ? folder : ".", kZaneConfigName);
+    if (!joined) {
+        Status_SetMessage("The path of %s is too long", kZaneConfigName);
+        return kStatusAppError;
+    }
+    const std::string path = joined;
     ZaneConfig* raw = nullptr;
     StatusCode status = Zane_LoadConfig(&raw, path.c_str());
     if (status != kStatusOk) return status;

@@ -629,9 +629,11 @@ void CTvViewform::ShowDateChange() {
     const bool entered = date != 0;
     if (entered)
         alternate_.SetText(Date_Format(Date_AddMonths(date, 6, false), kDateMmDdYyyy).c_str());
-    alternate_label_.Window().Show(entered);
-    alternate_.Window().Show(entered);
-    edit_dates_.Window().Show(entered);
+    // A form without an alternate date never shows it, whatever date is entered.
+    const bool shown = entered && Profile().alternate_date;
+    alternate_label_.Window().Show(shown);
+    alternate_.Window().Show(shown);
+    edit_dates_.Window().Show(shown);
     if (IsTraining() && form_->widget()) form_->widget()->update(alternate_.Window().Rect());
     CopyFormOnce();
 }
@@ -753,14 +755,9 @@ void CTvViewform::OnTrainingMode() {
 }
 
 void CTvViewform::OnAdjustInventories() {
-    Portfolio* portfolio = GetPortfolio();
-    if (!grid_ || !portfolio) return;
-    SetLookupActive(false);
-    SaveToPortfolio();
-    const int row = grid_->CurrentRow();
-    (void)TvAdjustInventories(portfolio, row + 1, widget());
-    grid_->RefreshRow(row);
-    SetLookupActive(true);
+    RunLotCommand([this](Portfolio* portfolio, int number) {
+        (void)TvAdjustInventories(portfolio, number, widget());
+    });
 }
 
 void CTvViewform::RunLotCommand(
@@ -769,10 +766,10 @@ void CTvViewform::RunLotCommand(
     if (!grid_ || !portfolio) return;
     SetLookupActive(false);
     SaveToPortfolio();
-    const int row = grid_->CurrentRow();
-    command(portfolio, row + 1);
+    command(portfolio, grid_->CurrentRow() + 1);
     if (CTvGrid* grid = LotGrid()) grid->Model().CountIdentifiers();
-    grid_->RefreshRow(row);
+    // Other rows' duplicate marks and the heading's summary follow a changed identifier.
+    RefreshGrid();
     SetLookupActive(true);
 }
 

@@ -132,9 +132,9 @@ public:
     // The lot dialog for the grid's current row (a lot is made for an empty row).
     void OnAdjustInventories();
     // Runs a lot command on the lot of the grid's current row (number = row + 1) with the
-    // name look-up paused and the form copied into the portfolio first; then the row and every
-    // row are re-checked and repainted, the identifier counts rebuilt (the command may have
-    // changed or restored an identifier). Nothing without a grid or a portfolio.
+    // name look-up paused and the form copied into the portfolio first; then the identifier
+    // counts are rebuilt (the command may have changed or restored an identifier) and every
+    // row is re-checked and repainted. Nothing without a grid or a portfolio.
     void RunLotCommand(const std::function<void(Portfolio* portfolio, int number)>& command);
     // Button 5024: the product's command on the grid's current lot (Adjust Inventories here).
     virtual void OnLotButton() { OnAdjustInventories(); }

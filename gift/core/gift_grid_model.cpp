@@ -331,6 +331,12 @@ GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& request, GridPr
     if (!request.into_field || GridPaste_FirstDelimiter(text) != 0 || col < 2 || col > 4)
         return LotGridModel::PasteText(request, prompt);
     GridPasteResult result;
+    if (col == 2) {
+        // The Payments cell has no edit field: the word chooses at once, the grid repaints.
+        if (PortLot* lot = LotAt(request.row))
+            lot->gift_accrual = GiftPayments_FromPaste(GatherField(text, col));
+        return result;
+    }
     result.single = true;
     result.start_edit = !request.editing;
     std::string value = GatherField(text, col);

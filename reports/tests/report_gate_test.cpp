@@ -45,16 +45,25 @@ struct Job {
     QueryJob* get() { return &job; }
 };
 
+StatusCode SetEstateIdentity() {
+    return Appl_SetIdentity(kApplEstate, "Tolvane Estate", "tolvane32", "24.1.0", "24.1", "",
+                            nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
+}
+
 class ReportGate : public engine_test::EngineTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "tolvane32", "24.1.0", "24.1", "",
-                                   nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr),
-                  kStatusOk);
+        ASSERT_EQ(SetEstateIdentity(), kStatusOk);
         EngineTest::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
+    }
+    // Some cases run as the gift or cost program: the later cases of the process run as the
+    // estate program again.
+    void TearDown() override {
+        (void)SetEstateIdentity();
+        EngineTest::TearDown();
     }
 
     // A saved portfolio with a date of death and one lot per identifier.

@@ -63,11 +63,4 @@ TEST(StoredReports, ReportListTypes) {
     EXPECT_EQ(Listed(kApplBasis), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST(StoredReports, RefusalMessage) {
-    EXPECT_EQ(std::string(kStoredReportRefusal),
-              "The selected report was produced with %s, another product of %s.\r\rIf you "
-              "would like to view it, please use that program.");
-    EXPECT_EQ(std::string(kStoredReportCompany), "QMK Systems");
-}
-
 }  // namespace

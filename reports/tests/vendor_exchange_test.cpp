@@ -13,6 +13,7 @@
 #include "foundation/appl.h"
 #include "foundation/list.h"
 #include "foundation/path_files.h"
+#include "foundation/qsip.h"
 #include "foundation/settings.h"
 #include "testsupport/clock_override.h"
 #include "testsupport/test_env.h"
@@ -152,6 +153,28 @@ TEST_F(VendorExchange, TheNextRunOfTheSameEstateReplacesItsLots) {
     ASSERT_EQ(List_PeekAt(portfolio_->lots, 0, &first), 1);
     EXPECT_STREQ(static_cast<PortLot*>(first)->identifier, "037833100");
     EXPECT_EQ(List_Count(portfolio_->history), 1) << "the earlier run's history is gone";
+}
+
+// An ONESOURCE estate keeps the lots of earlier files; a run prices only the lots its file names.
+TEST_F(VendorExchange, AnOnesourceRunEvaluatesOnlyTheLotsOfItsFile) {
+    const std::string input = dir_ + "/FTTS.DAT";
+    const auto file = [&](const char* date, const char* lot) {
+        qmk_test::WriteFile(input, std::string("\"HEADER:\",\"SMITH\",\"ESTATE\",\"D\",\"") + date +
+                                       "\",\"\",\"I\"\r\n" + lot + "\"FOOT:\"\r\n");
+    };
+    file("03/15/2024", "\"459200101\",\"100\",\"K1\"\r\n");
+    ASSERT_EQ(Import(kVendorFtts, input), kStatusOk) << Status_GetText(kStatusAppError);
+    file("04/15/2024", "\"037833100\",\"50\",\"K2\"\r\n");
+    ASSERT_EQ(Import(kVendorFtts, input), kStatusOk) << Status_GetText(kStatusAppError);
+
+    ASSERT_NE(portfolio_, nullptr);
+    EXPECT_EQ(List_Count(portfolio_->lots), 2) << "the earlier file's lot is kept";
+    EXPECT_EQ(List_Count(portfolio_->report_lots), 1);
+    const DateSerial second = Date_Parse("20240415", kDateYyyymmdd);
+    EXPECT_EQ(portfolio_->date, second);
+    EXPECT_NE(Qsip_Find(portfolio_->securities, "037833100", second), nullptr);
+    EXPECT_EQ(Qsip_Find(portfolio_->securities, "459200101", second), nullptr)
+        << "the earlier file's lot was priced again";
 }
 
 TEST_F(VendorExchange, AnEmptyOrMissingFileIsNotImportedAndNothingIsKept) {

@@ -24,9 +24,9 @@ StatusCode LotCommandTarget::Take(Portfolio* portfolio, int number,
     std::strcpy(made->identifier, Port_NextPlaceholderId(portfolio->lots));
     std::strcpy(made->death.shares, "1");
     if (init) init(made);
-    if (Port_AddLot(portfolio, made) != kStatusOk) {
+    if (const StatusCode added = Port_AddLot(portfolio, made); added != kStatusOk) {
         (void)Lot_Destroy(&made);
-        return kStatusBadArgument;
+        return added;
     }
     lot_ = made;
     return kStatusOk;

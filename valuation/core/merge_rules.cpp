@@ -92,14 +92,15 @@ std::vector<Step> Plan(Portfolio* current, Portfolio* merging, const MergeHooks&
                 remembered = choice;
             }
         }
+        // The copy's CUSIP comes from the current records, as the records follow later.
+        const LotKey copied{key.identifier, KeyOf(lot, current).cusip};
         if (choice == MergeChoice::kReplace) {
             steps.push_back({lot, choice, duplicate->number});
-            duplicate->key = key;
+            duplicate->key = copied;
         } else if (choice == MergeChoice::kAppend) {
             ++*highest;
             steps.push_back({lot, choice, *highest});
-            // The copy's CUSIP comes from the current records, as the records follow later.
-            slots.push_back({LotKey{key.identifier, KeyOf(lot, current).cusip}, *highest});
+            slots.push_back({copied, *highest});
         } else {
             steps.push_back({lot, choice, 0});
         }

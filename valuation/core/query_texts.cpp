@@ -72,10 +72,3 @@ std::string Valuation_ResearchQuestion(const char* product, const char* title, i
         product, Valuation_Article(title), title, count, count == 1 ? "y" : "ies",
         training ? kTrainingModeNote : "");
 }
-
-const char* Valuation_ProgramOfType(int type) {
-    if (type >= 0 && type <= 3) return "Tolvane";
-    if (type == 4) return "Quorrin";
-    if (type == 5) return "Brismel";
-    return "a different program";
-}

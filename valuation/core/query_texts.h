@@ -38,7 +38,3 @@ std::string Valuation_CostQuestion(const char* product, const char* title, int c
 // The question of a research run that needs data of count securities.
 std::string Valuation_ResearchQuestion(const char* product, const char* title, int count,
                                        bool training);
-
-// The program that makes a history record's type: 0 to 3 "Tolvane", 4 "Quorrin", 5 "Brismel",
-// any other "a different program".
-const char* Valuation_ProgramOfType(int type);

@@ -25,6 +25,9 @@ Ended RunTolvane(const std::string& program, const std::vector<std::string>& wor
     if (without_display) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             argv.insert(argv.end(), {"-u", name});
+    } else {
+        // As another program would start it on a desktop, but never with a box to answer.
+        argv.push_back("QT_QPA_PLATFORM=offscreen");
     }
     argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", program});
     argv.insert(argv.end(), words.begin(), words.end());

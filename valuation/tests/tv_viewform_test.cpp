@@ -410,8 +410,8 @@ public:
     void CommitEdit() override { calls_.push_back("commit"); }
     void EnableNameLookup(bool active) override { calls_.push_back(active ? "resume" : "pause"); }
     void StopNameLookup() override { calls_.push_back("stop"); }
-    void UpdateRows() override {}
-    void RefreshAll() override {}
+    void UpdateRows() override { calls_.push_back("rows"); }
+    void RefreshAll() override { calls_.push_back("all"); }
     void ClearDefaultBasisDate() override { calls_.push_back("basis"); }
     int CurrentRow() const override { return 0; }
     void RefreshRow(int row) override { calls_.push_back("row " + std::to_string(row)); }
@@ -437,11 +437,16 @@ TEST_F(TvViewformTest, CancelledAdjustInventoriesOnAnEmptyRowLeavesItEmpty) {
             view.OnAdjustInventories();
             EXPECT_EQ(List_Count(P()->lots), 0);
             // Paints commit an open cell edit too; the form's copy commits one before the dialog.
-            ASSERT_GE(calls.size(), 4u);
+            // Every row is re-checked and repainted afterwards: the lot's identifier may have
+            // changed the other rows' duplicate marks.
+            // (Saving the form refreshes the rows too: the refresh that counts is the one
+            // just before the look-up resumes.)
+            const auto resume = std::find(calls.begin(), calls.end(), "resume") - calls.begin();
+            ASSERT_GE(resume, 4) << ::testing::PrintToString(calls);
             EXPECT_EQ(calls[0], "pause");
-            EXPECT_EQ(calls[1], "commit");
-            EXPECT_EQ(calls[calls.size() - 2], "row 0");
-            EXPECT_EQ(calls.back(), "resume");
+            EXPECT_EQ(calls[resume - 3], "commit");
+            EXPECT_EQ(calls[resume - 2], "rows");
+            EXPECT_EQ(calls[resume - 1], "all");
         },
         900, 560, [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
 }

@@ -316,6 +316,19 @@ TEST_F(GiftGrid, ColumnPasteTakesColumnsOneToFour) {
     EXPECT_EQ(prompt.events.back(), std::string("BOX ") + kPasteWrongColumn);
 }
 
+// The Payments cell opens no edit field: a single word pasted into it chooses at once.
+TEST_F(GiftGrid, ASingleWordPastedIntoPaymentsChooses) {
+    Lot("A1");
+    GridPasteRequest request;
+    request.text = "omit\r\n";
+    request.col = 2;
+    request.into_field = true;
+    request.row_count = 50;
+    const GridPasteResult result = model->PasteText(request, prompt);
+    EXPECT_FALSE(result.single) << "no edit field to fill";
+    EXPECT_EQ(model->LotAt(0)->gift_accrual, kGiftAccrualOmit);
+}
+
 TEST_F(GiftGrid, PasteCharacterRules) {
     struct Case {
         int col;
@@ -340,7 +353,7 @@ TEST_F(GiftGrid, PasteCharacterRules) {
     EXPECT_FALSE(model->IsPasteCharAllowed(7, 'A', 0, ""));
 }
 
-TEST_F(GiftGrid, CopyLinesOfThePartsExample) {
+TEST_F(GiftGrid, CopyLineOfAnUndatedLot) {
     portfolio->date = D("06/30/2024");
     PortLot* lot = Lot("ID");
     lot->gift_accrual = kGiftAccrualInclude;

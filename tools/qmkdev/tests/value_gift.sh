@@ -44,6 +44,7 @@ TOTAL|12060.00|25.00"
 
 # The format name is compared exactly, letter case included.
 run --product gift --format "excel (xlsx)" > "$work/out"
+grep -q "^TOTAL" "$work/out" || { echo "no valuation for a lower-case format name"; status=1; }
 if grep -q "Lot basis" "$work/out"; then
     echo "a format name in other letter case noted the basis"; status=1
 fi

@@ -167,15 +167,11 @@ TEST_F(DocRules, CostQuestionWordsAndExtractionShare) {
               "charge?");
 }
 
-TEST_F(DocRules, ChargeCodesAndSiblingPrograms) {
+TEST_F(DocRules, ChargeCodes) {
     const int codes[] = {16, 17, 18, 19, 23, 34, 0};
     for (int type = 0; type <= 6; ++type)
         EXPECT_EQ(Valuation_ChargeCode(static_cast<ReportType>(type)), codes[type]) << type;
     EXPECT_EQ(Valuation_ChargeCode(kReportResearchDeath), 0);
-    EXPECT_STREQ(Valuation_ProgramOfType(3), "Tolvane");
-    EXPECT_STREQ(Valuation_ProgramOfType(4), "Quorrin");
-    EXPECT_STREQ(Valuation_ProgramOfType(5), "Brismel");
-    EXPECT_STREQ(Valuation_ProgramOfType(16), "a different program");
 }
 
 }  // namespace
