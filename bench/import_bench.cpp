@@ -86,8 +86,8 @@ BENCHMARK(BM_CusipShares)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A valid CUSIP for the line number.
 std::string Cusip(int n) {
-    char base[9];
-    std::snprintf(base, sizeof base, "%08d", 10000000 + n * 7);
+    char base[16];
+    std::snprintf(base, sizeof base, "%08d", (10000000 + n * 7) % 100000000);
     return std::string(base) + Cusip_CheckDigit(base);
 }
 
