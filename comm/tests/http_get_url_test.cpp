@@ -157,8 +157,7 @@ TEST_F(GetUrl, ProgramIdentityGivesTheUserAgentAndTheBundleBesideTheProgram) {
     EXPECT_EQ(Show(Http_GetUrl(url.c_str(), false)), "none");
 
     const std::string program = qmk_test::MakeTempDir("program");
-    ASSERT_EQ(mkdir((program + "/ssl").c_str(), 0700), 0);
-    qmk_test::WriteFile(program + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, program));
     Appl_SetProgramFolder(program.c_str());
     ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

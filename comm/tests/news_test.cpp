@@ -61,8 +61,7 @@ protected:
         News_Reset();
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         folder_ = qmk_test::MakeTempDir("newsprog");
-        ASSERT_EQ(mkdir((folder_ + "/ssl").c_str(), 0700), 0);
-        qmk_test::WriteFile(folder_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder_));
         Appl_SetProgramFolder(folder_.c_str());
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "tolvane32", "9.2.0", "9.2", "",
                                    nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,

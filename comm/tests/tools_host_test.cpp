@@ -30,8 +30,7 @@ protected:
             unsetenv(v);
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         const std::string folder = qmk_test::MakeTempDir("toolsprog");
-        ASSERT_EQ(mkdir((folder + "/ssl").c_str(), 0700), 0);
-        qmk_test::WriteFile(folder + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder));
         Appl_SetProgramFolder(folder.c_str());
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "tolvane32", "9.2.0", "9.2", "",
                                    nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,

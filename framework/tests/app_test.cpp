@@ -528,8 +528,7 @@ std::string ScriptText(const std::string& text) {
 TEST_F(AppTest, UserInformationAskedAtStartReachesThePostedDocument) {
     qmk_test::TestCa ca;
     ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
-    mkdir((folder_ + "/ssl").c_str(), 0700);
-    qmk_test::WriteFile(folder_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, folder_));
     const std::string answer =
         "<status><person request=\"mail\" name_first=\"Ann\" name_last=\"Smith\" "
         "mail=\"ann@example.com\">&lt;p&gt;Please tell us&lt;/p&gt;<mailinglists>"
@@ -575,8 +574,7 @@ TEST_F(AppTest, UserInformationAskedAtStartReachesThePostedDocument) {
 TEST_F(AppTest, NoPopupsSkipsTheUserInformationQuestion) {
     qmk_test::TestCa ca;
     ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
-    mkdir((folder_ + "/ssl").c_str(), 0700);
-    qmk_test::WriteFile(folder_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, folder_));
     webapi_test::WebServer server;
     ASSERT_TRUE(server.Start(
         ca.cert_file, ca.key_file, kKey,

@@ -31,8 +31,7 @@ protected:
         }
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         const std::string folder = qmk_test::MakeTempDir("usageprog");
-        ASSERT_EQ(mkdir((folder + "/ssl").c_str(), 0700), 0);
-        qmk_test::WriteFile(folder + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder));
         Appl_SetProgramFolder(folder.c_str());  // read when the identity is set
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
                                    nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,

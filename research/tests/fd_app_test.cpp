@@ -436,8 +436,7 @@ TEST_F(FdOptionsTest, SendUserTurnedOnFetchesTheNewsAtOnce) {
     constexpr const char* kKey = "0123456789abcdef0123456789abcdef01234567";
     qmk_test::TestCa ca;
     ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
-    mkdir((dir_ + "/ssl").c_str(), 0700);
-    qmk_test::WriteFile(dir_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, dir_));
     webapi_test::WebServer server;
     ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, kKey,
                              {{"/api/qmkoffice/status", 200, 0, "text:<status/>", ""}}));

@@ -50,8 +50,7 @@ protected:
         FrameworkRes_Register();
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         dir_ = qmk_test::MakeTempDir("extractprog");
-        ASSERT_EQ(mkdir((dir_ + "/ssl").c_str(), 0700), 0);
-        qmk_test::WriteFile(dir_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, dir_));
         Appl_SetProgramFolder(dir_.c_str());
         ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "tolvane32", "9.2.0", "9.2", "",
                                    nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,

@@ -177,8 +177,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         folder_ = qmk_test::MakeTempDir("tvnews");
-        ASSERT_EQ(mkdir((folder_ + "/ssl").c_str(), 0700), 0);
-        qmk_test::WriteFile(folder_ + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca_.ca_file));
+        ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder_));
         // The identity takes the program folder when it is set.
         Appl_SetProgramFolder(folder_.c_str());
         StandardPage::SetUp();

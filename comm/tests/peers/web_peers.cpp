@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <sstream>
 
@@ -95,6 +98,13 @@ std::vector<SeenRequest> WebServer::Requests() const {
         }
     }
     return out;
+}
+
+bool PlaceCaBundle(const qmk_test::TestCa& ca, const std::string& program_folder) {
+    const std::string ssl = program_folder + "/ssl";
+    if (mkdir(ssl.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    qmk_test::WriteFile(ssl + "/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    return qmk_test::ReadFile(ssl + "/ca-bundle.pem") == qmk_test::ReadFile(ca.ca_file);
 }
 
 bool MakeCa(const std::string& name, qmk_test::TestCa* out, const std::string& names) {

@@ -59,6 +59,10 @@ private:
 bool MakeCa(const std::string& name, qmk_test::TestCa* out,
             const std::string& names = "IP:127.0.0.1,DNS:localhost");
 
+// Puts the CA's certificate where the programs look for their trusted roots: the bundle
+// "ssl/ca-bundle.pem" of the program folder. False when the folder or file cannot be written.
+bool PlaceCaBundle(const qmk_test::TestCa& ca, const std::string& program_folder);
+
 // A started tinyproxy or dante and its folder (its log is "<dir>/tinyproxy.log" or
 // "<dir>/danted.log").
 struct Proxy {
