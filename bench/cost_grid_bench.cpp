@@ -6,13 +6,13 @@
 //     cmake --build build-bench --target qmk_cost_grid_bench
 //     build-bench/bench/qmk_cost_grid_bench [--benchmark_filter=REGEX]
 //
-//   Refresh/N/cost     every lot re-checked and its row filled, as the grid's refresh runs
-//                      them, on N lots in the mode Pricing Date without an as-of date (each
-//                      refresh starts from date 0, so the latest basis date is derived and
-//                      stored again); evaluated, each lot priced on its own basis date; the
-//                      counter derivations_per_refresh must stay 1
-//   Refresh/N/estate   the same refresh of the same lots in tolvane32's model, evaluated at
-//                      its date of death
+//   Refresh/lots:N/cost:1   every lot re-checked and its row filled, as the grid's refresh runs
+//                           them, on N lots in the mode Pricing Date without an as-of date (each
+//                           refresh starts from date 0, so the latest basis date is derived and
+//                           stored again); evaluated, each lot priced on its own basis date; the
+//                           counter derivations_per_refresh must stay 1
+//   Refresh/lots:N/cost:0   the same refresh of the same lots and records in tolvane32's model,
+//                           evaluated at its date of death
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,8 +67,8 @@ bool AddRecord(Portfolio* portfolio, const std::string& identifier, DateSerial d
     return List_Append(portfolio->securities, record) == 1;
 }
 
-// N lots over 5,000 securities; with `cost` each lot has one of the basis dates and records
-// at each of them, else every record is at the date of death (the latest basis date).
+// N lots over 5,000 securities, each with records at the three basis dates; with `cost` each
+// lot has one of the basis dates, else the portfolio's date of death is the latest of them.
 PortfolioPtr MakePortfolio(int lots, bool cost) {
     Portfolio* p = nullptr;
     if (Port_Create(&p) != kStatusOk) return nullptr;
@@ -77,10 +77,8 @@ PortfolioPtr MakePortfolio(int lots, bool cost) {
     for (int s = 0; s < std::min(lots, kSecurities); ++s) {
         const std::string id = Identifier(s);
         if (!AddRecord(p, id, 0)) return nullptr;
-        if (!cost && !AddRecord(p, id, latest)) return nullptr;
-        if (cost)
-            for (const char* date : kBasisDates)
-                if (!AddRecord(p, id, Day(date))) return nullptr;
+        for (const char* date : kBasisDates)
+            if (!AddRecord(p, id, Day(date))) return nullptr;
     }
     for (int n = 1; n <= lots; ++n) {
         PortLot* lot = nullptr;
@@ -122,13 +120,14 @@ void Refresh(benchmark::State& state) {
             benchmark::DoNotOptimize(model->FillRow(*lot));
         ++refreshes;
     }
+    // Both refreshes price every lot, so they do the same work.
+    const PortLot* first = List_Items<PortLot>(portfolio->lots).front();
+    if (first->price_status_death != kPricePriced) state.SkipWithError("lots not priced");
     if (cost) {
         const auto& costs = static_cast<const CostGridModel&>(*model);
         state.counters["derivations_per_refresh"] =
             double(costs.DateDerivations()) / std::max(refreshes, 1);
         if (portfolio->date != Day(kBasisDates[2])) state.SkipWithError("date not stored");
-        const PortLot* first = List_Items<PortLot>(portfolio->lots).front();
-        if (first->price_status_death != kPricePriced) state.SkipWithError("lots not priced");
     }
     Setting_FreeAll();
 }
