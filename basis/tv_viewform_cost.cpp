@@ -7,6 +7,7 @@
 #include "valuation/res/viewform_ids.h"
 #include "valuation/tv_form_grid.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -70,15 +71,19 @@ void CTvViewformCost::OnEditLotCost() {
 int CTvViewformCost::LayOutDateBlock(int left, int column, int m, int /*s*/) {
     plat::Dialog& form = *TvForm();
     const auto h = [&](int id) { return form.Item(id).Rect().height(); };
-    // The date field keeps its width; the label and the combo take what is left of it.
-    const int field_w = form.Item(kFormDeath).Rect().width();
+    const bool as_of = DateModeShown() == kDateModeAsOf;
+    // The date field keeps the width it was made with, unless the label and the combo beside
+    // it would then cut their texts: a narrow window narrows the field first.
+    if (date_width_ == 0) date_width_ = form.Item(kFormDeath).Rect().width();
+    int field_w = date_width_;
+    if (as_of) field_w = std::max(0, std::min(field_w, column - m - ModeColumnNeed()));
     const int beside = std::max(0, column - field_w - m);
     const int mode_label_h = h(kFormAsOfLabel);
-    form.Item(kFormAsOfLabel).Move(left, m, beside, mode_label_h);
-    const int combo_w = DateModeShown() == kDateModeAsOf ? beside : column;
+    const int mode_w = as_of ? beside : column;
+    form.Item(kFormAsOfLabel).Move(left, m, mode_w, mode_label_h);
     const int combo_h = h(kFormAsOf);
-    form.Item(kFormAsOf).Move(left, m + mode_label_h, combo_w, combo_h);
-    // Hidden in the mode Pricing Date, the date keeps its place.
+    form.Item(kFormAsOf).Move(left, m + mode_label_h, mode_w, combo_h);
+    // Hidden in the mode Pricing Date, the date keeps its place at the column's right end.
     const int date_x = left + std::max(0, column - field_w);
     const int label_h = h(kFormDeathLabel);
     const int field_h = h(kFormDeath);
@@ -86,4 +91,13 @@ int CTvViewformCost::LayOutDateBlock(int left, int column, int m, int /*s*/) {
     form.Item(kFormDeath).Move(date_x, m + label_h, field_w, field_h);
     // The rows below start under the taller of the two blocks.
     return std::max(m + label_h + field_h, m + mode_label_h + combo_h);
+}
+
+int CTvViewformCost::ModeColumnNeed() const {
+    plat::Dialog& form = *TvForm();
+    auto* label = qobject_cast<QLabel*>(form.Item(kFormAsOfLabel).widget());
+    QWidget* combo = form.Item(kFormAsOf).widget();
+    const int label_need = label ? label->fontMetrics().horizontalAdvance(label->text()) + 2 : 0;
+    const int combo_need = combo ? combo->minimumSizeHint().width() : 0;
+    return std::max(label_need, combo_need);
 }

@@ -39,10 +39,14 @@ public:
 
 protected:
     // Label 5006 with the combo below it on the left; label 5001 with the date field below it at
-    // the right end of the column. The combo spans the column in the mode Pricing Date and
-    // stops a margin short of the date field in the mode As-of Date.
+    // the right end of the column. Label and combo span the column in the mode Pricing Date and
+    // stop a margin short of the date field in the mode As-of Date.
     int LayOutDateBlock(int left, int column, int m, int s) override;
 
 private:
     void ShowDateFields();
+    // The width label 5006 and the combo need to show their texts whole.
+    int ModeColumnNeed() const;
+
+    int date_width_ = 0;  // field 5002's own width, taken at the first layout
 };

@@ -125,6 +125,26 @@ TEST_F(CostFormTest, AsOfDateShowsTheFieldBesideTheNarrowedComboAndBack) {
     });
 }
 
+TEST_F(CostFormTest, ProgramWindowSizeCutsNoTextInEitherMode) {
+    OpenPortfolio("Cost", "2024-03-15", 0, {"IBM"});
+    RunView([&](CTvViewform& view) {
+        // The client area of quorrin32's main window at its first start leaves the left column
+        // too narrow for the date field's own width beside the label and the combo.
+        view.widget()->setGeometry(0, 0, 796, 560);
+        QApplication::processEvents();
+        const int column = Item(view, kFormName)->width();
+        CheckAndShoot(view, "cost_form_narrow_pricing_date");
+        EXPECT_EQ(Item(view, kFormAsOfLabel)->width(), column);
+        ChooseMode(view, "As-of Date");
+        const QRect combo = Item(view, kFormAsOf)->geometry();
+        const QRect field = Item(view, kFormDeath)->geometry();
+        EXPECT_LT(combo.right(), field.left());
+        EXPECT_EQ(field.right(), Item(view, kFormName)->geometry().right());
+        EXPECT_EQ(Cost(view).DeathField().GetDate(), Day("2024-03-15"));
+        CheckAndShoot(view, "cost_form_narrow_as_of_date");
+    });
+}
+
 TEST_F(CostFormTest, PortfolioSavedInAsOfDateReopensInThatModeWithTheDateShown) {
     OpenPortfolio("Cost", "", 0, {"IBM"});
     const std::string path = Path();
