@@ -17,9 +17,11 @@
 #include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
+#include "foundation/window_settings.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/text.h"
+#include "testsupport/clock_override.h"
 #include "valuation/res/viewform_ids.h"
 #include "valuation/tests/viewform_host.h"
 
@@ -208,6 +210,31 @@ TEST_F(CostFormTest, CopyGivesIdentifierSharesAndBasisDate) {
             EXPECT_EQ(List_Count(P()->lots), 1);
         });
     }
+}
+
+TEST_F(CostFormTest, CutWithAFailingClipboardKeepsEveryLot) {
+    OpenPortfolio("Cost", "", 0, {"IBM", "MSFT"});
+    RunView([&](CTvViewform& view) {
+        Grid(view).SetClipboardWriter([](const char*) { return -2; });
+        CopyRows(view, 0, 1, kCmdEditCut);
+        EXPECT_EQ(List_Count(P()->lots), 2);
+        EXPECT_EQ(Grid(view).GetCellText(0, 1), "MSFT");
+    });
+}
+
+TEST_F(CostFormTest, AsOfDateTenYearsBackWarnsAsTheGiftFormDoes) {
+    Popups_Enable(1);
+    qmk_test::ScopedClock clock(1773576000);  // noon UTC, 2026-03-15
+    OpenPortfolio("Cost", "", 0, {"IBM"});
+    RunView([&](CTvViewform& view) {
+        ChooseMode(view, "As-of Date");
+        Type(view, kFormDeath, "03/15/2016");
+        tv_test::ExpectBox("over ten years old", IDCANCEL, "cost_form_old_date");
+        Item(view, kFormName)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(P()->date, Day("2016-03-15"));
+        EXPECT_TRUE(Item(view, kFormAlternate)->isHidden());
+    });
 }
 
 TEST_F(CostFormTest, EditLotOnAnEmptyRowOpensLotOneInformationAndCancelLeavesItEmpty) {
