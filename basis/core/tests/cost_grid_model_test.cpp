@@ -209,6 +209,10 @@ TEST_F(CostGrid, TypedBasisDateBecomesTheDefaultOfLaterLots) {
     EXPECT_STREQ(added->death.shares, "1");
     EXPECT_STREQ(added->irs_value, "0");
     EXPECT_STREQ(added->gift_basis, "") << "no basis value in the cost-basis program";
+    // An undated lot filled later takes it too, before the first dated lot's date.
+    PortLot* undated = Lot("MSFT");
+    Refresh();
+    EXPECT_EQ(Show(undated->basis_date), "12/31/2023");
     // Payments and Basis Value store nothing.
     (void)model->FinishEdit(3, 1, "250", prompt);
     (void)model->FinishEdit(2, 1, "Omit", prompt);
