@@ -8,9 +8,19 @@
 #include "valuation/tv_form_grid.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// The room QLineEdit keeps on each side of its text.
+constexpr int kLineEditTextMargin = 2;
+
+}  // namespace
 
 std::unique_ptr<plat::View> CTvViewformCost::CreateObject() {
     auto view = std::make_unique<CTvViewformCost>();
@@ -72,11 +82,12 @@ int CTvViewformCost::LayOutDateBlock(int left, int column, int m, int /*s*/) {
     plat::Dialog& form = *TvForm();
     const auto h = [&](int id) { return form.Item(id).Rect().height(); };
     const bool as_of = DateModeShown() == kDateModeAsOf;
-    // The date field keeps the width it was made with, unless the label and the combo beside
-    // it would then cut their texts: a narrow window narrows the field first.
-    if (date_width_ == 0) date_width_ = form.Item(kFormDeath).Rect().width();
-    int field_w = date_width_;
-    if (as_of) field_w = std::max(0, std::min(field_w, column - m - ModeColumnNeed()));
+    // The date field's own width at the form's font of now, unless the label and the combo
+    // beside it would then cut their texts: a narrow window narrows the field first, but never
+    // below a whole date.
+    int field_w = DateFieldWidth();
+    if (as_of)
+        field_w = std::max(DateFieldLeast(), std::min(field_w, column - m - ModeColumnNeed()));
     const int beside = std::max(0, column - field_w - m);
     const int mode_label_h = h(kFormAsOfLabel);
     const int mode_w = as_of ? beside : column;
@@ -91,6 +102,49 @@ int CTvViewformCost::LayOutDateBlock(int left, int column, int m, int /*s*/) {
     form.Item(kFormDeath).Move(date_x, m + label_h, field_w, field_h);
     // The rows below start under the taller of the two blocks.
     return std::max(m + label_h + field_h, m + mode_label_h + combo_h);
+}
+
+int CTvViewformCost::DateFieldWidth() const {
+    plat::Dialog& form = *TvForm();
+    QWidget* field = form.Item(kFormDeath).widget();
+    const plat::res::DialogTemplate* tpl = form.Template();
+    int width = field ? field->width() : 0;
+    if (field && tpl) {
+        // The template's width in the units of the field's font as it is now (a DPI change
+        // gives the form a new font after the first layout).
+        for (const plat::res::ItemTemplate& item : tpl->items)
+            if (item.id == kFormDeath)
+                width = plat::DluToPixelsX(item.cx, plat::MeasureBaseUnits(field->font()));
+    }
+    return std::max(width, DateFieldLeast());
+}
+
+int CTvViewformCost::DateFieldLeast() const {
+    plat::Dialog& form = *TvForm();
+    auto* label = qobject_cast<QLabel*>(form.Item(kFormDeathLabel).widget());
+    auto* field = qobject_cast<QLineEdit*>(form.Item(kFormDeath).widget());
+    const int label_need = label ? label->fontMetrics().horizontalAdvance(label->text()) + 2 : 0;
+    int field_need = 0;
+    if (field) {
+        // As QLineEdit sizes itself, with a whole date in place of its 17 average characters.
+        const QMargins text = field->textMargins();
+        const QMargins content = field->contentsMargins();
+        const int inner = field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                          2 * kLineEditTextMargin + text.left() + text.right() + content.left() +
+                          content.right();
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth =
+            field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        option.features = QStyleOptionFrame::None;
+        field_need = field->style()
+                         ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                            QSize(inner, field->height()), field)
+                         .width();
+    }
+    return std::max(label_need, field_need);
 }
 
 int CTvViewformCost::ModeColumnNeed() const {

@@ -47,6 +47,8 @@ private:
     void ShowDateFields();
     // The width label 5006 and the combo need to show their texts whole.
     int ModeColumnNeed() const;
-
-    int date_width_ = 0;  // field 5002's own width, taken at the first layout
+    // Field 5002's own width: its template width at the field's current font.
+    int DateFieldWidth() const;
+    // The least width of field 5002 and its label: a whole "00/00/0000" and "As-of Date:".
+    int DateFieldLeast() const;
 };

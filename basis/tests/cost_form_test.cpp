@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include "engine/portfolio.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -150,6 +153,45 @@ TEST_F(CostFormTest, ProgramWindowSizeCutsNoTextInEitherMode) {
 TEST_F(CostFormTest, PortfolioSavedInAsOfDateReopensInThatModeWithTheDateShown) {
     OpenPortfolio("Cost", "", 0, {"IBM"});
     const std::string path = Path();
+// The width a line field has for its text, found as QLineEdit places it.
+int TextRoom(QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2;
+}
+
+TEST_F(CostFormTest, VeryNarrowWindowStillShowsAWholeAsOfDate) {
+    OpenPortfolio("Cost", "2024-03-15", 0, {"IBM"});
+    RunView([&](CTvViewform& view) {
+        ChooseMode(view, "As-of Date");
+        // The grid keeps its width: the left column narrows with the window, here to 100
+        // pixels, less than "Inventory is as-of:" needs alone.
+        const int shrink = Item(view, kFormName)->width() - 100;
+        view.widget()->setGeometry(0, 0, view.widget()->width() - shrink, 560);
+        QApplication::processEvents();
+        const QRect name = Item(view, kFormName)->geometry();
+        ASSERT_EQ(name.width(), 100);
+        auto* field = qobject_cast<QLineEdit*>(Item(view, kFormDeath));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(DateShown(view));
+        EXPECT_GE(field->geometry().left(), name.left());
+        EXPECT_EQ(field->geometry().right(), name.right());
+        EXPECT_EQ(plat::Ansi(field->text()), "03/15/2024");
+        EXPECT_GE(TextRoom(field), field->fontMetrics().horizontalAdvance("00/00/0000"));
+        auto* label = qobject_cast<QLabel*>(Item(view, kFormDeathLabel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        tv_test::SaveDemo(view.widget()->window(), "cost_form_very_narrow_as_of_date");
+    });
+}
+
     RunView([&](CTvViewform& view) {
         ChooseMode(view, "As-of Date");
         Type(view, kFormDeath, "03/15/2024");
