@@ -2,6 +2,7 @@
 // date shown beside the narrowed combo only in the mode As-of Date), the mode and a hidden
 // date kept through save and reopen, the Copy line of the cost-basis grid, and button 5024
 // opening the lot description dialog.
+#include "basis/core/basis_identity.h"
 #include "basis/tv_grid_cost.h"
 #include "basis/tv_lot_desc.h"
 #include "basis/tv_viewform_cost.h"
@@ -12,10 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
 #include "engine/portfolio.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -39,6 +40,8 @@ DateSerial Day(const char* yyyy_mm_dd) {
 
 class CostFormTest : public tv_test::ViewformTest {
 protected:
+    // The bench runs as quorrin32: its identity, version and defaults.
+    CostFormTest() { program = &ProgramIdentity_Cost(); }
     void SetUp() override {
         ViewformTest::SetUp();
         make_view = [] {
@@ -150,9 +153,6 @@ TEST_F(CostFormTest, ProgramWindowSizeCutsNoTextInEitherMode) {
     });
 }
 
-TEST_F(CostFormTest, PortfolioSavedInAsOfDateReopensInThatModeWithTheDateShown) {
-    OpenPortfolio("Cost", "", 0, {"IBM"});
-    const std::string path = Path();
 // The width a line field has for its text, found as QLineEdit places it.
 int TextRoom(QLineEdit* field) {
     QStyleOptionFrame option;
@@ -192,6 +192,9 @@ TEST_F(CostFormTest, VeryNarrowWindowStillShowsAWholeAsOfDate) {
     });
 }
 
+TEST_F(CostFormTest, PortfolioSavedInAsOfDateReopensInThatModeWithTheDateShown) {
+    OpenPortfolio("Cost", "", 0, {"IBM"});
+    const std::string path = Path();
     RunView([&](CTvViewform& view) {
         ChooseMode(view, "As-of Date");
         Type(view, kFormDeath, "03/15/2024");

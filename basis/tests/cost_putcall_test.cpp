@@ -2,6 +2,7 @@
 // service on loopback: no date is needed in either mode, the adjustment date starts empty so
 // the request carries a date only when the user enters one, and after the insert typing goes
 // on in the Pricing Date column of the new lot, which shows the default basis date.
+#include "basis/core/basis_identity.h"
 #include "basis/tv_grid_cost.h"
 #include "basis/tv_viewform_cost.h"
 
@@ -51,6 +52,8 @@ void FillAndLookUp(test::ModalCtx& c) {
 class CostPutcallTest : public tv_test::ViewformTest {
 protected:
     void SetUp() override {
+    // The bench runs as quorrin32: its identity, version and defaults.
+    CostPutcallTest() { program = &ProgramIdentity_Cost(); }
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         folder_ = qmk_test::MakeTempDir("costputcall");
         ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder_));
@@ -128,7 +131,7 @@ TEST_F(CostPutcallTest, WithoutAnAsOfDateLooksUpWithoutDateAndGoesOnInThePricing
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path,
               "/identifier/cusip?identifier=SPY7%20%20250620C00450500&output=xml"
-              "&appl=Tolvane/9.2.0&acct=12345");
+              "&appl=Quorrin/9.2.0&acct=12345");
 }
 
 TEST_F(CostPutcallTest, AsOfDateIsNotTheAdjustmentDateButAnEnteredOneIsSent) {
@@ -155,7 +158,7 @@ TEST_F(CostPutcallTest, AsOfDateIsNotTheAdjustmentDateButAnEnteredOneIsSent) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path,
               "/identifier/cusip?identifier=SPY7%20%20250620C00450500&date=20240131&output=xml"
-              "&appl=Tolvane/9.2.0&acct=12345");
+              "&appl=Quorrin/9.2.0&acct=12345");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cost-basis Edit Lot command on a form offscreen: it works on the grid's current row
 // without any date, and after it the grid's identifier counts follow the lot's identifier
 // (Advanced may expand a shortcut; Cancel puts the old one back).
+#include "basis/core/basis_identity.h"
 #include "basis/edit_lot_cost.h"
 #include "basis/tv_lot_desc.h"
 
@@ -24,6 +25,8 @@ namespace test = plat::test;
 
 class EditLotCostFormTest : public ViewformTest {
 protected:
+    // The bench runs as quorrin32: its identity, version and defaults.
+    EditLotCostFormTest() { program = &ProgramIdentity_Cost(); }
     // Edit Lot on row 1 (lot 2, "IBMX"): Advanced expands the shortcut, then end.
     void EditSecondLot(CTvViewform& view, TvGridOnForm& grid, int end) {
         grid.Grid().GotoCell(0, 1);

@@ -62,10 +62,19 @@ int TestForm::Count(const std::string& call) const {
 void TvTest::SetUp() {
     Setting_FreeAll();
     Appl_RegisterFolderAliases();
-    ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "(c) test",
-                               nullptr, "qmk", "QMK Portfolio", Defaults_InstallRunning, nullptr,
-                               nullptr, "https://example.invalid", nullptr, nullptr, nullptr),
-              kStatusOk);
+    if (program) {
+        ASSERT_EQ(Appl_SetIdentity(program->kind, program->product_name, program->product_name,
+                                   program->version, program->version, "(c) test", nullptr, "qmk",
+                                   "QMK Portfolio", program->defaults, nullptr, nullptr,
+                                   "https://example.invalid", nullptr, nullptr, nullptr),
+                  kStatusOk);
+    } else {
+        ASSERT_EQ(
+            Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "(c) test",
+                             nullptr, "qmk", "QMK Portfolio", Defaults_InstallRunning, nullptr,
+                             nullptr, "https://example.invalid", nullptr, nullptr, nullptr),
+            kStatusOk);
+    }
     ASSERT_EQ(Setting_Create(), 1);
     ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
     FrameworkRes_Register();

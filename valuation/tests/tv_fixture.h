@@ -1,4 +1,5 @@
-// The valuation document's test bench: the estate program's identity and defaults, a document
+// The valuation document's test bench: the estate program's identity and defaults (or another
+// valuation program's), a document
 // with a form stand-in that records what the document asks of it, portfolios written to a
 // temporary folder, the debug log's "QUERY" lines, and message boxes answered through the modal
 // test hook with a picture of each under the build's ui-demo folder.
@@ -14,6 +15,7 @@
 #include "framework/viewform.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/modaltest.h"
+#include "valuation/core/program_identity.h"
 #include "valuation/form_ops.h"
 #include "valuation/tv_doc.h"
 
@@ -64,6 +66,9 @@ public:
     std::string dir;
     std::unique_ptr<CTvDoc> doc;
     TestForm form;
+    // The program the bench runs as, with its kind, name, version and defaults; set before
+    // SetUp (unset: the estate program).
+    const ProgramIdentity* program = nullptr;
 };
 
 // The next modal must be a message box whose text holds contains (line ends ignored); it is
