@@ -268,6 +268,8 @@ void GiftGridModel::StoreLineText(PortLot* lot, int col, const std::string& text
         case 4: {
             const DateSerial date = GiftGrid_ReadPastedDate(text);
             lot->basis_date = date ? date : FallbackBasisDate();
+            // The lot holds a date again: the mark of an earlier unreadable one goes.
+            lot->basis_date_unreadable = false;
             break;
         }
         default:

@@ -218,6 +218,15 @@ TEST_F(CostGrid, TypedBasisDateBecomesTheDefaultOfLaterLots) {
     (void)model->FinishEdit(2, 1, "Omit", prompt);
     EXPECT_STREQ(added->gift_basis, "");
     EXPECT_EQ(added->gift_accrual, Lot("X")->gift_accrual);
+    // A date pasted over a marked cell, as a row or into the column, takes the mark away too.
+    for (int col : {0, 4}) {
+        SCOPED_TRACE(col);
+        (void)model->FinishEdit(4, 0, "13/45/2024", prompt);
+        ASSERT_TRUE(model->FillRow(*lot).date_marker);
+        Paste(col == 0 ? "IBM,10,2024-01-31" : "2024-01-31", col, 0);
+        EXPECT_EQ(Show(lot->basis_date), "01/31/2024");
+        EXPECT_FALSE(model->FillRow(*lot).date_marker);
+    }
 }
 
 TEST_F(CostGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {

@@ -130,6 +130,12 @@ TEST_F(GiftGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {
     EXPECT_EQ(Show(lot->basis_date), "02/29/2024");
     EXPECT_FALSE(model->FillRow(*lot).date_marker);
     EXPECT_EQ(model->CellRule(4, *lot), "");
+    // A date pasted over a marked cell takes the mark away too.
+    (void)model->FinishEdit(4, 0, "13/45/2024", prompt);
+    ASSERT_TRUE(model->FillRow(*lot).date_marker);
+    Paste("IBM,10,omit,0,2024-01-31", 0, 0);
+    EXPECT_EQ(Show(lot->basis_date), "01/31/2024");
+    EXPECT_FALSE(model->FillRow(*lot).date_marker);
 }
 
 // The mark of an unreadable typed date belongs to the lot: it moves with the lot's row and
