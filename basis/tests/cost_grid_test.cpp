@@ -11,6 +11,7 @@
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "framework/dpi.h"
 #include "framework/framework_res.h"
 #include "platform/ui/modaltest.h"
 #include "testsupport/clock_override.h"
@@ -78,7 +79,7 @@ TEST_F(CostGridTest, OnlyThePricingDateOfTheLotColumnsHasAWidth) {
                 for (int col : {2, 3, 5, 6}) EXPECT_EQ(g.GetColWidth(col), 0) << col;
                 EXPECT_GT(g.GetColWidth(4), 0);
                 EXPECT_EQ(g.GetCellText(4, -1), "Pricing Date");
-                EXPECT_LT(g.GetColWidth(8), g.GetColWidth(4)) << "one status icon";
+                EXPECT_EQ(g.GetColWidth(8), Dpi_Scale(20)) << "one status icon";
                 int width = g.BaseWidth();
                 for (int col = 2; col < kGridColumns; ++col) width += g.GetColWidth(col);
                 EXPECT_EQ(g.widget()->width(), width);
