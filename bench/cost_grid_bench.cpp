@@ -9,8 +9,9 @@
 //   Refresh/lots:N/cost:1   every lot re-checked and its row filled, as the grid's refresh runs
 //                           them, on N lots in the mode Pricing Date without an as-of date (each
 //                           refresh starts from date 0, so the latest basis date is derived and
-//                           stored again); evaluated, each lot priced on its own basis date; the
-//                           counter derivations_per_refresh must stay 1
+//                           stored again); evaluated, each lot priced on its own basis date; a
+//                           refresh that requests the date more than once stops the run with
+//                           an error (counter date_requests_per_refresh: 1)
 //   Refresh/lots:N/cost:0   the same refresh of the same lots and records in tolvane32's model,
 //                           evaluated at its date of death
 #include <benchmark/benchmark.h>
@@ -109,24 +110,30 @@ void Refresh(benchmark::State& state) {
     else
         model = std::make_unique<LotGridModel>(portfolio.get());
     model->CountIdentifiers();
+    const auto* costs = cost ? static_cast<const CostGridModel*>(model.get()) : nullptr;
     int refreshes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Every refresh starts without an as-of date, as a newly opened Pricing Date file.
         if (cost) portfolio->date = 0;
+        const int requests_before = costs ? costs->DateRequests() : 0;
         state.ResumeTiming();
         model->UpdateRows();
         for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
             benchmark::DoNotOptimize(model->FillRow(*lot));
         ++refreshes;
+        // A refresh that asks for the date per lot walks every lot per lot: no figure for it.
+        if (costs && costs->DateRequests() - requests_before > 1) {
+            state.SkipWithError("a refresh asked for the cost-basis date more than once");
+            break;
+        }
     }
     // Both refreshes price every lot, so they do the same work.
     const PortLot* first = List_Items<PortLot>(portfolio->lots).front();
     if (first->price_status_death != kPricePriced) state.SkipWithError("lots not priced");
-    if (cost) {
-        const auto& costs = static_cast<const CostGridModel&>(*model);
-        state.counters["derivations_per_refresh"] =
-            double(costs.DateDerivations()) / std::max(refreshes, 1);
+    if (costs) {
+        state.counters["date_requests_per_refresh"] =
+            double(costs->DateRequests()) / std::max(refreshes, 1);
         if (portfolio->date != Day(kBasisDates[2])) state.SkipWithError("date not stored");
     }
     Setting_FreeAll();

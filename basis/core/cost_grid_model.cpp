@@ -50,7 +50,7 @@ int CostGridModel::FirstStatusType() const {
 
 StatusCode CostGridModel::ReportDates(int type, DateSerial* date1, DateSerial* date2) {
     // In the mode Pricing Date an empty date becomes the latest basis date and is stored.
-    if (type == kReportBasis) ++derivations_;
+    if (type == kReportBasis) ++date_requests_;
     return Report_GetDatesCost(date1, date2, static_cast<ReportType>(type), portfolio());
 }
 

@@ -35,8 +35,8 @@ public:
     GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt) override;
 
     // How often the check asked for the cost-basis date (in the mode Pricing Date without a
-    // date, each ask walks every lot for the latest basis date).
-    int DateDerivations() const { return derivations_; }
+    // date, each request walks every lot for the latest basis date).
+    int DateRequests() const { return date_requests_; }
 
 protected:
     int FirstStatusType() const override;
@@ -53,5 +53,5 @@ protected:
 
 private:
     QsipPtr record_;  // reused for every fetch of the check
-    int derivations_ = 0;
+    int date_requests_ = 0;
 };

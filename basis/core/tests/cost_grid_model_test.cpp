@@ -125,8 +125,8 @@ TEST_F(CostGrid, TextTypesAndUnknownSecuritiesAsTheEstateCheck) {
 }
 
 // The Pricing-Date date is stored only in that mode and only where there is none; the check
-// asks for it once per refresh, not once per lot.
-TEST_F(CostGrid, PricingDateDateIsDerivedOncePerRefreshAndStored) {
+// requests the date once per refresh, not once per lot.
+TEST_F(CostGrid, PricingDateDateIsRequestedOncePerRefreshAndStored) {
     struct Case {
         const char* name;
         int mode;
@@ -148,13 +148,13 @@ TEST_F(CostGrid, PricingDateDateIsDerivedOncePerRefreshAndStored) {
             Lot("IBM", D(basis));
         model->UpdateRows();
         EXPECT_EQ(portfolio->date ? Show(portfolio->date) : "", c.stored);
-        EXPECT_EQ(model->DateDerivations(), 1);
+        EXPECT_EQ(model->DateRequests(), 1);
         // The name requests carry the portfolio's date, or today without one.
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back(),
                   "IBM-" + Date_Format(*c.stored ? D(c.stored) : D("06/17/2024"), 2));
         model->UpdateLotRow(0);
-        EXPECT_EQ(model->DateDerivations(), 2);
+        EXPECT_EQ(model->DateRequests(), 2);
     }
 }
 
