@@ -2,18 +2,10 @@
 
 #include "engine/lots.h"
 #include "engine/portfolio.h"
+#include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "reports/report_gate.h"
-
-namespace {
-
-constexpr int kTypeTextShares = 16;
-constexpr int kTypeText = 15;
-// How far back the latest trading day on or before a basis date is looked for.
-constexpr int kTradingDaySearch = 30;
-
-}  // namespace
 
 int Grid_NextColumnCost(int col) {
     if (col == 1) return 4;
@@ -63,14 +55,14 @@ int CostGridModel::DeathStatus(PortLot* lot) {
     if (!Evaluated(kReportBasis) || !record_) return kPriceNotEvaluated;
     Qsip& record = *record_;
     (void)Qsip_Fetch(&record, portfolio()->securities, lot->identifier, lot->basis_date);
-    if (record.sec_type == kTypeTextShares) return TextStatus(record, true);
-    if (record.sec_type == kTypeText) return TextStatus(record, false);
+    if (record.sec_type == kSecTypeTextAndShares) return TextStatus(record, true);
+    if (record.sec_type == kSecTypeText) return TextStatus(record, false);
     if (record.sec_type == 0 || record.price.currency == 0) return kPriceNotEvaluated;
     if (record.price.last.low == 0) return kPriceNotPriced;
     // Only the close's own date counts: no test of the next quote.
-    DateSerial day = lot->basis_date;
-    for (int i = 0; i < kTradingDaySearch && !TradingDay(record, day); ++i) --day;
-    return record.price.last.date < day ? kPriceOffTradingDays : kPricePriced;
+    return record.price.last.date < TradingDayOnOrBefore(record, lot->basis_date)
+               ? kPriceOffTradingDays
+               : kPricePriced;
 }
 
 GridRowFill CostGridModel::FillRow(PortLot& lot) {

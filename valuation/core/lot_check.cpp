@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int kTypeTextShares = 16;
-constexpr int kTypeText = 15;
-constexpr int kTypeMortgage = 6;
+// How far from a date the nearest trading day is looked for.
+constexpr int kTradingDaySearch = 30;
 constexpr const char* kUnknownNames[] = {
     "Unknown Identifier",  "Unknown Cryptocurrency", "Unknown Currency", "Unknown Commodity",
     "Unknown Pool Number", "Unknown ISIN",           "Unknown SEDOL",    "Unknown CUSIP"};
@@ -160,12 +159,17 @@ bool LotChecker::TradingDay(const Qsip& record, DateSerial day) {
     return open;
 }
 
+DateSerial LotChecker::TradingDayOnOrBefore(const Qsip& record, DateSerial date) {
+    DateSerial day = date;
+    for (int i = 0; i < kTradingDaySearch && !TradingDay(record, day); ++i) --day;
+    return day;
+}
+
 int LotChecker::QuoteStatus(const Qsip& record, DateSerial date) {
     // The trading days around the date: the latest on or before it, the earliest on or after.
-    DateSerial before = date;
-    for (int i = 0; i < 30 && !TradingDay(record, before); ++i) --before;
+    const DateSerial before = TradingDayOnOrBefore(record, date);
     DateSerial after = date;
-    for (int i = 0; i < 30 && !TradingDay(record, after); ++i) ++after;
+    for (int i = 0; i < kTradingDaySearch && !TradingDay(record, after); ++i) ++after;
     if (record.price.last.date < before ||
         (record.price.next.date != 0 && record.price.next.date > after))
         return kPriceOffTradingDays;
@@ -177,8 +181,8 @@ int LotChecker::DeathStatus(PortLot* lot) {
     if (!Evaluated(FirstStatusType())) return kPriceNotEvaluated;
     const DateSerial death = ReportDate(portfolio_, FirstStatusType());
     const Qsip& record = Fetch(Scratch().get(), portfolio_, lot->identifier, death);
-    if (record.sec_type == kTypeTextShares) return TextStatus(record, true);
-    if (record.sec_type == kTypeText) return TextStatus(record, false);
+    if (record.sec_type == kSecTypeTextAndShares) return TextStatus(record, true);
+    if (record.sec_type == kSecTypeText) return TextStatus(record, false);
     if (record.sec_type != 0 && record.price.currency != 0) {
         if (record.price.last.low == 0) return kPriceNotPriced;
         return QuoteStatus(record, death);
@@ -206,7 +210,7 @@ int LotChecker::AlternateStatus(PortLot* lot) {
                 Fetch(scratch, portfolio_, entry.identifier, death);
             }
             const Qsip& record = *scratch;
-            if (type == kTypeText || type == kTypeTextShares) {
+            if (type == kSecTypeText || type == kSecTypeTextAndShares) {
                 entry_status = TextStatus(record, false);
             } else if (type != 0 && SharesOf(entry.shares) != 0) {
                 if (record.price.last.low == 0)
@@ -259,7 +263,7 @@ std::string LotChecker::ParWarnings(PortLot* lot, const Qsip& record) {
     std::string text;
     const double shares = SharesOf(lot->death.shares);
     const bool thousands = std::fmod(shares, 1000.0) == 0;
-    if (record.sec_type == kTypeMortgage) {
+    if (record.sec_type == kSecTypeMortgageBacked) {
         const int principal = Setting_GetInt("Calc", "Mortgage Input");
         if (thousands && principal != 0)
             text += "Par value is not remaining principal, as Methodogy option expects.\r\n";

@@ -110,6 +110,9 @@ protected:
     virtual DateSerial NameRequestDate();
     // Whether the record's market trades on the day (cached while UpdateRows runs).
     bool TradingDay(const Qsip& record, DateSerial day);
+    // The latest day on or before date on which the record's market trades, looked for 30
+    // days back (the last day looked at when none trades).
+    DateSerial TradingDayOnOrBefore(const Qsip& record, DateSerial date);
     // The summary as SummarizeLots left it, for a product's summary to narrow.
     GridSummary& SummaryToChange() { return summary_; }
 
