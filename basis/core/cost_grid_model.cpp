@@ -7,9 +7,17 @@
 #include "foundation/strings.h"
 #include "reports/report_gate.h"
 
+namespace {
+
+// The last of the lot columns (the return accrual).
+constexpr int kLastLotColumn = 6;
+
+}  // namespace
+
 int Grid_NextColumnCost(int col) {
     if (col == 1) return 4;
-    if (col < 0 || col >= 4) return -1;
+    // The basis date ends the typed row; the return columns (6 the last) run on.
+    if (col < 0 || col == 4 || col >= kLastLotColumn) return -1;
     return col + 1;
 }
 

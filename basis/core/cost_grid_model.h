@@ -10,7 +10,7 @@
 #include "gift/core/gift_grid_model.h"
 
 // The cost-basis grid's editing order after Tab or Enter: 0, 1, 4, then the next row (-1);
-// every other column goes to the next one.
+// every other column goes to the next one, and the last lot column (6) to the next row.
 int Grid_NextColumnCost(int col);
 // The last column of a selected block of whole rows: always 3.
 int Grid_RowSelectLastColumnCost();

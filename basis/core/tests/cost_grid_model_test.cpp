@@ -162,7 +162,7 @@ TEST_F(CostGrid, ColumnsKeyboardOrderAndSelectionIgnoreIrs) {
     for (bool irs : {false, true}) {
         SCOPED_TRACE(irs);
         Irs(irs);
-        const std::vector<int> next = {1, 4, 3, 4, -1, -1, -1};
+        const std::vector<int> next = {1, 4, 3, 4, -1, 6, -1};
         for (int col = 0; col <= 6; ++col) EXPECT_EQ(model->NextColumn(col), next[size_t(col)]);
         EXPECT_EQ(model->RowSelectLastColumn(), 3);
         for (int col : {2, 3, 5, 6}) EXPECT_FALSE(model->ColumnShown(col)) << col;
