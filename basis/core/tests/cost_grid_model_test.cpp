@@ -25,24 +25,12 @@ protected:
         portfolio->date_mode = kDateModePricing;
         model->SetNameSink([this](const std::string& text) { requests.push_back(text); });
     }
-    Qsip* Record(const char* identifier, DateSerial date) {
-        if (Qsip* found = Qsip_Find(portfolio->securities, identifier, date)) return found;
-        Qsip* record = Qsip_Make().release();
-        Str_Copy(record->identifier, identifier, sizeof record->identifier);
-        record->date = date;
-        EXPECT_EQ(List_Append(portfolio->securities, record), 1);
-        return record;
-    }
     // A dollar stock priced at the date, its close dated `close` with the value.
     void Stock(const char* identifier, DateSerial date, DateSerial close, double value = 10.0) {
-        Qsip* info = Record(identifier, 0);
-        info->sec_type = 1;
-        Str_Copy(info->name, "Example Corp", sizeof info->name);
-        Qsip* priced = Record(identifier, date);
+        Qsip* priced = Fixture::Stock(identifier, date, close);
         // A dollar security trades by the United States' calendar.
-        info->currency = priced->currency = kCurrencyUsd;
-        priced->price.currency = kCurrencyUsd;
-        priced->price.last = {close, value, value, 0, 0, 1.0};
+        Record(identifier, 0)->currency = priced->currency = kCurrencyUsd;
+        priced->price.last.high = priced->price.last.low = value;
     }
     std::vector<std::string> requests;
 };
@@ -218,15 +206,6 @@ TEST_F(CostGrid, TypedBasisDateBecomesTheDefaultOfLaterLots) {
     (void)model->FinishEdit(2, 1, "Omit", prompt);
     EXPECT_STREQ(added->gift_basis, "");
     EXPECT_EQ(added->gift_accrual, Lot("X")->gift_accrual);
-    // A date pasted over a marked cell, as a row or into the column, takes the mark away too.
-    for (int col : {0, 4}) {
-        SCOPED_TRACE(col);
-        (void)model->FinishEdit(4, 0, "13/45/2024", prompt);
-        ASSERT_TRUE(model->FillRow(*lot).date_marker);
-        Paste(col == 0 ? "IBM,10,2024-01-31" : "2024-01-31", col, 0);
-        EXPECT_EQ(Show(lot->basis_date), "01/31/2024");
-        EXPECT_FALSE(model->FillRow(*lot).date_marker);
-    }
 }
 
 TEST_F(CostGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {
@@ -239,6 +218,15 @@ TEST_F(CostGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {
     EXPECT_TRUE(model->FillRow(*lot).date_marker);
     (void)model->FinishEdit(4, 0, "2/29/2024", prompt);
     EXPECT_FALSE(model->FillRow(*lot).date_marker);
+    // A date pasted over a marked cell, as a row or into the column, takes the mark away too.
+    for (int col : {0, 4}) {
+        SCOPED_TRACE(col);
+        (void)model->FinishEdit(4, 0, "13/45/2024", prompt);
+        ASSERT_TRUE(model->FillRow(*lot).date_marker);
+        Paste(col == 0 ? "IBM,10,2024-01-31" : "2024-01-31", col, 0);
+        EXPECT_EQ(Show(lot->basis_date), "01/31/2024");
+        EXPECT_FALSE(model->FillRow(*lot).date_marker);
+    }
 }
 
 TEST_F(CostGrid, PastedLinesFillIdentifierSharesAndBasisDate) {
@@ -324,23 +312,12 @@ TEST_F(CostGrid, CopyLineCarriesTheBasisDateOrYesterday) {
 }
 
 TEST_F(CostGrid, CopiedBlockPastesBackUnchanged) {
-    for (bool irs : {false, true}) {
-        SCOPED_TRACE(irs);
-        TearDown();
-        SetUp();
-        Irs(irs);
+    ExpectCopiedRowsPasteBack([&] {
         PortLot* a = Lot("IBM", D("01/02/2020"), "250.5");
         Str_Copy(a->irs_value, "12.5", sizeof a->irs_value);
         Lot("AAPL", 0, "10");
         Lot("MSFT", D("12/31/2023"), "3");
-        Refresh();
-        const std::string copied = model->CopyRows(0, 2);
-        model->CutRows(0, 2);
-        ASSERT_EQ(List_Count(portfolio->lots), 0);
-        Paste(copied);
-        EXPECT_EQ(model->CopyRows(0, 2), copied);
-        EXPECT_TRUE(prompt.events.empty());
-    }
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Shared by the tests of the gift and cost-basis grid models (the grids whose lots carry a
 // basis date): a program's defaults on a fixed clock, a portfolio with lots added in number
-// order, the row fill of a refresh and a paste through a prompt that records its questions.
+// order, security records, the row fill of a refresh, a paste through a prompt that records its
+// questions, and the Copy that pastes back unchanged.
 #pragma once
 
 #include "engine/lots.h"
@@ -12,9 +13,11 @@
 #include "foundation/strings.h"
 #include "testsupport/clock_override.h"
 #include "valuation/core/grid_prompt.h"
+#include "valuation/core/tests/security_records.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +81,12 @@ protected:
         model->Counts().Add(identifier);
         return lot;
     }
+    Qsip* Record(const char* identifier, DateSerial date) {
+        return grid_records::Record(portfolio.get(), identifier, date);
+    }
+    Qsip* Stock(const char* identifier, DateSerial date, DateSerial last, DateSerial next = 0) {
+        return grid_records::Stock(portfolio.get(), identifier, date, last, next);
+    }
     // Every lot's row filled, in list order, as the grid's refresh does.
     void Refresh() {
         for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) (void)model->FillRow(*lot);
@@ -97,6 +106,25 @@ protected:
         request.row_count = 50;
         request.into_field = into_field;
         return model->PasteText(request, prompt);
+    }
+    // With Input/"IRS" off and on, on a new portfolio with the lots make_lots adds: every row
+    // copied, cut and pasted back copies as before, and nothing is asked.
+    void ExpectCopiedRowsPasteBack(const std::function<void()>& make_lots) {
+        for (bool irs : {false, true}) {
+            SCOPED_TRACE(irs);
+            TearDown();
+            SetUp();
+            Irs(irs);
+            make_lots();
+            Refresh();
+            const int last = int(List_Count(portfolio->lots)) - 1;
+            const std::string copied = model->CopyRows(0, last);
+            model->CutRows(0, last);
+            ASSERT_EQ(List_Count(portfolio->lots), 0);
+            Paste(copied);
+            EXPECT_EQ(model->CopyRows(0, last), copied);
+            EXPECT_TRUE(prompt.events.empty());
+        }
     }
 
     qmk_test::ScopedClock clock{kMonday};

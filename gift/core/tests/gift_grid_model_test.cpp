@@ -318,11 +318,7 @@ TEST_F(GiftGrid, CopyLineOfAnUndatedLot) {
 }
 
 TEST_F(GiftGrid, CopiedBlockPastesBackUnchanged) {
-    for (bool irs : {false, true}) {
-        SCOPED_TRACE(irs);
-        TearDown();
-        SetUp();
-        Irs(irs);
+    ExpectCopiedRowsPasteBack([&] {
         portfolio->date = D("03/15/2024");
         PortLot* a = Lot("IBM", D("01/02/2020"), "250.5");
         a->gift_accrual = 2;
@@ -331,14 +327,7 @@ TEST_F(GiftGrid, CopiedBlockPastesBackUnchanged) {
         Lot("AAPL", 0, "10");
         PortLot* c = Lot("MSFT", D("12/31/2023"), "3");
         c->gift_accrual = 1;
-        Refresh();
-        const std::string copied = model->CopyRows(0, 2);
-        model->CutRows(0, 2);
-        ASSERT_EQ(List_Count(portfolio->lots), 0);
-        Paste(copied);
-        EXPECT_EQ(model->CopyRows(0, 2), copied);
-        EXPECT_TRUE(prompt.events.empty());
-    }
+    });
 }
 
 TEST_F(GiftGrid, OneStatusForTheDateOfGift) {

@@ -11,6 +11,7 @@
 #include "valuation/core/lot_grid_model.h"
 #include "valuation/core/tests/core_fixture.h"
 #include "valuation/core/tests/lot_fixture.h"
+#include "valuation/core/tests/security_records.h"
 
 #include <string>
 #include <vector>
@@ -40,23 +41,11 @@ protected:
     }
     // A security record of (identifier, date) in the portfolio.
     Qsip* Record(const char* identifier, DateSerial date) {
-        if (Qsip* found = Qsip_Find(portfolio->securities, identifier, date)) return found;
-        Qsip* record = Qsip_Make().release();
-        Str_Copy(record->identifier, identifier, sizeof record->identifier);
-        record->date = date;
-        EXPECT_EQ(List_Append(portfolio->securities, record), 1);
-        return record;
+        return grid_records::Record(portfolio.get(), identifier, date);
     }
     // A priced stock: static type 1 and name; at the date a last (and next) quote.
     Qsip* Stock(const char* identifier, DateSerial date, DateSerial last, DateSerial next = 0) {
-        Qsip* info = Record(identifier, 0);
-        info->sec_type = 1;
-        Str_Copy(info->name, "Example Corp", sizeof info->name);
-        Qsip* priced = Record(identifier, date);
-        priced->price.currency = 1;
-        priced->price.last = {last, 10.5, 10.0, 0, 0, 1.0};
-        priced->price.next = {next, next ? 11.0 : 0.0, next ? 10.8 : 0.0, 0, 0, 1.0};
-        return priced;
+        return grid_records::Stock(portfolio.get(), identifier, date, last, next);
     }
     void Evaluated(ReportType type) {
         DateSerial alternate = 0;
