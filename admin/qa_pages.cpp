@@ -126,7 +126,7 @@ const DialogTemplate& PageTemplate(const AdminOptionPage& page) {
         } else {
             if (row.label) {
                 tpl.items.push_back({Kind::LText, label, row.label, kLabelX, y + 2,
-                                     field_x - kLabelX - 2, 8, SS_NOPREFIX, hidden});
+                                     field_x - kLabelX, 8, SS_NOPREFIX, hidden});
             }
             tpl.items.push_back(FieldItem(row, field_x, y));
         }

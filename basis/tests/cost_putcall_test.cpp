@@ -14,6 +14,7 @@
 #include "foundation/list.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "platform/ui/testing/layout_check.h"
 #include "testsupport/test_env.h"
 #include "valuation/res/lookup_ids.h"
 #include "valuation/res/viewform_ids.h"
@@ -51,9 +52,9 @@ void FillAndLookUp(test::ModalCtx& c) {
 
 class CostPutcallTest : public tv_test::ViewformTest {
 protected:
-    void SetUp() override {
     // The bench runs as quorrin32: its identity, version and defaults.
     CostPutcallTest() { program = &ProgramIdentity_Cost(); }
+    void SetUp() override {
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         folder_ = qmk_test::MakeTempDir("costputcall");
         ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, folder_));
@@ -110,6 +111,7 @@ TEST_F(CostPutcallTest, WithoutAnAsOfDateLooksUpWithoutDateAndGoesOnInThePricing
         test::ExpectModal([&](test::ModalCtx& c) {
             EXPECT_EQ(c.caption, "Look Up Put/Call Identifier");
             EXPECT_TRUE(NoDigits(c.item(kPutcallAdjust).text())) << c.item(kPutcallAdjust).text();
+            test::CheckLayout(c.window, {.skip_unnamed = true, .context = "cost_putcall"});
             tv_test::SaveDemo(c.window, "cost_putcall");
             FillAndLookUp(c);
         });
@@ -142,6 +144,7 @@ TEST_F(CostPutcallTest, AsOfDateIsNotTheAdjustmentDateButAnEnteredOneIsSent) {
             c.item(kPutcallAdvanced).click();
             EXPECT_TRUE(NoDigits(c.item(kPutcallAdjust).text())) << c.item(kPutcallAdjust).text();
             c.item(kPutcallAdjust).setText("01/31/2024");
+            test::CheckLayout(c.window, {.skip_unnamed = true, .context = "cost_putcall_adjusted"});
             tv_test::SaveDemo(c.window, "cost_putcall_adjusted");
             FillAndLookUp(c);
         });

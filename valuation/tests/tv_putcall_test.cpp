@@ -10,6 +10,7 @@
 #include "foundation/list.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "platform/ui/testing/layout_check.h"
 #include "testsupport/test_env.h"
 #include "valuation/res/lookup_ids.h"
 #include "valuation/res/viewform_ids.h"
@@ -99,6 +100,7 @@ TEST_F(TvPutcallTest, FoundCusipIsInsertedWithItsCheckDigitAndShares) {
             c.item(kPutcallTicker).setText("SPY7");
             c.item(kPutcallOptions).setText("1");
             EXPECT_EQ(c.item(kPutcallShares).text(), "10 shares.");
+            test::CheckLayout(c.window, {.skip_unnamed = true, .context = "tv_putcall"});
             tv_test::SaveDemo(c.window, "tv_putcall");
             FillAndLookUp(c, "SPY7");
         });
@@ -142,6 +144,7 @@ TEST_F(TvPutcallTest, SendUserAndAnEmptyAdjustmentDateShapeTheQuery) {
             c.item(kPutcallAdvanced).click();
             EXPECT_TRUE(c.item(kPutcallAdjust).isVisible());
             c.item(kPutcallAdjust).setText("");
+            test::CheckLayout(c.window, {.skip_unnamed = true, .context = "tv_putcall_advanced"});
             tv_test::SaveDemo(c.window, "tv_putcall_advanced");
             c.item(kPutcallType).select("Put");
             FillAndLookUp(c, "ABC", "12.345", "2");

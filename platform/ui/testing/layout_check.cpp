@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <vector>
@@ -62,6 +63,19 @@ void CheckLayout(QWidget* window, const LayoutRules& rules) {
         for (const QString& line : text.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts)) {
             EXPECT_LE(w->fontMetrics().horizontalAdvance(line), room)
                 << where << "item " << id << " \"" << line.toStdString() << "\" is cut off";
+        }
+        // A label that wraps its words needs the height of every line it wraps into.
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && label->wordWrap() && !rules.wrapped_labels_fit && !label->text().isEmpty() &&
+            label->textFormat() != Qt::RichText &&
+            !(label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+            const QRect box = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(
+                QRect(0, 0, box.width(), 1 << 20), int(Qt::TextWordWrap), label->text());
+            EXPECT_TRUE(needed.width() <= box.width() && needed.height() <= box.height())
+                << where << "item " << id << " \"" << label->text().toStdString()
+                << "\" is cut off: it wraps into " << needed.width() << "x" << needed.height()
+                << " pixels in " << box.width() << "x" << box.height();
         }
     }
     for (QWidget* a : shown) {
