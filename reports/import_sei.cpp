@@ -7,7 +7,7 @@
 #include "engine/portfolio.h"
 #include "foundation/ident.h"
 #include "foundation/numtext.h"
-#include "foundation/settings.h"
+#include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -15,19 +15,15 @@ namespace {
 
 constexpr char kAsOf[] = "AS OF ";
 
-// The fixed cusip and shares columns of the Import settings (counted from 1 there).
+// The fixed cusip and shares columns of the Import settings.
 struct FixedColumns {
-    int cusip_at = Setting_GetInt("Import", "Fixed Cusip Column") - 1;
-    int cusip_length = Setting_GetInt("Import", "Fixed Cusip Length");
-    int shares_at = Setting_GetInt("Import", "Fixed Shares Column") - 1;
-    int shares_length = Setting_GetInt("Import", "Fixed Shares Length");
+    ImportFixedColumns columns = Import_GetFixedColumns();
 
-    std::string Cusip(const char* line) const {
-        return Import_TrimRight(Import_GetColumn(line, cusip_at, cusip_length));
-    }
+    std::string Cusip(const char* line) const { return Import_FixedCusip(line, columns); }
     // The shares column without commas and blanks.
     std::string Shares(const char* line) const {
-        return Import_Remove(Import_GetColumn(line, shares_at, shares_length), ", ");
+        return Import_Remove(
+            Import_GetColumn(line, columns.shares_column - 1, columns.shares_length), ", ");
     }
 };
 
