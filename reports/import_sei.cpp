@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/portfolio.h"
-#include "foundation/ident.h"
 #include "foundation/numtext.h"
 #include "reports/import_columns.h"
 #include "reports/import_formats.h"
@@ -40,10 +39,6 @@ std::string FirstWord(const char* text) {
     return std::string(text, std::strcspn(text, " "));
 }
 
-bool IsValid(const std::string& identifier) {
-    return !identifier.empty() && Ident_Validate(identifier.c_str()) == kStatusOk;
-}
-
 }  // namespace
 
 StatusCode Import_ReadSeiAssets(ImportJob* job) {
@@ -59,7 +54,7 @@ StatusCode Import_ReadSeiAssets(ImportJob* job) {
         if (cusip.size() <= 2 || cusip.find_first_of(",. ") != std::string::npos) continue;
         const std::string identifier = Import_MakeIdentifier(cusip.c_str(), false);
         const std::string shares = columns.Shares(line);
-        if (!IsValid(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
+        if (!Import_IsValidIdentifier(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
         const StatusCode status =
             Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
         if (status != kStatusOk) return status;
@@ -71,7 +66,7 @@ StatusCode Import_ReadSeiHoldings(ImportJob* job) {
     const FixedColumns columns;
     while (const char* line = job->lines->Next()) {
         const std::string identifier = Import_MakeIdentifier(columns.Cusip(line).c_str(), false);
-        if (!IsValid(identifier)) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         std::string shares;
         while (const char* next = job->lines->Next()) {
             shares = columns.Shares(next);
@@ -101,7 +96,7 @@ StatusCode Import_ReadSunGardGlobalPlus(ImportJob* job) {
         for (int start = 64; start <= 68 && identifier.empty(); ++start) {
             const std::string column =
                 Import_MakeIdentifier(Import_GetColumn(line, start, 9), false);
-            if (column.size() == 9 && IsValid(column)) identifier = column;
+            if (column.size() == 9 && Import_IsValidIdentifier(column)) identifier = column;
         }
         if (identifier.empty()) continue;
         const std::string number = Import_Remove(Import_GetColumn(line, 0, 21), ",");
