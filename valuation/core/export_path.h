@@ -12,12 +12,9 @@
 #include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
+#include "reports/exchange_types.h"
 
 struct Portfolio;
-
-inline constexpr int kExportTrustware = 17;
-inline constexpr int kExportXlsx = 4;
-inline constexpr int kExportXlsxSimple = 5;
 
 struct ExportTarget {
     int type = -1;          // export code (reports/exchange_types.h); -1 when the name is unknown
