@@ -28,7 +28,8 @@ struct ExportPathEnv {
     std::function<bool(const std::string& path)> exists;
 };
 
-// Fills *target for the portfolio and report type. 0; -2 with a stored message when a Trustware
+// Fills *target for the portfolio and report type. 0; -2 with a stored message when
+// "Export"/"Type" names no export format (target->type -1, nothing else filled), a Trustware
 // account is not exactly fifteen digits or the path is too long; -202 for a null argument.
 [[nodiscard]] StatusCode ExportPath_Build(const Portfolio* portfolio, ReportType type,
                                           const ExportPathEnv& env, ExportTarget* target);
