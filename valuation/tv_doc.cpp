@@ -140,6 +140,8 @@ StatusCode CTvDoc::SaveFile(const char* path) {
         Status_SetMessage("The path is too long");
         return kStatusAppError;
     }
+    // Save and Save As store what the form shows, not only what the last command copied.
+    Form().SaveToPortfolio();
     Str_Copy(portfolio_->path, path, sizeof portfolio_->path);
     return Port_Save(portfolio_.get());
 }

@@ -125,15 +125,17 @@ void CTvViewform::OnPutCallLookup() {
     CTvGrid* grid = LotGrid();
     if (!portfolio || !grid) return;
     SetLookupActive(false);
-    const DateSerial death = death_.GetDate();
-    if (death == 0) {
+    const DateSerial date = death_.GetDate();
+    const bool needs_date = Profile().putcall_needs_date;
+    if (needs_date && date == 0) {
         CInteraction box(widget());
         box.Error("You must enter an evaluation date before looking up a Put/Call Identifier!");
         SetLookupActive(true);
         return;
     }
     PutCallValues values;
-    values.adjust_date = death;
+    // Without a required date the request carries a date only when the user enters one.
+    values.adjust_date = needs_date ? date : 0;
     for (;;) {
         CTvPutcall dialog(widget());
         std::string symbol;

@@ -322,6 +322,9 @@ bool CTvViewform::OnFormCommand(int id, int code) {
                 OnExtraSelect();
             if (code == plat::CBN_EDITCHANGE || code == plat::CBN_SELCHANGE) CheckFields();
             return true;
+        case kFormAsOf:
+            if (code == plat::CBN_SELCHANGE) OnDateModeChange();
+            return true;
         case kFormEditDates:
             if (code == plat::BN_CLICKED) OnEditDates();
             return true;

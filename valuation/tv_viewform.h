@@ -138,6 +138,8 @@ public:
     void RunLotCommand(const std::function<void(Portfolio* portfolio, int number)>& command);
     // Button 5024: the product's command on the grid's current lot (Adjust Inventories here).
     virtual void OnLotButton() { OnAdjustInventories(); }
+    // A new selection in the date-mode combo 5007 (nothing where the form hides it).
+    virtual void OnDateModeChange() {}
     // Places the controls for a client area of width by height pixels.
     void Layout(int width, int height);
     // Find (1500), the Put/Call look-up (1521) and the currency, crypto-currency and commodity
@@ -151,6 +153,7 @@ public:
 
     // The controls, for tests.
     CControlString& DeathField() { return death_; }
+    CControlSpin& DateModeCombo() { return as_of_; }
     CControlStatic& AlternateText() { return alternate_; }
     CControlString& NameField() { return name_; }
     CControlString& GeneralField() { return general_; }

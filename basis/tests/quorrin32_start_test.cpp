@@ -1,5 +1,5 @@
-// quorrin32 started in this process: its window, keys, tool bar, product page and defaults are
-// the cost-basis program's.
+// quorrin32 started in this process: its window, keys, tool bar, product page, defaults and
+// portfolio form are the cost-basis program's.
 #include <gtest/gtest.h>
 
 #include "basis/tv_app_cost.h"
@@ -50,6 +50,7 @@ TEST(Quorrin32, StartsWithTheCostBasisProgramsWindowKeysAndDefaults) {
         .no_prompts = {1000, 1010, 1020},
         .web_tip = "Visit QMK Systems' Web Site\nQuorrin on the Web",
         .title_default = "Basis Valuation",
+        .form_label = "Inventory is as-of:",
     };
     program_test::CheckProgram<CTvAppCost>(look, "quorrin32_start");
 }

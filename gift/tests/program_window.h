@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,7 @@ struct ProgramLook {
     std::vector<int> no_prompts;              // commands without a status prompt
     std::string web_tip;                      // string 19100
     const char* title_default;                // Report/"Title Default.0"
+    std::string form_label = {};              // a label only the program's form shows
 };
 
 // The program's application on a folder of the test's own.
@@ -198,6 +200,15 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         EXPECT_EQ(Setting("Report", "Title Default.0"), look.title_default);
         EXPECT_EQ(Setting("Report", "Name Text"), "Portfolio of");
         EXPECT_EQ(Setting("Report", "Disclaim.Foot"), Defaults_FooterNotice(look.name, "9.2.0"));
+
+        // The program's own portfolio form.
+        if (!look.form_label.empty()) {
+            bool shown = false;
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                shown =
+                    shown || (label->isVisible() && label->text().toStdString() == look.form_label);
+            EXPECT_TRUE(shown) << look.form_label;
+        }
 
         ui_checks::SaveShot(window, shot);
         frame->Close();

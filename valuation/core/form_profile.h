@@ -11,4 +11,7 @@ struct FormProfile {
     bool date_mode = false;
     // The text of button 5024, the command on the grid's current lot.
     const char* lot_button = "Adjust Inventories";
+    // The Put/Call look-up refuses without the form's date and starts the adjustment date with
+    // it; otherwise it goes on without a date and the adjustment date starts empty.
+    bool putcall_needs_date = true;
 };

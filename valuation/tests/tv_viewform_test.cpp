@@ -98,6 +98,17 @@ TEST_F(TvViewformTest, ShowsThePortfolioAndCopiesTheFormBack) {
     });
 }
 
+TEST_F(TvViewformTest, SaveKeepsANameTypedSinceTheLastCopyOfTheForm) {
+    OpenPortfolio("Smith", "", 0, {});
+    RunView([&](CTvViewform& view) {
+        Type(view, kFormName, "Jones");
+        // Save (Ctrl+S) of a portfolio that has a path: no other command copied the form.
+        ASSERT_TRUE(doc->DoFileSave());
+        EXPECT_STREQ(P()->name, "Jones");
+    });
+    EXPECT_NE(tv_test::FileBytes(Path()).find("Jones"), std::string::npos);
+}
+
 TEST_F(TvViewformTest, FormAt100And150PercentShowsEveryFieldInOrder) {
     ASSERT_EQ(Setting_SetBool("Input", "General Show", 1), 1);
     ASSERT_EQ(Setting_SetString("Input", "General Label", "Account"), 1);
