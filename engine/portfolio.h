@@ -158,6 +158,7 @@ struct PortLot {
     std::string inventory_warning;
     std::string par_warning;
     std::string duplicate;
+    bool basis_date_unreadable;  // a typed basis date could not be read: its cell is marked
 };
 
 // One evaluation that was run.

@@ -139,7 +139,7 @@ DateSerial GiftGridModel::FirstDatedLot() {
     return 0;
 }
 
-DateSerial GiftGridModel::GiftDateOrYesterday() const {
+DateSerial GiftGridModel::FallbackBasisDate() const {
     DateSerial gift = 0;
     if (portfolio() && Port_ReportDate(portfolio(), kReportGift, &gift) == kStatusOk && gift)
         return gift;
@@ -157,7 +157,6 @@ DateSerial GiftGridModel::TakeDefaultBasisDate() {
 
 void GiftGridModel::ClearDefaultBasisDate() {
     default_basis_date_ = 0;
-    unreadable_.clear();
 }
 
 GridRowFill GiftGridModel::FillRow(PortLot& lot) {
@@ -171,9 +170,8 @@ GridRowFill GiftGridModel::FillRow(PortLot& lot) {
 }
 
 std::string GiftGridModel::CellRule(int col, const PortLot& lot) const {
-    if (col != 4) return {};
-    const auto found = unreadable_.find(&lot);
-    return found != unreadable_.end() && found->second == lot.number ? kGiftUnreadableDate : "";
+    // The mark lives in the lot, so it goes with a lot that is cut or deleted.
+    return col == 4 && lot.basis_date_unreadable ? kGiftUnreadableDate : "";
 }
 
 int GiftGridModel::NextColumn(int col) const {
@@ -219,17 +217,16 @@ GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text
                 const DateSerial typed = GiftGrid_ReadTypedDate(text);
                 if (typed == 0) {
                     // Neither the default nor the lot's date takes an unreadable text.
-                    unreadable_[lot] = lot->number;
+                    lot->basis_date_unreadable = true;
                     return result;
                 }
                 default_basis_date_ = typed;
             }
-            unreadable_.erase(lot);
+            lot->basis_date_unreadable = false;
             lot->basis_date = default_basis_date_;
             break;
     }
     if (!lot->identifier[0]) {
-        unreadable_.erase(lot);
         if (Port_RemoveLot(portfolio(), lot->number) == kStatusOk) (void)Lot_Destroy(&lot);
         result.removed = true;
         return result;
@@ -253,7 +250,7 @@ std::string GiftGridModel::LineText(const PortLot& lot, int col) const {
             return lot.gift_basis[0] ? lot.gift_basis : "0";
         case 4:
             // The date shown for an undated lot is not stored by Copy.
-            return Date_Format(lot.basis_date ? lot.basis_date : GiftDateOrYesterday(),
+            return Date_Format(lot.basis_date ? lot.basis_date : FallbackBasisDate(),
                                kDateMmDdYyyy);
         default:
             return LotGridModel::LineText(lot, col);
@@ -270,7 +267,7 @@ void GiftGridModel::StoreLineText(PortLot* lot, int col, const std::string& text
             break;
         case 4: {
             const DateSerial date = GiftGrid_ReadPastedDate(text);
-            lot->basis_date = date ? date : GiftDateOrYesterday();
+            lot->basis_date = date ? date : FallbackBasisDate();
             break;
         }
         default:
@@ -318,7 +315,7 @@ PortLot* GiftGridModel::MakePastedLot(int row) {
     // A pasted row's lot starts at Default, whatever Calc/"Payment Column" says.
     lot->gift_accrual = kGiftAccrualDefault;
     Str_Copy(lot->gift_basis, "0", sizeof lot->gift_basis);
-    lot->basis_date = GiftDateOrYesterday();
+    lot->basis_date = FallbackBasisDate();
     return lot;
 }
 

@@ -12,7 +12,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // The gift grid's editing order after Tab or Enter: 0 to 4, then 5 and 6 with Input/"IRS";
 // -1 after the last column (column 0 of the next row).
@@ -77,18 +76,18 @@ protected:
     std::string PastedValue(int col, const std::string& gathered, bool* limited) const override;
     PortLot* MakePastedLot(int row) override;
 
+    // The basis date of a pasted lot or date that gives none, and of an undated lot's Copy
+    // line: the date of gift, or the day before today without one.
+    virtual DateSerial FallbackBasisDate() const;
+    // A lot with an identifier after an edit: empty texts and an unset basis date filled.
+    virtual void CompleteLot(PortLot* lot);
+
 private:
-    // The default basis date, found (and kept) when unset: the first dated lot's, the date of
-    // gift, the last trading day before today.
+    // The default basis date, found (and kept) when unset: the first dated lot's, the
+    // portfolio's date, the last trading day before today.
     DateSerial TakeDefaultBasisDate();
     DateSerial FirstDatedLot();
-    // The date of gift, or the day before today without one.
-    DateSerial GiftDateOrYesterday() const;
-    void CompleteLot(PortLot* lot);
 
     DateSerial default_basis_date_ = 0;
     int walks_ = 0;
-    // The lots whose typed basis date could not be read (their cells are marked): address to
-    // number, so a freed lot's address taken by a new lot does not carry the mark.
-    std::unordered_map<const PortLot*, int> unreadable_;
 };

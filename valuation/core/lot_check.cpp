@@ -129,9 +129,16 @@ bool LotChecker::Evaluated(int type) {
     if (slot >= 0 && evaluated_[slot] >= 0) return evaluated_[slot] != 0;
     DateSerial date1 = 0;
     DateSerial date2 = 0;
-    if (Report_GetDates(&date1, &date2, static_cast<ReportType>(type), portfolio_) != kStatusOk)
-        return false;
+    if (ReportDates(type, &date1, &date2) != kStatusOk) return false;
     return History_Find(static_cast<ReportType>(type), date1, date2, portfolio_) == kStatusOk;
+}
+
+StatusCode LotChecker::ReportDates(int type, DateSerial* date1, DateSerial* date2) {
+    return Report_GetDates(date1, date2, static_cast<ReportType>(type), portfolio_);
+}
+
+DateSerial LotChecker::NameRequestDate() {
+    return ReportDate(portfolio_, FirstStatusType());
 }
 
 int LotChecker::TextStatus(const Qsip& record, bool cash_test) {
@@ -292,7 +299,7 @@ void LotChecker::CheckName(PortLot* lot, const Qsip& record) {
             return;
         }
         lot->lookup_state = kLookupQueued;
-        DateSerial date = ReportDate(portfolio_, FirstStatusType());
+        DateSerial date = NameRequestDate();
         if (date == 0) date = Date_Today();
         const std::string request = std::string(lot->identifier) + "-" + Date_Format(date, 2);
         if (request != last_request_) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/dates.h"
+#include "foundation/status.h"
 
 #include <functional>
 #include <string>
@@ -102,6 +103,13 @@ protected:
     // only, when cash_test) or 2.
     static int TextStatus(const Qsip& record, bool cash_test);
     bool Evaluated(int type);
+    // The two dates of a report type as the program reads them (Report_GetDates); asked once
+    // per type while UpdateRows runs.
+    virtual StatusCode ReportDates(int type, DateSerial* date1, DateSerial* date2);
+    // The date a name request carries: the first status's date, 0 for today.
+    virtual DateSerial NameRequestDate();
+    // Whether the record's market trades on the day (cached while UpdateRows runs).
+    bool TradingDay(const Qsip& record, DateSerial day);
     // The summary as SummarizeLots left it, for a product's summary to narrow.
     GridSummary& SummaryToChange() { return summary_; }
 
@@ -113,8 +121,6 @@ private:
     NameSink sink_;
     std::string last_request_;
     GridSummary summary_;
-    // Trading days by the record's calendar (type, country, exchange) and day.
-    bool TradingDay(const Qsip& record, DateSerial day);
 
     // While UpdateRows runs: identifier -> a lot with a name; what was evaluated; the
     // calendar's answers.

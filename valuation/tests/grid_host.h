@@ -22,11 +22,13 @@ inline const DialogTemplate kTemplate = {
     }};
 }  // namespace grid_host_detail
 
-class GridHost : public plat::Dialog, public CTvGridForm {
+// Grid: CTvGrid or a program's grid derived from it.
+template <class Grid>
+class BasicGridHost : public plat::Dialog, public CTvGridForm {
 public:
-    GridHost(Portfolio* portfolio, int rows)
+    BasicGridHost(Portfolio* portfolio, int rows)
         : Dialog(grid_host_detail::kTemplate), portfolio_(portfolio), rows_(rows) {}
-    CTvGrid grid;
+    Grid grid;
 
 protected:
     bool OnInitDialog() override {
@@ -38,6 +40,11 @@ protected:
 private:
     Portfolio* portfolio_;
     int rows_;
+};
+
+class GridHost : public BasicGridHost<CTvGrid> {
+public:
+    using BasicGridHost::BasicGridHost;
 };
 
 }  // namespace tv_test

@@ -2,98 +2,21 @@
 // values, the gift line of Copy and the row paste, the keyboard's columns and the one status.
 #include "gift/core/gift_grid_model.h"
 
-#include "engine/lots.h"
-#include "engine/portfolio.h"
-#include "engine/product_defaults.h"
-#include "foundation/appl.h"
-#include "foundation/list.h"
-#include "foundation/settings.h"
-#include "foundation/strings.h"
-#include "testsupport/clock_override.h"
+#include "gift/core/tests/dated_grid_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Monday 17 June 2024, noon UTC: the last trading day before it is Friday 06/14/2024.
-constexpr std::time_t kMonday = 1718625600;
+using dated_grid::D;
+using dated_grid::Show;
 
-DateSerial D(const char* mdy) {
-    return Date_Parse(mdy, kDateMDY);
-}
-
-std::string Show(DateSerial date) {
-    return Date_Format(date, kDateMmDdYyyy);
-}
-
-class ScriptPrompt : public GridPrompt {
-public:
-    std::vector<std::string> events;
-    bool AskSkip(const std::string& text) override {
-        events.push_back("ASK " + text);
-        return false;
-    }
-    void Box(GridBoxKind, const std::string& text) override { events.push_back("BOX " + text); }
-    void Bell(int) override {}
-};
-
-class GiftGrid : public testing::Test {
+class GiftGrid : public dated_grid::Fixture<GiftGridModel> {
 protected:
-    void SetUp() override {
-        Setting_FreeAll();
-        ASSERT_EQ(Setting_Create(), 1);
-        const auto flavor = Defaults_ProgramFlavor(kApplGift);
-        ASSERT_TRUE(flavor.has_value());
-        ASSERT_EQ(Defaults_InstallFlavor(*flavor, "Brismel", "9.2.0"), kStatusOk);
-        Portfolio* p = nullptr;
-        ASSERT_EQ(Port_Create(&p), kStatusOk);
-        portfolio.reset(p);
-        model = std::make_unique<GiftGridModel>(portfolio.get());
-    }
-    void TearDown() override {
-        model.reset();
-        portfolio.reset();
-        Setting_FreeAll();
-    }
-    void Irs(bool on) { ASSERT_EQ(Setting_SetString("Input", "IRS", on ? "TRUE" : "FALSE"), 1); }
-    PortLot* Lot(const char* identifier, DateSerial basis_date = 0, const char* shares = "100") {
-        PortLot* lot = nullptr;
-        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
-        lot->number = int(List_Count(portfolio->lots)) + 1;
-        lot->basis_date = basis_date;
-        Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
-        Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-        EXPECT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
-        model->Counts().Add(identifier);
-        return lot;
-    }
-    // Every lot's row filled, in list order, as the grid's refresh does.
-    void Refresh() {
-        for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) (void)model->FillRow(*lot);
-    }
-    std::string Dates() {
-        std::string out;
-        for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
-            out += (out.empty() ? "" : " ") + Show(lot->basis_date);
-        return out;
-    }
-    GridPasteResult Paste(const std::string& text, int col = 0, int row = 0) {
-        GridPasteRequest request;
-        request.text = text;
-        request.col = col;
-        request.row = row;
-        request.row_count = 50;
-        return model->PasteText(request, prompt);
-    }
-
-    qmk_test::ScopedClock clock{kMonday};
-    PortfolioPtr portfolio;
-    std::unique_ptr<GiftGridModel> model;
-    ScriptPrompt prompt;
+    GiftGrid() : Fixture(kApplGift, "Brismel") {}
 };
 
 // The order of the default: the grid's default, the first dated lot in list order, the date of
@@ -207,6 +130,28 @@ TEST_F(GiftGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {
     EXPECT_EQ(Show(lot->basis_date), "02/29/2024");
     EXPECT_FALSE(model->FillRow(*lot).date_marker);
     EXPECT_EQ(model->CellRule(4, *lot), "");
+}
+
+// The mark of an unreadable typed date belongs to the lot: it moves with the lot's row and
+// goes when the lot is cut, so a lot pasted into the row (perhaps at the freed lot's address)
+// starts unmarked.
+TEST_F(GiftGrid, UnreadableDateMarkStaysWithItsLotAcrossMovesAndCuts) {
+    portfolio->date = D("03/15/2024");
+    PortLot* marked = Lot("IBM", D("01/02/2020"));
+    Lot("MSFT");
+    Refresh();
+    (void)model->FinishEdit(4, 0, "13/45/2024", prompt);
+    ASSERT_TRUE(model->FillRow(*marked).date_marker);
+    ASSERT_TRUE(model->MoveRowDown(0, 50));
+    EXPECT_TRUE(model->FillRow(*model->LotAt(1)).date_marker) << "the moved lot keeps its mark";
+    EXPECT_FALSE(model->FillRow(*model->LotAt(0)).date_marker);
+    const std::string copied = model->CopyRows(1, 1);
+    model->CutRows(1, 1);
+    ASSERT_EQ(model->LotAt(1), nullptr);
+    Paste(copied, 0, 1);
+    ASSERT_NE(model->LotAt(1), nullptr);
+    EXPECT_FALSE(model->FillRow(*model->LotAt(1)).date_marker);
+    EXPECT_EQ(model->CellRule(4, *model->LotAt(1)), "");
 }
 
 TEST_F(GiftGrid, TypedPaymentsAndBasisValue) {

@@ -1,0 +1,139 @@
+#include "basis/core/cost_grid_model.h"
+
+#include "engine/lots.h"
+#include "engine/portfolio.h"
+#include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/report_gate.h"
+
+namespace {
+
+constexpr int kTypeTextShares = 16;
+constexpr int kTypeText = 15;
+// How far back the latest trading day on or before a basis date is looked for.
+constexpr int kTradingDaySearch = 30;
+
+}  // namespace
+
+int Grid_NextColumnCost(int col) {
+    if (col == 1) return 4;
+    if (col < 0 || col >= 4) return -1;
+    return col + 1;
+}
+
+int Grid_RowSelectLastColumnCost() {
+    return 3;
+}
+
+CostGridModel::CostGridModel(Portfolio* portfolio)
+    : GiftGridModel(portfolio), record_(Qsip_Make()) {}
+
+// ---- profile, check and fill ------------------------------------------------------------------
+
+const GridProfile& CostGridModel::Profile() const {
+    // The estate columns (column 4 keeps "Pricing Date") with one status icon; of the lot
+    // columns only the basis date, and never the return columns.
+    static const GridProfile profile = [](GridProfile cost) {
+        for (GridColumnSpec& spec : cost.columns)
+            if (spec.col == 8) spec.pixels = 20;
+        cost.lot_columns = {4};
+        cost.return_columns = false;
+        cost.one_status = true;
+        return cost;
+    }(LotGridModel::Profile());
+    return profile;
+}
+
+int CostGridModel::FirstStatusType() const {
+    return kReportBasis;
+}
+
+StatusCode CostGridModel::ReportDates(int type, DateSerial* date1, DateSerial* date2) {
+    // In the mode Pricing Date an empty date becomes the latest basis date and is stored.
+    if (type == kReportBasis) ++derivations_;
+    return Report_GetDatesCost(date1, date2, static_cast<ReportType>(type), portfolio());
+}
+
+DateSerial CostGridModel::NameRequestDate() {
+    return portfolio() ? portfolio()->date : 0;
+}
+
+int CostGridModel::DeathStatus(PortLot* lot) {
+    if (lot->death.override.manual) return kPriceUser;
+    if (!Evaluated(kReportBasis) || !record_) return kPriceNotEvaluated;
+    Qsip& record = *record_;
+    (void)Qsip_Fetch(&record, portfolio()->securities, lot->identifier, lot->basis_date);
+    if (record.sec_type == kTypeTextShares) return TextStatus(record, true);
+    if (record.sec_type == kTypeText) return TextStatus(record, false);
+    if (record.sec_type == 0 || record.price.currency == 0) return kPriceNotEvaluated;
+    if (record.price.last.low == 0) return kPriceNotPriced;
+    // Only the close's own date counts: no test of the next quote.
+    DateSerial day = lot->basis_date;
+    for (int i = 0; i < kTradingDaySearch && !TradingDay(record, day); ++i) --day;
+    return record.price.last.date < day ? kPriceOffTradingDays : kPricePriced;
+}
+
+GridRowFill CostGridModel::FillRow(PortLot& lot) {
+    GridRowFill fill = GiftGridModel::FillRow(lot);
+    fill.texts[2].clear();
+    fill.texts[3].clear();
+    return fill;
+}
+
+int CostGridModel::NextColumn(int col) const {
+    return Grid_NextColumnCost(col);
+}
+
+int CostGridModel::RowSelectLastColumn() const {
+    return Grid_RowSelectLastColumnCost();
+}
+
+// ---- typed values -----------------------------------------------------------------------------
+
+GridEditResult CostGridModel::FinishEdit(int col, int row, std::string_view text,
+                                         GridPrompt& prompt) {
+    if (col == 2 || col == 3) return {};
+    return GiftGridModel::FinishEdit(col, row, text, prompt);
+}
+
+void CostGridModel::CompleteLot(PortLot* lot) {
+    if (!lot->death.shares[0]) Str_Copy(lot->death.shares, "1", sizeof lot->death.shares);
+    if (lot->basis_date == 0) lot->basis_date = DefaultBasisDate();
+    if (!lot->irs_value[0]) Str_Copy(lot->irs_value, "0", sizeof lot->irs_value);
+    if (!lot->irs_accrual[0]) Str_Copy(lot->irs_accrual, "0", sizeof lot->irs_accrual);
+}
+
+// ---- the cost-basis line ----------------------------------------------------------------------
+
+std::vector<int> CostGridModel::LineColumns() const {
+    if (Setting_GetBool("Input", "IRS")) return {0, 1, 4, 5, 6};
+    return {0, 1, 4};
+}
+
+DateSerial CostGridModel::FallbackBasisDate() const {
+    return Date_Today() - 1;
+}
+
+// ---- paste ------------------------------------------------------------------------------------
+
+bool CostGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const {
+    if (col == 2 || col == 3) return false;
+    return GiftGridModel::IsPasteCharAllowed(col, ch, pos, field);
+}
+
+PortLot* CostGridModel::MakePastedLot(int row) {
+    PortLot* lot = MakeLot(row);
+    if (lot) lot->basis_date = FallbackBasisDate();
+    return lot;
+}
+
+GridPasteResult CostGridModel::PasteText(const GridPasteRequest& request, GridPrompt& prompt) {
+    // The hidden Payments and Basis Value cells take no single value.
+    const bool hidden = request.col == 2 || request.col == 3;
+    if (hidden && request.into_field) {
+        std::string_view text = request.text;
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+        if (GridPaste_FirstDelimiter(text) == 0) return {};
+    }
+    return GiftGridModel::PasteText(request, prompt);
+}
