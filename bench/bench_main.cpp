@@ -14,7 +14,7 @@
 //                bytes must equal the file it was read from
 //   RawWrite     the same bytes written the same way (plat::WriteFileAtomic): the reference
 //                for Save
-//   SortByName, SortByNumber   the lot sorts, from a shuffled order
+//   SortByName, SortByNumber   the lot sorts, each iteration from a new shuffled order
 //   DocSortBy*   the valuation document's sort commands after the user's yes (the count of lots
 //                without the key, then the sort under "Sorting..."), on 9,999 lots; the goal is
 //                well under 1 s
@@ -241,12 +241,15 @@ void BM_RawWrite(benchmark::State& state) {
     SetPerLot(state);
 }
 
-// Puts the lots in a fixed shuffled order, outside the timing.
-void Shuffle(Portfolio* p) {
+// Puts the lots in the next shuffled order of random, outside the timing. Each iteration sorts
+// a new order (the same series on every run): sorting one order over and over lets the
+// processor's branch predictor learn the whole sort of 1,000 lots, which no user's sort enjoys,
+// and would flatter the small size against the large one.
+void Shuffle(Portfolio* p, std::mt19937& random) {
     const int count = List_Count(p->lots);
     std::vector<int> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::shuffle(order.begin(), order.end(), std::mt19937(20240315));
+    std::shuffle(order.begin(), order.end(), random);
     (void)List_Reorder(p->lots, order.data(), count);
 }
 
@@ -257,9 +260,10 @@ void BM_Sort(benchmark::State& state) {
         state.SkipWithError("no portfolio");
         return;
     }
+    std::mt19937 random(20240315);
     for (auto _ : state) {
         state.PauseTiming();
-        Shuffle(p.get());
+        Shuffle(p.get(), random);
         state.ResumeTiming();
         if (Sort(p.get()) != kStatusOk) {
             state.SkipWithError("sort failed");

@@ -196,42 +196,60 @@ void Relink(List* list, const std::vector<ListNode*>& nodes) {
     list->cursor = prev;
 }
 
-// Puts the items of nodes, in that order, into the list. An unindexed list keeps its chain and
-// moves the items along it instead: the chain then stays in the order its nodes were made, so
-// that later walks over a large list step through memory forwards and not at random. An
-// indexed list (whose index names nodes) and a list short of memory are relinked. The cursor
-// ends on the last item.
-void Arrange(List* list, const std::vector<ListNode*>& nodes) {
+bool Nodes(const List* list, std::vector<ListNode*>* nodes);
+
+// Puts the item at position order[i] at position i, for every i (order is a permutation of the
+// positions). An unindexed list keeps its chain and moves the items along it instead: the chain
+// then stays in the order its nodes were made, so that later walks over a large list step
+// through memory forwards and not at random. The items are read and written in chain order and
+// permuted in between, so no node is visited at random. An indexed list (whose index names
+// nodes) and a list short of memory are relinked. The cursor ends on the last item.
+// False when out of memory, the list unchanged.
+bool Arrange(List* list, const int* order) {
     struct Item {
         void* data;
         int owned;
         std::size_t size;
         std::uint64_t hash;
     };
+    const auto count = static_cast<std::size_t>(list->count);
     std::vector<Item> items;
     if (!list->index) {
         try {
-            items.reserve(nodes.size());
+            items.reserve(count);
         } catch (const std::bad_alloc&) {
             items.clear();
         }
     }
-    if (list->index || items.capacity() < nodes.size()) {
-        Relink(list, nodes);
-        return;
+    if (list->index || items.capacity() < count) {
+        std::vector<ListNode*> nodes;
+        std::vector<ListNode*> ordered;
+        try {
+            ordered.reserve(count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!Nodes(list, &nodes)) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            ordered.push_back(nodes[static_cast<std::size_t>(order[i])]);
+        }
+        Relink(list, ordered);
+        return true;
     }
-    for (const ListNode* node : nodes) {
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) {
         items.push_back({node->data, node->owned, node->size, node->hash});
     }
     std::size_t i = 0;
     for (ListNode* node = list->first; node != nullptr; node = node->next, ++i) {
-        node->data = items[i].data;
-        node->owned = items[i].owned;
-        node->size = items[i].size;
-        node->hash = items[i].hash;
+        const Item& item = items[static_cast<std::size_t>(order[i])];
+        node->data = item.data;
+        node->owned = item.owned;
+        node->size = item.size;
+        node->hash = item.hash;
     }
     list->peek = nullptr;
     list->cursor = list->last;
+    return true;
 }
 
 // The nodes in list order; false when out of memory.
@@ -572,6 +590,16 @@ std::vector<void*> List_Data(const List* list) {
     return data;
 }
 
+std::vector<std::pair<std::uint64_t, void*>> List_HashedData(const List* list) {
+    std::vector<std::pair<std::uint64_t, void*>> data;
+    if (!IsList(list) || !list->index) return data;
+    data.reserve(static_cast<std::size_t>(list->count));
+    for (const ListNode* node = list->first; node != nullptr; node = node->next) {
+        data.emplace_back(node->hash, node->data);
+    }
+    return data;
+}
+
 int List_FindNext(List* list, ListMatchFn match, void* user) {
     return Find(list, match, user, false);
 }
@@ -660,25 +688,25 @@ int List_MoveDown(List* list) {
 int List_Sort(List* list, ListCompareFn compare) {
     if (!IsList(list) || compare == nullptr) return Fail(EEXIST);
     if (list->first == nullptr) return 1;
-    // Each node with its data beside it: the comparisons then read no node.
-    std::vector<std::pair<void*, ListNode*>> items;
-    std::vector<ListNode*> nodes;
+    // Each item's data with its position: the comparisons then read no node.
+    std::vector<std::pair<void*, int>> items;
+    std::vector<int> order;
     try {
         items.reserve(static_cast<std::size_t>(list->count));
-        nodes.reserve(static_cast<std::size_t>(list->count));
+        order.reserve(static_cast<std::size_t>(list->count));
     } catch (const std::bad_alloc&) {
         return Fail(ENOMEM);
     }
+    int position = 0;
     for (ListNode* node = list->first; node != nullptr; node = node->next) {
-        items.emplace_back(node->data, node);
+        items.emplace_back(node->data, position++);
     }
     // a goes before b when b, were it earlier, would have to come after a.
     std::stable_sort(items.begin(), items.end(), [compare](const auto& a, const auto& b) {
         return compare(b.first, a.first) > 0;
     });
-    for (const auto& item : items) nodes.push_back(item.second);
-    Arrange(list, nodes);
-    return 1;
+    for (const auto& item : items) order.push_back(item.second);
+    return Arrange(list, order.data()) ? 1 : Fail(ENOMEM);
 }
 
 int List_Reorder(List* list, const int* order, int count) {
@@ -686,24 +714,18 @@ int List_Reorder(List* list, const int* order, int count) {
         return Fail(EEXIST);
     }
     if (count == 0) return 1;
-    std::vector<ListNode*> nodes;
-    std::vector<ListNode*> ordered;
     std::vector<bool> seen;
     try {
-        ordered.reserve(static_cast<std::size_t>(count));
         seen.assign(static_cast<std::size_t>(count), false);
     } catch (const std::bad_alloc&) {
         return Fail(ENOMEM);
     }
-    if (!Nodes(list, &nodes)) return Fail(ENOMEM);
     for (int i = 0; i < count; ++i) {
         const int from = order[i];
         if (from < 0 || from >= count || seen[static_cast<std::size_t>(from)]) return Fail(EEXIST);
         seen[static_cast<std::size_t>(from)] = true;
-        ordered.push_back(nodes[static_cast<std::size_t>(from)]);
     }
-    Arrange(list, ordered);
-    return 1;
+    return Arrange(list, order) ? 1 : Fail(ENOMEM);
 }
 
 int List_GetCursor(const List* list, ListNode** node) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct List;
@@ -111,6 +112,10 @@ void** List_ToArray(List* list);
 // The data pointers in list order, the cursor unmoved; the items stay the list's. Empty for an
 // empty or null list (a missing list has no items), and (errno 17) for a head that is no list.
 std::vector<void*> List_Data(const List* list);
+// The data pointers in list order, each with the hash its index entry holds, the cursor unmoved:
+// a caller builds a table of a whole indexed list from the hashes without reading an item.
+// Empty for a list without an index (or an empty or null list).
+std::vector<std::pair<std::uint64_t, void*>> List_HashedData(const List* list);
 
 // From the cursor item on, the first item for which match(data, user) is 0: 1 with the cursor
 // on it; else 0 (errno 2) with the cursor on the last item.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/ident.h"
@@ -546,31 +547,78 @@ Qsip* Qsip_Find(List* securities, const char* identifier, DateSerial date) {
     return Find(securities, identifier, date);
 }
 
-std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
+namespace {
+
+// The records of an indexed list in an open-addressing table by the hashes the index keeps:
+// built from the list's nodes alone, a few hundred kilobytes for 10,000 lots, so that a look-up
+// reads the one record it finds and no other.
+class HashedRecords {
+public:
+    explicit HashedRecords(std::vector<std::pair<std::uint64_t, void*>> items)
+        : items_(std::move(items)) {
+        std::size_t size = 16;
+        while (size < items_.size() * 2) size *= 2;
+        slots_.assign(size, 0);
+        mask_ = size - 1;
+        // In list order: the records of one hash then lie along the probe in list order.
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            std::size_t slot = Home(items_[i].first);
+            while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+            slots_[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    // The first record in list order whose hash is hash, from slot on; its slot in *at.
+    const Qsip* Next(std::uint64_t hash, std::size_t* at) const {
+        for (std::size_t slot = *at; slots_[slot] != 0; slot = (slot + 1) & mask_) {
+            const auto& item = items_[slots_[slot] - 1];
+            if (item.first != hash) continue;
+            *at = slot;
+            return static_cast<const Qsip*>(item.second);
+        }
+        return nullptr;
+    }
+    std::size_t Home(std::uint64_t hash) const { return (hash ^ (hash >> 29)) & mask_; }
+    std::size_t After(std::size_t slot) const { return (slot + 1) & mask_; }
+
+private:
+    std::vector<std::pair<std::uint64_t, void*>> items_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t mask_ = 0;
+};
+
+}  // namespace
+
+std::vector<const Qsip*> Qsip_FindUndated(List* securities,
                                           const std::vector<const char*>& identifiers) {
     std::vector<const Qsip*> found(identifiers.size(), nullptr);
     if (securities == nullptr || identifiers.empty()) return found;
-    const std::vector<const Qsip*> records = List_Items<const Qsip>(securities);
-    // The undated records by their key characters, which lie side by side in keys (reserved, so
-    // the views stay valid): the look-ups below stay in this small table instead of reaching
-    // into every record.
-    std::vector<Key> keys;
-    keys.reserve(records.size());
-    std::unordered_map<std::string_view, const Qsip*> undated;
-    undated.reserve(records.size());
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
-        const Qsip* record = records[i];
-        if (record == nullptr || record->date != 0) continue;
-        const Key& key = keys.emplace_back(KeyOfRecord(record));
-        // Records of one key are rare (a damaged file): the first in list order answers.
-        undated.try_emplace(std::string_view(key.id, key.length), record);
+    // The index is kept from then on, as after Find.
+    if (List_SetHash(securities, HashRecord) != 1) throw std::bad_alloc();
+    const HashedRecords table(List_HashedData(securities));
+    // First every key and the first record of its hash, then the check of each candidate: the
+    // identifiers and then the records are asked for ahead, so that their memory is on the way
+    // when it is read.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t count = identifiers.size();
+    std::vector<Key> keys(count);
+    std::vector<std::uint64_t> hashes(count);
+    std::vector<std::size_t> slots(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(identifiers[i + kAhead]);
+        keys[i] = KeyOf(identifiers[i], 0);
+        hashes[i] = HashKey(keys[i]);
+        slots[i] = table.Home(hashes[i]);
+        found[i] = table.Next(hashes[i], &slots[i]);
     }
-    for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        const Key key = KeyOf(identifiers[i], 0);
-        const auto at = undated.find(std::string_view(key.id, key.length));
-        if (at != undated.end()) found[i] = at->second;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && found[i + kAhead] != nullptr)
+            __builtin_prefetch(found[i + kAhead]);
+        // Another key of the same hash is rare: the probe goes on past it.
+        while (found[i] != nullptr && MatchKey(const_cast<Qsip*>(found[i]), &keys[i]) != 0) {
+            slots[i] = table.After(slots[i]);
+            found[i] = table.Next(hashes[i], &slots[i]);
+        }
     }
     return found;
 }
@@ -582,26 +630,44 @@ StatusCode Qsip_SortByKey(List* securities) {
 StatusCode Qsip_SortByKey(List* securities, std::vector<const Qsip*>* sorted) {
     if (sorted != nullptr) sorted->clear();
     std::vector<const Qsip*> records;
-    std::vector<KeyText> keys;
-    std::vector<int> order;
     try {
         records = List_Items<const Qsip>(securities);
-        keys.reserve(records.size());
-        order.resize(records.size());
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
-    }
-    // The records of a large portfolio lie far apart: the next ones are asked for ahead.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
-        keys.push_back(records[i] != nullptr ? KeyTextOf(records[i]) : KeyText{});
     }
     const auto before = [](const KeyText& a, const KeyText& b) {
         return std::strcmp(a.text, b.text) < 0;
     };
-    // Every save sorts: the records are in order already, and relinking them costs a walk.
-    if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+    const auto key_of = [](const Qsip* record) {
+        return record != nullptr ? KeyTextOf(record) : KeyText{};
+    };
+    // The records of a large portfolio lie far apart: the next ones are asked for ahead.
+    constexpr std::size_t kAhead = 8;
+    // Every save sorts, and the records are in order already: that is checked with two keys at
+    // a time, and only records out of order get the array of every key and the sort.
+    std::size_t checked = 1;
+    if (!records.empty()) {
+        KeyText previous = key_of(records[0]);
+        for (; checked < records.size(); ++checked) {
+            if (checked + kAhead < records.size()) __builtin_prefetch(records[checked + kAhead]);
+            const KeyText key = key_of(records[checked]);
+            if (before(key, previous)) break;
+            previous = key;
+        }
+    }
+    if (checked < records.size()) {
+        std::vector<KeyText> keys;
+        std::vector<int> order;
+        try {
+            keys.reserve(records.size());
+            order.resize(records.size());
+        } catch (const std::bad_alloc&) {
+            return kStatusNoMemory;
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+            keys.push_back(key_of(records[i]));
+        }
         const int count = static_cast<int>(records.size());
         for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
         std::stable_sort(order.begin(), order.end(), [&keys, &before](int a, int b) {

@@ -8,9 +8,10 @@
 
 struct List;
 
-// Qsip_Find(securities, identifiers[i], 0) for every i, in one walk over the records. Throws
+// Qsip_Find(securities, identifiers[i], 0) for every i, reading no record but the ones found.
+// Gives the list its index by key when it has none yet, as a look-up does. Throws
 // std::bad_alloc; the list's cursor is unmoved.
-std::vector<const Qsip*> Qsip_FindUndated(const List* securities,
+std::vector<const Qsip*> Qsip_FindUndated(List* securities,
                                           const std::vector<const char*>& identifiers);
 // Qsip_SortByKey that also hands over the records in their new order in sorted (which saves
 // the caller a second walk). 0 (-100 when out of memory, the order unchanged and sorted empty).

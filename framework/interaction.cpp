@@ -176,7 +176,7 @@ int CInteraction::Warning(const char* format, ...) {
     const std::string message = FormatV(format, args);
     va_end(args);
     return Run(kInteractionWarning, nullptr, nullptr, false, nullptr, nullptr, nullptr,
-               kInteractionYellow, kDefaultColor, message);
+               plat::kMarkerYellow, kDefaultColor, message);
 }
 
 int CInteraction::Run(int kind, int* check, const char* check_text, bool default_second,
@@ -323,7 +323,7 @@ int ShowInSink(int kind, const char* text) {
     plat::InvokeOnUiSync([&] {
         CInteraction box;
         const ColorRef back = kind == kInteractionError     ? kInteractionRed
-                              : kind == kInteractionWarning ? kInteractionYellow
+                              : kind == kInteractionWarning ? plat::kMarkerYellow
                                                             : kDefaultColor;
         answer = box.Run(kind, nullptr, nullptr, false, nullptr, nullptr, nullptr, back,
                          kDefaultColor, text ? text : "");

@@ -22,9 +22,8 @@ enum InteractionKind : int {
     kInteractionWarning = 3,
 };
 
-// Default backgrounds of error and warning boxes.
+// Default background of error boxes; warning boxes take plat::kMarkerYellow.
 inline constexpr plat::ColorRef kInteractionRed = 0x9999FF;
-inline constexpr plat::ColorRef kInteractionYellow = 0x99FFFF;
 
 class CInteraction : public CControlDialog {
 public:

@@ -1,6 +1,7 @@
 #include "framework/option_binder.h"
 
 #include "foundation/appl.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
@@ -42,6 +43,17 @@ bool OptRow_IsLocked(const OptRow& row) {
     return Setting_GetBool(section, key.c_str()) || Setting_GetBool(section, "Readonly");
 }
 
+std::vector<std::string> OptRow_UnknownKeys(std::span<const OptRow> rows,
+                                            const std::vector<std::string>& keys) {
+    std::vector<std::string> unknown;
+    for (const std::string& key : keys) {
+        bool found = false;
+        for (const OptRow& row : rows) found = found || (row.key && key == row.key);
+        if (!found) unknown.push_back(key);
+    }
+    return unknown;
+}
+
 std::vector<std::string> OptRow_DocumentFolders() {
     std::vector<std::string> folders;
     const std::string systems = Path_Join("<My Documents>", "QMK Systems");
@@ -61,7 +73,7 @@ struct COptionBinder::Bound {
 };
 
 COptionBinder::COptionBinder(plat::Dialog& page, std::span<const OptRow> rows, bool locks)
-    : page_(page), locks_(locks) {
+    : page_(page), rows_(rows), locks_(locks) {
     for (const OptRow& row : rows) {
         auto bound = std::make_unique<Bound>();
         bound->row = &row;
@@ -231,8 +243,11 @@ void COptionBinder::Write() {
 
 void COptionBinder::WriteOnly(const std::vector<std::string>& keys) {
     if (!filled_) return;
+    for (const std::string& key : OptRow_UnknownKeys(rows_, keys))
+        Log_Write(1, "OPTIONS: no row of page %d has the key \"%s\" to write", page_.TemplateId(),
+                  key.c_str());
     for (auto& bound : bound_) {
-        if (!bound->made) continue;
+        if (!bound->made || !bound->row->key) continue;
         for (const std::string& key : keys)
             if (key == bound->row->key) WriteRow(*bound);
     }

@@ -66,6 +66,11 @@ struct OptRow {
 // True when the row's lock holds.
 bool OptRow_IsLocked(const OptRow& row);
 
+// The listed keys that no row of the table has, in list order: a slip in a page's list of
+// written keys (that setting would never be stored).
+std::vector<std::string> OptRow_UnknownKeys(std::span<const OptRow> rows,
+                                            const std::vector<std::string>& keys);
+
 // The folders the Standard page offers: "<My Documents>/QMK Systems/<short name>",
 // "<My Documents>", "<Desktop>".
 std::vector<std::string> OptRow_DocumentFolders();
@@ -89,7 +94,8 @@ public:
     void Fill();
     // Writes every row back (the page's OnOK); nothing before Fill.
     void Write();
-    // Writes back only the rows whose key is listed; the others keep their stored values.
+    // Writes back only the rows whose key is listed; the others keep their stored values. A
+    // listed key no row has is a slip of the page: it is logged (level 1) and writes nothing.
     void WriteOnly(const std::vector<std::string>& keys);
     // A notification of the page's control id; true when the binder handled it (the program
     // size's restart notice).
@@ -115,6 +121,7 @@ private:
     void WriteRow(Bound& bound);
 
     plat::Dialog& page_;
+    std::span<const OptRow> rows_;
     std::vector<std::unique_ptr<Bound>> bound_;
     bool locks_;
     bool filled_ = false;

@@ -185,7 +185,7 @@ void CUserBase::ReadLists(std::array<int, 4>* flags) const {
 void CUserBase::OnMailChange() {
     const std::string text = mail_.GetRawText();
     const bool bad = !text.empty() && !Str_IsEmailAddress(text.c_str());
-    mail_.SetBackColor(bad ? kUserBadMailColor : plat::kDefaultColor);
+    mail_.SetBackColor(bad ? plat::kMarkerYellow : plat::kDefaultColor);
     tooltip_.Activate(bad);
     for (CControlButton& list : lists_) list.Window().Enable(!bad && !text.empty());
     Window().Redraw();

@@ -53,9 +53,6 @@ inline constexpr int kUserMailList1 = 24012;  // to 24015
 inline constexpr int kUserMailNoLists = 24016;
 inline constexpr int kUserMailAboutLists = 24017;
 
-// The background of an e-mail field that holds no well-formed address (light yellow).
-inline constexpr plat::ColorRef kUserBadMailColor = 0x99FFFF;
-
 // The contact data of the user-information dialogs, each text at most its field's length
 // (first name 64, last name 128, title 128, mail 64, phone 20, fax 14, address lines 128, city
 // 64, state 2, zip 10), and the four mailing-list subscriptions.

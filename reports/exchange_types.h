@@ -10,6 +10,11 @@
 inline constexpr int kExportTypeCount = 20;
 inline constexpr int kImportTypeCount = 24;
 
+// The export codes other modules single out.
+inline constexpr int kExportXlsx = 4;        // "Excel (XLSX)"
+inline constexpr int kExportXlsxSimple = 5;  // "Excel (XLSX, Simple)"
+inline constexpr int kExportTrustware = 17;  // "Trustware 11", named for the account
+
 // The 20 display names of export codes 0 to 19.
 const char* const* Export_GetTypeNames();
 // The export formats the gift and cost-basis programs offer: "Excel (XLSX)", "Excel (XLSX,

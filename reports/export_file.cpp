@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kTypeXlsxFull = 4;
-constexpr int kTypeXlsxSimple = 5;
 constexpr int kTypeMerrillLynch = 10;
 constexpr int kTypeXmlReport = 18;
 constexpr int kTypeXmlForeign = 19;
@@ -108,8 +106,8 @@ StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_
     if (!Known(type) || type == kTypeEpscom || !Export_AcceptsReport(type, report_type)) {
         return kStatusBadArgument;
     }
-    if (type == kTypeXlsxFull || type == kTypeXlsxSimple) {
-        const int full = type == kTypeXlsxFull ? 1 : 0;
+    if (type == kExportXlsx || type == kExportXlsxSimple) {
+        const int full = type == kExportXlsx ? 1 : 0;
         return ReplaceTarget(
             path, [&](const char* temp) { return Export_WriteXlsx(temp, p, report_type, full); });
     }

@@ -50,10 +50,6 @@ constexpr FieldRowRules kRowRules[] = {
      .dates = Report_GetDatesCost},
 };
 
-// The export codes of the workbook formats; their names are the XLSX flag's.
-constexpr int kExportXlsx = 4;
-constexpr int kExportXlsxSimple = 5;
-
 constexpr int kIdentifierMatch = 8;  // an action holds the lot's security when these agree
 constexpr double kNudge = 1e-10;
 

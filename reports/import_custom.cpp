@@ -4,6 +4,7 @@
 
 #include "foundation/settings.h"
 #include "reports/exchange_types.h"
+#include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -43,15 +44,13 @@ StatusCode Import_ReadCustomFixed(ImportJob* job) {
     StatusCode status = Import_ReadHeader(job);
     if (status != kStatusOk) return status;
     // Columns count from 1 in the settings, from 0 in Import_GetColumn.
-    const int cusip_at = Setting_GetInt("Import", "Fixed Cusip Column") - 1;
-    const int cusip_length = Setting_GetInt("Import", "Fixed Cusip Length");
-    const int shares_at = Setting_GetInt("Import", "Fixed Shares Column") - 1;
-    const int shares_length = Setting_GetInt("Import", "Fixed Shares Length");
+    const ImportFixedColumns columns = Import_GetFixedColumns();
     const int decimals = Setting_GetInt("Import", "Fixed Shares Decimal");
     while (const char* line = job->lines->Next()) {
-        const std::string identifier = Import_GetColumn(line, cusip_at, cusip_length);
-        const std::string amount =
-            Import_ImpliedDecimals(Import_GetColumn(line, shares_at, shares_length), decimals);
+        const std::string identifier =
+            Import_GetColumn(line, columns.cusip_column - 1, columns.cusip_length);
+        const std::string amount = Import_ImpliedDecimals(
+            Import_GetColumn(line, columns.shares_column - 1, columns.shares_length), decimals);
         status = AddUnlessEmpty(job, identifier.c_str(), Import_MakeShares(amount.c_str()));
         if (status != kStatusOk) return status;
     }

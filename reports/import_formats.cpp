@@ -18,10 +18,10 @@
 #include "reports/import_dos.h"
 #include "reports/import_faster.h"
 #include "reports/import_gems.h"
-#include "reports/import_support.h"
 #include "reports/import_onesource.h"
 #include "reports/import_pipe_header.h"
 #include "reports/import_sei.h"
+#include "reports/import_support.h"
 #include "reports/import_trust_banks.h"
 #include "reports/import_trustware.h"
 
@@ -82,7 +82,7 @@ StatusCode ReadCommaFields(ImportJob* job) {
         char cut[kPortIdentifierMax + 1];
         Str_Copy(cut, Import_GetField(line, 0, kImportComma), sizeof cut);
         const std::string identifier = Import_MakeIdentifier(cut, true);
-        if (identifier.empty() || Ident_Validate(identifier.c_str()) != kStatusOk) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         char shares[kPortSharesMax + 1];
         Str_Copy(shares, Str_Trim(Import_GetField(line, 1, kImportComma)), sizeof shares);
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares);

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "engine/portfolio.h"
-#include "foundation/ident.h"
 #include "foundation/numtext.h"
-#include "foundation/settings.h"
+#include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -15,19 +14,15 @@ namespace {
 
 constexpr char kAsOf[] = "AS OF ";
 
-// The fixed cusip and shares columns of the Import settings (counted from 1 there).
+// The fixed cusip and shares columns of the Import settings.
 struct FixedColumns {
-    int cusip_at = Setting_GetInt("Import", "Fixed Cusip Column") - 1;
-    int cusip_length = Setting_GetInt("Import", "Fixed Cusip Length");
-    int shares_at = Setting_GetInt("Import", "Fixed Shares Column") - 1;
-    int shares_length = Setting_GetInt("Import", "Fixed Shares Length");
+    ImportFixedColumns columns = Import_GetFixedColumns();
 
-    std::string Cusip(const char* line) const {
-        return Import_TrimRight(Import_GetColumn(line, cusip_at, cusip_length));
-    }
+    std::string Cusip(const char* line) const { return Import_FixedCusip(line, columns); }
     // The shares column without commas and blanks.
     std::string Shares(const char* line) const {
-        return Import_Remove(Import_GetColumn(line, shares_at, shares_length), ", ");
+        return Import_Remove(
+            Import_GetColumn(line, columns.shares_column - 1, columns.shares_length), ", ");
     }
 };
 
@@ -42,10 +37,6 @@ const char* AsOfText(const Portfolio* portfolio, const char* line) {
 std::string FirstWord(const char* text) {
     while (*text == ' ') ++text;
     return std::string(text, std::strcspn(text, " "));
-}
-
-bool IsValid(const std::string& identifier) {
-    return !identifier.empty() && Ident_Validate(identifier.c_str()) == kStatusOk;
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ StatusCode Import_ReadSeiAssets(ImportJob* job) {
         if (cusip.size() <= 2 || cusip.find_first_of(",. ") != std::string::npos) continue;
         const std::string identifier = Import_MakeIdentifier(cusip.c_str(), false);
         const std::string shares = columns.Shares(line);
-        if (!IsValid(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
+        if (!Import_IsValidIdentifier(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
         const StatusCode status =
             Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
         if (status != kStatusOk) return status;
@@ -75,7 +66,7 @@ StatusCode Import_ReadSeiHoldings(ImportJob* job) {
     const FixedColumns columns;
     while (const char* line = job->lines->Next()) {
         const std::string identifier = Import_MakeIdentifier(columns.Cusip(line).c_str(), false);
-        if (!IsValid(identifier)) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         std::string shares;
         while (const char* next = job->lines->Next()) {
             shares = columns.Shares(next);
@@ -105,7 +96,7 @@ StatusCode Import_ReadSunGardGlobalPlus(ImportJob* job) {
         for (int start = 64; start <= 68 && identifier.empty(); ++start) {
             const std::string column =
                 Import_MakeIdentifier(Import_GetColumn(line, start, 9), false);
-            if (column.size() == 9 && IsValid(column)) identifier = column;
+            if (column.size() == 9 && Import_IsValidIdentifier(column)) identifier = column;
         }
         if (identifier.empty()) continue;
         const std::string number = Import_Remove(Import_GetColumn(line, 0, 21), ",");

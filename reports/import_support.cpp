@@ -5,6 +5,7 @@
 
 #include "engine/portfolio.h"
 #include "foundation/appl.h"
+#include "foundation/ident.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/paths.h"
@@ -112,6 +113,10 @@ std::string Import_ImpliedDecimals(const char* text, int decimals) {
 
 bool Import_IsDigitsAndPoints(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+bool Import_IsValidIdentifier(const std::string& identifier) {
+    return !identifier.empty() && Ident_Validate(identifier.c_str()) == kStatusOk;
 }
 
 namespace {

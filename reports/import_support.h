@@ -46,6 +46,9 @@ std::string Import_ImpliedDecimals(const char* text, int decimals);
 // true for a non-empty text of digits and points only.
 bool Import_IsDigitsAndPoints(const std::string& text);
 
+// true for a non-empty identifier that Ident_Validate takes: the readers skip every other one.
+bool Import_IsValidIdentifier(const std::string& identifier);
+
 // "Import"/"Header" codes, in the order of Import_GetHeaderNames.
 enum ImportHeader : int {
     kImportHeaderNone = 0,

@@ -22,10 +22,6 @@ std::string Trimmed(const char* line, int first, int last) {
     return Import_TrimRight(Chars(line, first, last));
 }
 
-bool IsValid(const std::string& identifier) {
-    return !identifier.empty() && Ident_Validate(identifier.c_str()) == kStatusOk;
-}
-
 StatusCode AddLot(ImportJob* job, const std::string& identifier, const std::string& shares,
                   PortLot** added = nullptr) {
     if (identifier.empty()) return kStatusOk;
@@ -94,7 +90,7 @@ StatusCode Import_ReadKeyTrust(ImportJob* job) {
 StatusCode Import_ReadMAndI(ImportJob* job) {
     while (const char* line = job->lines->Next()) {
         const std::string identifier = Import_MakeIdentifier(Chars(line, 140, 148).c_str(), false);
-        if (!IsValid(identifier)) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         const std::string shares = Import_ImpliedDecimals(Chars(line, 149, 162).c_str(), 3);
         const StatusCode status = AddLot(job, identifier, Import_MakeShares(shares.c_str()));
         if (status != kStatusOk) return status;
@@ -111,7 +107,7 @@ StatusCode Import_ReadNcs11(ImportJob* job) {
             continue;
         }
         const std::string identifier = Import_MakeIdentifier(Chars(line, 1, 9).c_str(), false);
-        if (!IsValid(identifier)) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         const StatusCode status =
             AddLot(job, identifier, Import_MakeShares(Chars(line, 51, 66).c_str()));
         if (status != kStatusOk) return status;

@@ -5,7 +5,6 @@
 
 #include "engine/portfolio.h"
 #include "foundation/dates.h"
-#include "foundation/ident.h"
 #include "foundation/strings.h"
 #include "reports/import_columns.h"
 #include "reports/import_formats.h"
@@ -36,7 +35,7 @@ StatusCode Import_ReadTrustware98a(ImportJob* job) {
             continue;
         }
         const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 0, 9), false);
-        if (identifier.empty() || Ident_Validate(identifier.c_str()) != kStatusOk) continue;
+        if (!Import_IsValidIdentifier(identifier)) continue;
         // A holding at the end of the file keeps its lot; its shares then become 1.
         const char* next = job->lines->Next();
         const std::string shares = next ? Import_MakeShares(Import_GetColumn(next, 55, 16)) : "";

@@ -200,7 +200,7 @@ InventoryFields CTvInv::Fields() const {
 }
 
 void CTvInv::Mark(CControlString& field, plat::ToolTip& tip, bool marked) {
-    field.SetBackColor(marked ? kTvMarkColor : plat::kDefaultColor);
+    field.SetBackColor(marked ? plat::kMarkerYellow : plat::kDefaultColor);
     tip.Activate(marked);
     field.Window().Redraw();
 }
@@ -261,8 +261,8 @@ void CTvInv::OnAcqDateChange() {
 
 void CTvInv::OnUserValueChange() {
     const bool zero = InvRules_UserValuesZero(Fields());
-    value_.SetBackColor(zero ? kTvMarkColor : plat::kDefaultColor);
-    accrual_.SetBackColor(zero ? kTvMarkColor : plat::kDefaultColor);
+    value_.SetBackColor(zero ? plat::kMarkerYellow : plat::kDefaultColor);
+    accrual_.SetBackColor(zero ? plat::kMarkerYellow : plat::kDefaultColor);
     value_tip_.Activate(zero);
     value_.Window().Redraw();
     accrual_.Window().Redraw();
@@ -290,7 +290,7 @@ void CTvInv::OnOK() {
         CInteraction box(widget());
         const int answer =
             box.Run(kInteractionWarning, nullptr, nullptr, false, "Close", "&Correct", nullptr,
-                    kTvMarkColor, plat::kDefaultColor, InvRules_WarningQuestion(warnings));
+                    plat::kMarkerYellow, plat::kDefaultColor, InvRules_WarningQuestion(warnings));
         if (answer != 0) return;
     }
     CControlDialog::OnOK();

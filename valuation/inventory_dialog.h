@@ -17,9 +17,6 @@
 
 #include <string>
 
-// Light yellow: a field whose input breaks a rule.
-inline constexpr plat::ColorRef kTvMarkColor = 0x99FFFF;
-
 class CTvInv : public CControlDialog {
 public:
     // profile (kept by reference; a static one) gives what the program does differently.

@@ -311,7 +311,7 @@ bool CTvLot::OnInitDialog() {
 void CTvLot::OnAcqDateChange() {
     const DateSerial date = acq_date_.GetDate();
     const bool after = date != 0 && portfolio_ && date > portfolio_->date;
-    acq_date_.SetBackColor(after ? kTvMarkColor : plat::kDefaultColor);
+    acq_date_.SetBackColor(after ? plat::kMarkerYellow : plat::kDefaultColor);
     acq_date_tip_.Activate(after);
     acq_date_.Window().Redraw();
 }

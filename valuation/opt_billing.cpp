@@ -163,7 +163,7 @@ void COptBilling::OnPassthroughChange() {
     const std::string choice = chosen ? chosen : "";
     if (choice.empty() || choice == "None") return;
     const int answer = CInteraction(widget()).Run(kInteractionWarning, nullptr, nullptr, false,
-                                                  "OK", "Cancel", nullptr, kInteractionYellow,
+                                                  "OK", "Cancel", nullptr, plat::kMarkerYellow,
                                                   plat::kDefaultColor, PassthroughWarning(choice));
     if (answer == 0)
         acknowledged_ = true;

@@ -59,7 +59,7 @@ bool AskCharge(const std::string& question, const char* key, BusyLevel* busy,
     int check = 0;
     CInteraction box;
     const int answer = box.Show(kInteractionWarning, &check, "Do not show this dialog again", true,
-                                "&Yes", "Cancel", nullptr, kInteractionYellow, plat::kDefaultColor,
+                                "&Yes", "Cancel", nullptr, plat::kMarkerYellow, plat::kDefaultColor,
                                 "%s", question.c_str());
     if (answer != 0) {
         busy->Pop();

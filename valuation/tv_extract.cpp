@@ -32,7 +32,6 @@ constexpr int kTickers = 30300;
 constexpr int kSum = 30301;
 constexpr int kPrompt = 30321;
 constexpr int kPassword = 30322;
-constexpr plat::ColorRef kMarker = 0x99FFFF;
 constexpr const char* kHelpPath = "/help/tv/tools/extract-from-file.html";
 
 constexpr uint32_t kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
@@ -169,7 +168,8 @@ void CTvExtract::DoDataExchange() {
 
 bool CTvExtract::OnInitDialog() {
     CControlDialog::OnInitDialog();
-    for (int id : {kWarnPanel, kWarnFrame, kWarnText}) Paint(Item(id).widget(), kMarker);
+    for (int id : {kWarnPanel, kWarnFrame, kWarnText})
+        Paint(Item(id).widget(), plat::kMarkerYellow);
     tickers_.SetCheck(Setting_GetBool("Input", "Extract Ticker") ? 1 : 0);
     sum_.SetCheck(Setting_GetBool("Input", "Extract Sum") ? 1 : 0);
     Item(kTickers).widget()->setEnabled(Extraction_TickerChoice(*rows_));
@@ -287,8 +287,8 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
         int check = 1;
         CInteraction box(grid.widget());
         const int answer = box.Show(
-            kInteractionWarning, &check, nullptr, false, "&Yes", "Cancel", "Help", kMarker,
-            plat::kDefaultColor,
+            kInteractionWarning, &check, nullptr, false, "&Yes", "Cancel", "Help",
+            plat::kMarkerYellow, plat::kDefaultColor,
             "PRIVACY WARNING!\r\rExtracting holdings data from a file requires it to be sent to "
             "%s servers and processed by artificial intelligence. It is transmitted securely and "
             "nothing is retained, but please be sure to abide by your company's "
@@ -360,8 +360,8 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
             int check = 1;
             CInteraction box(grid.widget());
             const int choice = box.Show(
-                kInteractionWarning, &check, nullptr, false, "&Yes", "Cancel", "Help", kMarker,
-                plat::kDefaultColor,
+                kInteractionWarning, &check, nullptr, false, "&Yes", "Cancel", "Help",
+                plat::kMarkerYellow, plat::kDefaultColor,
                 "ACCURACY WARNING!\r\rThe lots are about to be inserted into the grid.%s\r\rThere "
                 "is no guarantee that the identifiers and shares for each lot were extracted "
                 "correctly, and you should review them for accuracy before running an "

@@ -51,7 +51,7 @@ plat::ColorRef ShadeColor(GridShade shade) {
         case GridShade::kWindow:
             return plat::SysColor(plat::COLOR_WINDOW);
         case GridShade::kMarker:
-            return kGridMarkerColor;
+            return plat::kMarkerYellow;
         default:
             return plat::kDefaultColor;
     }
@@ -88,7 +88,7 @@ public:
     bool AskSkip(const std::string& text) override {
         CInteraction box(parent_);
         return box.Run(kInteractionQuestion, nullptr, nullptr, false, "&Skip", "&Keep", nullptr,
-                       kInteractionYellow, plat::kDefaultColor, text) == 0;
+                       plat::kMarkerYellow, plat::kDefaultColor, text) == 0;
     }
     void Box(GridBoxKind kind, const std::string& text) override {
         CInteraction box(parent_);
@@ -303,17 +303,17 @@ void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
                 TvGrid_StatusText(lot.price_status_death, lot.price_status_alternate));
     // A basis date cell whose typed date broke its rule.
     SetCellBackColor(4, row,
-                     fill.date_marker ? kGridMarkerColor : plat::SysColor(plat::COLOR_WINDOW));
+                     fill.date_marker ? plat::kMarkerYellow : plat::SysColor(plat::COLOR_WINDOW));
     SetCellText(kExtractCol, row, std::to_string(lot.extraction));
     if (fill.name_shade != GridShade::kKeep) {
         plat::GridCell* name = EditCell(kNameCol, row);
         name->SetBackColor(ShadeColor(fill.name_shade));
         name->SetSelBackColor(ShadeColor(fill.name_shade));
     }
-    SetCellBackColor(-1, row, fill.heading_marker ? kGridMarkerColor : Face());
+    SetCellBackColor(-1, row, fill.heading_marker ? plat::kMarkerYellow : Face());
     SetCellBackColor(
         kIdentifierCol, row,
-        fill.identifier_marker ? kGridMarkerColor : plat::SysColor(plat::COLOR_WINDOW));
+        fill.identifier_marker ? plat::kMarkerYellow : plat::SysColor(plat::COLOR_WINDOW));
 }
 
 void CTvGrid::BlankRow(int row) {
@@ -323,9 +323,9 @@ void CTvGrid::BlankRow(int row) {
 
 void CTvGrid::ColorHeadings() {
     const GridSummary& s = model_->Summary();
-    EditCell(-1, -1)->SetBackColor(s.warnings ? kGridMarkerColor : Face());
-    EditCell(kIdentifierCol, -1)->SetBackColor(s.duplicates ? kGridMarkerColor : Face());
-    EditCell(kNameCol, -1)->SetBackColor(s.unknown ? kGridMarkerColor : Face());
+    EditCell(-1, -1)->SetBackColor(s.warnings ? plat::kMarkerYellow : Face());
+    EditCell(kIdentifierCol, -1)->SetBackColor(s.duplicates ? plat::kMarkerYellow : Face());
+    EditCell(kNameCol, -1)->SetBackColor(s.unknown ? plat::kMarkerYellow : Face());
     if (form_) form_->MarkAdjustInventories(s.warnings);
 }
 
@@ -855,12 +855,12 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
 
 std::string CTvGrid::GetHintText(int col, int row) {
     if (row < 0) return {};
-    if (col == 4 && GetCell(4, row).back_color == kGridMarkerColor) {
+    if (col == 4 && GetCell(4, row).back_color == plat::kMarkerYellow) {
         PortLot* lot = model_->LotAt(row);
         return lot ? model_->CellRule(4, *lot) : std::string();
     }
-    const bool marked = GetCell(-1, row).back_color == kGridMarkerColor ||
-                        GetCell(kIdentifierCol, row).back_color == kGridMarkerColor;
+    const bool marked = GetCell(-1, row).back_color == plat::kMarkerYellow ||
+                        GetCell(kIdentifierCol, row).back_color == plat::kMarkerYellow;
     PortLot* lot = marked ? model_->LotAt(row) : nullptr;
     if (!lot) return {};
     return lot->inventory_warning + lot->par_warning + lot->duplicate;

@@ -19,8 +19,6 @@ namespace {
 constexpr int kVkUp = 0x26;
 constexpr int kVkDown = 0x28;
 
-// A field whose input is missing: light yellow with its tip.
-constexpr plat::ColorRef kMissingColor = 0x99FFFF;
 constexpr int kTipMaxWidth = 400;
 
 const char* const kCaptions[] = {"Look Up Currency Identifier", "Look Up Cryptocurrency Identifier",
@@ -191,7 +189,7 @@ void CTvPutcall::Check() {
                             options_.GetReal() == 0};
     for (int i = 0; i < 4; ++i) {
         fails_[i] = missing[i];
-        CheckedField(i).SetBackColor(missing[i] ? kMissingColor : plat::kDefaultColor);
+        CheckedField(i).SetBackColor(missing[i] ? plat::kMarkerYellow : plat::kDefaultColor);
         if (tips_[i]) tips_[i]->Activate(missing[i]);
         CheckedField(i).Window().Invalidate();
     }

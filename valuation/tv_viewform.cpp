@@ -56,7 +56,6 @@ constexpr int kTitleChars = 64;
 constexpr int kExtraChars = 64;
 constexpr int kTipWidth = 400;
 constexpr int kTileStep = 512;
-constexpr plat::ColorRef kFailColor = 0x99FFFF;
 constexpr const char* kTrainingKind = "training";
 
 constexpr const char* kOldDateWarning =
@@ -575,7 +574,7 @@ plat::Wnd CTvViewform::CheckedWindow(int rule) const {
 }
 
 void CTvViewform::SetFieldColor(int rule, bool fails) {
-    const plat::ColorRef color = fails ? kFailColor : plat::kDefaultColor;
+    const plat::ColorRef color = fails ? plat::kMarkerYellow : plat::kDefaultColor;
     switch (rule) {
         case 0:
             name_.SetBackColor(color);

@@ -23,8 +23,9 @@
 
 #include "comm/session.h"
 #include "comm/sock.h"
-#include "comm/tests/peers/test_peers.h"
 #include "comm/tests/peers/session_support.h"
+#include "comm/tests/peers/test_peers.h"
+#include "comm/tests/peers/web_peers.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
@@ -64,11 +65,10 @@ void RunTunnelScenario() {
     const std::string dir = qmk_test::MakeTempDir("tunnel");
     const std::string program = dir + "/program";
     ASSERT_EQ(mkdir(program.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((program + "/ssl").c_str(), 0700), 0);
     qmk_test::TestCa ca;
     ASSERT_TRUE(qmk_test::MakeTestCa(dir, "tunnel", &ca))
         << qmk_test::ReadFile(dir + "/tunnel.log");
-    qmk_test::WriteFile(program + "/ssl/ca-bundle.pem", qmk_test::ReadFile(ca.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, program));
 
     const std::string record = dir + "/record.txt";
     PeerProcess server;
@@ -163,7 +163,7 @@ void RunTunnelScenario() {
     // A server whose certificate the bundle does not vouch for.
     qmk_test::TestCa other;
     ASSERT_TRUE(qmk_test::MakeTestCa(dir, "other", &other));
-    qmk_test::WriteFile(program + "/ssl/ca-bundle.pem", qmk_test::ReadFile(other.ca_file));
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(other, program));
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
     detail = Status_GetText(kStatusAppError);
     EXPECT_EQ(detail.rfind("Log-on failed: ", 0), 0u) << detail;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -855,6 +856,30 @@ TEST(List, HashedFindGivesTheFirstOfEqualItemsInListOrder) {
     ASSERT_EQ(List_Current(g.get(), &found), 1);
     EXPECT_EQ(found, &values[0]);
     EXPECT_EQ(List_Count(g.get()), 3);
+}
+
+// A table built from List_HashedData stands in for the index: each item comes with its own hash,
+// in list order, also after a sort has moved the items (a stable one: equal items keep their
+// order).
+TEST(List, HashedDataGivesEachItemWithItsHashInListOrder) {
+    const ListPtr g = NewList();
+    int values[] = {5, 3, 4, 3, 2};
+    for (int& v : values) ASSERT_EQ(List_Append(g.get(), &v), 1);
+    EXPECT_TRUE(List_HashedData(g.get()).empty());  // no index yet
+    EXPECT_TRUE(List_HashedData(nullptr).empty());
+    ASSERT_EQ(List_SetHash(g.get(), ThreeBuckets), 1);
+    const ListCompareFn ascending = [](const void* a, const void* b) {
+        return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+    };
+    ASSERT_EQ(List_Sort(g.get(), ascending), 1);
+    const int* const expected[] = {&values[4], &values[1], &values[3], &values[2], &values[0]};
+    const auto hashed = List_HashedData(g.get());
+    ASSERT_EQ(hashed.size(), std::size(expected));
+    for (std::size_t i = 0; i < hashed.size(); ++i) {
+        EXPECT_EQ(hashed[i].second, expected[i]) << i;
+        EXPECT_EQ(hashed[i].first, ThreeBuckets(expected[i])) << i;
+    }
+    EXPECT_EQ(CursorIndex(g.get()), 4);
 }
 
 }  // namespace

@@ -810,3 +810,37 @@ TEST(Qsip, SortByKeyOrdersAsTheTextKeysAndKeepsEqualKeysInOrder) {
     ASSERT_EQ(Qsip_SortByKey(list.get(), &handed), 0);
     EXPECT_EQ(handed, std::vector<const Qsip*>(sorted.begin(), sorted.end()));
 }
+
+// Saving checks the order two keys at a time before it sorts: a record out of place anywhere,
+// also the last one, gets the list sorted, and equal keys keep their order.
+TEST(Qsip, SortByKeyFindsARecordOutOfPlaceAnywhere) {
+    const struct {
+        const char* name;
+        std::vector<const char*> ids;
+    } rows[] = {
+        {"sorted", {"AAA", "BBB", "CCC", "DDD"}},
+        {"last out of place", {"BBB", "CCC", "DDD", "AAA"}},
+        {"first out of place", {"DDD", "AAA", "BBB", "CCC"}},
+        {"equal keys", {"BBB", "AAA", "BBB ", "AAA"}},
+    };
+    for (const auto& row : rows) {
+        Securities list;
+        std::vector<std::pair<std::string, const Qsip*>> expected;
+        for (const char* id : row.ids) {
+            const Qsip* record = AppendRecord(list.get(), id, 0);
+            ASSERT_NE(record, nullptr) << row.name;
+            expected.emplace_back(Qsip_MakeKey(id, 0), record);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<const Qsip*> handed;
+        ASSERT_EQ(Qsip_SortByKey(list.get(), &handed), 0) << row.name;
+        ASSERT_EQ(handed.size(), expected.size()) << row.name;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Qsip* at = nullptr;
+            ASSERT_EQ(List_PeekAt(list.get(), static_cast<int>(i), &at), 1) << row.name;
+            EXPECT_EQ(at, expected[i].second) << row.name << " " << i;
+            EXPECT_EQ(handed[i], expected[i].second) << row.name << " " << i;
+        }
+    }
+}

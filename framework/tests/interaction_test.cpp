@@ -63,7 +63,7 @@ TEST_F(InteractionTest, NoticesShowOneOkOnTheirColour) {
     } rows[] = {
         {"information", kInteractionInformation, plat::SysColor(plat::COLOR_BTNFACE)},
         {"error", kInteractionError, kInteractionRed},
-        {"warning", kInteractionWarning, kInteractionYellow},
+        {"warning", kInteractionWarning, plat::kMarkerYellow},
     };
     for (const Row& row : rows) {
         test::ExpectModal([&](test::ModalCtx& c) {

@@ -3,6 +3,7 @@
 // cancelled sheet writing nothing, the restart notice, typed folders in the path list.
 #include "framework/option_binder.h"
 #include "foundation/appl.h"
+#include "foundation/log.h"
 #include "foundation/settings.h"
 #include "framework/control_sheet.h"
 #include "framework/framework_res.h"
@@ -259,6 +260,51 @@ TEST_F(OptionBinderTest, OtherNamesFillTheListAndOnlyTheListedKeysAreWritten) {
     EXPECT_EQ(Stored("Input", "Read Speed"), "Faster");
     EXPECT_EQ(Stored("Input", "Check Digit"), "TRUE") << "not listed: left as stored";
     EXPECT_EQ(Stored("Input", "Portfolio Maximum"), "1000") << "not listed: left as stored";
+}
+
+// A page whose list of written keys has a slip ("Read speed"): the slip is logged, the listed
+// rows are still written.
+class MisspeltKeyPage : public COptionPage {
+public:
+    MisspeltKeyPage() : COptionPage(kPage, kRows, nullptr) {}
+
+protected:
+    void OnOK() override { Binder().WriteOnly({"Read speed", "Bad Cusip Bell"}); }
+};
+
+TEST_F(OptionBinderTest, WriteOnlyLogsAListedKeyNoRowHas) {
+    EXPECT_EQ(OptRow_UnknownKeys(kRows, {"Read Speed", "Read speed", "IRS", "Scale"}),
+              (std::vector<std::string>{"Read speed", "IRS"}))
+        << "IRS is a row of another page";
+    EXPECT_TRUE(OptRow_UnknownKeys(kRows, {}).empty());
+
+    const std::string log = qmk_test::MakeTempDir("binder_log") + "/debug.txt";
+    // Back to the default log, which other tests read, however this test ends.
+    struct LogTo {
+        explicit LogTo(const std::string& path) {
+            Log_SetFile(path.c_str());
+            Log_SetLevel(1);
+        }
+        ~LogTo() {
+            Log_SetLevel(0);
+            Log_SetFile(nullptr);
+        }
+    } logging(log);
+    MisspeltKeyPage page;
+    CControlSheet sheet("Options", nullptr, 0, true);
+    sheet.AddPage(&page);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        c.item(kSpeed).select("Slow");
+        c.item(kBell).select("Warning");
+        c.sheet->PressButton(IDOK);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(Stored("Input", "Bad Cusip Bell"), "2");
+    EXPECT_EQ(Stored("Input", "Read Speed"), "Fast") << "no row listed: left as stored";
+    EXPECT_NE(
+        qmk_test::ReadFile(log).find("OPTIONS: no row of page 31500 has the key \"Read speed\""),
+        std::string::npos)
+        << qmk_test::ReadFile(log);
 }
 
 TEST_F(OptionBinderTest, PageNeverOpenedWritesNothing) {

@@ -146,7 +146,7 @@ TEST_F(UserDialogsTest, MailCheckMarksAndLocksTheLists) {
             for (const Row& row : rows) {
                 SCOPED_TRACE(std::string(row.name) + (full ? " (full)" : " (short)"));
                 c.item(mail_id).setText(row.mail);
-                EXPECT_EQ(Back(c.item(mail_id)), row.marked ? kUserBadMailColor : window);
+                EXPECT_EQ(Back(c.item(mail_id)), row.marked ? plat::kMarkerYellow : window);
                 EXPECT_EQ(c.item(mail_id).widget()->toolTip().isEmpty(), !row.marked);
                 for (int i = 0; i < 4; ++i)
                     EXPECT_EQ(c.item(list1 + i).isEnabled(), row.lists_enabled) << i;
@@ -166,7 +166,7 @@ TEST_F(UserDialogsTest, MailCheckMarksAndLocksTheLists) {
 
 TEST_F(UserDialogsTest, MalformedAddressAtOpeningIsMarkedAndStillAccepted) {
     test::ExpectModal([&](test::ModalCtx& c) {
-        EXPECT_EQ(Back(c.item(kUserMailMail)), kUserBadMailColor);
+        EXPECT_EQ(Back(c.item(kUserMailMail)), plat::kMarkerYellow);
         EXPECT_FALSE(c.item(kUserMailList1).isEnabled());
         c.item(IDOK).click();
     });

@@ -191,12 +191,12 @@ TEST_F(GiftFormTest, UnreadableTypedBasisDateMarksTheCell) {
         EXPECT_EQ(grid.GetCellText(4, 0), "06/30/2024");
         grid.OnEditFinish(4, 0, nullptr, "13/45/2024", false, 0);
         EXPECT_EQ(grid.GetCellText(4, 0), "06/30/2024");
-        EXPECT_EQ(grid.GetCell(4, 0).back_color, kGridMarkerColor);
+        EXPECT_EQ(grid.GetCell(4, 0).back_color, plat::kMarkerYellow);
         EXPECT_EQ(grid.GetHintText(4, 0), kGiftUnreadableDate);
         tv_test::SaveDemo(view.widget()->window(), "gift_form_unreadable_date");
         grid.OnEditFinish(4, 0, nullptr, "12/31/2023", false, 0);
         EXPECT_EQ(grid.GetCellText(4, 0), "12/31/2023");
-        EXPECT_NE(grid.GetCell(4, 0).back_color, kGridMarkerColor);
+        EXPECT_NE(grid.GetCell(4, 0).back_color, plat::kMarkerYellow);
     });
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/colors.h"
+
 namespace plat {
 
 class Wnd {
@@ -62,9 +64,6 @@ public:
 private:
     QPointer<QWidget> widget_;
 };
-
-// A Win32 colour value (0x00BBGGRR).
-using ColorRef = uint32_t;
 
 QColor FromColorRef(ColorRef color);
 ColorRef ToColorRef(const QColor& color);

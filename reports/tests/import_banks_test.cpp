@@ -1,15 +1,15 @@
 // The banks' lists: U.S. Bank, U.S. Trust and NBD.
 #include "reports/import_banks.h"
 
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Pad;
-using import_list_test::Want;
+using import_test::ImportTest;
+using import_test::Pad;
+using import_test::Want;
 
-TEST_F(ImportListTest, UsBankAndNbdReadTheEstatesLinesWithPlaceholders) {
+TEST_F(ImportTest, UsBankAndNbdReadTheEstatesLinesWithPlaceholders) {
     // U.S. Bank, columns from 1: 1-41 "number name", 42-49 date (mmddyyyy), cusip 51-59, shares
     // 61-76 (the row's fixed columns).
     //          1         2         3         4         5         6         7
@@ -65,7 +65,7 @@ TEST_F(ImportListTest, UsBankAndNbdReadTheEstatesLinesWithPlaceholders) {
     });
 }
 
-TEST_F(ImportListTest, UsTrustNamesThePortfolioAfterTheAccountInsideTheFolder) {
+TEST_F(ImportTest, UsTrustNamesThePortfolioAfterTheAccountInsideTheFolder) {
     // Fields: account, date (yyyy-mm-dd), identifier, shares; ";" apart, tabs in a .txt file.
     const std::string semicolons =
         "Account;Date;Cusip;Shares\r\n"

@@ -1,15 +1,15 @@
 // The readers the Import settings lay out: Custom (Fixed), Custom (Field) and SunGard.
 #include "reports/import_custom.h"
 
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
 using import_test::Expected;
-using import_test::ImportReaderTest;
+using import_test::ImportTest;
 using import_test::Texts;
 
-class ImportCustomTest : public ImportReaderTest {};
+class ImportCustomTest : public ImportTest {};
 
 // Cusip in columns 1-9, shares in 11-20 with two implied decimals, after a "Date, File & Name"
 // header line.

@@ -1,15 +1,15 @@
 // The FASTER reader: FASTER V8, FASTER ASP and the Lackner exchange's files.
 #include "reports/import_faster.h"
 
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
 using import_test::Expected;
-using import_test::ImportReaderTest;
+using import_test::ImportTest;
 using import_test::Texts;
 
-class ImportFasterTest : public ImportReaderTest {};
+class ImportFasterTest : public ImportTest {};
 
 const std::string kFaster =
     "1/31/2024\r\n"

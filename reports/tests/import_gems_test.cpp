@@ -1,14 +1,14 @@
 // The GEMS list of the EPSCOM exchange.
 #include "reports/import_gems.h"
 
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Want;
+using import_test::ImportTest;
+using import_test::Want;
 
-TEST_F(ImportListTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
+TEST_F(ImportTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
     // Header "DATE FILE NAME". Holdings, columns from 1: identifier 1-9, shares 11-26 (digits
     // and points kept).
     //          1         2

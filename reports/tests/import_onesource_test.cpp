@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "foundation/strings.h"
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Texts;
+using import_test::ImportTest;
+using import_test::Texts;
 
 // Fields (comma or blank) of the built-in layout: header record HEADER, CLIENTID, PORTFOLIOID,
 // TYPE, DATE1, DATE2, VALFLD; transfer record CUSIP, PARSHARE, UKEY; footer "FOOT:".
@@ -23,7 +23,7 @@ std::string Header(const char* type, const char* date1, const char* date2,
 constexpr char kLots[] = "\"03783310\",\"100\",\"K1\"\r\n\"594918104\",\"2.5\",\"K2\"\r\n";
 constexpr char kFooter[] = "\"FOOT:\"\r\n";
 
-class OnesourceTest : public ImportListTest {
+class OnesourceTest : public ImportTest {
 protected:
     // Imports the text from a folder of its own, with the layout file when one is given.
     StatusCode Read(const std::string& folder, const std::string& text, const std::string& cfg,

@@ -2,15 +2,15 @@
 #include "reports/import_pipe_header.h"
 
 #include "reports/import_dos.h"
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Row;
-using import_list_test::Want;
+using import_test::ImportTest;
+using import_test::Row;
+using import_test::Want;
 
-TEST_F(ImportListTest, PipeHeaderListsReadTheHeaderLineAndTheHoldings) {
+TEST_F(ImportTest, PipeHeaderListsReadTheHeaderLineAndTheHoldings) {
     // Header fields (comma or blank): 1 version, 2 count, 3 date yymmdd, 4 "NAME|TITLE".
     // Holdings: field 1 identifier, field 2 shares.
     const std::string pipe =
@@ -65,7 +65,7 @@ TEST_F(ImportListTest, PipeHeaderListsReadTheHeaderLineAndTheHoldings) {
     });
 }
 
-TEST_F(ImportListTest, ZaneDosAndAppraiseReadTheirHeaderAndHoldings) {
+TEST_F(ImportTest, ZaneDosAndAppraiseReadTheirHeaderAndHoldings) {
     // Zane DOS holdings, columns from 1: identifier 1-8, shares 11-26.
     //          1         2
     // 123456789012345678901234567

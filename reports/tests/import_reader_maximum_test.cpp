@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Pad;
+using import_test::ImportTest;
+using import_test::Pad;
 
 // One fixture of four holdings per reader.
 struct Case {
@@ -25,7 +25,7 @@ std::string Cusip(int n) {
     return kCusips[n];
 }
 
-TEST_F(ImportListTest, LotMaximumStopsEveryReaderWithTheLotsReadSoFar) {
+TEST_F(ImportTest, LotMaximumStopsEveryReaderWithTheLotsReadSoFar) {
     ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 3), 1);
     ASSERT_EQ(Setting_SetString("Import", "Fixed Cusip Column", "1"), 1);
     ASSERT_EQ(Setting_SetString("Import", "Fixed Cusip Length", "9"), 1);

@@ -1,17 +1,17 @@
 // The printed holdings reports: SEI Assets, SEI Holdings and SunGard Global Plus.
 #include "reports/import_sei.h"
 
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
 using import_test::Expected;
-using import_test::ImportReaderTest;
+using import_test::ImportTest;
 using import_test::Place;
 using import_test::Settings;
 using import_test::Texts;
 
-class ImportSeiTest : public ImportReaderTest {};
+class ImportSeiTest : public ImportTest {};
 
 // Cusip in columns 1-9, shares in 11-25.
 const Settings kSeiColumns = {{"Fixed Cusip Length", "9"}, {"Fixed Shares Length", "15"}};

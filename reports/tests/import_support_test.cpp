@@ -152,4 +152,17 @@ TEST_F(ImportSupportTest, SharesAndTextHelpers) {
     EXPECT_EQ(Import_Remove("1,234 567", ", "), "1234567");
 }
 
+TEST_F(ImportSupportTest, ValidIdentifierTable) {
+    const struct Row {
+        const char* identifier;
+        bool valid;
+    } rows[] = {
+        {"037833100", true},   // a CUSIP with its check digit
+        {"037833101", false},  // the wrong check digit
+        {"", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Import_IsValidIdentifier(row.identifier), row.valid) << row.identifier;
+}
+
 }  // namespace

@@ -3,16 +3,16 @@
 
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
-#include "reports/tests/import_reader_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
 using import_test::Expected;
-using import_test::ImportReaderTest;
+using import_test::ImportTest;
 using import_test::Place;
 using import_test::Texts;
 
-class ImportTrustBanksTest : public ImportReaderTest {};
+class ImportTrustBanksTest : public ImportTest {};
 
 // "DATE NAME", then cusip 1-9 and shares 11-26.
 const Expected kFss = {

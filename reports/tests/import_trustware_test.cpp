@@ -1,15 +1,15 @@
 // The trust-accounting lists: Trust/Rite, Trustware 11/98a and Trustware 11/98b.
 #include "reports/import_trustware.h"
 
-#include "reports/tests/import_list_fixture.h"
+#include "reports/tests/import_fixture.h"
 
 namespace {
 
-using import_list_test::ImportListTest;
-using import_list_test::Pad;
-using import_list_test::Want;
+using import_test::ImportTest;
+using import_test::Pad;
+using import_test::Want;
 
-TEST_F(ImportListTest, TrustRiteAndTrustware98aReadTheirColumns) {
+TEST_F(ImportTest, TrustRiteAndTrustware98aReadTheirColumns) {
     // Trust/Rite, columns from 1: the name 10-49 of the first line; holdings in the fixed
     // columns of the row's settings (cusip 1-9, shares 11-26).
     //          1         2         3         4         5
@@ -34,10 +34,10 @@ TEST_F(ImportListTest, TrustRiteAndTrustware98aReadTheirColumns) {
         "--- other holdings ---\r\n"
         "594918104 MICROSOFT\r\n" +
         std::string(55, ' ') + "     250\r\n" + "459200101 IBM\r\n";
-    const import_list_test::Settings columns = {{"Fixed Cusip Column", "1"},
-                                                {"Fixed Cusip Length", "9"},
-                                                {"Fixed Shares Column", "11"},
-                                                {"Fixed Shares Length", "16"}};
+    const import_test::Settings columns = {{"Fixed Cusip Column", "1"},
+                                           {"Fixed Cusip Length", "9"},
+                                           {"Fixed Shares Column", "11"},
+                                           {"Fixed Shares Length", "16"}};
     CheckAll({
         {"Trust/Rite", 18, "rite.txt", rite, nullptr, columns,
          Want()
@@ -59,7 +59,7 @@ TEST_F(ImportListTest, TrustRiteAndTrustware98aReadTheirColumns) {
     });
 }
 
-TEST_F(ImportListTest, Trustware98bReadsItsRecordsByPosition) {
+TEST_F(ImportTest, Trustware98bReadsItsRecordsByPosition) {
     // Record 1, columns from 1: 1 "1", 2 type, 3-10 date of death, 11-18 second date
     // (mmddyyyy), 19-50 name, 51-65 account, 66-97, 98-129, 130-161 titles, 162-193 and
     // 194-225 the note. Record 2: 1 "2", 2-10 identifier, 11-24 shares (cut to 11).

@@ -44,7 +44,13 @@ std::string DocumentName(const Portfolio* portfolio, ReportType type, const Expo
 StatusCode ExportPath_Build(const Portfolio* portfolio, ReportType type, const ExportPathEnv& env,
                             ExportTarget* target) {
     if (!portfolio || !target) return kStatusBadArgument;
-    target->type = Export_FindType(Setting_GetString("Export", "Type"));
+    const char* type_name = Setting_GetString("Export", "Type");
+    target->type = Export_FindType(type_name);
+    if (target->type < 0) {
+        // Nothing to propose: no format of that name, no extension to filter by.
+        Status_SetMessage("The export type \"%s\" is not known", Str_OrEmpty(type_name).c_str());
+        return kStatusAppError;
+    }
     target->extension = Export_GetExtension(target->type);
     std::string name;
     if (target->type == kExportTrustware) {

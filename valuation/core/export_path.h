@@ -12,12 +12,9 @@
 #include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
+#include "reports/exchange_types.h"
 
 struct Portfolio;
-
-inline constexpr int kExportTrustware = 17;
-inline constexpr int kExportXlsx = 4;
-inline constexpr int kExportXlsxSimple = 5;
 
 struct ExportTarget {
     int type = -1;          // export code (reports/exchange_types.h); -1 when the name is unknown
@@ -31,7 +28,8 @@ struct ExportPathEnv {
     std::function<bool(const std::string& path)> exists;
 };
 
-// Fills *target for the portfolio and report type. 0; -2 with a stored message when a Trustware
+// Fills *target for the portfolio and report type. 0; -2 with a stored message when
+// "Export"/"Type" names no export format (target->type -1, nothing else filled), a Trustware
 // account is not exactly fifteen digits or the path is too long; -202 for a null argument.
 [[nodiscard]] StatusCode ExportPath_Build(const Portfolio* portfolio, ReportType type,
                                           const ExportPathEnv& env, ExportTarget* target);

@@ -20,9 +20,6 @@
 struct Portfolio;
 struct PortLot;
 
-// The marker colour of rows and headings that need attention (a COLORREF).
-inline constexpr unsigned kGridMarkerColor = 0x99FFFF;
-
 inline constexpr int kGridMinRows = 50;
 inline constexpr int kGridMaxRows = 10000;
 inline constexpr int kGridColumns = 10;  // 0 to 9, besides the row heading -1

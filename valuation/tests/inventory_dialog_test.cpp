@@ -34,7 +34,7 @@ plat::ColorRef Back(const test::Probe& p) {
 }
 
 bool Marked(const test::Probe& p) {
-    return Back(p) == kTvMarkColor && !p.widget()->toolTip().isEmpty();
+    return Back(p) == plat::kMarkerYellow && !p.widget()->toolTip().isEmpty();
 }
 
 // Replaces a date field's text by typing the digits (mmddyyyy; "" leaves it empty).

@@ -309,16 +309,16 @@ TEST_F(LotSheetTest, LotFieldsAndTheAcquisitionDateMark) {
         EXPECT_EQ(c.item(kLotPrice).text(), "0");
         test::Probe acq = c.item(kLotAcqDate);
         auto back = [&] { return plat::ToColorRef(acq.widget()->palette().color(QPalette::Base)); };
-        EXPECT_NE(back(), kTvMarkColor);
+        EXPECT_NE(back(), plat::kMarkerYellow);
         acq.widget()->setFocus();
         acq.type("02012024");  // after the date of death
-        EXPECT_EQ(back(), kTvMarkColor);
+        EXPECT_EQ(back(), plat::kMarkerYellow);
         EXPECT_EQ(acq.widget()->toolTip().toStdString(),
                   "The Acquisition Date is after the Date of Death.");
         ui_checks::SaveShot(c.window, "lot-dialog-acquisition-mark");
         qobject_cast<QLineEdit*>(acq.widget())->selectAll();
         acq.key(Qt::Key_Delete);
-        EXPECT_NE(back(), kTvMarkColor);
+        EXPECT_NE(back(), plat::kMarkerYellow);
         EXPECT_TRUE(acq.widget()->toolTip().isEmpty());
         acq.type("01102024");
         c.item(kLotDescription).setText("New description");

@@ -77,6 +77,12 @@ TEST_F(CalcPage, PaymentColumnIsFilledButHiddenAndNeverStored) {
     EXPECT_EQ(Stored(kCalc, "Payment Column"), "Omit");
 }
 
+TEST_F(CalcPage, EveryKeyTheEstateProfileWritesIsARowOfThePage) {
+    COptCalc page;
+    ASSERT_TRUE(page.Profile().written.has_value());
+    EXPECT_TRUE(OptRow_UnknownKeys(COptCalc::Rows(), *page.Profile().written).empty());
+}
+
 TEST_F(CalcPage, FiveListRowsSitFifteenUnitsApartFrom37) {
     RunPage(
         "Methodology",

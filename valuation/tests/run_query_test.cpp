@@ -135,7 +135,7 @@ TEST_F(RunQuery, QuestionsTable) {
                  "potentially evaluating 2 securities",
                  IDCANCEL, "tv_cost_question_death", [](plat::test::ModalCtx& ctx) {
                      EXPECT_EQ(plat::ToColorRef(ctx.window->palette().color(QPalette::Window)),
-                               kInteractionYellow);
+                               plat::kMarkerYellow);
                      EXPECT_EQ(ctx.item(IDOK).text(), "&Yes");
                      EXPECT_EQ(ctx.item(IDCANCEL).text(), "Cancel");
                      EXPECT_EQ(ctx.item(kInteractionCheck).text(), "Do not show this dialog again");

@@ -138,6 +138,16 @@ TEST_F(TvExport, TrustwareOfFourteenDigitsIsRefusedWithoutADialog) {
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
+TEST_F(TvExport, UnknownExportTypeIsRefusedWithoutADialog) {
+    OpenPortfolio("Estate of Doe", "2024-03-05", kPortKindNormal, {"IBM"});
+    ASSERT_EQ(Setting_SetString("Export", "Type", "Lotus 1-2-3"), 1);
+    ExpectBox("Could not export portfolio!\r\rThe export type \"Lotus 1-2-3\" is not known!",
+              IDCANCEL, "tv_export_unknown_type");
+    ASSERT_TRUE(doc->OnCmdMsg(ID_EXPORT_FIRST, nullptr));
+    EXPECT_TRUE(Names(exports).empty());
+    EXPECT_TRUE(test::TakeFailures().empty()) << "no file dialog";
+}
+
 TEST_F(TvExport, ExportFromFilesOfTwoFilesReportsBoth) {
     OpenPortfolio("Open One", "2024-03-05", kPortKindNormal, {"GE"});
     const std::string first = WritePortfolio(dir, "First", "2024-01-02", {"IBM"});

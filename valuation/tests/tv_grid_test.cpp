@@ -250,10 +250,10 @@ TEST_F(TvGridTest, DuplicatesMarkTheCellsAndTheirHint) {
         100,
         [&](Form& form, plat::test::ModalCtx&) {
             CTvGrid& g = form.grid;
-            EXPECT_EQ(g.GetCell(0, 0).back_color, kGridMarkerColor);
-            EXPECT_EQ(g.GetCell(0, 2).back_color, kGridMarkerColor);
-            EXPECT_NE(g.GetCell(0, 1).back_color, kGridMarkerColor);
-            EXPECT_EQ(g.GetCell(0, -1).back_color, kGridMarkerColor);  // the Identifier heading
+            EXPECT_EQ(g.GetCell(0, 0).back_color, plat::kMarkerYellow);
+            EXPECT_EQ(g.GetCell(0, 2).back_color, plat::kMarkerYellow);
+            EXPECT_NE(g.GetCell(0, 1).back_color, plat::kMarkerYellow);
+            EXPECT_EQ(g.GetCell(0, -1).back_color, plat::kMarkerYellow);  // the Identifier heading
             EXPECT_EQ(g.HintAt(At(g, 1, 2)), "Identifier appears multiple times.");
             EXPECT_EQ(g.HintAt(At(g, 1, 1)), "");
         },

@@ -153,7 +153,7 @@ TEST_F(TvViewformTest, ShortNameTurnsLightYellowWithItsTipUntilLongEnough) {
     OpenPortfolio("Smith", "", 0, {});
     RunView([&](CTvViewform& view) {
         QWidget* name = Item(view, kFormName);
-        const QColor yellow = plat::FromColorRef(0x99FFFF);
+        const QColor yellow = plat::FromColorRef(plat::kMarkerYellow);
         Type(view, kFormName, "Al");
         EXPECT_TRUE(view.FieldFails(0));
         EXPECT_EQ(name->palette().color(QPalette::Base), yellow);

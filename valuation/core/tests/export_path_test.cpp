@@ -126,6 +126,20 @@ TEST_F(ExportPath, DocumentTitleTable) {
     }
 }
 
+TEST_F(ExportPath, UnknownTypeFailsBeforeProposingAFile) {
+    for (const char* name : {"Lotus 1-2-3", ""}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Setting_SetString("Export", "Type", name), 1);
+        ExportTarget target;
+        EXPECT_EQ(ExportPath_Build(portfolio.get(), kReportDeath, env, &target), kStatusAppError);
+        EXPECT_EQ(Status_GetText(kStatusAppError),
+                  std::string("The export type \"") + name + "\" is not known");
+        EXPECT_EQ(target.type, -1);
+        EXPECT_EQ(target.extension, "") << "no \"(*.)\" filter to offer";
+        EXPECT_EQ(target.path, "");
+    }
+}
+
 TEST(ExportPathCount, CountTextTable) {
     EXPECT_EQ(ExportPath_CountText(0), "0 portfolio has been exported.");
     EXPECT_EQ(ExportPath_CountText(1), "1 portfolio has been exported.");
