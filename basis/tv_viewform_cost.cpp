@@ -86,22 +86,28 @@ int CTvViewformCost::LayOutDateBlock(int left, int column, int m, int /*s*/) {
     // beside it would then cut their texts: a narrow window narrows the field first, but never
     // below a whole date.
     int field_w = DateFieldWidth();
-    if (as_of)
-        field_w = std::max(DateFieldLeast(), std::min(field_w, column - m - ModeColumnNeed()));
+    const int mode_need = ModeColumnNeed();
+    // Too narrow for both side by side: the date goes below the combo, so no text is cut.
+    const bool stacked = as_of && column - m - mode_need < DateFieldLeast();
+    if (as_of && !stacked)
+        field_w = std::max(DateFieldLeast(), std::min(field_w, column - m - mode_need));
+    if (stacked) field_w = std::min(field_w, column);
     const int beside = std::max(0, column - field_w - m);
     const int mode_label_h = h(kFormAsOfLabel);
-    const int mode_w = as_of ? beside : column;
+    const int mode_w = as_of && !stacked ? beside : column;
     form.Item(kFormAsOfLabel).Move(left, m, mode_w, mode_label_h);
     const int combo_h = h(kFormAsOf);
     form.Item(kFormAsOf).Move(left, m + mode_label_h, mode_w, combo_h);
+    const int mode_bottom = m + mode_label_h + combo_h;
     // Hidden in the mode Pricing Date, the date keeps its place at the column's right end.
-    const int date_x = left + std::max(0, column - field_w);
+    const int date_x = stacked ? left : left + std::max(0, column - field_w);
+    const int date_y = stacked ? mode_bottom : m;
     const int label_h = h(kFormDeathLabel);
     const int field_h = h(kFormDeath);
-    form.Item(kFormDeathLabel).Move(date_x, m, field_w, label_h);
-    form.Item(kFormDeath).Move(date_x, m + label_h, field_w, field_h);
+    form.Item(kFormDeathLabel).Move(date_x, date_y, field_w, label_h);
+    form.Item(kFormDeath).Move(date_x, date_y + label_h, field_w, field_h);
     // The rows below start under the taller of the two blocks.
-    return std::max(m + label_h + field_h, m + mode_label_h + combo_h);
+    return std::max(date_y + label_h + field_h, mode_bottom);
 }
 
 int CTvViewformCost::DateFieldWidth() const {

@@ -40,7 +40,8 @@ public:
 protected:
     // Label 5006 with the combo below it on the left; label 5001 with the date field below it at
     // the right end of the column. Label and combo span the column in the mode Pricing Date and
-    // stop a margin short of the date field in the mode As-of Date.
+    // stop a margin short of the date field in the mode As-of Date; a column too narrow for
+    // both side by side puts the date below the combo.
     int LayOutDateBlock(int left, int column, int m, int s) override;
 
 private:

@@ -167,28 +167,36 @@ int TextRoom(QLineEdit* field) {
     return contents.width() - margins.left() - margins.right() - 2 * 2;
 }
 
-TEST_F(CostFormTest, VeryNarrowWindowStillShowsAWholeAsOfDate) {
+TEST_F(CostFormTest, VeryNarrowWindowPutsTheWholeAsOfDateBelowTheCombo) {
     OpenPortfolio("Cost", "2024-03-15", 0, {"IBM"});
     RunView([&](CTvViewform& view) {
         ChooseMode(view, "As-of Date");
-        // The grid keeps its width: the left column narrows with the window, here to 100
-        // pixels, less than "Inventory is as-of:" needs alone.
-        const int shrink = Item(view, kFormName)->width() - 100;
+        // The grid keeps its width: the left column narrows with the window, here to 150
+        // pixels, too narrow for "Inventory is as-of:" and a whole date side by side.
+        const int shrink = Item(view, kFormName)->width() - 150;
         view.widget()->setGeometry(0, 0, view.widget()->width() - shrink, 560);
         QApplication::processEvents();
         const QRect name = Item(view, kFormName)->geometry();
-        ASSERT_EQ(name.width(), 100);
+        ASSERT_EQ(name.width(), 150);
+        auto* mode_label = qobject_cast<QLabel*>(Item(view, kFormAsOfLabel));
+        ASSERT_NE(mode_label, nullptr);
+        EXPECT_GE(mode_label->width(),
+                  mode_label->fontMetrics().horizontalAdvance(mode_label->text()));
+        const QRect combo = Item(view, kFormAsOf)->geometry();
+        EXPECT_EQ(combo.width(), name.width());
         auto* field = qobject_cast<QLineEdit*>(Item(view, kFormDeath));
         ASSERT_NE(field, nullptr);
         EXPECT_TRUE(DateShown(view));
-        EXPECT_GE(field->geometry().left(), name.left());
-        EXPECT_EQ(field->geometry().right(), name.right());
+        EXPECT_GT(Item(view, kFormDeathLabel)->geometry().top(), combo.bottom());
+        EXPECT_EQ(field->geometry().left(), name.left());
+        EXPECT_LE(field->geometry().right(), name.right());
+        EXPECT_LT(field->geometry().bottom(), name.top());
         EXPECT_EQ(plat::Ansi(field->text()), "03/15/2024");
         EXPECT_GE(TextRoom(field), field->fontMetrics().horizontalAdvance("00/00/0000"));
         auto* label = qobject_cast<QLabel*>(Item(view, kFormDeathLabel));
         ASSERT_NE(label, nullptr);
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-        tv_test::SaveDemo(view.widget()->window(), "cost_form_very_narrow_as_of_date");
+        CheckAndShoot(view, "cost_form_very_narrow_as_of_date");
     });
 }
 
