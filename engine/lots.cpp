@@ -185,8 +185,8 @@ StatusCode SortByKeys(Portfolio* portfolio, LotKeyKind kind, bool renumber = fal
     try {
         lots = List_Items<PortLot>(portfolio->lots);
         // The lots and records of a large portfolio lie far apart: each walk asks for the
-        // items a few steps ahead, so that their memory is on the way before it is read.
-        constexpr std::size_t kAhead = 8;
+        // items enough steps ahead that their memory is on the way before it is read.
+        constexpr std::size_t kAhead = 24;
         std::vector<const Qsip*> records(lots.size());
         if (reads_record) {
             std::vector<const char*> identifiers(lots.size());
