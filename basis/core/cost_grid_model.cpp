@@ -34,13 +34,10 @@ const GridProfile& CostGridModel::Profile() const {
     // The estate columns (column 4 keeps "Pricing Date") with one status icon; of the lot
     // columns only the basis date, and never the return columns.
     static const GridProfile profile = [](GridProfile cost) {
-        for (GridColumnSpec& spec : cost.columns)
-            if (spec.col == 8) spec.pixels = 20;
         cost.lot_columns = {4};
         cost.return_columns = false;
-        cost.one_status = true;
         return cost;
-    }(LotGridModel::Profile());
+    }(GridProfile_OneStatus(LotGridModel::Profile()));
     return profile;
 }
 

@@ -100,15 +100,12 @@ DateSerial GiftGrid_ReadPastedDate(std::string_view text) {
 const GridProfile& GiftGridModel::Profile() const {
     // The estate columns with the basis date's heading and a status column for one icon.
     static const GridProfile profile = [](GridProfile gift) {
-        for (GridColumnSpec& spec : gift.columns) {
-            if (spec.col == 4) spec.heading = "Basis Date";
-            if (spec.col == 8) spec.pixels = 20;
-        }
+        for (GridColumnSpec& column : gift.columns)
+            if (column.col == 4) column.heading = "Basis Date";
         gift.lot_columns = {2, 3, 4};
         gift.return_columns = true;
-        gift.one_status = true;
         return gift;
-    }(LotGridModel::Profile());
+    }(GridProfile_OneStatus(LotGridModel::Profile()));
     return profile;
 }
 

@@ -24,3 +24,11 @@ struct GridProfile {
     // Column 8 draws one status icon, centred, in place of the two dates' icons side by side.
     bool one_status = false;
 };
+
+// The profile with column 8 drawing one status icon: 20 pixels wide, centred.
+inline GridProfile GridProfile_OneStatus(GridProfile profile) {
+    for (GridColumnSpec& column : profile.columns)
+        if (column.col == 8) column.pixels = 20;
+    profile.one_status = true;
+    return profile;
+}
