@@ -14,6 +14,10 @@
 //                bytes must equal the file it was read from
 //   RawWrite     the same bytes written the same way (plat::WriteFileAtomic): the reference
 //                for Save
+//   MemoryWalk   one byte of every cache line of every lot and security record, in list order
+//                and asked for one item ahead as the writer does: the least that any pass over
+//                the whole portfolio costs, and how that grows once it no longer fits the cache
+//                (the reference for Save and the sorts)
 //   SortByName, SortByNumber   the lot sorts, each iteration from a new shuffled order
 //   DocSortBy*   the valuation document's sort commands after the user's yes (the count of lots
 //                without the key, then the sort under "Sorting..."), on 9,999 lots; the goal is
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +53,7 @@
 #include "engine/query_run.h"
 #include "foundation/list.h"
 #include "foundation/progress.h"
+#include "foundation/qsip.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "platform/core/atomic_file.h"
@@ -221,6 +227,34 @@ void BM_Save(benchmark::State& state) {
     SetPerLot(state);
 }
 
+// The sum of one byte of every cache line of the list's items.
+template <typename T>
+std::uint64_t WalkItems(List* list) {
+    std::uint64_t sum = 0;
+    const std::vector<const T*> items = List_Items<const T>(list);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(items[i]);
+        if (i + 1 < items.size()) {
+            const auto* next = reinterpret_cast<const char*>(items[i + 1]);
+            for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(next + at);
+        }
+        for (std::size_t at = 0; at < sizeof(T); at += 64) sum += bytes[at];
+    }
+    return sum;
+}
+
+void BM_MemoryWalk(benchmark::State& state) {
+    PortfolioPtr p = Loaded(static_cast<int>(state.range(0)));
+    if (!p) {
+        state.SkipWithError("no portfolio");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WalkItems<PortLot>(p->lots) + WalkItems<Qsip>(p->securities));
+    }
+    SetPerLot(state);
+}
+
 void BM_RawWrite(benchmark::State& state) {
     const int lots = static_cast<int>(state.range(0));
     const std::string& saved = SavedFile(lots);
@@ -296,6 +330,7 @@ BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_ExpatParse)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_RawWrite)->Apply(Sizes);
+BENCHMARK(BM_MemoryWalk)->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByName>)->Name("BM_SortByName")->Apply(Sizes);
 BENCHMARK(BM_Sort<Port_SortByNumber>)->Name("BM_SortByNumber")->Apply(Sizes);
 BENCHMARK(BM_Sort<DocSort<LotSortKey::kIdentifier>>)
@@ -305,7 +340,6 @@ BENCHMARK(BM_Sort<DocSort<LotSortKey::kCusip>>)->Name("BM_DocSortByCusip")->Appl
 BENCHMARK(BM_Sort<DocSort<LotSortKey::kName>>)->Name("BM_DocSortByName")->Apply(DocSize);
 BENCHMARK(BM_Sort<DocSort<LotSortKey::kType>>)->Name("BM_DocSortByType")->Apply(DocSize);
 
-// HOME, the XDG folders and TMPDIR in a new temporary folder; false when it cannot be made.
 // The estate program's defaults in Training Mode, with room for 10,000 lots and no reply pause.
 bool InstallSettings() {
     if (Setting_Create() != 1) return false;
