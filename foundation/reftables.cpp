@@ -170,49 +170,69 @@ std::vector<const char*> WithNull(const char* const* names, size_t count) {
     return items;
 }
 
-}  // namespace
-
-const char* Country_GetIso(int code, const char* fallback) {
-    const CountryRow* row = FindCountry(code);
-    return row != nullptr ? row->iso : fallback;
+// One text column of the first count rows, with a null at the end.
+template <typename Row, typename Column>
+std::vector<const char*> ColumnOf(const Row* rows, std::size_t count, Column column) {
+    std::vector<const char*> items;
+    for (std::size_t i = 0; i < count; ++i) items.push_back(column(rows[i]));
+    items.push_back(nullptr);
+    return items;
 }
 
-const char* Country_GetName(int code, const char* fallback) {
-    const CountryRow* row = FindCountry(code);
-    return row != nullptr ? row->name : fallback;
+// The pointers to texts made once for the whole run, with a null at the end.
+std::vector<const char*> PointersTo(const std::vector<std::string>& texts) {
+    std::vector<const char*> items;
+    for (const std::string& text : texts) items.push_back(text.c_str());
+    items.push_back(nullptr);
+    return items;
 }
 
-int Country_FromText(const char* text) {
+// A column of a found row, or the fallback when no row has that code.
+template <typename Row>
+const char* FieldOf(const Row* row, const char* Row::*field, const char* fallback) {
+    return row != nullptr ? row->*field : fallback;
+}
+
+// The code of the first row whose name or other column is the text; 0 when none is.
+template <typename Row, std::size_t N>
+int CodeOf(const Row (&rows)[N], const char* Row::*other, const char* text) {
     if (text == nullptr) return 0;
-    for (const CountryRow& row : kCountryRows) {
-        if (Same(row.name, text) || Same(row.iso, text)) return row.code;
+    for (const Row& row : rows) {
+        if (Same(row.name, text) || Same(row.*other, text)) return row.code;
     }
     return 0;
 }
 
+}  // namespace
+
+const char* Country_GetIso(int code, const char* fallback) {
+    return FieldOf(FindCountry(code), &CountryRow::iso, fallback);
+}
+
+const char* Country_GetName(int code, const char* fallback) {
+    return FieldOf(FindCountry(code), &CountryRow::name, fallback);
+}
+
+int Country_FromText(const char* text) {
+    return CodeOf(kCountryRows, &CountryRow::iso, text);
+}
+
 const char* const* Country_GetNameList(const char* first) {
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const CountryRow& row : kCountryRows) items.push_back(row.name);
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list =
+        ColumnOf(kCountryRows, kCountryCount, [](const CountryRow& row) { return row.name; });
     return SetEntry0(list, first);
 }
 
 const char* Currency_GetIso(int code, const char* fallback) {
-    const CurrencyRow* row = FindCurrency(code);
-    return row != nullptr ? row->iso : fallback;
+    return FieldOf(FindCurrency(code), &CurrencyRow::iso, fallback);
 }
 
 const char* Currency_GetName(int code, const char* fallback) {
-    const CurrencyRow* row = FindCurrency(code);
-    return row != nullptr ? row->name : fallback;
+    return FieldOf(FindCurrency(code), &CurrencyRow::name, fallback);
 }
 
 const char* Currency_GetNumber(int code, const char* fallback) {
-    const CurrencyRow* row = FindCurrency(code);
-    return row != nullptr ? row->number : fallback;
+    return FieldOf(FindCurrency(code), &CurrencyRow::number, fallback);
 }
 
 int Currency_FromText(const char* text) {
@@ -227,23 +247,16 @@ int Currency_FromText(const char* text) {
     return 0;
 }
 
+// The ISO list has no entry for the index row (the last).
 const char* const* Currency_GetIsoList(const char* first) {
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (int row = 0; row < kCurrencyCount - 1; ++row) items.push_back(kCurrencyRows[row].iso);
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list = ColumnOf(
+        kCurrencyRows, kCurrencyCount - 1, [](const CurrencyRow& row) { return row.iso; });
     return SetEntry0(list, first);
 }
 
 const char* const* Currency_GetNameList(const char* first) {
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const CurrencyRow& row : kCurrencyRows) items.push_back(row.name);
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list =
+        ColumnOf(kCurrencyRows, kCurrencyCount, [](const CurrencyRow& row) { return row.name; });
     return SetEntry0(list, first);
 }
 
@@ -257,40 +270,25 @@ const char* const* Currency_GetSearchList(const char* first) {
         }
         return items;
     }();
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const std::string& text : texts) items.push_back(text.c_str());
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list = PointersTo(texts);
     return SetEntry0(list, first);
 }
 
 const char* Crypto_GetName(int code, const char* fallback) {
-    const CryptoRow* row = FindCrypto(code);
-    return row != nullptr ? row->name : fallback;
+    return FieldOf(FindCrypto(code), &CryptoRow::name, fallback);
 }
 
 const char* Crypto_GetSymbol(int code, const char* fallback) {
-    const CryptoRow* row = FindCrypto(code);
-    return row != nullptr ? row->symbol : fallback;
+    return FieldOf(FindCrypto(code), &CryptoRow::symbol, fallback);
 }
 
 int Crypto_FromText(const char* text) {
-    if (text == nullptr) return 0;
-    for (const CryptoRow& row : kCryptoRows) {
-        if (Same(row.name, text) || Same(row.symbol, text)) return row.code;
-    }
-    return 0;
+    return CodeOf(kCryptoRows, &CryptoRow::symbol, text);
 }
 
 const char* const* Crypto_GetNameList(const char* first) {
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const CryptoRow& row : kCryptoRows) items.push_back(row.name);
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list =
+        ColumnOf(kCryptoRows, kCryptoCount, [](const CryptoRow& row) { return row.name; });
     return SetEntry0(list, first);
 }
 
@@ -302,40 +300,25 @@ const char* const* Crypto_GetSearchList(const char* first) {
         }
         return items;
     }();
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const std::string& text : texts) items.push_back(text.c_str());
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list = PointersTo(texts);
     return SetEntry0(list, first);
 }
 
 const char* Metal_GetSymbol(int code, const char* fallback) {
-    const MetalRow* row = FindMetal(code);
-    return row != nullptr ? row->symbol : fallback;
+    return FieldOf(FindMetal(code), &MetalRow::symbol, fallback);
 }
 
 const char* Metal_GetName(int code, const char* fallback) {
-    const MetalRow* row = FindMetal(code);
-    return row != nullptr ? row->name : fallback;
+    return FieldOf(FindMetal(code), &MetalRow::name, fallback);
 }
 
 int Metal_FromText(const char* text) {
-    if (text == nullptr) return 0;
-    for (const MetalRow& row : kMetalRows) {
-        if (Same(row.name, text) || Same(row.symbol, text)) return row.code;
-    }
-    return 0;
+    return CodeOf(kMetalRows, &MetalRow::symbol, text);
 }
 
 const char* const* Metal_GetNameList(const char* first) {
-    static std::vector<const char*> list = [] {
-        std::vector<const char*> items;
-        for (const MetalRow& row : kMetalRows) items.push_back(row.name);
-        items.push_back(nullptr);
-        return items;
-    }();
+    static std::vector<const char*> list =
+        ColumnOf(kMetalRows, kMetalCount, [](const MetalRow& row) { return row.name; });
     return SetEntry0(list, first);
 }
 
