@@ -46,6 +46,14 @@ List* ActionsOf(PortLot* lot, ReportType type) {
     return InventoryOf(lot, type).actions;
 }
 
+// The action numbered from 1 in the lot's list for the type; null when there is none.
+PortAction* ActionAt(PortLot* lot, ReportType type, int action) {
+    List* actions = ActionsOf(lot, type);
+    PortAction* found = nullptr;
+    if (!actions || action < 1 || List_GetAt(actions, action - 1, &found) != 1) return nullptr;
+    return found;
+}
+
 int DefaultBasis() {
     return UserDefaultBasis_FromText(Setting_GetString("Calc", "User Defined Default"));
 }
@@ -334,11 +342,8 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType
                             InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
-        List* actions = ActionsOf(lot, type);
-        PortAction* found = nullptr;
-        if (!actions || action < 0 || List_GetAt(actions, action - 1, &found) != 1) {
-            return kStatusBadArgument;
-        }
+        PortAction* found = ActionAt(lot, type, action);
+        if (!found) return kStatusBadArgument;
         CopyText(edit->identifier, found->identifier);
         CopyText(edit->shares, found->shares);
         edit->kind = found->kind;
@@ -367,11 +372,8 @@ StatusCode Lot_GetInventory(PortLot* lot, const Portfolio* portfolio, ReportType
 StatusCode Lot_SetInventory(PortLot* lot, ReportType type, int action, InventoryEdit* edit) {
     if (!lot || !edit) return kStatusBadArgument;
     if (action != 0) {
-        List* actions = ActionsOf(lot, type);
-        PortAction* found = nullptr;
-        if (!actions || action < 0 || List_GetAt(actions, action - 1, &found) != 1) {
-            return kStatusBadArgument;
-        }
+        PortAction* found = ActionAt(lot, type, action);
+        if (!found) return kStatusBadArgument;
         CopyText(found->identifier, edit->identifier);
         CopyText(found->shares, edit->shares);
         found->kind = edit->kind;

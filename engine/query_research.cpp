@@ -19,6 +19,14 @@
 
 namespace {
 
+// A copy of the record stored under the key (a new record with the key when none is), for the
+// caller to change and merge back; null when out of memory.
+QsipPtr FetchedCopy(List* securities, const char* identifier, DateSerial date) {
+    QsipPtr record = Qsip_Make();
+    if (record) (void)Qsip_Fetch(record.get(), securities, identifier, date);
+    return record;
+}
+
 // Row tags of a research item.
 constexpr std::uint16_t kTagItemNumber = 171;
 constexpr std::uint16_t kTagItemDate = 172;
@@ -172,9 +180,8 @@ StatusCode CloseBatch(QueryJob* job, const Step& step, std::vector<std::string>*
     StatusCode result = kStatusOk;
     List* securities = job->portfolio->securities;
     for (auto it = batch->rbegin(); it != batch->rend() && result == kStatusOk; ++it) {
-        const QsipPtr record = Qsip_Make();
+        const QsipPtr record = FetchedCopy(securities, it->c_str(), date);
         if (!record) return kStatusNoMemory;
-        (void)Qsip_Fetch(record.get(), securities, it->c_str(), date);
         if (read == kStatusOk) step.mark(record.get());
         result = Qsip_Merge(record.get(), securities, kQsipMarkService);
     }
@@ -204,9 +211,8 @@ StatusCode RunStep(QueryJob* job, QueryEstimate* estimate, std::set<std::string>
             const StatusCode noted = Research_Note(id, date, "", 0, 0, kResearchLooked);
             if (noted != kStatusOk) return noted;
         }
-        const QsipPtr record = Qsip_Make();
+        const QsipPtr record = FetchedCopy(job->portfolio->securities, id, date);
         if (!record) return kStatusNoMemory;
-        (void)Qsip_Fetch(record.get(), job->portfolio->securities, id, date);
         std::uint8_t want[kResearchWantSize] = {};
         if (step.want(record.get(), want)) {
             if (estimate != nullptr) {
@@ -406,10 +412,9 @@ StatusCode Research_HandleMeta(QueryJob* job, const Mesg* reply, List* /*rows*/)
     if (job == nullptr || job->portfolio == nullptr || !ReplyKey(reply, &identifier, &date)) {
         return kStatusOk;
     }
-    const QsipPtr holder = Qsip_Make();
+    const QsipPtr holder = FetchedCopy(job->portfolio->securities, identifier, date);
     if (!holder) return kStatusNoMemory;
     Qsip* record = holder.get();
-    (void)Qsip_Fetch(record, job->portfolio->securities, identifier, date);
     const char* cusip = nullptr;
     if (Mesg_GetString(reply, kTagCusip, &cusip) != 0 &&
         std::strcmp(cusip, record->identifier) != 0) {
@@ -428,10 +433,9 @@ StatusCode Research_HandleResearch(QueryJob* job, const Mesg* reply, List* rows)
     if (job == nullptr || job->portfolio == nullptr || !ReplyKey(reply, &identifier, &date)) {
         return kStatusOk;
     }
-    const QsipPtr holder = Qsip_Make();
+    const QsipPtr holder = FetchedCopy(job->portfolio->securities, identifier, date);
     if (!holder) return kStatusNoMemory;
     Qsip* record = holder.get();
-    (void)Qsip_Fetch(record, job->portfolio->securities, identifier, date);
     (void)Qsip_ClearResearch(record);
     int count = 0;
     for (const Mesg* row : List_Items<const Mesg>(rows)) {
