@@ -71,13 +71,9 @@ protected:
     }
     void Irs(bool on) { ASSERT_EQ(Setting_SetString("Input", "IRS", on ? "TRUE" : "FALSE"), 1); }
     PortLot* Lot(const char* identifier, DateSerial basis_date = 0, const char* shares = "100") {
-        PortLot* lot = nullptr;
-        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
-        lot->number = int(List_Count(portfolio->lots)) + 1;
+        PortLot* lot = grid_records::AddLot(portfolio.get(), identifier, shares,
+                                            List_Count(portfolio->lots) + 1);
         lot->basis_date = basis_date;
-        Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
-        Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-        EXPECT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
         model->Counts().Add(identifier);
         return lot;
     }

@@ -8,6 +8,7 @@
 #include "engine/product_defaults.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
+#include "valuation/core/tests/security_records.h"
 
 class EstateSettings : public testing::Test {
 protected:
@@ -27,12 +28,8 @@ protected:
     }
     // Appends a lot with the identifier (numbered after the last).
     PortLot* AddLot(const char* identifier, int extraction = kExtractionNone) {
-        PortLot* lot = nullptr;
-        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
-        lot->number = ++lots_;
+        PortLot* lot = grid_records::AddLot(portfolio.get(), identifier, "", ++lots_);
         lot->extraction = extraction;
-        Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
-        EXPECT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
         return lot;
     }
     PortfolioPtr portfolio;

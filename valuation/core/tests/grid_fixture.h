@@ -30,12 +30,8 @@ protected:
     }
     // A lot with identifier and shares, numbered as given (0: after the highest).
     PortLot* Lot(const char* identifier, const char* shares = "100", int number = 0) {
-        PortLot* lot = nullptr;
-        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
-        lot->number = number ? number : model->HighestNumber() + 1;
-        Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
-        Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-        EXPECT_EQ(Port_AddLot(portfolio.get(), lot), kStatusOk);
+        PortLot* lot = grid_records::AddLot(portfolio.get(), identifier, shares,
+                                            number ? number : model->HighestNumber() + 1);
         model->Counts().Add(identifier);
         return lot;
     }

@@ -1,7 +1,8 @@
-// Security records for the grid tests: a record of (identifier, date) in a portfolio, and a
-// priced stock with its static record and the quotes at a date.
+// Lots and security records for the grid tests: a lot added to a portfolio, a record of
+// (identifier, date), and a priced stock with its static record and the quotes at a date.
 #pragma once
 
+#include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
@@ -11,6 +12,18 @@
 #include <gtest/gtest.h>
 
 namespace grid_records {
+
+// A lot of identifier and shares added to the portfolio under number.
+inline PortLot* AddLot(Portfolio* portfolio, const char* identifier, const char* shares,
+                       int number) {
+    PortLot* lot = nullptr;
+    EXPECT_EQ(Lot_Create(&lot), kStatusOk);
+    lot->number = number;
+    Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
+    Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
+    EXPECT_EQ(Port_AddLot(portfolio, lot), kStatusOk);
+    return lot;
+}
 
 // The portfolio's record of (identifier, date), made when there is none.
 inline Qsip* Record(Portfolio* portfolio, const char* identifier, DateSerial date) {
