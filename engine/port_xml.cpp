@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,18 @@ constexpr int kCouponPlaces = 6;
 template <std::size_t N>
 void CopyText(char (&dest)[N], const char* source) {
     Str_Copy(dest, source ? source : "", N);
+}
+
+// Whether value goes into the file as anything but zero at places. A value too small for the
+// places is written as "0", reads back as no value and would then be left out by the next save:
+// it counts as zero from the first save on, so that a saved file saves again to the same bytes.
+bool Written(int places, double value) {
+    if (value == 0) return false;
+    if (!(std::fabs(value) < 1)) return true;
+    char text[kNumTextMax];
+    const int size = Num_WriteText(text, places, value);
+    return std::string_view(text, static_cast<std::size_t>(size)).find_first_of("123456789") !=
+           std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,7 +240,7 @@ public:
         Put('"');
     }
     [[gnu::always_inline]] void AttrNumber(std::string_view name, int places, double value) {
-        if (value == 0) return;
+        if (!Written(places, value)) return;
         AttrName(name);
         AppendNumber(places, value);
         Put('"');
@@ -387,9 +400,15 @@ void Prefetch(const T* item) {
     for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(bytes + at);
 }
 
+// A quote as the reader takes it back: dated and with a low price.
+bool QuoteWritten(const QsipQuote& quote) {
+    return quote.date != 0 && Written(kAmountPlaces, quote.low);
+}
+
 bool InventoryEmpty(const LotInventory& inventory) {
     return !inventory.shares[0] && !inventory.description[0] && !inventory.override.manual &&
-           inventory.override.value == 0 && inventory.override.accrual == 0 &&
+           !Written(kAmountPlaces, inventory.override.value) &&
+           !Written(kAmountPlaces, inventory.override.accrual) &&
            (!inventory.actions || List_Count(inventory.actions) <= 0);
 }
 
@@ -397,12 +416,12 @@ void OverrideAttrs(Writer& w, const PortOverride& o) {
     if (o.manual) w.Attr("manual", "true");
     w.AttrNumber("value", kAmountPlaces, o.value);
     w.AttrNumber("accrual", kAmountPlaces, o.accrual);
-    if (o.manual || o.value != 0) w.Attr("pervalue", UserDefaultBasis_GetName(o.value_basis));
-    if (o.manual || o.accrual != 0) {
-        w.Attr("peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
-    }
+    const bool value = Written(kAmountPlaces, o.value);
+    const bool accrual = Written(kAmountPlaces, o.accrual);
+    if (o.manual || value) w.Attr("pervalue", UserDefaultBasis_GetName(o.value_basis));
+    if (o.manual || accrual) w.Attr("peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
     // The reader takes the currency only along with an overridden value or accrual.
-    if (o.manual || o.value != 0 || o.accrual != 0) w.AttrIso("currency", o.currency);
+    if (o.manual || value || accrual) w.AttrIso("currency", o.currency);
 }
 
 // name: the date name of the inventory's report type; "" for the date-of-death inventory.
@@ -495,13 +514,13 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
     w.AttrIso("divcurrency", r.div_currency);
     w.AttrText("country", Country_GetIso(r.country, ""));
     w.EndStart();
-    if (r.income != 0) w.NumberElement(4, "income", kAmountPlaces, r.income);
-    if (Qsip_HasPrice(&r.price) == kStatusOk) {
+    if (Written(kAmountPlaces, r.income)) w.NumberElement(4, "income", kAmountPlaces, r.income);
+    if (QuoteWritten(r.price.last)) {
         w.Start(4, "price");
         w.AttrIso("currency", r.price.currency);
         w.EndStart();
-        if (Quote_IsSet(&r.price.last) == kStatusOk) WriteQuote(w, "last", r.price.last);
-        if (Quote_IsSet(&r.price.next) == kStatusOk) WriteQuote(w, "next", r.price.next);
+        WriteQuote(w, "last", r.price.last);
+        if (QuoteWritten(r.price.next)) WriteQuote(w, "next", r.price.next);
         w.Close(4, "price");
     }
     if (r.close.date) {
@@ -532,10 +551,13 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.AppendNumber(kAmountPlaces, d.amount);
         w.EndText("dividend");
     }
-    if (r.factors[0] > 0 || r.factors[1] > 0 || r.factors[2] > 0) {
+    const auto factor = [&r](int age) {
+        return r.factors[age] > 0 && Written(kFactorPlaces, r.factors[age]);
+    };
+    if (factor(0) || factor(1) || factor(2)) {
         w.Line(4, "<bond>");
         for (int age = 0; age < 3; ++age) {
-            if (!(r.factors[age] > 0)) continue;
+            if (!factor(age)) continue;
             w.Start(5, "factor");
             AttrSlot(w, "age", age);
             w.BeginText();
@@ -544,11 +566,15 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         }
         w.Line(4, "</bond>");
     }
-    if (r.split_factor != 0) w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
-    const bool accrual = security_type == 13 || r.generic_accrual != 0 || r.generic_accrual_text[0];
-    if (r.generic_value != 0 || accrual) {
+    if (Written(kFactorPlaces, r.split_factor)) {
+        w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
+    }
+    const bool accrual = security_type == 13 || Written(kAmountPlaces, r.generic_accrual) ||
+                         r.generic_accrual_text[0];
+    const bool generic_value = Written(kAmountPlaces, r.generic_value);
+    if (generic_value || accrual) {
         w.Line(4, "<generic>");
-        if (r.generic_value != 0) w.NumberElement(5, "value", kAmountPlaces, r.generic_value);
+        if (generic_value) w.NumberElement(5, "value", kAmountPlaces, r.generic_value);
         if (accrual) {
             w.Start(5, "accrual");
             w.AttrField("description", r.generic_accrual_text);
@@ -558,7 +584,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         }
         w.Line(4, "</generic>");
     }
-    if (r.paydown != 0) w.NumberElement(4, "paydown", kAmountPlaces, r.paydown);
+    if (Written(kAmountPlaces, r.paydown)) w.NumberElement(4, "paydown", kAmountPlaces, r.paydown);
     if (r.note[0]) {
         w.Start(4, "note");
         w.BeginText();

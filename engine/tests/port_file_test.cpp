@@ -164,7 +164,8 @@ TEST_F(PortFileTest, CdataEndMarkerInANoteReadsBackUnchanged) {
 }
 
 // Inputs whose first write once differed from the write after reading it back: a repeated
-// nameless inventory (half merged into the first) and a gift block without its basis.
+// nameless inventory (half merged into the first), a gift block without its basis, and values
+// too small for the file's places (written as 0, then left out).
 TEST_F(PortFileTest, ReadWriteReadWriteIsAFixedPoint) {
     const struct {
         const char* name;
@@ -185,6 +186,17 @@ TEST_F(PortFileTest, ReadWriteReadWriteIsAFixedPoint) {
         {"gift flag with empty basis",
          "<lot number=\"1\" symbol=\"IBM\"><application name=\"Brismel\"><accflag>1</accflag>"
          "<basis></basis></application></lot>"},
+        {"lot values too small for the places",
+         "<lot number=\"1\" symbol=\"IBM\" acquirecost=\"0.000000000001\"><inventory "
+         "shares=\"5\" value=\"0.000000000001\" accrual=\"1e-20\" currency=\"EUR\"/>"
+         "<inventory name=\"Alternate Date\" value=\"0.000000000001\"/></lot>"},
+        {"record values too small for the places",
+         "<security symbol=\"IBM\" type=\"Stock\" rate=\"0.0000001\"><data date=\"20240102\">"
+         "<income>0.000000000001</income><price currency=\"USD\"><last date=\"20240102\" "
+         "type=\"A/B\">0.000000000001</last><next date=\"20240103\" type=\"A/B\" "
+         "high=\"1e-30\">5</next></price><bond><factor>0.00000000001</factor></bond>"
+         "<split>0.00000000001</split><generic><value>0.000000000001</value><accrual>"
+         "0.000000000001</accrual></generic><paydown>0.000000000001</paydown></data></security>"},
     };
     for (const auto& row : rows) {
         const bool versioned = std::strstr(row.name, "no version") == nullptr;
