@@ -20,12 +20,7 @@ namespace {
 
 // Lots and undated records of one portfolio.
 void PutLot(Portfolio* p, int number, const char* identifier, const char* shares = "100") {
-    PortLot* lot = nullptr;
-    ASSERT_EQ(Lot_Create(&lot), kStatusOk);
-    lot->number = number;
-    Str_Copy(lot->identifier, identifier, sizeof lot->identifier);
-    Str_Copy(lot->death.shares, shares, sizeof lot->death.shares);
-    ASSERT_EQ(Port_AddLot(p, lot), kStatusOk);
+    (void)grid_records::AddLot(p, identifier, shares, number);
 }
 
 void AddRecord(Portfolio* p, const char* identifier, const char* cusip, DateSerial date = 0) {
