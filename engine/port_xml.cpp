@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,7 +154,33 @@ constexpr PlainTable MakePlainTable(bool from_ansi) {
 constexpr PlainTable kPlainUtf8 = MakePlainTable(false);
 constexpr PlainTable kPlainAnsi = MakePlainTable(true);
 
-// Writes elements into a buffer of fixed size and hands each full buffer to the file: a file of
+// Where a writer's full buffers go: the replacement file, or a text that goes into the file later.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // False when the bytes could not be written (errno set).
+    virtual bool Write(std::string_view bytes) = 0;
+};
+
+class FileSink : public Sink {
+public:
+    explicit FileSink(plat::AtomicFile& file) : file_(file) {}
+    bool Write(std::string_view bytes) override { return file_.Write(bytes); }
+
+private:
+    plat::AtomicFile& file_;
+};
+
+class TextSink : public Sink {
+public:
+    bool Write(std::string_view bytes) override {
+        text.append(bytes);
+        return true;
+    }
+    std::string text;
+};
+
+// Writes elements into a buffer of fixed size and hands each full buffer to its sink: a file of
 // megabytes is never held whole and the buffer stays in the cache while it fills. A large
 // portfolio has hundreds of thousands of attributes: each piece goes straight into the buffer
 // after one bounds check, the small steps inlined so that the names' lengths are constants.
@@ -160,8 +188,8 @@ constexpr PlainTable kPlainAnsi = MakePlainTable(true);
 // closed later by Close), or a body and EndText ("<name ...>text</name>").
 class Writer {
 public:
-    explicit Writer(plat::AtomicFile& file)
-        : file_(file),
+    explicit Writer(Sink& sink)
+        : sink_(sink),
           buffer_(new char[kBufferSize]),
           at_(buffer_.get()),
           end_(at_ + kBufferSize) {}
@@ -320,7 +348,7 @@ private:
         char text[8] = {};
     };
 
-    plat::AtomicFile& file_;
+    Sink& sink_;
     std::unique_ptr<char[]> buffer_;
     char* at_;
     char* end_;
@@ -356,7 +384,7 @@ private:
         const std::string_view full(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get()));
         at_ = buffer_.get();
         // After a failed write the file is spoiled: the rest is not written.
-        if (!failed_ && !full.empty() && !file_.Write(full)) failed_ = true;
+        if (!failed_ && !full.empty() && !sink_.Write(full)) failed_ = true;
         return !failed_;
     }
     // A text larger than the room left: what fits the buffer is copied, a larger one goes to
@@ -365,7 +393,7 @@ private:
         (void)Flush();
         if (text.size() <= Free()) {
             Copy(text);
-        } else if (!failed_ && !file_.Write(text)) {
+        } else if (!failed_ && !sink_.Write(text)) {
             failed_ = true;
         }
     }
@@ -655,18 +683,15 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     WriteFlags(w, 3, r, 1);
 }
 
-void WriteSecurities(Writer& w, Portfolio* p) {
-    // Out of memory the records are written in the order they have: the file still reads back.
-    std::vector<const Qsip*> records;
-    if (Qsip_SortByKey(p->securities, &records) != kStatusOk) {
-        records = List_Items<const Qsip>(p->securities);
-    }
+// The records from begin to end (sorted by key; begin starts a security).
+void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::size_t begin,
+                     std::size_t end) {
     bool open = false;
     const char* current = "";
     int current_type = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const Qsip* record = records[i];
-        if (i + 1 < records.size()) Prefetch(records[i + 1]);
+        if (i + 1 < end) Prefetch(records[i + 1]);
         if (!open || std::strcmp(current, record->identifier) != 0) {
             if (open) w.Close(2, "security");
             WriteSecurityStart(w, *record);
@@ -741,9 +766,95 @@ void WriteDateElement(Writer& w, const char* name, DateSerial date) {
     w.EndText("date");
 }
 
+// The lots and the security records (sorted by key): the bulk of a portfolio file.
+struct Body {
+    std::vector<const PortLot*> lots;
+    std::vector<const Qsip*> records;
+    bool extract_save = false;
+};
+
+// A stretch of the body: lots from lot_begin to lot_end, then records from record_begin (the
+// first record of a security) to record_end.
+struct Part {
+    std::size_t lot_begin = 0;
+    std::size_t lot_end = 0;
+    std::size_t record_begin = 0;
+    std::size_t record_end = 0;
+};
+
+void WritePart(Writer& w, const Body& body, const Part& part) {
+    for (std::size_t i = part.lot_begin; i < part.lot_end; ++i) {
+        if (i + 1 < part.lot_end) Prefetch(body.lots[i + 1]);
+        WriteLot(w, *body.lots[i], body.extract_save);
+    }
+    WriteSecurities(w, body.records, part.record_begin, part.record_end);
+}
+
+// The first position at or after at where a security's records start.
+std::size_t SecurityStart(const std::vector<const Qsip*>& records, std::size_t at) {
+    while (at > 0 && at < records.size() &&
+           std::strcmp(records[at - 1]->identifier, records[at]->identifier) == 0) {
+        ++at;
+    }
+    return at;
+}
+
+// The body cut into count parts of about the same work, in file order (a record's text is
+// about twice a lot's).
+std::vector<Part> SplitBody(const Body& body, std::size_t count) {
+    const std::size_t lots = body.lots.size();
+    const std::size_t records = body.records.size();
+    const std::size_t total = lots + 2 * records;
+    std::vector<Part> parts;
+    Part part;
+    for (std::size_t k = 1; k <= count; ++k) {
+        const std::size_t goal = total * k / count;
+        part.lot_begin = part.lot_end;
+        part.record_begin = part.record_end;
+        part.lot_end = k == count ? lots : std::max(part.lot_begin, std::min(lots, goal));
+        const std::size_t record_goal = goal > lots ? std::min(records, (goal - lots) / 2) : 0;
+        part.record_end =
+            k == count ? records
+                       : std::max(part.record_begin, SecurityStart(body.records, record_goal));
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+// Formatting is most of a large save's time: the body of a large portfolio is formatted in
+// parts side by side, each into a text of its own, and the texts go into the file in order.
+// A small one is written straight through.
+void WriteBody(Writer& w, const Body& body) {
+    constexpr std::size_t kItemsPerPart = 2000;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t items = body.lots.size() + body.records.size();
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min({kMostParts, cores, items / kItemsPerPart});
+    if (count < 2) {
+        WritePart(w, body, Part{0, body.lots.size(), 0, body.records.size()});
+        return;
+    }
+    const std::vector<Part> parts = SplitBody(body, count);
+    std::vector<std::future<std::string>> texts;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        // Without a thread to be had, the part is formatted when its text is asked for.
+        texts.push_back(
+            std::async(std::launch::async | std::launch::deferred, [&body, part = parts[k]] {
+                TextSink sink;
+                Writer part_writer(sink);
+                WritePart(part_writer, body, part);
+                (void)part_writer.Finish();
+                return std::move(sink.text);
+            }));
+    }
+    WritePart(w, body, parts[0]);
+    for (std::future<std::string>& text : texts) w.Put(text.get());
+}
+
 // Writes the file text into file; false when a write failed (errno set).
 bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
-    Writer w(file);
+    FileSink sink(file);
+    Writer w(sink);
     w.Put(kLine1);
     w.Start(0, "kdr");
     w.Attr("version", kFileVersion);
@@ -784,14 +895,15 @@ bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
         w.TextElement(3, "mode", *mode ? mode : Port_DateModeName(kDateModePricing));
         w.Line(2, "</application>");
     }
+    Body body;
     // Read once: the setting holds for the whole file.
-    const bool extract_save = Setting_GetBool("Input", "Extract Save");
-    const std::vector<const PortLot*> lots = List_Items<const PortLot>(p->lots);
-    for (std::size_t i = 0; i < lots.size(); ++i) {
-        if (i + 1 < lots.size()) Prefetch(lots[i + 1]);
-        WriteLot(w, *lots[i], extract_save);
+    body.extract_save = Setting_GetBool("Input", "Extract Save");
+    body.lots = List_Items<const PortLot>(p->lots);
+    // Out of memory the records are written in the order they have: the file still reads back.
+    if (Qsip_SortByKey(p->securities, &body.records) != kStatusOk) {
+        body.records = List_Items<const Qsip>(p->securities);
     }
-    WriteSecurities(w, p);
+    WriteBody(w, body);
     for (const PortHistory* history : List_Items<const PortHistory>(p->history)) {
         w.Start(2, "history");
         w.Attr("type", Report_GetTitle(static_cast<ReportType>(history->type)));

@@ -12,11 +12,13 @@
 #include <string>
 
 #include "engine/tests/engine_fixture.h"
+#include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
+#include "foundation/strings.h"
 #include "platform/core/files.h"
 #include "testsupport/test_env.h"
 
@@ -152,6 +154,52 @@ TEST_F(PortFileTest, FirstLinesOfANewPortfolio) {
         " </portfolio>\r\n"
         "</kdr>\r\n";
     EXPECT_EQ(qmk_test::ReadFile(Temp("new.qmk")), expected);
+}
+
+// A large portfolio is formatted in parts side by side: every security still comes once, whole
+// and in key order, and the file reads back and writes again to the same bytes.
+TEST_F(PortFileTest, LargePortfolioWritesEverySecurityOnceWholeAndInOrder) {
+    constexpr int kSecurities = 1500;
+    const DateParts jan2{1, 2, 2024};
+    const DateSerial day = Date_FromParts(&jan2);
+    const auto id = [](int s) { return "S" + std::to_string(10000 + s); };
+    Port p;
+    // Added backwards so that the save's sort has work; every seventh has no undated record.
+    for (int s = kSecurities - 1; s >= 0; --s) {
+        if (s % 7 != 0) p.AddSecurity(id(s).c_str(), "Example Corp", "", kSecTypeStock);
+        for (int d = 0; d < 2; ++d) {
+            Qsip* record = nullptr;
+            ASSERT_EQ(Qsip_New(&record), kStatusOk);
+            Str_Copy(record->identifier, id(s).c_str(), sizeof record->identifier);
+            record->date = day + d;
+            record->price.currency = kCurrencyUsd;
+            record->price.last = {day + d, 10.5, 10.0 + s % 5, 0, 0, 1.0};
+            ASSERT_EQ(List_Append(p->securities, record), 1);
+        }
+    }
+    for (int n = 1; n <= 4 * kSecurities; ++n) p.AddLot(n, id(n % kSecurities).c_str());
+    ASSERT_EQ(Port_WriteXml(Temp("large-a.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    const std::string bytes = qmk_test::ReadFile(Temp("large-a.qmk"));
+
+    // Every security in key order, and no more security elements than securities: each once.
+    std::size_t at = 0;
+    for (int s = 0; s < kSecurities; ++s) {
+        at = bytes.find("<security symbol=\"" + id(s) + "\"", at);
+        ASSERT_NE(at, std::string::npos) << id(s) << " missing or out of order";
+    }
+    int elements = 0;
+    for (at = bytes.find("<security "); at != std::string::npos;
+         at = bytes.find("<security ", at + 1)) {
+        ++elements;
+    }
+    EXPECT_EQ(elements, kSecurities);
+    Port back;
+    ASSERT_EQ(Port_ReadXml(Temp("large-a.qmk").c_str(), nullptr, back.get()), kStatusOk);
+    EXPECT_EQ(List_Count(back->lots), 4 * kSecurities);
+    // Each security comes back with its undated record, also where only dated ones were saved.
+    EXPECT_EQ(List_Count(back->securities), 3 * kSecurities);
+    ASSERT_EQ(Port_WriteXml(Temp("large-b.qmk").c_str(), PortFileInfo{}, back.get()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(Temp("large-b.qmk")), bytes);
 }
 
 TEST_F(PortFileTest, CdataEndMarkerInANoteReadsBackUnchanged) {
