@@ -89,7 +89,8 @@ bool MakePortfolio() {
         lot->number = i + 1;
         std::snprintf(lot->identifier, sizeof lot->identifier, "S%06d",
                       ((i % securities) * 7919) % 1000003);
-        std::snprintf(lot->death.shares, sizeof lot->death.shares, "%d.25", 100 + i);
+        const std::string shares = std::to_string(100 + i) + ".25";
+        Str_Copy(lot->death.shares, shares.c_str(), sizeof lot->death.shares);
         if (Port_AddLot(p, lot) != kStatusOk) return false;
     }
     if (History_Add(kReportDeath, p->date, 0, p->date, p) != kStatusOk) return false;
