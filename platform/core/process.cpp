@@ -80,7 +80,7 @@ std::string FindProgram(const std::string& name) {
     for (;;) {
         const size_t end = dirs.find(':', start);
         std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty()) dir = ".";
+        if (dir.empty()) dir.push_back('.');  // an empty entry is the working folder
         const std::string candidate = dir + "/" + name;
         if (IsExecutableFile(candidate)) return candidate;
         if (end == std::string::npos) break;
