@@ -317,8 +317,9 @@ public:
         }
     }
 
-    // "<name>number</name>" on one line.
+    // "<name>number</name>" on one line; nothing for a value that writes as zero.
     void NumberElement(int indent, std::string_view name, int places, double value) {
+        if (!Written(places, value)) return;
         Start(indent, name);
         BeginText();
         AppendNumber(places, value);
@@ -542,7 +543,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
     w.AttrIso("divcurrency", r.div_currency);
     w.AttrText("country", Country_GetIso(r.country, ""));
     w.EndStart();
-    if (Written(kAmountPlaces, r.income)) w.NumberElement(4, "income", kAmountPlaces, r.income);
+    w.NumberElement(4, "income", kAmountPlaces, r.income);
     if (QuoteWritten(r.price.last)) {
         w.Start(4, "price");
         w.AttrIso("currency", r.price.currency);
@@ -594,15 +595,13 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         }
         w.Line(4, "</bond>");
     }
-    if (Written(kFactorPlaces, r.split_factor)) {
-        w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
-    }
+    w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
     const bool accrual = security_type == 13 || Written(kAmountPlaces, r.generic_accrual) ||
                          r.generic_accrual_text[0];
     const bool generic_value = Written(kAmountPlaces, r.generic_value);
     if (generic_value || accrual) {
         w.Line(4, "<generic>");
-        if (generic_value) w.NumberElement(5, "value", kAmountPlaces, r.generic_value);
+        w.NumberElement(5, "value", kAmountPlaces, r.generic_value);
         if (accrual) {
             w.Start(5, "accrual");
             w.AttrField("description", r.generic_accrual_text);
@@ -612,7 +611,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         }
         w.Line(4, "</generic>");
     }
-    if (Written(kAmountPlaces, r.paydown)) w.NumberElement(4, "paydown", kAmountPlaces, r.paydown);
+    w.NumberElement(4, "paydown", kAmountPlaces, r.paydown);
     if (r.note[0]) {
         w.Start(4, "note");
         w.BeginText();
