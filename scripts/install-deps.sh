@@ -21,6 +21,9 @@ packages=(
     dante-server tinyproxy stunnel4 openssl poppler-utils qpdf libxml2-utils
     # desktop entries checked by the install test
     desktop-file-utils
+    # the desktop scenarios: a real X server, real input through XTest, a small window manager
+    # for focus and placement, and the icon theme the tool bars fall back on
+    xvfb xauth xdotool x11-utils openbox adwaita-icon-theme
     # service names (/etc/services) for port texts such as "http"
     netbase
 )
