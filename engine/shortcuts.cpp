@@ -30,15 +30,13 @@ void AppendCheckDigit(char* identifier, std::size_t size) {
     Append(identifier, size, Isin_CheckDigit(identifier, isin));
 }
 
-// The savings-bond identifier for "E" or "H" and four digits YYMM; empty when the text is not
-// that form or no bond of the series was issued in the month.
+// The savings-bond identifier for "E" or "H" and four characters whose leading digits give
+// YYMM ("E101X" and "E0101" both name January 2001); empty when the text is not that form or
+// no bond of the series was issued in the month.
 std::string SavingsBond(const char* text) {
     if (std::strlen(text) != 5 || (text[0] != 'E' && text[0] != 'H')) return {};
     int n = 0;
-    for (int i = 1; i < 5; ++i) {
-        if (text[i] < '0' || text[i] > '9') return {};
-        n = n * 10 + (text[i] - '0');
-    }
+    for (int i = 1; i < 5 && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
     const int month_code = n > 2700 ? n + 190000 : n + 200000;
     const int month = month_code % 100;
     if (month < 1 || month > 12) return {};

@@ -3,9 +3,10 @@
 //
 // Shortcuts are the settings of section "Shortcut" (typed text as key, compared without letter
 // case; the identifier as value), used while "Input"/"Use Shortcuts" is true. A savings bond is
-// typed as "E" (Series E/EE) or "H" (Series H/HH) and the issue month as four digits YYMM; YY
-// above 27 means 19YY, else 20YY. "Input"/"Check Digit" makes both operations append check
-// digits. Identifiers are changed in place and hold at most 21 characters (less when the
+// typed as "E" (Series E/EE) or "H" (Series H/HH) and four characters whose leading digits are
+// the issue month YYMM as a number (so "E101X" and "E801 " are January 2001 and January 2008);
+// a number above 2700 means 19YY, else 20YY. "Input"/"Check Digit" makes both operations append
+// check digits. Identifiers are changed in place and hold at most 21 characters (less when the
 // buffer is smaller).
 #pragma once
 

@@ -75,7 +75,13 @@ TEST_F(Shortcuts, ExpandTable) {
         {"six characters", "E69011", false, false, "E69011", kStatusBadArgument},
         {"other letter", "G6901", false, false, "G6901", kStatusBadArgument},
         {"blank among the digits", "E 101", false, false, "E 101", kStatusBadArgument},
-        {"letter among the digits", "E1X01", false, false, "E1X01", kStatusBadArgument},
+        {"three digits, then a letter", "E101X", false, false, BondE(2001, 1), kStatusOk},
+        {"three digits, then a blank", "E801 ", false, false, BondE(2008, 1), kStatusOk},
+        {"one digit before a letter: January 2000", "E1X01", false, false, BondE(2000, 1),
+         kStatusOk},
+        {"a zero, then letters: month 0", "E0XXX", false, false, "E0XXX", kStatusBadArgument},
+        {"no digit", "EXXXX", false, false, "EXXXX", kStatusBadArgument},
+        {"series HH, three digits", "H801X", false, false, BondH(2008, 1), kStatusOk},
         {"sign before the digits", "E+101", false, false, "E+101", kStatusBadArgument},
     };
     for (const Row& row : rows) {

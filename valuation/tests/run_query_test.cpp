@@ -13,11 +13,13 @@
 
 #include "comm/tests/peers/test_peers.h"
 #include "engine/portfolio.h"
+#include "engine/shortcuts.h"
 #include "engine/tests/peers/train_peer.h"
 #include "foundation/bill_file.h"
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
+#include "foundation/ident.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -246,6 +248,34 @@ TEST_F(RunQuery, TrainingRunSavesTheHistoryAndWritesNoBill) {
         "WIN/QUERY: Updating views",    "WIN/QUERY: Exit"};
     EXPECT_EQ(tail, expected);
     EXPECT_EQ(form.Count("refresh"), 1);
+}
+
+TEST_F(RunQuery, ShortSavingsBondShortcutsWereNotExpanded) {
+    OpenPortfolio("Bonds", "2024-03-05", kPortKindTraining, {"IBM", "MSFT"});
+    // A savings bond typed with fewer than four digits after its letter.
+    Str_Copy(List_Items<PortLot>(P()->lots)[0]->identifier, "E101X", kPortIdentifierMax + 1);
+    Str_Copy(List_Items<PortLot>(P()->lots)[1]->identifier, "E801 ", kPortIdentifierMax + 1);
+    Setting_SetBool("Interaction", "Query Evaluation", 1);
+    doc->RunQuery(P(), kReportDeath, 0, 0);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+    // With its check digit, as Input/"Check Digit" asks.
+    auto bond = [](const char* month) {
+        char identifier[kPortIdentifierMax + 1];
+        Str_Copy(identifier, SavingsBond_SeriesE(Date_Parse(month, kDateYyyymmdd)),
+                 sizeof identifier);
+        Port_AddCheckDigit(identifier, 0);
+        return std::string(identifier);
+    };
+    const std::string january_2001 = bond("20010101");
+    const std::string january_2008 = bond("20080101");
+    EXPECT_EQ(january_2001.size(), 9u);
+    EXPECT_STREQ(List_Items<PortLot>(P()->lots)[0]->identifier, january_2001.c_str());
+    EXPECT_STREQ(List_Items<PortLot>(P()->lots)[1]->identifier, january_2008.c_str());
+    // The file saved after the run names the bonds.
+    const std::string saved = FileBytes(Path());
+    EXPECT_NE(saved.find("symbol=\"" + january_2001 + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("symbol=\"" + january_2008 + "\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("E101X"), std::string::npos);
 }
 
 // A normal run against the protocol peer, which drops the connection after the log-on.
