@@ -95,10 +95,16 @@ void CTvViewform::InsertLookupLot(int kind) {
     SetLookupActive(false);
     CTvLookup dialog(widget());
     int code = 0;
-    if (dialog.Run(kind, &code) == kStatusOk) {
+    const bool chosen = dialog.Run(kind, &code) == kStatusOk;
+    const std::string identifier = chosen ? Lookup_Identifier(kind, code) : std::string();
+    if (chosen && Ident_Validate(identifier.c_str()) != kStatusOk) {
+        // An entry without a code of its own (the currency list's "Index") names nothing that
+        // can be valued: no lot is touched.
+        CInteraction box(widget());
+        box.Error("%s", Lookup_RefusedText(identifier).c_str());
+    } else if (chosen) {
         // What the row's cell still holds is stored first; the chosen identifier then wins.
         grid->CommitEdit();
-        const std::string identifier = Lookup_Identifier(kind, code);
         const int row = grid->GetCurrentRow();
         PortLot* lot = grid->Model().LotAt(row);
         if (!lot && Lot_Create(&lot) == kStatusOk) {
@@ -176,6 +182,12 @@ int CTvViewform::PutCallLookUp(const std::string& symbol, const PutCallValues& v
     }
     const std::string question = PutCall_Question(answer, values.put_call == 1);
     if (box.Question("%s", question.c_str()) != 0) return 1;
+    // Checked before a row is inserted for it: a refused identifier changes nothing.
+    const std::string cusip = Ident_Normalize(answer.cusip.c_str());
+    if (Ident_Validate(cusip.c_str()) != kStatusOk) {
+        box.Error("%s", Lookup_RefusedText(cusip).c_str());
+        return 1;
+    }
     InsertPutCallLot(answer.cusip, values.shares);
     return 0;
 }

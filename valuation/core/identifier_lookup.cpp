@@ -99,6 +99,10 @@ std::string Lookup_Identifier(int kind, int code) {
     return std::string("$") + Currency_GetIso(code, "USD");
 }
 
+std::string Lookup_RefusedText(const std::string& identifier) {
+    return "\"" + identifier + "\" is not a valid identifier, so no lot was inserted.";
+}
+
 int PutCall_SharesPerOption(const std::string& ticker) {
     return !ticker.empty() && ticker.back() == '7' ? 10 : 100;
 }

@@ -22,6 +22,8 @@ int Lookup_CodeOf(int kind, const char* name);
 // The program's identifier of a table code: "$" + ISO code, "#" + symbol or "!" + metal
 // symbol, each with its fallback (USD, BTC, AUAM).
 std::string Lookup_Identifier(int kind, int code);
+// The error shown when a look-up's identifier fails Ident_Validate and nothing is inserted.
+std::string Lookup_RefusedText(const std::string& identifier);
 
 // Shares one option stands for: 10 when the ticker ends with the digit 7 (the root of an
 // adjusted or mini option), else 100.

@@ -10,6 +10,7 @@
 #include "valuation/core/identifier_lookup.h"
 #include "valuation/res/lookup_ids.h"
 #include "valuation/res/viewform_ids.h"
+#include "valuation/tests/tv_fixture.h"
 #include "valuation/tests/viewform_host.h"
 #include "valuation/tv_form_grid.h"
 
@@ -164,6 +165,30 @@ TEST_F(TvFindTest, CurrencyLookupFiltersMovesByArrowsAndInsertsTheLot) {
         grid.Grid().GotoCell(0, 2);
         EXPECT_TRUE(view.OnCmdMsg(kCmdLookupCrypto, nullptr));
         EXPECT_EQ(List_Count(P()->lots), 2);
+        EXPECT_EQ(grid.LookupPauses(), 0);
+    });
+}
+
+TEST_F(TvFindTest, CurrencyIndexInsertedAnIdentifierThatFailsValidation) {
+    OpenPortfolio("Smith", "2024-01-17", 0, {"IBM"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
+        grid.Grid().GotoCell(0, 0);
+        test::ExpectModal([&](test::ModalCtx& c) {
+            auto* list = qobject_cast<QListWidget*>(c.item(kLookupList).widget());
+            ASSERT_NE(list, nullptr);
+            c.item(kLookupSearch).type("index");
+            ASSERT_GE(list->count(), 1);
+            ASSERT_EQ(list->currentItem()->text(), "Index");
+            c.item(kLookupSearch).key(Qt::Key_Return);
+        });
+        tv_test::ExpectBox("\"$***\" is not a valid identifier, so no lot was inserted.", IDCANCEL,
+                           "tv_lookup_refused");
+        EXPECT_TRUE(view.OnCmdMsg(kCmdLookupCurrency, nullptr));
+        for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+        EXPECT_EQ(List_Count(P()->lots), 1);
+        EXPECT_STREQ(LotAt(1)->identifier, "IBM");
+        EXPECT_EQ(grid.Grid().GetCellText(0, 0), "IBM");
+        EXPECT_EQ(grid.Grid().Model().Counts().Get("IBM"), 1);
         EXPECT_EQ(grid.LookupPauses(), 0);
     });
 }
