@@ -257,8 +257,8 @@ std::string Extraction_InsertText(const std::vector<ExtractRow>& rows) {
 }
 
 bool Extraction_Fits(int maximum, int highest, int row, int n) {
-    if (highest < 1) highest = 1;
-    return maximum >= highest + n - 1 && maximum >= row + n;
+    const int moved = highest > row ? highest + n : highest;
+    return maximum >= row + n && maximum >= moved;
 }
 
 void Extraction_Renumber(Portfolio* portfolio, int row, int n) {

@@ -103,8 +103,9 @@ std::string Extraction_CountText(int rows);
 // The paste text: "identifier,shares\r\n" per row, the grouping commas removed.
 std::string Extraction_InsertText(const std::vector<ExtractRow>& rows);
 
-// Room for n rows at row `row`: maximum >= highest + n - 1 (highest 1 without lots) and
-// maximum >= row + n.
+// Room for n rows at row `row` among lots numbered up to highest (0 without lots): the new
+// lots take row + 1 to row + n and every lot from row + 1 on moves n higher, so no lot may end
+// above the maximum.
 bool Extraction_Fits(int maximum, int highest, int row, int n);
 // Lots numbered row + 1 and up move n higher.
 void Extraction_Renumber(Portfolio* portfolio, int row, int n);

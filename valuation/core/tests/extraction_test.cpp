@@ -65,10 +65,21 @@ TEST(ExtractionRules, PollWaitsBySchedule) {
 }
 
 TEST(ExtractionRules, RoomForTheRows) {
-    EXPECT_FALSE(Extraction_Fits(1000, 995, 0, 10));
-    EXPECT_TRUE(Extraction_Fits(1000, 991, 0, 10));
-    EXPECT_TRUE(Extraction_Fits(1000, 0, 990, 10));
-    EXPECT_FALSE(Extraction_Fits(1000, 0, 991, 10));
+    const struct Row {
+        const char* name;
+        int maximum, highest, row, n;
+        bool fits;
+    } rows[] = {
+        {"lot 995 would move to 1005", 1000, 995, 0, 10, false},
+        {"lot 991 would move to 1001", 1000, 991, 1, 10, false},
+        {"lot 990 moves to 1000", 1000, 990, 0, 10, true},
+        {"no lots, the last ten rows", 1000, 0, 990, 10, true},
+        {"no lots, one row too many", 1000, 0, 991, 10, false},
+        {"lots above stay where they are", 1000, 5, 990, 10, true},
+        {"the last lot is in the start row", 1000, 991, 990, 10, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Extraction_Fits(r.maximum, r.highest, r.row, r.n), r.fits) << r.name;
 }
 
 TEST_F(Extraction, UploadsAfter404AndShowsTheProgressTexts) {
