@@ -546,28 +546,33 @@ int CTvGrid::InsertRow() {
     return 0;
 }
 
+std::vector<int> CTvGrid::SelectedRowList() const {
+    std::vector<int> rows;
+    for (const plat::GridRowSpan& span : GetSelectedRowBlocks())
+        for (int row = span.first; row <= span.last; ++row) rows.push_back(row);
+    return rows;
+}
+
 void CTvGrid::RemoveSelectedRows() {
     CommitEdit();
-    int first = GetCurrentRow();
-    int last = first;
-    GetSelectedRows(&first, &last);
-    model_->RemoveRows(first, last);
+    std::vector<int> rows = SelectedRowList();
+    if (rows.empty()) rows.push_back(GetCurrentRow());
+    model_->RemoveRows(rows);
     ClearSelections();
     RecheckAndRepaint();
-    GotoCell(0, first, false, true);
+    GotoCell(0, rows.front(), false, true);
 }
 
 void CTvGrid::DeleteSelectedRows() {
-    int first = 0;
-    int last = 0;
-    if (GetSelectedRows(&first, &last) != 0) return;
+    const std::vector<int> rows = SelectedRowList();
+    if (rows.empty()) return;
     CommitEdit();  // an edit left open would write its text back into a cleared row
     if (form_) form_->SetLookupActive(false);
-    model_->ClearRows(first, last);
+    model_->ClearRows(rows);
     if (form_) form_->SetLookupActive(true);
     ClearSelections();
     RecheckAndRepaint();
-    GotoCell(0, first);
+    GotoCell(0, rows.front());
 }
 
 void CTvGrid::MoveRowUp() {
@@ -593,10 +598,9 @@ void CTvGrid::SumShares(bool all) {
     if (all) {
         sum = model_->SumAllShares();
     } else {
-        int first = GetCurrentRow();
-        int last = first;
-        GetSelectedRows(&first, &last);
-        sum = model_->SumShares(first, last);
+        std::vector<int> rows = SelectedRowList();
+        if (rows.empty()) rows.push_back(GetCurrentRow());
+        sum = model_->SumShares(rows);
     }
     CInteraction box(widget());
     box.Information("%s", GridSumMessage(sum, all).c_str());
@@ -749,10 +753,20 @@ void CTvGrid::PasteText(bool into_field, int col, int row, const char* text, int
     std::string_view trimmed = request.text;
     while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == '\n'))
         trimmed.remove_suffix(1);
-    // Lots are about to change: a pending edit is stored first.
-    if (!into_field || GridPaste_FirstDelimiter(trimmed) != 0) CommitEdit();
-    request.editing = IsEditing();
+    // The Shares column reads written numbers as numbers, and refuses a decimal comma.
+    std::string as_read(trimmed);
+    const GridSharesText shares =
+        col == 1 ? GridPaste_ReadShares(trimmed, &as_read) : GridSharesText::kOther;
     BoxPrompt prompt(widget());
+    if (shares == GridSharesText::kDecimalComma) {
+        // Refused before anything is stored: a pending edit stays open as it was.
+        prompt.Box(GridBoxKind::kWarning, kPasteWrongColumn);
+        if (form_) form_->SetLookupActive(true);
+        return;
+    }
+    // Lots are about to change: a pending edit is stored first.
+    if (!into_field || GridPaste_FirstDelimiter(as_read) != 0) CommitEdit();
+    request.editing = IsEditing();
     const GridPasteResult result = model_->PasteText(request, prompt);
     if (result.single) {
         if (result.start_edit) {
@@ -775,21 +789,20 @@ void CTvGrid::PasteText(bool into_field, int col, int row, const char* text, int
 }
 
 bool CTvGrid::CopySelectedRows(bool cut) {
-    int first = 0;
-    int last = 0;
-    if (GetSelectedRows(&first, &last) != 0) return false;
+    const std::vector<int> rows = SelectedRowList();
+    if (rows.empty()) return false;
     CommitEdit();
     if (form_) form_->SetLookupActive(false);
     UpdateRows();
-    const std::string text = model_->CopyRows(first, last);
+    const std::string text = model_->CopyRows(rows);
     // Lots go only once their text is safe on the clipboard.
     const bool placed = clipboard_writer_ && clipboard_writer_(text.c_str()) == 0;
-    if (cut && placed) model_->CutRows(first, last);
+    if (cut && placed) model_->CutRows(rows);
     if (form_) form_->SetLookupActive(true);
     RecheckAndRepaint();
     if (cut && placed) {
         ClearSelections();
-        GotoCell(0, first);
+        GotoCell(0, rows.front());
     }
     return true;
 }
@@ -838,14 +851,13 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
             SumShares(true);
             break;
         case kTvGridPaste: {
-            // From the first selected row at the current column.
-            int first = 0;
-            int last = 0;
-            if (GetSelectedRows(&first, &last) != 0) break;
-            const int at = GetCurrentCol();
+            // At the clicked cell, which then becomes the current one.
+            const int at_col = std::max(col, 0);
+            const int at_row = std::clamp(row, 0, GetNumberRows() - 1);
+            PasteText(false, at_col, at_row);
             ClearSelections();
-            PasteText(false, at, first);
-            plat::GridCtrl::GotoCell(at, first);
+            RecheckAndRepaint();
+            plat::GridCtrl::GotoCell(at_col, at_row);
             break;
         }
         default:

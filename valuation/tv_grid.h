@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct Portfolio;
 struct PortLot;
@@ -172,6 +173,8 @@ protected:
     virtual std::unique_ptr<LotGridModel> MakeModel(Portfolio* portfolio);
 
 private:
+    // The selected rows, ascending, each once (empty without a selection).
+    std::vector<int> SelectedRowList() const;
     void FirstSetup();
     void StartNameLookup();
     // Reading aloud: armed when forced or on arriving at another lot; then the row is read.

@@ -120,7 +120,8 @@ void GridCellType::DrawText(GridCtrl& grid, QPainter& painter, const QRect& rect
     if (!(cell.align & (kGridAlignRight | kGridAlignCenter))) {
         // Left-aligned text needs no layout: a baseline centred in the cell.
         const QFontMetrics metrics = painter.fontMetrics();
-        const int baseline = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+        const int baseline =
+            inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
         painter.drawText(QPoint(inner.left(), baseline), Qs(cell.text));
         return;
     }
@@ -451,6 +452,26 @@ int GridCtrl::GetSelectedRows(int* first, int* last) const {
     return 0;
 }
 
+std::vector<GridRowSpan> GridCtrl::GetSelectedRowBlocks() const {
+    std::vector<GridRowSpan> spans;
+    const int rows = GetNumberRows();
+    for (const GridBlock& block : multi_->Blocks()) {
+        const int first = std::max(std::min(block.row1, block.row2), 0);
+        const int last = std::min(std::max(block.row1, block.row2), rows - 1);
+        if (first <= last) spans.push_back({first, last});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const GridRowSpan& a, const GridRowSpan& b) { return a.first < b.first; });
+    std::vector<GridRowSpan> joined;
+    for (const GridRowSpan& span : spans) {
+        if (!joined.empty() && span.first <= joined.back().last + 1)
+            joined.back().last = std::max(joined.back().last, span.last);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
 // ---- editing ------------------------------------------------------------------------------
 
 bool GridCtrl::StartEdit(int col, int row, char first_key) {
@@ -581,9 +602,9 @@ void GridCtrl::UseFont(QPainter& painter, const QFont& font) {
 
 void GridCtrl::PaintViewport(QPainter& painter, const QRect& area) {
     ++paints_;
-    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),     FromColorRef(SysColor(COLOR_WINDOWTEXT)),
-               FromColorRef(SysColor(COLOR_HIGHLIGHT)),  FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
-               FromColorRef(SysColor(COLOR_BTNFACE)),    FromColorRef(SysColor(COLOR_BTNTEXT))};
+    colors_ = {FromColorRef(SysColor(COLOR_WINDOW)),    FromColorRef(SysColor(COLOR_WINDOWTEXT)),
+               FromColorRef(SysColor(COLOR_HIGHLIGHT)), FromColorRef(SysColor(COLOR_HIGHLIGHTTEXT)),
+               FromColorRef(SysColor(COLOR_BTNFACE)),   FromColorRef(SysColor(COLOR_BTNTEXT))};
     painter_font_ = QFont();
     painter.setFont(painter_font_);
     const QColor line = FromColorRef(SysColor(COLOR_3DLIGHT));

@@ -142,6 +142,11 @@ struct GridBlock {
     bool Contains(int col, int row) const;
 };
 
+// A run of selected rows, first <= last.
+struct GridRowSpan {
+    int first, last;
+};
+
 // The selection of blocks, with the rules for starting and extending them by the mouse;
 // replace it (GridCtrl::SetMultiSelect) for other rules.
 class GridMultiSelect {
@@ -238,8 +243,12 @@ public:
     GridMultiSelect& MultiSelect() { return *multi_; }
     void ClearSelections();
     void SelectRange(int col1, int row1, int col2, int row2);
-    // First and last row of the selection: 0, or -202 when nothing is selected.
+    // First and last row of the selection: 0, or -202 when nothing is selected. The rows
+    // between need not be selected (Ctrl adds blocks): GetSelectedRowBlocks tells which are.
     int GetSelectedRows(int* first, int* last) const;
+    // The selected rows as runs in ascending order, each row once (blocks that overlap or touch
+    // are joined); empty when nothing is selected.
+    std::vector<GridRowSpan> GetSelectedRowBlocks() const;
     // The current row is drawn highlighted over every column.
     void SetHighlightRow(bool on) { highlight_row_ = on; }
 

@@ -25,7 +25,9 @@ constexpr char kUsage[] =
     "       [--set SECTION/KEY=VALUE]...              a row command (rows as numbered)\n"
     "  grid sum FILE [--rows A-B] [--set SECTION/KEY=VALUE]...   Sum Selected or All Shares\n"
     "  grid paste FILE --col C --row R (--text T|--text-file F) [--into-field] [--state N]\n"
-    "       [--answer skip|keep] [--set SECTION/KEY=VALUE]...   a paste at the cell (C from 0)\n"
+    "       [--answer skip|keep] [--set SECTION/KEY=VALUE]...   a paste at the cell (C from 0);\n"
+    "       with --into-field a single value goes into the cell's field, which then ends as\n"
+    "       Enter ends it\n"
     "  grid edit FILE --col C --row R TEXT [--set SECTION/KEY=VALUE]...   an edit's end\n"
     "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n";
 
@@ -160,14 +162,17 @@ int Paste(LotGridModel& model, Portfolio* portfolio, const Options& o) {
     request.extraction = o.state;
     request.row_count = LotGridModel::ClampRows(Setting_GetInt("Input", "Portfolio Maximum"));
     const GridPasteResult result = model.PasteText(request, prompt);
-    if (!result.single) {
-        model.UpdateRows();
-        const std::string limited = GridPaste_LimitedMessage(result.limited_rows);
-        if (!limited.empty()) prompt.Box(GridBoxKind::kWarning, limited);
+    int status = 0;
+    if (result.single) {
+        // The field then ends as Enter ends it: its text goes into the row's lot.
+        std::printf("FIELD\t%s\n", result.field_text.c_str());
+        status = model.FinishEdit(o.col, o.row, result.field_text, prompt).accepted ? 0 : -1;
     }
+    model.UpdateRows();
+    const std::string limited = GridPaste_LimitedMessage(result.limited_rows);
+    if (!result.single && !limited.empty()) prompt.Box(GridBoxKind::kWarning, limited);
     PrintLots(portfolio);
-    if (result.single) std::printf("FIELD\t%s\n", result.field_text.c_str());
-    std::printf("RESULT\t0\nCURRENT\t%d\t%d\n", o.col, o.row + 1);
+    std::printf("RESULT\t%d\nCURRENT\t%d\t%d\n", status, o.col, o.row + 1);
     return 0;
 }
 

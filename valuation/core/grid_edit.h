@@ -84,6 +84,24 @@ inline constexpr const char* kPasteBeyondLimit =
 inline constexpr const char* kPasteTooManyRows =
     "The data has too many rows to fit into the grid, so it has been truncated.";
 
+// How a text pasted into the Shares column reads.
+enum class GridSharesText {
+    kOther,         // rows, or a column of whatever the typing rule keeps
+    kNumbers,       // every line that is not empty is one number
+    kDecimalComma,  // a number with a decimal comma ("1.234,56"): refused
+};
+// kNumbers when every line that is not empty is one number as people write it: thousands
+// separated by ",", a decimal point, a leading or trailing "-" or brackets for a negative,
+// blanks and double quotes around it; *plain (when not null) then receives the lines as plain
+// numbers ("(1,234)" gives "-1234"), CR LF between them. kDecimalComma when a line is a number
+// written with a decimal comma and its first field is no identifier (Ident_Validate), so it
+// cannot be a row either. Otherwise kOther.
+GridSharesText GridPaste_ReadShares(std::string_view text, std::string* plain);
+// The OCC option symbol a pasted field holds (blanks and double quotes around it ignored), in
+// upper case; "" when it holds none. A symbol's root is padded with blanks, so the blank that
+// ends other fields does not end it.
+std::string GridPaste_OccSymbol(std::string_view field);
+
 // The first delimiter of a paste: tab, line feed, carriage return, or a comma that is no
 // thousands separator; 0 for none.
 char GridPaste_FirstDelimiter(std::string_view text);

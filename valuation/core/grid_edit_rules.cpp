@@ -8,6 +8,7 @@
 #include "foundation/strings.h"
 #include "valuation/core/lot_grid_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -148,8 +149,10 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
         // Leaving a lot's identifier as it was changes nothing: a stored option symbol need
         // not pass the typed identifiers' checks.
         if (lot && text == lot->identifier) return result;
-        const bool refused = !text.empty() && (text.size() > size_t(kGridIdentifierLength) ||
-                                               Ident_Validate(text.c_str()) != kStatusOk);
+        // An option symbol reaches the field only by a paste; it is stored whole.
+        const bool refused = !text.empty() && OccSymbol_IsValid(text.c_str()) != kStatusOk &&
+                             (text.size() > size_t(kGridIdentifierLength) ||
+                              Ident_Validate(text.c_str()) != kStatusOk);
         if (refused) {
             // The lot and its identifier stay; the user corrects the text in the cell.
             prompt.Bell(Setting_GetInt("Input", "Bad Cusip Bell"));
@@ -264,14 +267,16 @@ void LotGridModel::StoreLineText(PortLot* lot, int col, const std::string& text)
     }
 }
 
-std::string LotGridModel::CopyRows(int first, int last) const {
+std::string LotGridModel::CopyRows(const std::vector<int>& list) const {
+    const std::vector<int> rows = GridRows_Sorted(list);
     std::unordered_map<int, const PortLot*> by_number;
     if (portfolio())
         for (const PortLot* lot : List_Items<PortLot>(portfolio()->lots))
-            if (lot->number >= first + 1 && lot->number <= last + 1) by_number[lot->number] = lot;
+            if (std::binary_search(rows.begin(), rows.end(), lot->number - 1))
+                by_number[lot->number] = lot;
     const std::vector<int> columns = LineColumns();
     std::string text;
-    for (int row = first; row <= last; ++row) {
+    for (int row : rows) {
         const auto found = by_number.find(row + 1);
         if (found != by_number.end()) {
             for (size_t i = 0; i < columns.size(); ++i) {
@@ -284,6 +289,6 @@ std::string LotGridModel::CopyRows(int first, int last) const {
     return text;
 }
 
-void LotGridModel::CutRows(int first, int last) {
-    ClearRows(first, last);
+void LotGridModel::CutRows(const std::vector<int>& rows) {
+    ClearRows(rows);
 }

@@ -64,7 +64,126 @@ int ExtractionOf(const PortLot& lot, int state) {
     return Ident_IsErrorCode(lot.identifier) == kStatusOk ? kExtractionFailed : state;
 }
 
+// The text without the blanks and double quotes around it.
+std::string_view TrimField(std::string_view text) {
+    const std::string_view around = " \"";
+    const size_t start = text.find_first_not_of(around);
+    if (start == std::string_view::npos) return {};
+    const size_t end = text.find_last_not_of(around);
+    return text.substr(start, end - start + 1);
+}
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// Digits in groups of three after a first group of one to three, separated by sep.
+bool GroupedDigits(std::string_view text, char sep) {
+    size_t start = 0;
+    for (int group = 0;; ++group) {
+        const size_t end = text.find(sep, start);
+        const std::string_view part =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!AllDigits(part) || part.empty() || part.size() > 3 || (group > 0 && part.size() != 3))
+            return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+// The number's body after its sign is taken off; false for a line that is no signed body.
+bool SplitSign(std::string_view line, std::string_view* body, bool* negative) {
+    std::string_view s = TrimField(line);
+    *negative = false;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+        *negative = true;
+        s = TrimField(s.substr(1, s.size() - 2));
+    } else if (!s.empty() && s.front() == '-') {
+        *negative = true;
+        s = TrimField(s.substr(1));
+    } else if (!s.empty() && s.back() == '-') {
+        *negative = true;
+        s = TrimField(s.substr(0, s.size() - 1));
+    }
+    *body = s;
+    return !s.empty();
+}
+
+// A line as a plain number ("-1234.5"); "" when it is not one number as people write it.
+std::string WrittenNumber(std::string_view line) {
+    std::string_view body;
+    bool negative = false;
+    if (!SplitSign(line, &body, &negative)) return {};
+    const size_t point = body.find('.');
+    std::string_view whole = body.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+    if (!AllDigits(fraction) || (whole.empty() && fraction.empty())) return {};
+    std::string digits;
+    if (whole.find(',') != std::string_view::npos) {
+        if (!GroupedDigits(whole, ',')) return {};
+        for (char ch : whole)
+            if (ch != ',') digits += ch;
+    } else {
+        if (!AllDigits(whole)) return {};
+        digits = whole.empty() ? "0" : std::string(whole);
+    }
+    std::string plain = (negative ? "-" : "") + digits;
+    if (!fraction.empty()) plain += "." + std::string(fraction);
+    return plain;
+}
+
+// A number with a decimal comma: "1.234,56", "1234,5" and "(12,5)"; thousands may be
+// separated by ".".
+bool DecimalCommaNumber(std::string_view line) {
+    std::string_view body;
+    bool negative = false;
+    if (!SplitSign(line, &body, &negative)) return false;
+    const size_t comma = body.find(',');
+    if (comma == std::string_view::npos) return false;
+    const std::string_view whole = body.substr(0, comma);
+    const std::string_view fraction = body.substr(comma + 1);
+    if (fraction.empty() || !AllDigits(fraction)) return false;
+    return (!whole.empty() && AllDigits(whole)) || GroupedDigits(whole, '.');
+}
+
+// The line's first field (up to the first tab or comma) is an identifier as it stands.
+bool FirstFieldIsIdentifier(std::string_view line) {
+    const std::string field(TrimField(line.substr(0, line.find_first_of("\t,"))));
+    return !field.empty() && Ident_Validate(Str_ToUpper(field.c_str())) == kStatusOk;
+}
+
 }  // namespace
+
+GridSharesText GridPaste_ReadShares(std::string_view text, std::string* plain) {
+    std::string numbers;
+    bool all_numbers = true;
+    bool any = false;
+    bool decimal_comma = false;
+    bool first = true;
+    for (std::string_view line : GridPaste_Lines(text)) {
+        if (!first) numbers += "\r\n";  // empty lines stay for the column paste's question
+        first = false;
+        if (TrimField(line).empty()) continue;
+        any = true;
+        const std::string number = WrittenNumber(line);
+        if (number.empty()) {
+            all_numbers = false;
+            if (DecimalCommaNumber(line) && !FirstFieldIsIdentifier(line)) decimal_comma = true;
+        }
+        numbers += number;
+    }
+    if (any && all_numbers) {
+        if (plain) *plain = numbers;
+        return GridSharesText::kNumbers;
+    }
+    return decimal_comma ? GridSharesText::kDecimalComma : GridSharesText::kOther;
+}
+
+std::string GridPaste_OccSymbol(std::string_view field) {
+    const std::string symbol = Str_ToUpper(std::string(TrimField(field)).c_str());
+    return OccSymbol_IsValid(symbol.c_str()) == kStatusOk ? symbol : std::string();
+}
 
 char GridPaste_FirstDelimiter(std::string_view text) {
     bool all_digits = true;
@@ -146,9 +265,25 @@ std::string LotGridModel::GatherField(std::string_view raw, int col) const {
     return out;
 }
 
-GridPasteResult LotGridModel::PasteText(const GridPasteRequest& request, GridPrompt& prompt) {
-    std::string_view text = request.text;
+GridPasteResult LotGridModel::PasteText(const GridPasteRequest& given, GridPrompt& prompt) {
+    GridPasteRequest request = given;
+    std::string_view text = given.text;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    if (request.col == 1) {
+        // Numbers as people write them are numbers, never rows of an identifier and shares.
+        std::string plain;
+        switch (GridPaste_ReadShares(text, &plain)) {
+            case GridSharesText::kDecimalComma:
+                prompt.Box(GridBoxKind::kWarning, kPasteWrongColumn);
+                return {};
+            case GridSharesText::kNumbers:
+                request.text = plain;
+                text = request.text;
+                break;
+            case GridSharesText::kOther:
+                break;
+        }
+    }
     const char delimiter = GridPaste_FirstDelimiter(text);
     if (delimiter == 0 && request.into_field) {
         GridPasteResult result;
@@ -157,7 +292,10 @@ GridPasteResult LotGridModel::PasteText(const GridPasteRequest& request, GridPro
         result.single = true;
         result.start_edit = !request.editing;
         std::string value = GatherField(text, col);
-        if (col == 0) {
+        const std::string symbol = col == 0 ? GridPaste_OccSymbol(text) : std::string();
+        if (!symbol.empty()) {
+            value = symbol;
+        } else if (col == 0) {
             // Not cut to the field's length: a longer identifier is refused when the edit ends.
             char buffer[kPortIdentifierMax + 1];
             Str_Copy(buffer, Str_ToUpper(value.c_str()), sizeof buffer);
@@ -256,7 +394,10 @@ GridPasteResult LotGridModel::PasteRows(const GridPasteRequest& request, char se
         for (size_t i = 0; i < fields.size(); ++i) {
             const int col = columns[i];
             std::string value = GatherField(fields[i], col);
-            if (i == 0) {
+            const std::string symbol = i == 0 ? GridPaste_OccSymbol(fields[i]) : std::string();
+            if (!symbol.empty()) {
+                value = symbol;  // whole, as the look-up dialogs store it
+            } else if (i == 0) {
                 value = Ident_Normalize(value.c_str());
                 // A longer identifier is not cut: the cut could name another security.
                 const bool invalid =

@@ -136,19 +136,39 @@ int LotGridModel::InsertRow(int row, int row_count, const std::function<bool(int
     return 0;
 }
 
-void LotGridModel::RemoveRows(int first, int last) {
-    if (!portfolio() || last < first) return;
-    const int gap = last - first + 1;
-    for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))
-        if (lot->number >= first + 1 && lot->number <= last + 1) ReleaseAndFree(lot->number);
-    for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))
-        if (lot->number > last + 1) lot->number -= gap;
+std::vector<int> GridRows_Range(int first, int last) {
+    std::vector<int> rows;
+    if (last >= first) rows.reserve(size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) rows.push_back(row);
+    return rows;
 }
 
-void LotGridModel::ClearRows(int first, int last) {
-    if (!portfolio() || last < first) return;
+std::vector<int> GridRows_Sorted(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void LotGridModel::RemoveRows(const std::vector<int>& list) {
+    const std::vector<int> rows = GridRows_Sorted(list);
+    if (!portfolio() || rows.empty()) return;
+    // Each lot moves down by the number of removed rows above it.
+    auto removed_below = [&](int number) {
+        return int(std::lower_bound(rows.begin(), rows.end(), number - 1) - rows.begin());
+    };
     for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))
-        if (lot->number >= first + 1 && lot->number <= last + 1) ReleaseAndFree(lot->number);
+        if (std::binary_search(rows.begin(), rows.end(), lot->number - 1))
+            ReleaseAndFree(lot->number);
+    for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))
+        lot->number -= removed_below(lot->number);
+}
+
+void LotGridModel::ClearRows(const std::vector<int>& list) {
+    const std::vector<int> rows = GridRows_Sorted(list);
+    if (!portfolio() || rows.empty()) return;
+    for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))
+        if (std::binary_search(rows.begin(), rows.end(), lot->number - 1))
+            ReleaseAndFree(lot->number);
 }
 
 bool LotGridModel::MoveRowUp(int row) {
@@ -169,11 +189,12 @@ bool LotGridModel::MoveRowDown(int row, int row_count) {
     return true;
 }
 
-GridShareSum LotGridModel::SumShares(int first, int last) const {
+GridShareSum LotGridModel::SumShares(const std::vector<int>& list) const {
+    const std::vector<int> rows = GridRows_Sorted(list);
     std::vector<std::string> texts;
     if (portfolio()) {
         for (const PortLot* lot : List_Items<PortLot>(portfolio()->lots))
-            if (lot->number >= first + 1 && lot->number <= last + 1)
+            if (std::binary_search(rows.begin(), rows.end(), lot->number - 1))
                 texts.push_back(lot->death.shares);
     }
     GridShareSum sum;

@@ -62,6 +62,11 @@ struct GridShareSum {
     int not_numbers = 0;  // texts that were not numbers (counted as 0)
 };
 
+// The rows first..last as a list (empty when last < first).
+std::vector<int> GridRows_Range(int first, int last);
+// The rows of a list in ascending order, each once.
+std::vector<int> GridRows_Sorted(std::vector<int> rows);
+
 class LotGridModel : public LotChecker {
 public:
     explicit LotGridModel(Portfolio* portfolio) : LotChecker(portfolio) {}
@@ -94,16 +99,23 @@ public:
     // Row commands. Insert before `row`: a lot numbered `row_count` (the grid's last row) is
     // deleted when ask(number) agrees, else nothing changes and the result is -4.
     int InsertRow(int row, int row_count, const std::function<bool(int number)>& ask);
-    // Removes the lots of rows first..last and closes the gap.
-    void RemoveRows(int first, int last);
-    // Removes the lots of rows first..last, the other numbers kept.
-    void ClearRows(int first, int last);
+    // The commands on "the selected rows" take the rows as a list (GridRows_Range makes one of
+    // a span): a selection of several blocks leaves the rows between them alone.
+    // Removes the lots of the rows and closes each gap.
+    void RemoveRows(const std::vector<int>& rows);
+    void RemoveRows(int first, int last) { RemoveRows(GridRows_Range(first, last)); }
+    // Removes the lots of the rows, the other numbers kept.
+    void ClearRows(const std::vector<int>& rows);
+    void ClearRows(int first, int last) { ClearRows(GridRows_Range(first, last)); }
     // Swap the lots of row and row - 1 (row + 1); false when at the edge.
     bool MoveRowUp(int row);
     bool MoveRowDown(int row, int row_count);
 
-    // The shares of the lots of rows first..last added exactly.
-    GridShareSum SumShares(int first, int last) const;
+    // The shares of the lots of the rows added exactly.
+    GridShareSum SumShares(const std::vector<int>& rows) const;
+    GridShareSum SumShares(int first, int last) const {
+        return SumShares(GridRows_Range(first, last));
+    }
     GridShareSum SumAllShares() const;
 
     // The key rule (virtual-key code) without an edit.
@@ -122,11 +134,15 @@ public:
     virtual std::vector<int> LineColumns() const;
     virtual std::string LineText(const PortLot& lot, int col) const;
     virtual void StoreLineText(PortLot* lot, int col, const std::string& text);
-    // The lines of rows first..last, each ended by CR LF (an empty line for a row without a
-    // lot).
-    std::string CopyRows(int first, int last) const;
-    // Cut's second half: the lots of rows first..last leave the counts and the portfolio.
-    void CutRows(int first, int last);
+    // The lines of the rows in ascending order, each row once, each line ended by CR LF (an
+    // empty line for a row without a lot).
+    std::string CopyRows(const std::vector<int>& rows) const;
+    std::string CopyRows(int first, int last) const {
+        return CopyRows(GridRows_Range(first, last));
+    }
+    // Cut's second half: the lots of the rows leave the counts and the portfolio.
+    void CutRows(const std::vector<int>& rows);
+    void CutRows(int first, int last) { CutRows(GridRows_Range(first, last)); }
 
     // Pasting (grid_paste.cpp). The typing rule of a pasted character: the column, the field
     // gathered so far (pos is its length).

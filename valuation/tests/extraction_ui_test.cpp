@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <string>
 
 #include "comm/tests/peers/web_peers.h"
@@ -207,6 +208,52 @@ TEST_F(Extraction, FailedRefusedOrCancelledInsertsNothing) {
         });
         EXPECT_EQ(Lots(), kBefore) << c.answer;
     }
+}
+
+// The review dialog answered with Insert.
+void InsertOnReview() {
+    plat::test::ExpectModal([](plat::test::ModalCtx& c) {
+        EXPECT_EQ(c.template_id, kDlgTvExtract) << c.text;
+        c.command(IDOK);
+    });
+}
+
+TEST_F(Extraction, InsertMadeALotAboveThePortfolioMaximum) {
+    // Lots 1 to 95 under a maximum of 100; six rows at row 2 would move lot 95 to 101.
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Maximum", "100"), 1);
+    for (int i = 6; i <= 95; ++i) {
+        PortLot* lot = nullptr;
+        ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = i;
+        Str_Copy(lot->identifier, ("L" + std::to_string(i)).c_str(), sizeof lot->identifier);
+        Str_Copy(lot->death.shares, "100", sizeof lot->death.shares);
+        ASSERT_EQ(Port_AddLot(portfolio_.get(), lot), kStatusOk);
+    }
+    const std::string before = Lots();
+    std::string answer = "text:NONE\\n";
+    for (int i = 0; i < 6; ++i)
+        answer += "T" + std::to_string(i) + ",,1," + std::to_string(i) + "\\n";
+    Serve({{"GET " + Path(), 200, 0, answer, ""}});
+    Run(1, [&](Host& host) {
+        InsertOnReview();
+        plat::test::ExpectMessage(
+            "There is not enough room in the grid to insert the extracted lots!", IDOK);
+        host.grid.OnDropFiles({file_});
+    });
+    EXPECT_EQ(Lots(), before);
+    int highest = 0;
+    for (PortLot* lot : List_Items<PortLot>(portfolio_->lots))
+        highest = std::max(highest, lot->number);
+    EXPECT_EQ(highest, 95);
+}
+
+TEST_F(Extraction, ExtractedOptionSymbolBecameTheStock) {
+    Serve({{"GET " + Path(), 200, 0, "text:NONE\\nSPY,SPY   250620C00450500,3,1\\n", ""}});
+    Run(1, [&](Host& host) {
+        InsertOnReview();
+        host.grid.OnDropFiles({file_});
+    });
+    EXPECT_EQ(Lots(), "1:L1:100 2:SPY   250620C00450500:3 3:L2:100 4:L3:100 5:L4:100 6:L5:100");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ public:
     void RunFormCommand(int id) override {
         calls.push_back("command " + std::to_string(id));
         if (id == kTvGridDeleteRow) grid.RemoveSelectedRows();
+        if (id == kTvGridCopy || id == kTvGridCut) grid.CopySelectedRows(id == kTvGridCut);
     }
 
 protected:
@@ -208,6 +209,80 @@ TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(plat::test::TakeFailures().size(), 1u);
         EXPECT_EQ(Numbers(), "1 2 6 7");
+    });
+}
+
+// Click row 2, Shift-click row 3, Ctrl-click row 8 (lots numbered as the rows show them).
+void SelectTwoBlocks(CTvGrid& g, plat::test::Probe& p) {
+    const QPoint two = g.CellRect(0, 1).center();
+    const QPoint three = g.CellRect(0, 2).center();
+    const QPoint eight = g.CellRect(0, 7).center();
+    p.mouseClick(two.x(), two.y());
+    p.mouseClick(three.x(), three.y(), Qt::LeftButton, Qt::ShiftModifier);
+    p.mouseClick(eight.x(), eight.y(), Qt::LeftButton, Qt::ControlModifier);
+}
+
+TEST_F(TvGridTest, DeleteKeyClearedLotsThatWereNeverSelected) {
+    AddLots(10);
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+            SelectTwoBlocks(g, p);
+            EXPECT_FALSE(g.MultiSelect().IsSelected(0, 4));
+            tv_test::SaveDemo(ctx.window, "tv_grid_two_blocks");
+            p.key(Qt::Key_Delete);
+            EXPECT_EQ(Numbers(), "1 4 5 6 7 9 10");
+            EXPECT_EQ(g.GetCellText(0, 3), "L4");
+            EXPECT_EQ(g.GetCellText(0, 7), "");
+            EXPECT_EQ(g.Model().Counts().Get("L5"), 1);
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+        },
+        "tv_grid_blocks_cleared");
+}
+
+TEST_F(TvGridTest, DeleteRowOfTwoBlocksRemovedTheRowsBetween) {
+    AddLots(10);
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+        SelectTwoBlocks(g, p);
+        const QPoint at = g.CellRect(0, 7).center();
+        plat::test::AnswerPopupMenu(kTvGridDeleteRow);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        // Lots 2, 3 and 8 go; the others close up in their order.
+        EXPECT_EQ(Numbers(), "1 2 3 4 5 6 7");
+        const char* const want[] = {"L1", "L4", "L5", "L6", "L7", "L9", "L10"};
+        for (int row = 0; row < 7; ++row) EXPECT_EQ(g.GetCellText(0, row), want[row]) << row;
+        EXPECT_EQ(g.GetCellText(0, 7), "");
+        EXPECT_EQ(g.Model().Counts().Get("L8"), 0);
+        EXPECT_EQ(g.GetCurrentRow(), 1);
+    });
+}
+
+TEST_F(TvGridTest, CopyCutAndSumOfTwoBlocksTookTheRowsBetween) {
+    AddLots(10);
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+        // Blocks added out of order, row 3 twice: each row is written once, in row order.
+        for (int row : {7, 2, 1, 2}) {
+            const QPoint at = g.CellRect(0, row).center();
+            p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
+        }
+        const QPoint at = g.CellRect(0, 2).center();
+        plat::test::AnswerPopupMenu(kTvGridSumSelected);
+        tv_test::ExpectBox("The sum of the shares in the selected rows is 300.", IDCANCEL,
+                           "tv_grid_sum_blocks");
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        plat::test::AnswerPopupMenu(kTvGridCopy);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(*plat::GetClipboardText(), "L2,100\r\nL3,100\r\nL8,100\r\n");
+        plat::test::AnswerPopupMenu(kTvGridCut);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(*plat::GetClipboardText(), "L2,100\r\nL3,100\r\nL8,100\r\n");
+        EXPECT_EQ(Numbers(), "1 4 5 6 7 9 10");
     });
 }
 
@@ -480,6 +555,109 @@ TEST_F(TvGridTest, CtrlVInTheSharesFieldTakesTheNumber) {
         g.CommitEdit();
         EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->death.shares, "1234567");
     });
+}
+
+TEST_F(TvGridTest, CtrlVOfASignedNumberInSharesRenamedTheLot) {
+    AddLots(2, "50");
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        for (const char* text : {"(1,234)", "-1,234", "1234-"}) {
+            g.GotoCell(1, 1);
+            ASSERT_TRUE(plat::SetClipboardText(text));
+            plat::test::Probe field(g.EditField().widget());
+            field.key(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(g.IsEditing()) << text;
+            EXPECT_EQ(g.EditField().GetRawText(), "-1234") << text;
+            field.key(Qt::Key_Return);
+            PortLot* lot = LotNumbered(portfolio.get(), 2);
+            ASSERT_NE(lot, nullptr);
+            EXPECT_STREQ(lot->identifier, "L2") << text;
+            EXPECT_STREQ(lot->death.shares, "-1234") << text;
+            EXPECT_EQ(Numbers(), "1 2") << text;
+            Str_Copy(lot->death.shares, "50", sizeof lot->death.shares);
+            g.RefreshAll();
+        }
+        // A decimal comma is refused with the column's warning, and nothing changes.
+        g.GotoCell(1, 1);
+        ASSERT_TRUE(plat::SetClipboardText("1.234,56"));
+        tv_test::ExpectBox("You cannot insert data into this column of the grid.", IDCANCEL,
+                           "tv_grid_paste_decimal_comma");
+        plat::test::Probe(g.EditField().widget()).key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Numbers(), "1 2");
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->identifier, "L2");
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->death.shares, "50");
+        EXPECT_EQ(g.GetCellText(0, 1), "L2");
+        (void)ctx;
+    });
+}
+
+TEST_F(TvGridTest, PastedOptionSymbolBecameTheStock) {
+    const char* symbol = "SPY   250620C00450500";
+    Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
+        CTvGrid& g = form.grid;
+        // Ctrl+V of the symbol alone in the Identifier field of an empty row, then Enter.
+        g.GotoCell(0, 0);
+        ASSERT_TRUE(plat::SetClipboardText(symbol));
+        plat::test::Probe field(g.EditField().widget());
+        field.key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(g.EditField().GetRawText(), symbol);
+        field.key(Qt::Key_Return);
+        ASSERT_NE(LotNumbered(portfolio.get(), 1), nullptr);
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->identifier, symbol);
+        // On to its shares.
+        ASSERT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.GetCurrentCol(), 1);
+        plat::test::Probe shares(g.EditField().widget());
+        shares.setText("3");
+        shares.key(Qt::Key_Return);
+        // Cut of the option lot from the context menu, then its Paste back: the same lot.
+        plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+        const QPoint at = g.CellRect(0, 0).center();
+        p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
+        plat::test::AnswerPopupMenu(kTvGridCut);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        EXPECT_EQ(Numbers(), "");
+        EXPECT_EQ(*plat::GetClipboardText(), std::string(symbol) + ",3\r\n");
+        p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
+        plat::test::AnswerPopupMenu(kTvGridPaste);
+        p.mousePress(at.x(), at.y(), Qt::RightButton);
+        ASSERT_NE(LotNumbered(portfolio.get(), 1), nullptr);
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->identifier, symbol);
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->death.shares, "3");
+        EXPECT_EQ(g.Model().Counts().Get(symbol), 1);
+        EXPECT_EQ(g.GetCellText(0, 0), symbol);
+    });
+}
+
+TEST_F(TvGridTest, ContextMenuPastedIntoTheSelectedRowNotTheClickedCell) {
+    AddLots(6);
+    Run(
+        100,
+        [&](Form& form, plat::test::ModalCtx& ctx) {
+            CTvGrid& g = form.grid;
+            plat::test::Probe p = ctx.item(kTvGridPlaceholder);
+            // A row selected further down, with the current cell in the Identifier column.
+            const QPoint five = g.CellRect(0, 4).center();
+            p.mouseClick(five.x(), five.y(), Qt::LeftButton, Qt::ControlModifier);
+            // A column of numbers pasted on the Shares cell of row 2.
+            ASSERT_TRUE(plat::SetClipboardText("7\r\n8\r\n"));
+            const QPoint shares = g.CellRect(1, 1).center();
+            plat::test::AnswerPopupMenu(kTvGridPaste);
+            p.mousePress(shares.x(), shares.y(), Qt::RightButton);
+            EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->death.shares, "7");
+            EXPECT_STREQ(LotNumbered(portfolio.get(), 3)->death.shares, "8");
+            for (int number : {1, 4, 5, 6}) {
+                EXPECT_EQ(LotNumbered(portfolio.get(), number)->identifier,
+                          "L" + std::to_string(number));
+                EXPECT_STREQ(LotNumbered(portfolio.get(), number)->death.shares, "100");
+            }
+            EXPECT_EQ(g.GetCurrentCol(), 1);
+            EXPECT_EQ(g.GetCurrentRow(), 1);
+            int first = 0;
+            int last = 0;
+            EXPECT_EQ(g.GetSelectedRows(&first, &last), -202);
+        },
+        "tv_grid_paste_clicked_cell");
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST(GridKeys, ArrowsMoveShiftExtendsConsumedKeysStay) {
         int first = -1;
         int last = -1;
         EXPECT_EQ(g.GetSelectedRows(&first, &last), -202);
+        EXPECT_TRUE(g.GetSelectedRowBlocks().empty());
         p.key(Qt::Key_Down, Qt::ShiftModifier);
         p.key(Qt::Key_Down, Qt::ShiftModifier);
         ASSERT_EQ(g.GetSelectedRows(&first, &last), 0);
@@ -226,11 +227,27 @@ TEST(GridSelection, ShiftClickSelectsRowsCtrlClickAddsABlock) {
             EXPECT_TRUE(g.MultiSelect().IsSelected(0, 3));
             EXPECT_TRUE(g.MultiSelect().IsSelected(0, 8));
             EXPECT_FALSE(g.MultiSelect().IsSelected(0, 6));
+            // The selection as row blocks: the rows between the blocks are not in it.
+            std::vector<GridRowSpan> blocks = g.GetSelectedRowBlocks();
+            ASSERT_EQ(blocks.size(), 2u);
+            EXPECT_EQ(blocks[0].first, 1);
+            EXPECT_EQ(blocks[0].last, 4);
+            EXPECT_EQ(blocks[1].first, 8);
+            EXPECT_EQ(blocks[1].last, 8);
+            // A block that touches another joins it; one inside another adds nothing.
+            const QPoint r5 = Centre(g, 0, 5);
+            p.mouseClick(r5.x(), r5.y(), Qt::LeftButton, Qt::ControlModifier);
+            const QPoint r3 = Centre(g, 0, 3);
+            p.mouseClick(r3.x(), r3.y(), Qt::LeftButton, Qt::ControlModifier);
+            blocks = g.GetSelectedRowBlocks();
+            ASSERT_EQ(blocks.size(), 2u);
+            EXPECT_EQ(blocks[0].first, 1);
+            EXPECT_EQ(blocks[0].last, 5);
+            EXPECT_EQ(blocks[1].first, 8);
             // A plain click starts over with one block.
             p.mouseClick(r1.x(), r1.y());
             EXPECT_EQ(g.MultiSelect().Blocks().size(), 1u);
             // A drag from row 1 to row 5 moves the current row along.
-            const QPoint r5 = Centre(g, 0, 5);
             p.mousePress(r1.x(), r1.y());
             p.mouseMove(r5.x(), r5.y());
             p.mouseRelease(r5.x(), r5.y());

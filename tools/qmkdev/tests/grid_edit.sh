@@ -48,8 +48,32 @@ done
 
 out=$("$qmkdev" grid paste "$work/one.qmk" --col 1 --row 1 --text "1,234,567" --into-field)
 echo "$out" | grep -qx "FIELD${tab}1234567" || fail "number into the field: $out"
-echo "$out" | grep -qx "LOT${tab}1${tab}459200101${tab}50${tab}${tab}${tab}0" ||
-    fail "the field's paste changed a lot: $out"
+[ "$(echo "$out" | lots)" = "LOT 1 459200101 1234567 0 0 0|" ] ||
+    fail "the field's number is not the lot's shares: $out"
+
+# Numbers written with a sign, brackets or thousands: the shares, never a new identifier.
+portfolio "$work/two.qmk" 459200101 50 037833100 60
+for text in "(1,234)" "-1,234" "1234-"; do
+    out=$("$qmkdev" grid paste "$work/two.qmk" --col 1 --row 2 --text "$text" --into-field)
+    echo "$out" | grep -qx "FIELD${tab}-1234" || fail "$text into the field: $out"
+    [ "$(echo "$out" | lots)" = "LOT 1 459200101 50   0|LOT 2 037833100 -1234 0 0 0|" ] ||
+        fail "$text renamed the lot: $out"
+done
+out=$("$qmkdev" grid paste "$work/two.qmk" --col 1 --row 2 --text "1.234,56" --into-field)
+[ "$(echo "$out" | lots)" = "LOT 1 459200101 50   0|LOT 2 037833100 60   0|" ] ||
+    fail "a decimal comma changed a lot: $out"
+echo "$out" | grep -qx "BOX${tab}You cannot insert data into this column of the grid." ||
+    fail "decimal comma warning: $out"
+out=$("$qmkdev" grid paste "$work/two.qmk" --col 1 --row 1 --text "IBM${tab}100" --into-field)
+[ "$(echo "$out" | lots)" = "LOT 1 IBM 100   0|LOT 2 037833100 60   0|" ] ||
+    fail "a row pasted in Shares: $out"
+
+# An option symbol is one field: pasted into an empty row, and a cut line pasted back.
+symbol="SPY   250620C00450500"
+out=$("$qmkdev" grid paste "$work/empty.qmk" --col 0 --row 1 --text "$symbol,3")
+[ "$(echo "$out" | lots)" = "LOT 1 $symbol 3   0|" ] || fail "option symbol row: $out"
+out=$("$qmkdev" grid paste "$work/empty.qmk" --col 0 --row 1 --text "$symbol" --into-field)
+[ "$(echo "$out" | lots)" = "LOT 1 $symbol 1 0 0 0|" ] || fail "option symbol field: $out"
 
 out=$("$qmkdev" grid paste "$work/empty.qmk" --col 0 --row 1 --answer skip \
     --text "$(printf 'AAA\t1\n459200102\t2\nBBB\t3')")

@@ -397,4 +397,134 @@ TEST_F(GridPaste, CopiedBlockPastesBackAsTheSameLots) {
     EXPECT_EQ(model->CopyRows(2, 4), copied);
 }
 
+// ---- numbers written as people write them, into the Shares column -----------------------
+
+TEST(GridPasteShares, ReadTable) {
+    const struct Row {
+        const char* name;
+        const char* text;
+        GridSharesText kind;
+        const char* plain;
+    } rows[] = {
+        {"brackets", "(1,234)", GridSharesText::kNumbers, "-1234"},
+        {"leading minus", "-1,234", GridSharesText::kNumbers, "-1234"},
+        {"trailing minus", "1234-", GridSharesText::kNumbers, "-1234"},
+        {"quoted with blanks", " \"1,234.50\" ", GridSharesText::kNumbers, "1234.50"},
+        {"brackets and decimals", "(1,234,567.5)", GridSharesText::kNumbers, "-1234567.5"},
+        {"plain", "42", GridSharesText::kNumbers, "42"},
+        {"point first", ".25", GridSharesText::kNumbers, "0.25"},
+        {"a column", "1,000\r\n(2)\r\n\r\n3-", GridSharesText::kNumbers, "1000\r\n-2\r\n\r\n-3"},
+        {"decimal comma", "1.234,56", GridSharesText::kDecimalComma, ""},
+        {"decimal comma, negative", "(1.234,56)", GridSharesText::kDecimalComma, ""},
+        {"decimal comma among numbers", "5\r\n1.234.567,5", GridSharesText::kDecimalComma, ""},
+        {"an identifier first: a row", "1234,5", GridSharesText::kOther, ""},
+        {"a spreadsheet row", "IBM\t100", GridSharesText::kOther, ""},
+        {"bad grouping", "12,34", GridSharesText::kOther, ""},
+        {"two signs", "-(5)", GridSharesText::kOther, ""},
+        {"two points", "1.2.3", GridSharesText::kOther, ""},
+        {"only a sign", "-", GridSharesText::kOther, ""},
+        {"nothing", "", GridSharesText::kOther, ""},
+    };
+    for (const Row& row : rows) {
+        std::string plain;
+        EXPECT_EQ(GridPaste_ReadShares(row.text, &plain), row.kind) << row.name;
+        if (row.kind == GridSharesText::kNumbers) {
+            EXPECT_EQ(plain, row.plain) << row.name;
+        }
+    }
+}
+
+TEST_F(GridPaste, SignedNumberInSharesRenamedTheLot) {
+    for (const char* text : {"(1,234)", "-1,234", "1234-"}) {
+        ClearLots();
+        Lot("AAA", "50", 1);
+        Lot("BBB", "60", 2);
+        // Into the Shares field of lot 2: the field takes the number.
+        const GridPasteResult field = Paste(text, 1, 1, true);
+        EXPECT_TRUE(field.single) << text;
+        EXPECT_EQ(field.field_text, "-1234") << text;
+        EXPECT_EQ(Lots(), "1:AAA/50 2:BBB/60") << text;
+        // Without the field (the context menu): the lot's shares, its identifier kept.
+        Paste(text, 1, 1);
+        EXPECT_EQ(Lots(), "1:AAA/50 2:BBB/-1234") << text;
+        EXPECT_TRUE(prompt.events.empty()) << text;
+    }
+}
+
+TEST_F(GridPaste, ColumnOfSignedNumbersRenamedEveryLot) {
+    Lot("AAA", "1", 1);
+    Lot("BBB", "1", 2);
+    Lot("CCC", "1", 3);
+    Paste("(1,000)\r\n2,500.5\r\n7-\r\n", 1, 0);
+    EXPECT_EQ(Lots(), "1:AAA/-1000 2:BBB/2500.5 3:CCC/-7");
+    EXPECT_EQ(model->Counts().Get("AAA"), 1);
+}
+
+TEST_F(GridPaste, DecimalCommaInSharesIsRefusedAndChangesNothing) {
+    Lot("AAA", "50", 1);
+    Lot("BBB", "60", 2);
+    for (bool into_field : {true, false}) {
+        prompt.events.clear();
+        const GridPasteResult result = Paste("1.234,56", 1, 1, into_field);
+        EXPECT_FALSE(result.single);
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(Lots(), "1:AAA/50 2:BBB/60");
+        EXPECT_EQ(prompt.events,
+                  std::vector<std::string>{std::string("WARNING ") + kPasteWrongColumn});
+    }
+}
+
+TEST_F(GridPaste, SpreadsheetRowInSharesStillInsertsARow) {
+    Paste("IBM\t100", 1, 0, true);
+    EXPECT_EQ(Lots(), "1:IBM/100");
+    Paste("1234,5", 1, 1, true);
+    EXPECT_EQ(Lots(), "1:IBM/100 2:1234/5");
+}
+
+// ---- option symbols ---------------------------------------------------------------------------
+
+constexpr const char* kSpyCall = "SPY   250620C00450500";
+
+TEST_F(GridPaste, OptionSymbolBecameTheStock) {
+    Paste(std::string(kSpyCall) + ",3", 0, 0);
+    Paste(std::string("\"spy   250620c00450500\"\t4\r\n") + "GOOGLX250620P00100000\t5", 0, 1);
+    EXPECT_EQ(Lots(), std::string("1:") + kSpyCall +
+                          "/3 2:SPY   250620C00450500/4 3:GOOGLX250620P00100000/5");
+    EXPECT_EQ(model->Counts().Get(kSpyCall), 2);
+    EXPECT_TRUE(prompt.events.empty());
+    // A symbol alone into the Identifier field goes there whole, and the field stores it.
+    const GridPasteResult field = Paste(kSpyCall, 0, 5, true);
+    ASSERT_TRUE(field.single);
+    EXPECT_EQ(field.field_text, kSpyCall);
+    EXPECT_TRUE(model->FinishEdit(0, 5, field.field_text, prompt).accepted);
+    EXPECT_STREQ(model->LotAt(5)->identifier, kSpyCall);
+    // Ident_Validate itself still refuses the blanks.
+    EXPECT_NE(Ident_Validate(kSpyCall), kStatusOk);
+}
+
+TEST_F(GridPaste, CutThenPasteOfAnOptionLotGaveTheStock) {
+    Lot(kSpyCall, "3", 1);
+    Lot("IBM", "7", 2);
+    const std::string cut = model->CopyRows({0, 1});
+    model->CutRows({0, 1});
+    EXPECT_EQ(Lots(), "");
+    Paste(cut, 0, 0);
+    EXPECT_EQ(Lots(), std::string("1:") + kSpyCall + "/3 2:IBM/7");
+    EXPECT_EQ(model->CopyRows({0, 1}), cut);
+}
+
+// ---- the commands on selected rows: blocks, not their span ------------------------------
+
+TEST_F(GridPaste, RowListsLeaveTheRowsBetweenBlocks) {
+    for (int n = 1; n <= 10; ++n) Lot(("L" + std::to_string(n)).c_str(), "1", n);
+    // Rows 1, 2 and 7 (lots 2, 3 and 8), given out of order and twice.
+    const std::vector<int> rows = {7, 1, 2, 1};
+    EXPECT_EQ(model->CopyRows(rows), "L2,1\r\nL3,1\r\nL8,1\r\n");
+    EXPECT_EQ(model->SumShares(rows).text, "3");
+    model->ClearRows(rows);
+    EXPECT_EQ(Lots(), "1:L1/1 4:L4/1 5:L5/1 6:L6/1 7:L7/1 9:L9/1 10:L10/1");
+    model->RemoveRows(std::vector<int>{0, 4, 5});
+    EXPECT_EQ(Lots(), "3:L4/1 4:L7/1 6:L9/1 7:L10/1");
+}
+
 }  // namespace
