@@ -77,7 +77,7 @@ std::vector<std::string> OptRow_DocumentFolders();
 
 // The hint of a secret field whose stored value cannot be opened (another user's key, a lost key
 // file): OK without a new entry keeps that value.
-inline constexpr char kSecretUnreadable[] = "(unreadable: type it again to replace it)";
+inline constexpr char kSecretUnreadable[] = "(unreadable: type it again)";
 // The error when a typed secret cannot be sealed (the key file's path); nothing is written.
 inline constexpr char kSecretNotSealed[] =
     "Could not store the password securely!\r\rThe key file \"%s\" could not be made, or "

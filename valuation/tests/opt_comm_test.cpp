@@ -294,6 +294,7 @@ TEST_F(CommPasswords, UnreadablePasswordIsKeptByOkWithoutANewEntry) {
             ASSERT_NE(pass, nullptr);
             EXPECT_EQ(pass->text().toStdString(), "");
             hint = pass->placeholderText().toStdString();
+            tv_test::SaveDemo(c.window, "options_password_unreadable");
         },
         [](test::ModalCtx&) {});
     EXPECT_TRUE(test::TakeFailures().empty());
