@@ -458,7 +458,6 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
         return kStatusSystemError;
     }
     LineFile file(stream);
-    Str_Copy(p->path, path, sizeof p->path);
     Reader r{file};
 
     std::string payload;
@@ -527,5 +526,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     } else {
         NumberLotsBelowOne(p);
     }
+    // Only a file read whole names the portfolio.
+    Str_Copy(p->path, path, sizeof p->path);
     return kStatusOk;
 }

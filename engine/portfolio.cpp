@@ -184,6 +184,12 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
             status = kStatusAppError;
         }
     }
+    if (status != kStatusOk) {
+        // Whatever a failed reader left (its path among it) must not pass for the file.
+        const int error = errno;
+        (void)Port_Clear(portfolio);
+        errno = error;
+    }
     Log_Write(3, "PORT READ: Completed with status %d", status);
     return status;
 }

@@ -270,6 +270,14 @@ bool CApp::ProcessShellCommand(CSwitch& info) {
         case Shell::FileDde:
             return template_->OpenDocumentFile(nullptr, false) != nullptr;
         case Shell::FileOpen:
+            // A file that cannot be opened was reported; the program goes on with the cleared
+            // empty document, as after a failed Open.
+            if (template_->OpenDocumentFile(info.file_name.c_str(), false)) return true;
+            Log_Write(3, "INIT: Opening \"%s\" failed, starting with a new document",
+                      info.file_name.c_str());
+            info.file_name.clear();
+            info.shell_command = Shell::FileNew;
+            return template_->OpenDocumentFile(nullptr, false) != nullptr;
         case Shell::FilePrint:
         case Shell::FilePrintTo:
             return template_->OpenDocumentFile(info.file_name.c_str(), false) != nullptr;

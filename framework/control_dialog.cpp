@@ -1,8 +1,10 @@
 #include "framework/control_dialog.h"
 
 #include "foundation/os_version.h"
+#include "framework/control_string.h"
 #include "framework/dpi.h"
 #include "platform/ui/app.h"
+#include "platform/ui/resources.h"
 
 namespace {
 
@@ -33,4 +35,10 @@ bool CControlDialog::OnInitDialog() {
     if (!result) return result;
     set_dpi_.Attach(widget(), Template(), Dpi_GetDialogDpi(nullptr));
     return result;
+}
+
+bool CControlDialog::OnCommand(int id, int code) {
+    if (id == plat::res::IDOK && code == plat::BN_CLICKED && !ControlString_ClampForOk(*this))
+        return true;
+    return plat::Dialog::OnCommand(id, code);
 }

@@ -19,6 +19,9 @@ protected:
     // The base dialog's (binding the controls), then the layout for the dialog dpi. Subclasses
     // set their caption before and fill their controls after calling it.
     bool OnInitDialog() override;
+    // OK (by button or Enter) first limits every number field as leaving it would; a number
+    // that changed stops OK once, with the focus on its field.
+    bool OnCommand(int id, int code) override;
 
     // A font a subclass may make for its own use.
     std::optional<QFont> font_;

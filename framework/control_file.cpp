@@ -174,6 +174,7 @@ int CControlFile::RunDialog(uint32_t flags, const char* title, const char* ok_te
     options.multi = multi;
     options.must_exist = all & OFN_FILEMUSTEXIST;
     options.overwrite_prompt = !open_ && (all & OFN_OVERWRITEPROMPT);
+    options.path_must_exist = !open_ && (all & OFN_PATHMUSTEXIST);
     options.ignore_case = normalise_ != 0;
     options.title = title ? title : "";
     options.ok_text = ok_text ? ok_text : "";

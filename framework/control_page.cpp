@@ -1,5 +1,6 @@
 #include "framework/control_page.h"
 
+#include "framework/control_string.h"
 #include "framework/dpi.h"
 
 CControlPage::CControlPage(int template_id, int caption_id)
@@ -15,4 +16,9 @@ bool CControlPage::OnInitDialog() {
     const bool result = plat::PropertyPage::OnInitDialog();
     set_dpi_.Attach(widget(), Template(), Dpi_GetDialogDpi(nullptr));
     return result;
+}
+
+bool CControlPage::OnKillActive() {
+    if (!ControlString_ClampForOk(*this)) return false;
+    return plat::PropertyPage::OnKillActive();
 }

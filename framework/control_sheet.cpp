@@ -2,6 +2,7 @@
 
 #include "foundation/os_version.h"
 #include "framework/control_dialog.h"
+#include "framework/control_page.h"
 #include "framework/dpi.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resources.h"
@@ -93,4 +94,16 @@ bool CControlSheet::OnInitDialog() {
     SetActivePage(0);
     if (sheet->isWindow()) plat::Wnd(sheet).Center();
     return result;
+}
+
+bool CControlSheet::OnCommand(int id, int code) {
+    if (id == plat::res::IDOK && code == plat::BN_CLICKED) {
+        for (int i = 0; i < GetPageCount(); ++i) {
+            auto* page = dynamic_cast<CControlPage*>(GetPage(i));
+            if (!page || !page->IsWindow() || page->OnQueryOk()) continue;
+            (void)SetActivePage(i);
+            return true;
+        }
+    }
+    return plat::PropertySheet::OnCommand(id, code);
 }

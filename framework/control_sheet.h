@@ -22,6 +22,9 @@ protected:
     // Font on the direct children, tab control and buttons stretched as the pages were, the
     // sheet sized around them, page 0 active, centred on its owner.
     bool OnInitDialog() override;
+    // OK asks every framework page whose window was made (CControlPage::OnQueryOk) before any
+    // page keeps its values; a page that refuses becomes the active one and the sheet stays.
+    bool OnCommand(int id, int code) override;
 
 private:
     bool with_buttons_;

@@ -8,15 +8,19 @@
 #include "platform/ui/app.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/control.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/resources.h"
 
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using plat::ColorRef;
 using plat::kDefaultColor;
@@ -327,6 +331,42 @@ void CControlString::OnMouseRelease() {
             SetSel(static_cast<int>(prompt), static_cast<int>(prompt));
     }
     focus_state_ = 0;
+}
+
+bool CControlString::ClampForOk() {
+    if (!IsWindow()) return false;
+    const int kind = Kind();
+    if (kind != kStringInteger && kind != kStringReal) return false;
+    // strtod, not atoi: a long run of digits must come out as too large, not wrapped.
+    const std::string text = GetText();
+    const double value = std::strtod(text.c_str(), nullptr);
+    double clamped = std::clamp(value, minimum_, maximum_);
+    if (kind == kStringInteger) clamped = std::trunc(clamped);
+    if (clamped == value) return false;
+    if (kind == kStringInteger)
+        SetInteger(static_cast<int>(clamped));
+    else
+        SetReal(clamped);
+    return true;
+}
+
+bool ControlString_ClampForOk(plat::Dialog& dialog) {
+    CControlString* first = nullptr;
+    QWidget* window = dialog.widget();
+    if (!window) return true;
+    // The dialog's fields in the order they were made.
+    std::vector<CControlString*> seen;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        auto* field = dynamic_cast<CControlString*>(plat::Control::FromWidget(child));
+        if (!field || std::find(seen.begin(), seen.end(), field) != seen.end()) continue;
+        seen.push_back(field);
+        if (!field->ClampForOk()) continue;
+        if (!first && field->Window().IsEnabled() && field->Window().IsVisible()) first = field;
+    }
+    if (!first) return true;
+    first->Window().Focus();
+    first->SelectAll();
+    return false;
 }
 
 void CControlString::OnFocusOut() {

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <string>
 
+namespace plat {
+class Dialog;
+}
+
 // The kinds and flags of the field (platform/core/field_chars.h).
 using enum plat::FieldKind;
 using enum plat::FieldFlag;
@@ -65,6 +69,11 @@ public:
     // Selects all and scrolls the caret into view; clears the focus state.
     void SelectAll();
 
+    // What leaving the field does to a number (an empty field reads as its default text), for
+    // OK given without leaving it; true when that changed the number, so the user should see
+    // it before the value is taken.
+    bool ClampForOk();
+
     uint32_t KindFlags() const { return kind_flags_; }
     int Kind() const { return static_cast<int>(kind_flags_ & 0xFF); }
     // -4 makes the next focus select everything.
@@ -112,3 +121,8 @@ private:
     plat::ColorRef back_color_;
     CControlFont font_;
 };
+
+// ClampForOk on every number field bound to the dialog; false when one changed, which then has
+// the focus with its text selected (the first such field of the binding order), so OK stops
+// once to show it.
+bool ControlString_ClampForOk(plat::Dialog& dialog);

@@ -28,8 +28,13 @@ bool CrashReport_InstallGuard();
 void CrashReport_UseSettings();
 
 // The reporter (argv as CrashReport_Arguments made it): runs its own application object,
-// shows the box, puts the log's name on the clipboard; -1.
+// shows the box, puts the log's name on the clipboard; -1. Headless it tells instead
+// (CrashReport_Tell).
 int CrashReport_Run(int argc, char** argv);
+
+// The reporter without anyone to answer a box (no display, or the offscreen platform): the
+// box's caption and text and the log's name on standard error, the text in the debug log; -1.
+int CrashReport_Tell(const char* log, const char* address);
 
 // The reporter's box and clipboard, inside an existing application object; -1.
 int CrashReport_Show(const char* log, const char* address);

@@ -9,8 +9,11 @@
 #include "framework/dpi.h"
 #include "framework/interaction.h"
 
+#include <QLineEdit>
+
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #ifndef QMK_MAKER_WEB
 #define QMK_MAKER_WEB "www.qmksystems.example"
@@ -70,6 +73,12 @@ struct COptionBinder::Bound {
     CControlString field;
     CControlPath path;
     bool made = false;
+    // kSecret: the stored value is sealed and cannot be opened (shown empty).
+    bool unreadable = false;
+    // kSecret: what SealSecrets made of the field's text, which the write stores as it is,
+    // or that the stored value stays.
+    std::optional<std::string> sealed;
+    bool keep_stored = false;
 };
 
 COptionBinder::COptionBinder(plat::Dialog& page, std::span<const OptRow> rows, bool locks)
@@ -171,9 +180,16 @@ void COptionBinder::FillRow(Bound& bound, bool bind) {
         }
         case OptForm::kSecret: {
             if (bind && !page_.Bind(bound.field, row.id)) return;
-            const std::string plain = Setting_GetSecret(row.section, row.key);
+            const char* stored = Setting_GetString(row.section, row.key);
+            std::string plain;
+            bound.unreadable = stored && *stored && !Secret_Reveal(stored, &plain);
+            bound.sealed.reset();
+            bound.keep_stored = false;
             bound.field.InitText(row.kind_flags | kStringPassword, plain.c_str(), row.max_length,
                                  row.default_text);
+            if (auto* edit = qobject_cast<QLineEdit*>(bound.field.widget()))
+                edit->setPlaceholderText(bound.unreadable ? QString::fromLatin1(kSecretUnreadable)
+                                                          : QString());
             break;
         }
         case OptForm::kFile: {
@@ -235,6 +251,36 @@ void COptionBinder::Enable(int id, bool enable) {
     page_.Item(id).Enable(enable && !IsLocked(id));
 }
 
+bool COptionBinder::SealSecret(Bound& bound) {
+    bound.sealed.reset();
+    bound.keep_stored = false;
+    const std::string typed = bound.field.GetRawText();
+    if (typed.empty()) {
+        // Left empty over a value that cannot be opened: that value stays.
+        if (bound.unreadable)
+            bound.keep_stored = true;
+        else
+            bound.sealed = std::string();
+        return true;
+    }
+    std::string sealed = Secret_Protect(typed);
+    if (sealed.empty()) return false;
+    bound.sealed = std::move(sealed);
+    return true;
+}
+
+bool COptionBinder::SealSecrets() {
+    if (!filled_) return true;
+    for (auto& bound : bound_) {
+        if (!bound->made || bound->row->form != OptForm::kSecret) continue;
+        if (SealSecret(*bound)) continue;
+        bound->field.Window().Focus();
+        bound->field.SelectAll();
+        return false;
+    }
+    return true;
+}
+
 void COptionBinder::Write() {
     if (!filled_) return;
     for (auto& bound : bound_)
@@ -288,10 +334,15 @@ void COptionBinder::WriteRow(Bound& bound) {
             (void)Setting_SetString(row.section, row.key, trimmed ? trimmed : "");
             break;
         }
-        case OptForm::kSecret:
+        case OptForm::kSecret: {
             // Sealed at rest: a plain value read from an older file is sealed here.
-            (void)Setting_SetSecret(row.section, row.key, bound.field.GetRawText().c_str());
+            const bool sealed = bound.sealed || bound.keep_stored || SealSecret(bound);
+            if (sealed && bound.sealed)
+                (void)Setting_SetString(row.section, row.key, bound.sealed->c_str());
+            bound.sealed.reset();
+            bound.keep_stored = false;
             break;
+        }
         case OptForm::kFile:
             (void)Setting_SetString(row.section, row.key, bound.path.GetPath().c_str());
             break;
@@ -342,6 +393,12 @@ void COptionPage::OnHelp() {
     if (!help_path_) return;
     if (!Appl_ShellOpen(HelpAddress().c_str()))
         CInteraction(widget()).Error("Could not open Web browser!");
+}
+
+bool COptionPage::OnQueryOk() {
+    if (binder_.SealSecrets()) return true;
+    CInteraction(widget()).Error(kSecretNotSealed, Secret_KeyPath().c_str());
+    return false;
 }
 
 bool COptionPage::OnCommand(int id, int code) {

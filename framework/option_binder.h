@@ -75,6 +75,14 @@ std::vector<std::string> OptRow_UnknownKeys(std::span<const OptRow> rows,
 // "<My Documents>", "<Desktop>".
 std::vector<std::string> OptRow_DocumentFolders();
 
+// The hint of a secret field whose stored value cannot be opened (another user's key, a lost key
+// file): OK without a new entry keeps that value.
+inline constexpr char kSecretUnreadable[] = "(unreadable: type it again)";
+// The error when a typed secret cannot be sealed (the key file's path); nothing is written.
+inline constexpr char kSecretNotSealed[] =
+    "Could not store the password securely!\r\rThe key file \"%s\" could not be made, or "
+    "others may read it (it must be the user's own, with mode 0600). Nothing was changed.";
+
 // The notice a change of the program size shows.
 inline constexpr char kRestartNotice[] =
     "This change won't take effect until you restart the program.";
@@ -92,7 +100,13 @@ public:
     void SetNames(int id, const char* const* (*names)());
     // Makes, fills and locks every row's control (the page's OnInitDialog).
     void Fill();
-    // Writes every row back (the page's OnOK); nothing before Fill.
+    // Seals what the secret rows hold, ahead of the write (the sheet's OK asks first); false
+    // when a typed secret cannot be sealed: its field then has the focus and nothing of it is
+    // written. A secret whose stored value cannot be opened and that was left empty keeps its
+    // stored value.
+    bool SealSecrets();
+    // Writes every row back (the page's OnOK); nothing before Fill. A secret that cannot be
+    // sealed is not written.
     void Write();
     // Writes back only the rows whose key is listed; the others keep their stored values. A
     // listed key no row has is a slip of the page: it is logged (level 1) and writes nothing.
@@ -119,6 +133,9 @@ private:
     Bound* Find(int id);
     void FillRow(Bound& bound, bool bind);
     void WriteRow(Bound& bound);
+    // Seals the secret row's text into bound.sealed (or marks the stored value to stay); false
+    // when it cannot be sealed.
+    bool SealSecret(Bound& bound);
 
     plat::Dialog& page_;
     std::span<const OptRow> rows_;
@@ -145,6 +162,8 @@ protected:
     void OnOK() override;
     void OnHelp() override;
     bool OnCommand(int id, int code) override;
+    // A password that cannot be sealed keeps the sheet open, with the reason.
+    bool OnQueryOk() override;
 
 private:
     COptionBinder binder_;

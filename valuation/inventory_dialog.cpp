@@ -172,7 +172,8 @@ bool CTvInv::OnInitDialog() {
 
     ready_ = true;
     CheckIdentifier();
-    OnActionChange();
+    // The action opens with the date it has; only a change of its kind asks for the date anew.
+    OnActionChange(false);
     OnAcqDateChange();
     OnUserValueChange();
     OnUseUserDefined();
@@ -196,6 +197,7 @@ InventoryFields CTvInv::Fields() const {
     f.user_defined = use_user_.GetCheck() != 0;
     f.user_value = value_.GetReal();
     f.user_accrual = accrual_.GetReal();
+    f.is_action = is_action_;
     return f;
 }
 
@@ -217,7 +219,7 @@ void CTvInv::OnIdentifierChange() {
     UpdateOkButton();
 }
 
-void CTvInv::OnActionChange() {
+void CTvInv::OnActionChange(bool kind_changed) {
     if (action_width_ < 0) action_width_ = action_.Window().Rect().width();
     const int action = action_.GetCurSel();
     if (Inv_IsHeldKind(action)) {
@@ -226,8 +228,8 @@ void CTvInv::OnActionChange() {
         date_.SetBackColor(plat::kDefaultColor);
     } else {
         date_.Window().Enable(true);
-        // The user must give the date of the action itself.
-        if (date_.GetDate() == page_date_) {
+        // A kind changed to an action: the user must give the date of the action itself.
+        if (kind_changed && date_.GetDate() == page_date_) {
             date_.SetDate(0);
             date_.Window().Focus();
             date_.SelectAll();
@@ -250,7 +252,8 @@ void CTvInv::OnSharesChange() {
 }
 
 void CTvInv::OnDateChange() {
-    Mark(date_, date_tip_, InvRules_ActionDateOutOfRange(Fields()));
+    const InventoryFields f = Fields();
+    Mark(date_, date_tip_, InvRules_ActionDateOutOfRange(f) || InvRules_ActionDateMissing(f));
     OnAcqDateChange();
     UpdateOkButton();
 }
@@ -323,7 +326,7 @@ bool CTvInv::OnCommand(int id, int code) {
     const bool leave = code == plat::EN_KILLFOCUS;
     switch (id) {
         case kInvAction:
-            if (code == plat::CBN_SELCHANGE) OnActionChange();
+            if (code == plat::CBN_SELCHANGE) OnActionChange(true);
             return true;
         case kInvUseUserDefined:
             if (code == plat::BN_CLICKED) OnUseUserDefined();

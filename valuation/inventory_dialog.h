@@ -45,7 +45,7 @@ private:
     void Mark(CControlString& field, plat::ToolTip& tip, bool marked);
     void CheckIdentifier();
     void OnIdentifierChange();
-    void OnActionChange();
+    void OnActionChange(bool kind_changed);
     void OnSharesChange();
     void OnDateChange();
     void OnAcqDateChange();

@@ -156,9 +156,13 @@ void CTvLotPage::OnEdit() {
         const int result =
             dialog.Run(&edit, &name, &description, page_date_, kind_, row > 0, portfolio_, lot_);
         if (result == kStatusOk) {
-            const bool incomplete =
-                edit.identifier[0] == '\0' || (edit.kind != kActionHeld && edit.date == 0);
-            if (incomplete && row > 0) {
+            // Only an action the user emptied goes; one without a date it needs (which the
+            // dialog's OK refuses) stays as it was rather than being lost.
+            const bool emptied = edit.identifier[0] == '\0';
+            const bool incomplete = emptied || (edit.kind != kActionHeld && edit.date == 0);
+            if (emptied && row > 0) {
+                (void)Lot_DeleteAction(lot_, kind_, row - 1);
+            } else if (incomplete && adding_ && row > 0) {
                 (void)Lot_DeleteAction(lot_, kind_, row - 1);
             } else if (!incomplete) {
                 (void)Lot_SetInventory(lot_, kind_, row, &edit);

@@ -192,7 +192,12 @@ bool CTvSec::OnInitDialog() {
         d.pay.InitDate(q.pay_date);
         InitReal(d.income, q.amount);
         InitReal(d.principal, q.principal);
-        (void)d.type.SetItemsAndFind(type_list.data(), std::to_string(q.kind).c_str());
+        // A stored type beyond the list is shown as its own entry, so OK keeps it.
+        const std::string kind = std::to_string(q.kind);
+        std::vector<const char*> own_list = type_list;
+        if (q.kind < 0 || q.kind >= static_cast<int>(dividend_types_.size()))
+            own_list.insert(own_list.end() - 1, kind.c_str());
+        (void)d.type.SetItemsAndFind(own_list.data(), kind.c_str());
         (void)d.currency.SetItemsAndFind(Currency_GetIsoList("---"),
                                          Currency_GetIso(q.currency, "---"));
         d.note.InitText(kStringText, q.note, kQsipNoteMax, "");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/appl.h"
@@ -103,6 +104,18 @@ StatusCode CTvDoc::LoadFile(const char* path) {
     Log_Write(3, "DOCUMENT LOAD: Start with File \"%s\"", path ? path : "");
     Status_SetMessage("Unknown file type");
     if (!portfolio_ || !path) return kStatusBadArgument;
+    const StatusCode status = LoadInto(path);
+    // A failed import or read leaves the cleared empty portfolio: no lots read before the
+    // failure, and no path a later save could write over.
+    if (status != kStatusOk) {
+        const int error = errno;
+        (void)Port_Clear(portfolio_.get());
+        errno = error;
+    }
+    return status;
+}
+
+StatusCode CTvDoc::LoadInto(const char* path) {
     const char* extension = Path_GetExtension(path);
     const char* own = Appl_GetFileExtension();
     if (extension && own && *own && strcasecmp(extension, own) == 0) {
@@ -129,9 +142,11 @@ StatusCode CTvDoc::LoadFile(const char* path) {
     ReportType report_type = kReportDeath;
     status = Thread_RunImport(portfolio_.get(), &report_type, path,
                               static_cast<const char*>(estate), type, 0, "manual/portfolio");
-    // Lots read before a failure would pass for the whole estate: leave the portfolio empty.
-    if (status != kStatusOk) (void)Port_Clear(portfolio_.get());
-    return status;
+    if (status != kStatusOk) return status;
+    // A portfolio of the same estate is not the import's file: name the import after the next
+    // free name, which a save then asks about as for any file not written yet.
+    Str_Copy(portfolio_->path, Import_FreePath(portfolio_->path), sizeof portfolio_->path);
+    return kStatusOk;
 }
 
 StatusCode CTvDoc::SaveFile(const char* path) {

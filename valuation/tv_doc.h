@@ -103,6 +103,10 @@ protected:
     CFrame* MainFrame() const;
 
 private:
+    // The framework's failed-save box for the portfolio's file.
+    static void ShowSaveError(const Portfolio* portfolio, StatusCode status);
+    // LoadFile's read or import, without the clearing after a failure.
+    StatusCode LoadInto(const char* path);
     StatusCode ChooseReportAs(int kind, Portfolio* portfolio, const int* types);
     void OnEvaluate(int id);
     void OnResearch(ReportType type);

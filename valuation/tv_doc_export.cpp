@@ -115,8 +115,8 @@ void CTvDoc::ExportPortfolio(ReportType type) {
                                               extension.c_str(), extension.c_str());
         const std::string folder = Str_OrEmpty(Setting_GetExportPath(1));
         CControlFile dialog(false, OldFileDialog());
-        if (dialog.Run(0, 0, title.c_str(), "&Export", filter.c_str(), extension.c_str(), path,
-                       folder.c_str()) != kStatusOk)
+        if (dialog.Run(0, OFN_PATHMUSTEXIST, title.c_str(), "&Export", filter.c_str(),
+                       extension.c_str(), path, folder.c_str()) != kStatusOk)
             return;
     }
     char message[kExportMessageSize] = {};

@@ -97,6 +97,12 @@ int CTvDoc::ExcelAdapter(List*, const char* path, int) {
     return g_previewing->ExportReportExcel(path, g_previewing->preview_job_);
 }
 
+void CTvDoc::ShowSaveError(const Portfolio* portfolio, StatusCode status) {
+    const std::string reason = Status_GetText(status);  // before anything moves errno
+    CInteraction box;
+    box.Error("Could not save '%s'!\r\r%s!", portfolio ? portfolio->path : "", reason.c_str());
+}
+
 void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, DateSerial date2) {
     QueryLog("WIN/QUERY: Start");
     QueryJob job{};
@@ -199,12 +205,25 @@ void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, D
     }
 
     QueryLog("WIN/QUERY: Write before");
-    (void)Port_Save(portfolio);
+    // The run is kept in the file it is about to change: without that file it does not start,
+    // so nothing is charged for a result that could not be kept.
+    const StatusCode before = Port_Save(portfolio);
+    if (before != kStatusOk) {
+        QueryLog("WIN/QUERY: Write before failed: %d", before);
+        (void)Progress_Hide();
+        ShowSaveError(portfolio, before);
+        return;
+    }
     QueryLog("WIN/QUERY: Start thread");
     const StatusCode run = Thread_RunQuery(&job, nullptr);
     // The run may have added records and a history entry: keep them whatever happened.
     const StatusCode written = Port_Save(portfolio);
     QueryLog("WIN/QUERY: Write after: %d", written);
+    if (written != kStatusOk) {
+        (void)Progress_Hide();
+        ShowSaveError(portfolio, written);
+        (void)Progress_Show();
+    }
     QueryLog("WIN/QUERY: Write after: done");
 
     if (run != kStatusOk) {

@@ -752,8 +752,21 @@ void CTvViewform::OnTrainingMode() {
         }
         if (answer != 0) return;
     }
+    // The new empty portfolio of the close takes its kind from the setting, so the setting
+    // changes first; a close the user cancelled (the save before it refused or abandoned)
+    // leaves the open portfolio, which keeps its kind and the setting its value.
+    const std::string kept = Setting("Input", "Portfolio Kind");
     (void)Setting_SetString("Input", "Portfolio Kind", training ? "" : kTrainingKind);
-    if (plat::Document* doc = GetDocument()) (void)doc->OnCmdMsg(plat::ID_FILE_CLOSE, nullptr);
+    plat::Document* doc = GetDocument();
+    plat::SingleDocTemplate* tpl = doc ? doc->GetDocTemplate() : nullptr;
+    if (!tpl) {
+        if (doc) (void)doc->OnCmdMsg(plat::ID_FILE_CLOSE, nullptr);
+        return;
+    }
+    if (!tpl->OpenDocumentFile(nullptr, true)) {
+        (void)Setting_SetString("Input", "Portfolio Kind", kept.c_str());
+        if (QWidget* window = widget()) window->update();
+    }
 }
 
 void CTvViewform::OnAdjustInventories() {

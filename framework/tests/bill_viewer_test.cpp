@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QListWidget>
 
 #include <cstdlib>
@@ -373,6 +375,25 @@ TEST_F(BillViewerTest, ExportMonthSuggestsTheMonthsNameAndReportsSuccess) {
     FakeView view;
     CBillViewer(view).OnBillingExportMonth();
     EXPECT_EQ(ReadCsv(path).size(), 2u);
+}
+
+// An export into a folder that does not exist: the dialog says so and stays open, and the
+// next choice is written.
+TEST_F(BillViewerTest, ExportIntoAMissingFolderKeepsTheDialogOpen) {
+    SaveSimple(Utc(2024, 3, 1, 9, 0, 0), "One");
+    const std::string missing = dir_ + "/nodir/x.csv";
+    const std::string path = dir_ + "/x.csv";
+    test::ExpectModal([](test::ModalCtx& c) { c.item(IDOK).click(); });
+    test::AnswerFileDialog({missing});
+    test::ExpectMessage("The folder does not exist.", IDOK);
+    test::AnswerFileDialog({path});
+    test::ExpectMessage("Billing exported.", IDOK);
+    FakeView view;
+    CBillViewer(view).OnBillingExportMonth();
+    EXPECT_EQ(test::PendingExpectations(), 0);
+    EXPECT_EQ(ReadCsv(path).size(), 2u);
+    struct stat info {};
+    EXPECT_NE(stat((dir_ + "/nodir").c_str(), &info), 0) << "no folder made";
 }
 
 TEST(BillViewerMenu, ItemsAndTheirCommands) {

@@ -52,6 +52,36 @@ TEST(CrashReport, ProbeWritingThroughNullEndsWith255AndLogsItsStack) {
     EXPECT_GE(stack_lines, 3) << qmk_test::ReadFile(log);
 }
 
+// A headless crash (the offscreen platform, as a vendor exchange runs) must end with the
+// reporter's code, not wait on a box nobody sees.
+TEST(CrashReport, HeadlessCrashEndsWith255AndTellsStandardErrorAndTheLog) {
+    qmk_test::ChildProcess child;
+    ASSERT_TRUE(child.Start(
+        {"sh", "-c", std::string("QMK_PROBE_REPORTER=real exec '") + QMK_CRASH_PROBE + "' 2>&1"}));
+    std::vector<std::string> output;
+    for (std::string line = child.ReadLine(20000); !line.empty(); line = child.ReadLine(20000))
+        output.push_back(line);
+    EXPECT_EQ(child.Wait(20000), 255);
+    std::string all;
+    for (const std::string& line : output) all += line + " ";
+    std::string paragraphs = CrashReport_Text(kSupportMail);
+    for (size_t at = paragraphs.find("\r\r"); at != std::string::npos;
+         at = paragraphs.find("\r\r", at))
+        paragraphs.replace(at, 2, " ");
+    EXPECT_NE(all.find("Fatal Error " + paragraphs + " Debug log: "), std::string::npos) << all;
+    std::string log;
+    for (const std::string& line : output)
+        if (line.rfind("Debug log: ", 0) == 0) log = line.substr(std::string("Debug log: ").size());
+    ASSERT_FALSE(log.empty()) << all;
+    const std::string text = qmk_test::ReadFile(log);
+    const size_t crash = text.find("CRASH: signal 11");
+    const size_t told =
+        text.find("CRASH REPORT: Fatal Error: This QMK Office program has crashed.");
+    ASSERT_NE(crash, std::string::npos) << text;
+    ASSERT_NE(told, std::string::npos) << text;
+    EXPECT_LT(crash, told);
+}
+
 TEST(CrashReport, ReporterShowsTheSupportAddressAndCopiesTheLogName) {
     plat::test::ExpectModal([](plat::test::ModalCtx& c) {
         EXPECT_EQ(c.kind, "messagebox");

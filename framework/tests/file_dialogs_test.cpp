@@ -209,6 +209,26 @@ TEST_F(FileDialogs, SaveOverAnExistingFileAsksFirst) {
     EXPECT_EQ(path, folder_ + "/new.csv");
 }
 
+// A save into a folder that does not exist stays in the dialog when the caller asks for an
+// existing path; without the flag the choice is the caller's to refuse.
+TEST_F(FileDialogs, SaveIntoAMissingFolderStaysOpenWhenThePathMustExist) {
+    test::AnswerFileDialog({"nodir/x.csv"});
+    test::ExpectMessage(folder_ + "/nodir\nThe folder does not exist.", IDOK);
+    test::AnswerFileDialog({"x.csv"});
+    CControlFile dialog(false, false);
+    std::string path;
+    ASSERT_EQ(dialog.Run(0, OFN_PATHMUSTEXIST, "Save", nullptr, "CSV (*.csv)|*.csv|", "csv", path,
+                         folder_.c_str()),
+              0);
+    EXPECT_EQ(path, folder_ + "/x.csv");
+    EXPECT_EQ(test::PendingExpectations(), 0);
+
+    test::AnswerFileDialog({"nodir/y.csv"});
+    ASSERT_EQ(dialog.Run(0, 0, "Save", nullptr, "CSV (*.csv)|*.csv|", "csv", path, folder_.c_str()),
+              0);
+    EXPECT_EQ(path, folder_ + "/nodir/y.csv");
+}
+
 TEST_F(FileDialogs, ThreeFilesFillTheListWithFullPaths) {
     for (const char* name : {"a.csv", "b.csv", "c.csv"})
         qmk_test::WriteFile(folder_ + "/" + name, "x");

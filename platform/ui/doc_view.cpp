@@ -297,11 +297,12 @@ Document* SingleDocTemplate::OpenDocumentFile(const char* path, bool visible) {
             } else {
                 // The failed open has emptied the content: what is left is a new untitled
                 // document, never the previous file, so a later save cannot write the empty
-                // content over it.
+                // content over it. Its views fill themselves again as for a new document: a
+                // repaint alone would leave the previous document's texts in their fields.
                 doc->ClearPathName();
                 SetDefaultTitle(doc);
                 doc->SetModifiedFlag(false);
-                doc->UpdateAllViews(nullptr, 0);
+                frame_->InitialUpdateFrame(doc, visible);
             }
             return nullptr;
         }

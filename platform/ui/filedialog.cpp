@@ -87,6 +87,19 @@ bool AcceptChoice(const FileDialogOptions& options, const FileDialogCheck& check
             }
         }
     }
+    if (!options.open && options.path_must_exist) {
+        for (const std::string& path : paths) {
+            const QString folder = QFileInfo(Qs(path)).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                SystemMessageBox(options.title,
+                                 Replace("%s\nThe folder does not exist.\nCheck the folder "
+                                         "name and try again.",
+                                         Ansi(folder)),
+                                 MB_OK | MB_ICONWARNING);
+                return false;
+            }
+        }
+    }
     if (check && !check(paths, index)) return false;
     if (!options.open && options.overwrite_prompt && Exists(paths[0], options.ignore_case)) {
         const int answer = SystemMessageBox(

@@ -23,6 +23,7 @@ struct FileDialogOptions {
     bool multi = false;  // several files (open only)
     bool must_exist = false;
     bool overwrite_prompt = false;
+    bool path_must_exist = false;  // save: the chosen file's folder must be there already
     // Existence (must-exist, overwrite) also counts a file whose name differs in letter case
     // only, as the programs' Windows users expect.
     bool ignore_case = false;

@@ -68,9 +68,14 @@ bool InvRules_AcquisitionOutOfRange(const InventoryFields& f) {
     return OutsideDeathAnd(f.acquisition_date, f.death, last);
 }
 
+bool InvRules_ActionDateMissing(const InventoryFields& f) {
+    return f.is_action && !Inv_IsHeldKind(f.action) && f.action_date == 0;
+}
+
 bool InvRules_OkEnabled(const InventoryFields& f) {
     return !InvRules_IdentifierInvalid(f) && !InvRules_SharesMissing(f) &&
-           !InvRules_ActionDateOutOfRange(f) && !InvRules_UserValuesZero(f);
+           !InvRules_ActionDateOutOfRange(f) && !InvRules_UserValuesZero(f) &&
+           !InvRules_ActionDateMissing(f);
 }
 
 std::vector<std::string> InvRules_Warnings(const InventoryFields& f) {

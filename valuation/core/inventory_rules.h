@@ -40,6 +40,7 @@ struct InventoryFields {
     bool user_defined = false;
     double user_value = 0;
     double user_accrual = 0;
+    bool is_action = false;  // an action row (row 0 is the lot's own holding)
 };
 
 // The action kinds offered: all 15 for date kinds 0 and 1, "Held" and "Sold" for 2 and 3.
@@ -61,7 +62,12 @@ bool InvRules_UserValuesZero(const InventoryFields& f);
 // action date (D for a holding kind, else the action date field).
 bool InvRules_AcquisitionOutOfRange(const InventoryFields& f);
 
-// OK is enabled when none of conditions 1 to 4 holds (condition 5 only warns).
+// An action of a kind that is not a holding kind without its date: OK must wait for it, as
+// such an action could not be stored.
+bool InvRules_ActionDateMissing(const InventoryFields& f);
+
+// OK is enabled when none of conditions 1 to 4 holds and no required date is missing
+// (condition 5 only warns).
 bool InvRules_OkEnabled(const InventoryFields& f);
 
 // The warnings OnOK collects, each "\x95 ...\r\n\r\n", in the dialog's order; empty: none.

@@ -4,6 +4,7 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -19,6 +20,20 @@ std::vector<int> NumbersAbove(Portfolio* portfolio, int maximum) {
 }
 
 }  // namespace
+
+int LotLimit_CountAbove(Portfolio* portfolio, int maximum) {
+    return static_cast<int>(NumbersAbove(portfolio, maximum).size());
+}
+
+std::string LotLimit_Question(int maximum, int count) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The current portfolio has %d lot%s numbered higher than the new maximum of %d. "
+                  "Making this change will cause %s to be destroyed.\r\rDo you want to revert "
+                  "to the old maximum and preserve the lots?",
+                  count, count == 1 ? "" : "s", maximum, count == 1 ? "that lot" : "those lots");
+    return text;
+}
 
 bool LotLimit_HasLotAbove(Portfolio* portfolio, int maximum) {
     return !NumbersAbove(portfolio, maximum).empty();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -361,6 +362,39 @@ TEST_F(InventoryDialogTest, IdentifierTypedAndConfirmedWithEnterIsStoredNormalis
     });
     ASSERT_EQ(rc, 0);
     EXPECT_STREQ(e.identifier, "MSFT");
+}
+
+// Shares typed beyond their limits and confirmed with Enter (no focus loss to limit them): OK
+// stops once on the limited number, and the next Enter stores it.
+TEST_F(InventoryDialogTest, SharesBeyondTheirLimitsStopEnterOnceAtTheLimit) {
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {{"99999999999", 99999999.99}, {"-99999999", -9999999.99}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        f.AddAction(kReportAlternate, kActionSold, "10", D("2024-02-01"));
+        const int row = Lot_CountActions(f.lot, kReportAlternate);
+        InventoryEdit e = Read(kReportAlternate, row);
+        bool stopped = false;
+        double shown = 0;
+        const int rc = RunOn(&e, kReportAlternate, row, [&](test::ModalCtx& c) {
+            auto* shares = qobject_cast<QLineEdit*>(c.item(kInvShares).widget());
+            shares->setFocus();
+            shares->selectAll();
+            c.item(kInvShares).type(k.typed);
+            c.item(kInvShares).key(Qt::Key_Return);
+            stopped = c.window->isVisible();
+            shown = std::strtod(c.item(kInvShares).text().c_str(), nullptr);
+            EXPECT_EQ(c.window->focusWidget(), shares) << "the focus is on the limited field";
+            c.item(kInvShares).key(Qt::Key_Return);
+        });
+        ASSERT_EQ(rc, 0);
+        EXPECT_TRUE(stopped) << "the first Enter shows the limited number";
+        EXPECT_DOUBLE_EQ(shown, k.stored);
+        EXPECT_DOUBLE_EQ(std::strtod(e.shares, nullptr), k.stored);
+    }
 }
 
 TEST_F(InventoryDialogTest, AdvancedEditsTheSecurityAndTheBuffersTakeIt) {

@@ -228,22 +228,71 @@ TEST_F(LotSheetTest, AddThenOkStoresTheAction) {
     ASSERT_EQ(Lot_CountActions(f.lot, kReportAlternate), 1);
 }
 
-TEST_F(LotSheetTest, ASaleLeftWithoutDateIsRemoved) {
+// A kind changed to a sale asks for the sale's date: OK waits for it, and the action is never
+// dropped for want of it.
+TEST_F(LotSheetTest, ASaleWithoutItsDateWaitsForItInsteadOfBeingRemoved) {
     f.AddAction(kReportDistribution, kActionHeld, "5", 0);
     Run([&](test::ModalCtx& c) {
         Visit(2);
         test::ExpectModal([](test::ModalCtx& inv) {
             inv.item(kInvAction).select("Sold");  // empties the date
             EXPECT_EQ(inv.item(kInvDate).text(), "__/__/____");
-            EXPECT_TRUE(inv.item(IDOK).isEnabled()) << "only the Alternate Date page checks it";
+            EXPECT_FALSE(inv.item(IDOK).isEnabled()) << "the sale needs its date";
+            inv.item(kInvDescription).key(Qt::Key_Return);
+            EXPECT_TRUE(inv.window->isVisible()) << "Enter does not close it either";
+            auto* date = qobject_cast<QLineEdit*>(inv.item(kInvDate).widget());
+            date->setFocus();
+            inv.item(kInvDate).type("02202024");
+            EXPECT_TRUE(inv.item(IDOK).isEnabled());
             inv.item(IDOK).click();
         });
         PageItem(dlg, kLotPageList).select(1);
         PageItem(dlg, kLotPageEdit).click();
-        EXPECT_EQ(Lot_CountActions(f.lot, kReportDistribution), 0);
-        EXPECT_EQ(Rows(dlg).size(), 1u);
-        c.end(IDCANCEL);
+        EXPECT_EQ(Rows(dlg)[1], "-|Sold|IBM|5|02/20/2024");
+        c.end(IDOK);
     });
+    ASSERT_EQ(Lot_CountActions(f.lot, kReportDistribution), 1);
+}
+
+// A sale dated on the page's own date opens with that date; changing only its description
+// and confirming with Enter keeps the sale (on every page that has a date of its own).
+TEST_F(LotSheetTest, EditThenEnterKeepsASaleDatedOnThePagesDate) {
+    struct Case {
+        ReportType kind;
+        int tab;
+        const char* date;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {kReportAlternate, 1, "2024-07-15", "07/15/2024"},
+        {kReportDistribution, 2, "2024-03-01", "03/01/2024"},
+        {kReportAppraisal, 3, "2024-04-01", "04/01/2024"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shown);
+        f.AddAction(k.kind, kActionSold, "40", D(k.date));
+        Run([&](test::ModalCtx& c) {
+            Visit(k.tab);
+            test::ExpectModal([&](test::ModalCtx& inv) {
+                EXPECT_EQ(inv.item(kInvDate).text(), k.shown) << "the sale keeps its date";
+                EXPECT_TRUE(inv.item(IDOK).isEnabled());
+                auto* description = qobject_cast<QLineEdit*>(inv.item(kInvDescription).widget());
+                description->setFocus();
+                inv.item(kInvDescription).type("Broker");
+                inv.item(kInvDescription).key(Qt::Key_Return);
+            });
+            PageItem(dlg, kLotPageList).select(1);
+            PageItem(dlg, kLotPageEdit).click();
+            c.end(IDOK);
+        });
+        const List* actions = Lot_GetActions(f.lot, k.kind);
+        ASSERT_EQ(List_Count(actions), 1) << "the sale is still there";
+        PortAction* sale = nullptr;
+        ASSERT_EQ(List_PeekAt(actions, 0, &sale), 1);
+        EXPECT_EQ(sale->date, D(k.date));
+        EXPECT_STREQ(sale->description, "Broker");
+        EXPECT_STREQ(sale->shares, "40");
+    }
 }
 
 TEST_F(LotSheetTest, CancelAfterEditLeavesTheActionUnchanged) {

@@ -6,9 +6,15 @@
 #include "foundation/appl.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "framework/option_binder.h"
 #include "testsupport/test_env.h"
 #include "valuation/opt_comm_res.h"
 #include "valuation/tests/options_sheet.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
 
 #include <cstdlib>
 #include <string>
@@ -199,6 +205,101 @@ TEST_F(CommPage, TypedProxyPasswordsAreSealedInTheUserFileAndReadBackAfterAFresh
     ASSERT_EQ(Setting_LoadUser(file.c_str()), 1);
     EXPECT_EQ(Setting_GetSecret(kComm, "Internet Proxy Pass (Secure)"), "Secure-Pw-1");
     EXPECT_EQ(Setting_GetSecret(kComm, "Internet Proxy Pass"), "Classic-Pw-2");
+}
+
+// The user's configuration folder for the key file, the test's own while it lives.
+class ConfigHome {
+public:
+    explicit ConfigHome(const std::string& folder) {
+        if (const char* was = std::getenv("XDG_CONFIG_HOME")) saved_ = was;
+        had_ = std::getenv("XDG_CONFIG_HOME") != nullptr;
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (had_)
+            setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+class CommPasswords : public CommPage {
+protected:
+    void SetUp() override {
+        CommPage::SetUp();
+        ASSERT_EQ(Setting_SetBool(kComm, "Internet Secure Connection", 0), 1);
+        ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Type", "HTTP Tunnel with Authorization"),
+                  1);
+    }
+    // Runs the sheet on the Communication page: script, then OK as its button gives it; what
+    // follows OK (with the sheet still open or not) is after_ok's.
+    void RunOk(std::function<void(test::ModalCtx&)> script,
+               std::function<void(test::ModalCtx&)> after_ok) {
+        test::ExpectModal([&](test::ModalCtx& c) {
+            for (int i = 0; i < c.sheet->GetPageCount(); ++i)
+                if (c.sheet->GetPage(i)->Title() == "Communication") c.sheet->SetActivePage(i);
+            script(c);
+            c.sheet->PressButton(IDOK);  // delivered by the event loop
+            QCoreApplication::processEvents();
+            after_ok(c);
+        });
+        TvOptions_Show(nullptr, form, P(), nullptr);
+    }
+};
+
+// A key file that others may read cannot seal: the user is told, the sheet stays open and the
+// stored password is left as it was.
+TEST_F(CommPasswords, PasswordThatCannotBeSealedKeepsTheSheetOpenAndWritesNothing) {
+    ConfigHome home(dir + "/config");
+    ASSERT_EQ(mkdir((dir + "/config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/config/QMK Systems").c_str(), 0700), 0);
+    const std::string key = Secret_KeyPath();
+    qmk_test::WriteFile(key, std::string(32, 'k'));
+    ASSERT_EQ(chmod(key.c_str(), 0644), 0);
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Pass", "plain-old"), 1);
+    bool open_after_ok = false;
+    RunOk(
+        [](test::ModalCtx& c) {
+            auto* pass = qobject_cast<QLineEdit*>(c.item(kOptCommClassicPass).widget());
+            pass->setFocus();
+            pass->selectAll();
+            c.item(kOptCommClassicPass).type("NewPw2");
+            tv_test::ExpectBox("Could not store the password securely!", IDCANCEL,
+                               "options_password_not_sealed");
+        },
+        [&](test::ModalCtx& c) {
+            open_after_ok = c.window->isVisible();
+            c.end(IDCANCEL);
+        });
+    const std::vector<std::string> failures = test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(open_after_ok) << "the sheet stays open";
+    EXPECT_EQ(Stored(kComm, "Internet Proxy Pass"), "plain-old");
+}
+
+// A sealed password this user's key cannot open shows as unreadable; OK without a new entry
+// keeps it as it is stored.
+TEST_F(CommPasswords, UnreadablePasswordIsKeptByOkWithoutANewEntry) {
+    ConfigHome home(dir + "/config");
+    const std::string foreign = std::string(kSecretPrefix) + std::string(96, 'a');
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Pass", foreign.c_str()), 1);
+    std::string hint;
+    RunOk(
+        [&](test::ModalCtx& c) {
+            auto* pass = qobject_cast<QLineEdit*>(c.item(kOptCommClassicPass).widget());
+            ASSERT_NE(pass, nullptr);
+            EXPECT_EQ(pass->text().toStdString(), "");
+            hint = pass->placeholderText().toStdString();
+            tv_test::SaveDemo(c.window, "options_password_unreadable");
+        },
+        [](test::ModalCtx&) {});
+    EXPECT_TRUE(test::TakeFailures().empty());
+    EXPECT_EQ(hint, kSecretUnreadable);
+    EXPECT_EQ(Stored(kComm, "Internet Proxy Pass"), foreign);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/lots.h"
 #include "foundation/appl.h"
 #include "foundation/framework_settings.h"
+#include "foundation/list.h"
 #include "foundation/settings.h"
 #include "framework/option_binder.h"
 #include "platform/ui/modaltest.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <sys/stat.h>
@@ -226,27 +228,32 @@ TEST_F(SendUserNews, TurnedOnFetchesTheNewsAtOnce) {
     EXPECT_NE(status()[0].path.find("/api/qmkoffice/status"), std::string::npos);
 }
 
-// A portfolio whose lot 12 lies above the maximum of 10 the user types.
+// A portfolio whose lots 120 and 130 lie above the maximum of 100 the user types.
 class LoweredMaximum : public StandardPage {
 protected:
     void SetUp() override {
         StandardPage::SetUp();
         ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 1000), 1);
         OpenPortfolio("Smith", "2024-03-15", 0, {"459200101", "037833100"});
-        PortLot* lot = nullptr;
-        ASSERT_EQ(Lot_Create(&lot), kStatusOk);
-        lot->number = 12;
-        ASSERT_EQ(Port_AddLot(P(), lot), kStatusOk);
+        for (int number : {120, 130}) {
+            PortLot* lot = nullptr;
+            ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+            lot->number = number;
+            ASSERT_EQ(Port_AddLot(P(), lot), kStatusOk);
+        }
     }
-    // Types 10 as the maximum, and answers the question that follows with button.
+    // Types 100 as the maximum, and answers the question that follows with button.
     int Lower(int button, const std::string& png) {
         int maximum = 0;
         Run(
             [&](test::ModalCtx& c) {
-                // Confirmed without leaving the field, which clamps only when it is left.
-                c.item(kOptMaximum).setText("10");
+                // Confirmed without leaving the field.
+                c.item(kOptMaximum).setText("100");
                 tv_test::ExpectBox(
-                    "Do you want to revert to the old maximum and preserve the lots?", button, png);
+                    "The current portfolio has 2 lots numbered higher than the new maximum of "
+                    "100. Making this change will cause those lots to be destroyed.\r\rDo you "
+                    "want to revert to the old maximum and preserve the lots?",
+                    button, png);
             },
             IDOK, &maximum);
         return maximum;
@@ -256,15 +263,61 @@ protected:
 TEST_F(LoweredMaximum, YesKeepsTheOldMaximumAndTheLot) {
     EXPECT_EQ(Lower(IDOK, "options_lowered_maximum"), 1000);
     EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 1000);
-    EXPECT_TRUE(LotLimit_HasLotAbove(P(), 10));
-    EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusOk);
+    EXPECT_TRUE(LotLimit_HasLotAbove(P(), 100));
+    EXPECT_EQ(Port_FindLot(P(), 120, nullptr), kStatusOk);
+    EXPECT_EQ(Port_FindLot(P(), 130, nullptr), kStatusOk);
 }
 
 TEST_F(LoweredMaximum, NoDeletesTheLotAboveTheNewMaximum) {
-    EXPECT_EQ(Lower(IDCANCEL, "options_lowered_maximum_no"), 10);
-    EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusNotFound);
+    EXPECT_EQ(Lower(IDCANCEL, "options_lowered_maximum_no"), 100);
+    EXPECT_EQ(Port_FindLot(P(), 120, nullptr), kStatusNotFound);
     EXPECT_EQ(Port_FindLot(P(), 1, nullptr), kStatusOk);
     EXPECT_EQ(form.pauses, 0);
+}
+
+// An emptied lot limit confirmed with Enter: OK stops once on the lower limit 50 with the focus
+// on the field, and only the next Enter stores it (no lot is lost to a limit of 0).
+TEST_F(LoweredMaximum, EmptiedLimitConfirmedWithEnterStopsOnceAtItsLowerLimit) {
+    bool stopped = false;
+    std::string shown;
+    test::ExpectModal([&](test::ModalCtx& c) {
+        auto* field = qobject_cast<QLineEdit*>(c.item(kOptMaximum).widget());
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        c.item(kOptMaximum).key(Qt::Key_Delete);
+        c.item(kOptMaximum).key(Qt::Key_Return);
+        stopped = c.window->isVisible();
+        shown = c.item(kOptMaximum).text();
+        EXPECT_EQ(c.window->focusWidget(), field);
+        tv_test::ExpectBox("2 lots numbered higher than the new maximum of 50.", IDOK,
+                           "options_emptied_maximum");
+        c.item(kOptMaximum).key(Qt::Key_Return);
+    });
+    TvOptions_Show(nullptr, form, P(), [](int) {});
+    EXPECT_TRUE(test::TakeFailures().empty());
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(shown, "50");
+    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 1000) << "the user kept the lots";
+    EXPECT_EQ(List_Count(P()->lots), 4);
+}
+
+// A lot limit typed below 50 and confirmed with Enter stops once on 50.
+TEST_F(StandardPage, LotLimitTypedBelowItsMinimumStopsEnterOnceAtIt) {
+    ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 1000), 1);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        auto* field = qobject_cast<QLineEdit*>(c.item(kOptMaximum).widget());
+        field->setFocus();
+        field->selectAll();
+        c.item(kOptMaximum).type("20");
+        c.item(kOptMaximum).key(Qt::Key_Return);
+        EXPECT_EQ(c.item(kOptMaximum).text(), "50");
+        EXPECT_TRUE(c.window->isVisible());
+        c.item(kOptMaximum).key(Qt::Key_Return);
+    });
+    TvOptions_Show(nullptr, form, P(), [](int) {});
+    EXPECT_TRUE(test::TakeFailures().empty());
+    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 50);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // step, with every message box answered through the modal test hook.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QPalette>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -322,6 +325,34 @@ TEST_F(RunQuery, PeerDropShowsTheErrorSavesTwiceAndBillsWhatWasCharged) {
     // The run made no charge before the drop: the bill file gets nothing.
     EXPECT_TRUE(BillFiles().empty());
     EXPECT_EQ(form.Count("print bill"), 0);
+}
+
+// The portfolio's folder went away under the open portfolio: the save before the run fails,
+// which the user is told, and the run never starts, so nothing is charged.
+TEST_F(RunQuery, FailedSaveBeforeTheRunIsShownAndNothingIsCharged) {
+    const std::string folder = dir + "/gone";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    OpenPortfolio("gone/Vanished", "2024-03-05", kPortKindNormal, {"IBM", "MSFT"});
+    const std::string path = Path();
+    Setting_SetBool("Interaction", "Query Evaluation", 1);
+    qmk_test::TrainPeer peer(qmk_test::TrainPeer::Mode::kAnswer,
+                             qmk_test::TrainPeer::AcceptLogOn());
+    ASSERT_FALSE(peer.port().empty());
+    UsePeer(peer.port());
+    std::filesystem::remove_all(folder);
+
+    ExpectBox("Could not save '" + path + "'!", IDCANCEL, "tv_run_save_failed");
+    EXPECT_TRUE(doc->OnCmdMsg(ID_EVALUATE_FIRST, nullptr));
+    const std::vector<std::string> failures = plat::test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    const std::vector<std::string> lines = DocLines(QueryLines());
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Write before"), 1);
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Start thread"), 0) << "the run did not start";
+    EXPECT_EQ(CountLines(lines, "WIN/QUERY: Start billing"), 0);
+    EXPECT_TRUE(BillFiles().empty()) << "nothing charged";
+    EXPECT_TRUE(form.reports.empty()) << "no report";
+    EXPECT_EQ(List_Count(P()->history), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "no folder made behind the user's back";
 }
 
 TEST_F(RunQuery, PortfolioWithoutANameIsAskedForOneAndCancelEnds) {

@@ -74,6 +74,24 @@ void TypeDate(const test::Probe& p, const std::string& digits) {
     p.type(digits);
 }
 
+// A dividend type stored beyond the list ("0" to "317") is shown as its own entry and comes back
+// unchanged from OK, unless the user picks another.
+TEST_F(SecurityDialogTest, DividendTypeBeyondTheListIsKeptByOk) {
+    record->dividends[0].kind = 400;
+    record->dividends[1].kind = 512;
+    const int rc = Run([](test::ModalCtx& c) {
+        EXPECT_EQ(c.item(kSecDividend + 5).text(), "400");
+        EXPECT_EQ(ComboCount(c.item(kSecDividend + 5)), 319) << "0 to 317 and the stored type";
+        EXPECT_EQ(ComboCount(c.item(kSecDividend + 6 + 5)), 319);
+        c.item(kSecDividend + 6 + 5).select("12");
+        c.item(kSecName).key(Qt::Key_Return);
+    });
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(record->dividends[0].kind, 400);
+    EXPECT_EQ(record->dividends[1].kind, 12);
+    EXPECT_EQ(record->dividends[2].kind, 0);
+}
+
 TEST_F(SecurityDialogTest, FillsTheFieldsAndOkWritesThemBack) {
     const int rc = Run([](test::ModalCtx& c) {
         EXPECT_EQ(c.caption, "Security Information");

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "foundation/appl.h"
+#include "foundation/list.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/print.h"
+#include "platform/ui/resources.h"
 #include "testsupport/pdf_text.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
@@ -172,6 +174,38 @@ TEST(Tolvane32, WindowOnTheSampleShowsMenuToolBarFormAndStatusBar) {
         app.ExitInstance(0);
     }
     EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// A start with a file that cannot be opened says so and goes on with the cleared empty
+// portfolio in the window, instead of ending the program.
+TEST(Tolvane32, StartWithADamagedFileShowsTheWindowOnAnEmptyPortfolio) {
+    const std::string folder = qmk_test::MakeTempDir("tvdamaged");
+    const std::string damaged = folder + "/damaged.qmk";
+    qmk_test::WriteFile(damaged, "not a portfolio\n");
+    {
+        TestTvApp app(folder);
+        app.SetCommandWords({damaged});
+        tv_test::ExpectBox("Could not open '" + damaged + "'!", plat::res::IDCANCEL,
+                           "tolvane32_start_damaged");
+        ASSERT_TRUE(app.InitInstance());
+        plat::FrameWindow* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        QMainWindow* window = frame->widget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle().toStdString().find("damaged"), std::string::npos)
+            << window->windowTitle().toStdString();
+        auto* doc = dynamic_cast<CTvDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_STREQ(doc->GetPortfolio()->path, "");
+        EXPECT_EQ(List_Count(doc->GetPortfolio()->lots), 0);
+        EXPECT_EQ(qmk_test::ReadFile(damaged), "not a portfolio\n");
+        tv_test::SaveDemo(window, "tolvane32_start_damaged_window");
+        frame->Close();
+        app.ExitInstance(0);
+    }
+    const std::vector<std::string> failures = plat::test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 }  // namespace

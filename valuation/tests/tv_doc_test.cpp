@@ -104,6 +104,93 @@ TEST_F(TvDoc, DamagedFileGivesTheReadersStatusAndAnEmptyPortfolio) {
     EXPECT_EQ(List_Count(P()->lots), 0);
 }
 
+// A file that fails to open must not stay the portfolio's file: Evaluate then asks for a name
+// instead of writing the user's new lots over the damaged file.
+TEST_F(TvDoc, FailedOpenLeavesNoPathSoEvaluateCannotOverwriteTheDamagedFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"half.qmk", "<?xml version=\"1.0\"?><kdr version=\"1.18\"><portfolio name=\"x\""},
+        {"empty.qmk", ""},
+        {"garbage.qmk", "not a portfolio\n"},
+    };
+    ASSERT_EQ(Setting_SetBool("Interaction", "Query Evaluation", 1), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = dir + "/" + c.name;
+        qmk_test::WriteFile(damaged, c.bytes);
+        ExpectBox("Could not open '" + damaged + "'!", IDCANCEL, "tv_doc_open_damaged");
+        EXPECT_FALSE(doc->OnOpenDocument(damaged));
+        EXPECT_EQ(Path(), "") << "the cleared empty portfolio has no file";
+        EXPECT_EQ(List_Count(P()->lots), 0);
+
+        // The user types a date of death and a lot (Training Mode: nothing is charged).
+        P()->kind = kPortKindTraining;
+        P()->date = Date_Parse("2024-03-05", kDateYyyyMmDdAny);
+        PortLot* lot = nullptr;
+        ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = 1;
+        Str_Copy(lot->identifier, "IBM", sizeof lot->identifier);
+        Str_Copy(lot->death.shares, "100", sizeof lot->death.shares);
+        ASSERT_EQ(Port_AddLot(P(), lot), kStatusOk);
+
+        ExpectBox(
+            "The current portfolio must be given a file name before a Date of Death Evaluation "
+            "Report can be generated.",
+            IDCANCEL, "tv_doc_open_damaged_evaluate");
+        plat::test::AnswerFileDialog(std::vector<std::string>{});
+        EXPECT_TRUE(doc->OnCmdMsg(ID_EVALUATE_FIRST, nullptr));
+        EXPECT_EQ(FileBytes(damaged), c.bytes) << "the damaged file is left as it was";
+        EXPECT_TRUE(form.reports.empty());
+        const std::vector<std::string> failures = plat::test::TakeFailures();
+        EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+        ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    }
+}
+
+// Import > To Tolvane of an estate that already has a portfolio: the import takes the next
+// free name, so Save asks for a name instead of replacing that portfolio.
+TEST_F(TvDoc, ImportOverAnExistingPortfolioOfTheEstateAsksBeforeSaving) {
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Cusip/Shares"), 1);
+    ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
+    const std::string existing = dir + "/holdings.qmk";
+    OpenPortfolio("holdings", "2024-03-05", kPortKindNormal, {"IBM", "MSFT", "GE"});
+    const std::string kept = FileBytes(existing);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    doc->ClearPathName();
+
+    const std::string other = dir + "/holdings.csv";
+    qmk_test::WriteFile(other, "037833100,100\r\n");
+    ASSERT_TRUE(doc->OnOpenDocument(other));
+    doc->SetPathName(other, false);
+    EXPECT_EQ(Path(), dir + "/holdings (2).qmk");
+    EXPECT_EQ(doc->GetTitle(), "holdings (2)");
+
+    // Save: the new name is asked for (cancelled here), the existing portfolio stays.
+    plat::test::AnswerFileDialog(std::vector<std::string>{});
+    EXPECT_TRUE(doc->OnCmdMsg(plat::ID_FILE_SAVE, nullptr));
+    const plat::test::FileDialogRequest asked = plat::test::LastFileDialogRequest();
+    EXPECT_EQ(asked.title, "Save Portfolio");
+    EXPECT_EQ(FileBytes(existing), kept);
+    EXPECT_EQ(FileBytes(dir + "/holdings (2).qmk"), "");
+
+    // Saved under the name offered: a new file beside the old one.
+    plat::test::AnswerFileDialog({dir + "/holdings (2).qmk"});
+    EXPECT_TRUE(doc->OnCmdMsg(plat::ID_FILE_SAVE, nullptr));
+    EXPECT_EQ(FileBytes(existing), kept);
+    EXPECT_EQ(Path(), dir + "/holdings (2).qmk");
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);  // lets go of the file
+    Portfolio* saved = nullptr;
+    ASSERT_EQ(Port_Create(&saved), kStatusOk);
+    EXPECT_EQ(Port_Read(saved, (dir + "/holdings (2).qmk").c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(saved->lots), 1);
+    (void)Port_Destroy(&saved);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
 TEST_F(TvDoc, QuerySaveTable) {
     // Untouched: closes without a question.
     EXPECT_EQ(doc->QuerySave(), kStatusNotFound);

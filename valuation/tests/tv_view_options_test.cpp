@@ -37,19 +37,19 @@ TEST_F(ViewOptions, LoweredLimitWithALotAboveItAsksAndNoDeletesTheLot) {
     OpenPortfolio("Smith", "2024-03-15", 0, {"459200101"});
     PortLot* lot = nullptr;
     ASSERT_EQ(Lot_Create(&lot), kStatusOk);
-    lot->number = 12;
+    lot->number = 120;
     ASSERT_EQ(Port_AddLot(P(), lot), kStatusOk);
     RunView([&](CTvViewform& view) {
         test::ExpectModal([&](test::ModalCtx& c) {
-            c.item(kOptMaximum).setText("10");
+            c.item(kOptMaximum).setText("100");
             tv_test::ExpectBox("revert to the old maximum", plat::res::IDCANCEL,
                                "view_options_lowered_maximum");
             c.sheet->PressButton(plat::res::IDOK);
         });
         view.ShowOptions();
     });
-    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 10);
-    EXPECT_EQ(Port_FindLot(P(), 12, nullptr), kStatusNotFound);
+    EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 100);
+    EXPECT_EQ(Port_FindLot(P(), 120, nullptr), kStatusNotFound);
     EXPECT_EQ(Port_FindLot(P(), 1, nullptr), kStatusOk);
 }
 

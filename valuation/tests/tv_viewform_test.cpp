@@ -30,6 +30,7 @@
 #include "platform/ui/sheets.h"
 #include "platform/ui/text.h"
 #include "testsupport/clock_override.h"
+#include "testsupport/test_env.h"
 #include "valuation/tests/viewform_host.h"
 
 using namespace tv_test;
@@ -348,6 +349,78 @@ TEST_F(TvViewformTest, TrainingModeClosesTheDocumentAndTheNextPortfolioIsATraini
     next = dynamic_cast<CTvDoc*>(tpl.GetDocument());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->GetPortfolio()->kind, kPortKindNormal);
+}
+
+// The form of the program's own template: a new document with its form view.
+struct TemplateForm {
+    plat::SingleDocTemplate tpl{19992, [] { return std::make_unique<CTvDoc>(); },
+                                [] { return std::make_unique<plat::FrameWindow>(); },
+                                [] { return CTvViewform::CreateObject(); }};
+    CTvDoc* Doc() { return dynamic_cast<CTvDoc*>(tpl.GetDocument()); }
+    CTvViewform* View() {
+        CTvDoc* doc = Doc();
+        return doc && !doc->Views().empty() ? dynamic_cast<CTvViewform*>(doc->Views().front())
+                                            : nullptr;
+    }
+    QWidget* Field(int id) { return View()->TvForm()->Item(id).widget(); }
+    // Types text into a form field key by key, as the user would.
+    void Type(int id, const std::string& text) {
+        QWidget* field = Field(id);
+        field->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+        test::Probe(field).type(text);
+        QApplication::processEvents();
+    }
+};
+
+// Training Mode needs the open portfolio closed; a close the user cancels (Yes to saving, then
+// Cancel in the file dialog) leaves the portfolio, its kind and the setting as they were.
+TEST_F(TvViewformTest, TrainingModeStaysOffWhenTheCloseItNeedsIsCancelled) {
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", ""), 1);
+    TemplateForm form;
+    ASSERT_NE(form.tpl.OpenDocumentFile(nullptr, false), nullptr);
+    CTvDoc* doc = form.Doc();
+    ASSERT_EQ(doc->GetPortfolio()->kind, kPortKindNormal);
+    form.Type(kFormName, "Smith");
+
+    ExpectBox("Do you want to switch to Training Mode?", IDOK, "tv_viewform_training");
+    ExpectBox("Do you want to save the current portfolio?", IDOK, "tv_viewform_training_save");
+    test::AnswerFileDialog(std::vector<std::string>{});  // Cancel
+    ASSERT_TRUE(form.View()->OnCmdMsg(kCmdTrainingMode, nullptr));
+    EXPECT_TRUE(test::TakeFailures().empty());
+    EXPECT_STREQ(Setting_GetString("Input", "Portfolio Kind"), "");
+    EXPECT_EQ(form.Doc(), doc) << "the portfolio stays open";
+    EXPECT_EQ(doc->GetPortfolio()->kind, kPortKindNormal);
+    EXPECT_EQ(FieldText(form.Field(kFormName)), "Smith");
+    plat::CmdUI check(kCmdTrainingMode);
+    ASSERT_TRUE(form.View()->OnCmdMsg(kCmdTrainingMode, &check));
+    EXPECT_EQ(check.check(), 0) << "the menu does not say Training Mode";
+}
+
+// After an Open that fails, the form shows the cleared empty portfolio, not the texts typed
+// before, so a save cannot write them.
+TEST_F(TvViewformTest, FailedOpenShowsTheEmptyPortfolioOnTheForm) {
+    TemplateForm form;
+    ASSERT_NE(form.tpl.OpenDocumentFile(nullptr, false), nullptr);
+    form.Type(kFormDeath, "03152024");
+    form.Type(kFormName, "Smith");
+    ASSERT_EQ(FieldText(form.Field(kFormDeath)), "03/15/2024");
+
+    const std::string damaged = dir + "/damaged.qmk";
+    qmk_test::WriteFile(damaged, "not a portfolio\n");
+    test::AnswerFileDialog({damaged});
+    ExpectBox("Do you want to save the current portfolio?", IDCANCEL, "tv_viewform_open_no_save");
+    ExpectBox("Could not open '" + damaged + "'!", IDCANCEL, "tv_viewform_open_failed");
+    ASSERT_TRUE(form.Doc()->OnCmdMsg(plat::ID_FILE_OPEN, nullptr));
+    EXPECT_TRUE(test::TakeFailures().empty());
+    EXPECT_EQ(form.Doc()->GetPathName(), "");
+    EXPECT_EQ(form.Doc()->GetPortfolio()->date, 0);
+    EXPECT_EQ(FieldText(form.Field(kFormDeath)), "__/__/____");
+    EXPECT_EQ(FieldText(form.Field(kFormName)), "");
+    // What the form holds is what a save would write.
+    form.View()->SaveToPortfolio();
+    EXPECT_EQ(form.Doc()->GetPortfolio()->date, 0);
+    EXPECT_STREQ(form.Doc()->GetPortfolio()->name, "");
 }
 
 TEST_F(TvViewformTest, TrainingPortfolioShowsTheTiledBackground) {

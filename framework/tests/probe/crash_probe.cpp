@@ -45,7 +45,11 @@ int Report(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (CrashReport_IsRequested(argc, argv)) return Report(argc, argv);
+    if (CrashReport_IsRequested(argc, argv)) {
+        const char* reporter = std::getenv("QMK_PROBE_REPORTER");
+        if (reporter && std::string(reporter) == "real") return CrashReport_Run(argc, argv);
+        return Report(argc, argv);
+    }
     if (!CrashReport_InstallGuard()) return 3;
     WriteThrough(nullptr);
     return 0;
