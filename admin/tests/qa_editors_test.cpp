@@ -268,8 +268,9 @@ TEST_F(UserDialog, EditUserKeepsEmptiesOrReplacesThePassword) {
         EXPECT_NE(file.find("Name = Bob Jones"), std::string::npos);
         const std::string now = StoredPass(file);
         EXPECT_EQ(now == hash, row.kept) << file;
-        if (row.typed && !row.typed->empty())
+        if (row.typed && !row.typed->empty()) {
             EXPECT_EQ(Password_Matches(now.c_str(), row.typed->c_str()), 1) << file;
+        }
         EXPECT_EQ(now.empty(), row.removed) << file;
     }
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
