@@ -246,8 +246,9 @@ StatusCode SaveEdited(AdminFileKind kind, const char* id) {
         if (now != g_edited.read) {
             g_conflict = true;
             Status_SetMessage(
-                "Another administrator changed %s after you opened it. Your changes were not "
-                "saved; the file is shown as it is now, so that you can make them again.",
+                "Another administrator changed this file after you opened it:\r\r%s\r\rYour "
+                "changes were not saved. The file is shown again as it is now, so that you can "
+                "make them again.",
                 path.c_str());
             Log_Write(2, "ADMIN: Not saved: %s changed since it was read", path.c_str());
             return kStatusAppError;

@@ -88,9 +88,9 @@ TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAChangeSilently) {
             }
             ++conflicts;
             EXPECT_FALSE(in_file) << run.group;
-            EXPECT_NE(run.output.find("Another administrator changed " + EntrFile()),
-                      std::string::npos)
+            EXPECT_NE(run.output.find("Another administrator changed"), std::string::npos)
                 << run.group << ": " << run.output;
+            EXPECT_NE(run.output.find(EntrFile()), std::string::npos) << run.output;
         }
         EXPECT_GE(saved, 1) << runs[0].output << runs[1].output;
         // The users survive whichever run saved, their passwords hashed.

@@ -276,6 +276,41 @@ TEST_F(UserDialog, EditUserKeepsEmptiesOrReplacesThePassword) {
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 
+// Another administrator saves while this one's dialog is open: OK is refused with a box that
+// names the file, and the dialog comes back over the file as it is now.
+TEST_F(UserDialog, FileChangedMeanwhileIsRefusedAndShownAgain) {
+    qmk_test::WriteFile(EntrFile(), kSalesFile);
+    const std::string theirs =
+        kSalesFile + "\r\n[Enterprise.User.cat]\r\nName = Cat\r\nSave = TRUE\r\n";
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(ListRows(c.item(kUserList).widget()), Rows{"bob\tBob Jones\tSales"});
+        qmk_test::WriteFile(EntrFile(), theirs);
+        c.item(kUserDelete).click();
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(BoxText(c), "Are you sure you want to delete \"Bob Jones\"?");
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(c.template_id, kDlgInteraction);
+        const std::string text = BoxText(c);
+        EXPECT_NE(text.find("Another administrator changed"), std::string::npos) << text;
+        EXPECT_NE(text.find(EntrFile()), std::string::npos) << text;
+        admin_test::CheckLayoutAndSave(c.window, "qmkadmin-changed-meanwhile");
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(ListRows(c.item(kUserList).widget()),
+                  (Rows{"bob\tBob Jones\tSales", "cat\tCat\t[None]"}));
+        c.command(IDCANCEL);
+    });
+    CQaUser dialog;
+    EXPECT_EQ(dialog.Run(), kStatusUserAbort);
+    EXPECT_EQ(ReadFile(EntrFile()), theirs);
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
 TEST_F(UserDialog, UserSpecificDataPathRefusesEditUser) {
     qmk_test::WriteFile(
         EntrFile(),

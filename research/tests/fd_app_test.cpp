@@ -279,8 +279,12 @@ TEST_F(FdProgramTest, FailedReLogOnShowsTheBillAsASessionEndDoes) {
     test::ExpectModal([&](test::ModalCtx& c) {
         shown = view_->IsPreviewActive();
         EXPECT_EQ(view_->PrintTitle(), bills_ + "/Fendral Billing Record");
+        SavePng(c.window, "fendral32-bill-after-failed-relogon.png");
         c.end(IDCANCEL);
     });
+    test::Probe(view_->FdForm()->Item(kFdGoBack).widget()).click();
+    QApplication::processEvents();
+    ASSERT_EQ(view_->Session().Mode(), kFdModeSearch);
     SearchFor("#777");
     EXPECT_TRUE(shown);
     EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);

@@ -6,6 +6,7 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
+#include "foundation/settings.h"
 #include "valuation/core/find_rules.h"
 #include "valuation/core/identifier_lookup.h"
 #include "valuation/core/name_lookup.h"

@@ -389,9 +389,9 @@ TEST_F(EntrFiles, ConflictWithoutAHandlerIsReportedAndWritesNothing) {
         (void)Entr_SetGroup("South", "");
     });
     EXPECT_EQ(rc, kStatusAppError);
-    EXPECT_NE(std::string(Status_GetText(rc)).find("Another administrator changed " + EntrFile()),
-              std::string::npos)
-        << Status_GetText(rc);
+    const std::string message = Status_GetText(rc);
+    EXPECT_NE(message.find("Another administrator changed"), std::string::npos) << message;
+    EXPECT_NE(message.find(EntrFile()), std::string::npos) << message;
     EXPECT_EQ(ReadFile(EntrFile()), theirs);
 }
 
