@@ -207,23 +207,26 @@ int NameLookup_Finished() {
     return Service().finished.load();
 }
 
-void EnableNameLookup(bool enable, Portfolio* portfolio) {
+int EnableNameLookup(bool enable, Portfolio* portfolio) {
     LookupService& service = Service();
-    if (service.stopped) return;
+    if (service.stopped) return 0;
     ++service.generation;
     const int now = service.counter += enable ? 1 : -1;
+    int idle = 0;
     if (now >= 0) {
-        if (!portfolio) return;
+        if (!portfolio) return 0;
         for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
             if (lot->lookup_state != kLookupQueued) continue;
             lot->lookup_state = kLookupIdle;
             lot->name[0] = '\0';
+            ++idle;
         }
-        return;
+        return idle;
     }
     std::string result;
     while (service.results.try_dequeue(result)) {
     }
+    return 0;
 }
 
 void NameLookup_Queue(NameRequest request) {

@@ -61,8 +61,9 @@ bool NameLookup_Running();
 
 // Pauses (false) or resumes (true). On a resume that brings the counter back to 0 or above,
 // every lot of the portfolio in look-up state 1 goes back to 0 with an empty name, so the next
-// check asks again; below 0 the results waiting are dropped.
-void EnableNameLookup(bool enable, Portfolio* portfolio);
+// check asks again (their requests were dropped); below 0 the results waiting are dropped. The
+// number of lots set back to 0.
+int EnableNameLookup(bool enable, Portfolio* portfolio);
 int NameLookup_Counter();
 
 // Queues a request (the lot check's sink). Nothing is queued while stopped.
