@@ -55,6 +55,11 @@ void Admin_ShowFailure(QWidget* parent, StatusCode rc) {
         CInteraction(parent).Error("%s", Status_GetText(rc));
 }
 
+bool Admin_ShowConflict(QWidget* parent, const char* message) {
+    CInteraction(parent).Error("%s", message);
+    return true;
+}
+
 void Admin_EditApplication(QWidget* parent) {
     CQaAppl dialog(parent);
     (void)dialog.DoModal();

@@ -37,5 +37,9 @@ int Admin_ChosenProgram(const CControlSpin& list);
 // Shows a failed editing run in an error box (nothing for OK or Cancel).
 void Admin_ShowFailure(QWidget* parent, StatusCode rc);
 
+// The enterprise runs' answer to a save refused because another administrator changed the file:
+// the message in an error box, then the dialog again over the file as it is now.
+bool Admin_ShowConflict(QWidget* parent, const char* message);
+
 // The main dialog's application editor.
 void Admin_EditApplication(QWidget* parent);

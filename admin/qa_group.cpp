@@ -95,7 +95,9 @@ CQaGroup::CQaGroup(QWidget* parent) : CControlDialog(kDlgAdminGroups, parent) {
 CQaGroup::~CQaGroup() = default;
 
 StatusCode CQaGroup::Run() {
-    return Admin_EditEnterprise([this] { return DoModal() == plat::res::IDOK; });
+    return Admin_EditEnterprise(
+        [this] { return DoModal() == plat::res::IDOK; },
+        [this](const char* message) { return Admin_ShowConflict(widget(), message); });
 }
 
 void CQaGroup::DoDataExchange() {

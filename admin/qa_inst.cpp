@@ -3,6 +3,7 @@
 #include "admin/admin_res.h"
 #include "admin/core/edit_cycles.h"
 #include "admin/core/entr_records.h"
+#include "admin/qa_appl.h"
 #include "foundation/entr.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
@@ -72,21 +73,23 @@ StatusCode CQaInst::Run(std::string* install_name, std::string* admin_name, std:
 }
 
 StatusCode Admin_EditInstallation(QWidget* parent) {
-    const StatusCode rc = Admin_EditEnterprise([parent] {
-        std::string name = Entr_GetInstallName();
-        std::string admin = Entr_GetAdminName();
-        std::string contact = Entr_GetContact();
-        // Missing, it is the default data folder the framework puts beneath the file.
-        const char* data = Setting_GetString("Enterprise.Install", "Data");
-        std::string data_path = data ? data : "";
-        CQaInst dialog(parent);
-        if (dialog.Run(&name, &admin, &contact, &data_path) != kStatusOk) return false;
-        (void)Entr_SetInstallName(name.c_str());
-        (void)Entr_SetAdminName(admin.c_str());
-        (void)Entr_SetContact(contact.c_str());
-        (void)Entr_SetDataPath(data_path.c_str());
-        return true;
-    });
+    const StatusCode rc = Admin_EditEnterprise(
+        [parent] {
+            std::string name = Entr_GetInstallName();
+            std::string admin = Entr_GetAdminName();
+            std::string contact = Entr_GetContact();
+            // Missing, it is the default data folder the framework puts beneath the file.
+            const char* data = Setting_GetString("Enterprise.Install", "Data");
+            std::string data_path = data ? data : "";
+            CQaInst dialog(parent);
+            if (dialog.Run(&name, &admin, &contact, &data_path) != kStatusOk) return false;
+            (void)Entr_SetInstallName(name.c_str());
+            (void)Entr_SetAdminName(admin.c_str());
+            (void)Entr_SetContact(contact.c_str());
+            (void)Entr_SetDataPath(data_path.c_str());
+            return true;
+        },
+        [parent](const char* message) { return Admin_ShowConflict(parent, message); });
     if (rc != kStatusOk && rc != kStatusUserAbort)
         CInteraction(parent).Error("%s", Status_GetText(rc));
     return rc;

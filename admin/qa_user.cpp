@@ -147,7 +147,9 @@ CQaUser::CQaUser(QWidget* parent) : CControlDialog(kDlgAdminUsers, parent) {
 CQaUser::~CQaUser() = default;
 
 StatusCode CQaUser::Run() {
-    return Admin_EditEnterprise([this] { return DoModal() == plat::res::IDOK; });
+    return Admin_EditEnterprise(
+        [this] { return DoModal() == plat::res::IDOK; },
+        [this](const char* message) { return Admin_ShowConflict(widget(), message); });
 }
 
 void CQaUser::DoDataExchange() {

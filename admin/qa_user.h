@@ -14,8 +14,9 @@
 class QWidget;
 
 // The text Edit User shows in place of a stored password, which it cannot show (it is kept
-// hashed); left as it is, the stored password stays.
-inline constexpr const char* kAdminPasswordPlaceholder = "Unchanged0000";
+// hashed); left as it is, the stored password stays. The '-' cannot be typed or pasted into the
+// letters-and-digits field, so no typed password equals it.
+inline constexpr const char* kAdminPasswordPlaceholder = "Unchanged-0000";
 
 class CQaUserAdd : public CControlDialog {
 public:

@@ -24,6 +24,7 @@ constexpr int kSliceMs = 500;
 constexpr uint32_t kFirstSendBuffer = 1024;
 
 SockHandle* g_slots[kSlots] = {};
+int g_last_connect = 0;
 std::vector<uint8_t> g_send_buffer;
 
 int SlotOf(const SockHandle* handle) {
@@ -68,6 +69,7 @@ int Sock_Handle_OpenClient(SockHandle** handle, const char* host, const char* po
         return kStatusAppError;
     }
     const int socket = Sock_Connect(host, port, "tcp");
+    g_last_connect = socket < 0 ? socket : 0;
     if (socket < 0) {
         delete entry;
         Status_SetMessage("Sock_Handle_OpenClient() failed (%d)", socket);
@@ -78,6 +80,10 @@ int Sock_Handle_OpenClient(SockHandle** handle, const char* host, const char* po
     g_slots[slot] = entry;
     *handle = entry;
     return kStatusOk;
+}
+
+int Sock_Handle_LastConnectResult() {
+    return g_last_connect;
 }
 
 int Sock_Handle_Close(SockHandle** handle) {
@@ -160,6 +166,16 @@ int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
             const int result = Sock_Select(&streams, &socket, kSliceMs);
             if (result == kSockSelectData) {
                 ready = socket;
+            } else if (result == kSockSelectClosed) {
+                // The peer closed the connection: the caller's event, not a failed wait.
+                for (SockHandle* entry : g_slots) {
+                    if (entry && entry->kind == kKindSocket && entry->socket == socket) {
+                        *handle = entry;
+                        *event = kTalkEventClosed;
+                        return kStatusOk;
+                    }
+                }
+                return kStatusNotFound;
             } else if (result != kSockSelectNothing) {
                 Status_SetMessage("No message in Talk_Wait(): Event %d", result);
                 return kStatusAppError;

@@ -23,6 +23,10 @@ struct SockHandle;
 [[nodiscard]] int Sock_Handle_OpenClient(SockHandle** handle, const char* host, const char* port,
                                          const char* tls_url);
 
+// The socket layer's connect result (Sock_Connect's code) of the last Sock_Handle_OpenClient
+// that reached the connect: 0 when it connected.
+int Sock_Handle_LastConnectResult();
+
 // Closes the connection and sets *handle to null. 0, also for a null handle; -203 when the
 // handle is not in the table (it is not touched then).
 int Sock_Handle_Close(SockHandle** handle);

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,6 +62,35 @@ bool CheckSetting(const char* key) {
     return !Setting_Exists(kSection, key) || Setting_GetBool(kSection, key) != 0;
 }
 
+// Why the last log-on failed, in words a user can act on; empty when the detail itself says it.
+// The detail with the internal steps goes to the debug log only.
+std::string g_cause;
+
+// What a failed connect to host:port means to the user, from the socket layer's code.
+std::string ConnectCause(int code, const std::string& host, const std::string& port, bool proxy) {
+    const std::string where = host + ":" + port;
+    if (host.empty()) return "no server address is set: Options > Communication";
+    if (code == -3) {
+        return proxy ? "the proxy's host name or the server name " + host + " could not be found"
+                     : "the server name " + host + " could not be found";
+    }
+    if (code == -2) return "\"" + port + "\" is not a port: Options > Communication";
+    if (code == -ECONNREFUSED) return "connection refused by " + where;
+    if (code == -ETIMEDOUT) return "no answer from " + where;
+    if (code == -ENETUNREACH || code == -EHOSTUNREACH) return where + " cannot be reached";
+    if (code == -100 || code == -101) return "no secure connection to " + where;
+    if (code <= -6000)
+        return std::string("no connection could be made: ") + std::strerror(-6000 - code);
+    if (code <= -4000 || code == -9 || code == -10)
+        return "the proxy did not open the connection to " + where;
+    if (code <= -102 && code >= -999)
+        return "the proxy refused the connection to " + where + " (HTTP " + std::to_string(-code) +
+               ")";
+    if (code < 0 && code > -200)
+        return "could not connect to " + where + ": " + std::strerror(-code);
+    return "could not connect to " + where;
+}
+
 // "?" or the enterprise user's id, then "/" and the user's name or "*" when a name is set.
 std::string UserText() {
     std::string user = "?";
@@ -105,9 +135,17 @@ StatusCode OpenPlain(const TalkRoute& route, const std::string& user_agent, Sock
     Log_Write(3, "TALK: Connecting to %s:%s", route.host[0].c_str(), route.port[0].c_str());
     StatusCode rc =
         Sock_Handle_OpenClient(out, route.host[0].c_str(), route.port[0].c_str(), nullptr);
+    int last = 0;
     if (rc != kStatusOk && !route.host[1].empty()) {
         Log_Write(3, "TALK: Connecting to %s:%s", route.host[1].c_str(), route.port[1].c_str());
         rc = Sock_Handle_OpenClient(out, route.host[1].c_str(), route.port[1].c_str(), nullptr);
+        last = 1;
+    }
+    if (rc != kStatusOk) {
+        const int type =
+            Setting_GetEnum(kSection, "Internet Proxy Type", Setting_GetProxyTypeNames());
+        g_cause = ConnectCause(Sock_Handle_LastConnectResult(), route.host[last], route.port[last],
+                               type != 0);
     }
     return rc;
 }
@@ -121,6 +159,7 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
         Setting(kSection, ipv6 ? "Internet Secure Host IPv6" : "Internet Secure Host");
     if (host.empty()) {
         Status_SetMessage("No secure server host configured");
+        g_cause = "no secure server host is set: Options > Communication";
         return kStatusAppError;
     }
     // An address written with colons needs its brackets in a URL.
@@ -147,7 +186,12 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
     Sock_SetCertificate(Setting(kSection, "Internet SSL Certificate").c_str());
     *configured = true;
     Log_Write(3, "TALK: Connecting through the secure tunnel of %s", url.c_str());
-    return Sock_Handle_OpenClient(out, kTunnelTarget, kTunnelPort, url.c_str());
+    const StatusCode rc = Sock_Handle_OpenClient(out, kTunnelTarget, kTunnelPort, url.c_str());
+    if (rc != kStatusOk) {
+        g_cause = ConnectCause(Sock_Handle_LastConnectResult(), host, kSecurePort,
+                               Setting_GetSecureProxyType() != 0);
+    }
+    return rc;
 }
 
 StatusCode OpenModem(const TalkRoute& route) {
@@ -182,6 +226,7 @@ StatusCode OpenModem(const TalkRoute& route) {
     const StatusCode rc = kStatusBadArgument;
     Log_Write(3, "TALK: No phone number for modem %d", position);
     Status_SetMessage("Talk_CreateModemClient() failed: %s", StatusText(rc).c_str());
+    g_cause = "no phone number is set for the modem";
     return kStatusAppError;
 }
 
@@ -214,6 +259,7 @@ StatusCode ExchangeLogOn(SockHandle* connection, const Mesg* logon) {
     StatusCode rc = Sock_Handle_Write(connection, logon);
     if (rc != kStatusOk) {
         Status_SetMessage("Log-on failed, writing message: %s", StatusText(rc).c_str());
+        g_cause = "the log-on could not be sent to the server";
         return kStatusAppError;
     }
     SockHandle* from = nullptr;
@@ -221,16 +267,20 @@ StatusCode ExchangeLogOn(SockHandle* connection, const Mesg* logon) {
     rc = Talk_Wait(&from, kTalkLogOnTimeoutMs, &event);
     if (rc != kStatusOk) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
+        g_cause = rc == kStatusTimeout ? "the server did not answer the log-on"
+                                       : "the server's answer could not be read";
         return kStatusAppError;
     }
     if (event != kTalkEventMessage) {
         Status_SetMessage("Log-on failed, waiting for response: Unexpected event (%d)", event);
+        g_cause = "the server closed the connection";
         return kStatusAppError;
     }
     Mesg* raw = nullptr;
     rc = Talk_TakeMessage(from, &raw);
     if (rc != kStatusOk) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
+        g_cause = "the server's answer could not be read";
         return kStatusAppError;
     }
     const MesgPtr answer(raw);
@@ -289,8 +339,10 @@ StatusCode Talk_LogOn(const char* account, int code, const char* busy, const cha
     route.secure = Setting_GetBool(kSection, "Internet Secure Connection") != 0;
     const StatusCode rc = Talk_Connect(route, account, code, busy, passthrough);
     if (rc != kStatusOk) {
-        Status_SetMessage("Log-on failed: %s", StatusText(rc).c_str());
-        Log_Write(3, "TALK: %s", StatusText(kStatusAppError).c_str());
+        // The steps that failed go to the debug log; the user reads what happened.
+        const std::string detail = StatusText(rc);
+        Log_Write(3, "TALK: Log-on failed: %s", detail.c_str());
+        Status_SetMessage("Log-on failed: %s", g_cause.empty() ? detail.c_str() : g_cause.c_str());
         return kStatusAppError;
     }
     return kStatusOk;
@@ -299,6 +351,7 @@ StatusCode Talk_LogOn(const char* account, int code, const char* busy, const cha
 StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, const char* busy,
                         const char* passthrough) {
     if (g_session.connection) return kStatusOk;
+    g_cause.clear();
     const std::string use_account = account ? account : g_session.account;
     const uint16_t use_code =
         code == -1 || code == kTalkDefaultCode ? g_session.code : static_cast<uint16_t>(code);
@@ -328,8 +381,12 @@ StatusCode Talk_Connect(const TalkRoute& route, const char* account, int code, c
             const std::string error = configured ? Sock_GetErrorText() : "";
             if (error.empty()) {
                 Status_SetMessage("Talk_CreateTcpClient() failed: %s", StatusText(rc).c_str());
+                if (rc == kStatusBadConfig)
+                    g_cause = "the proxy settings are incomplete: Options > Communication";
             } else {
+                // The socket layer's own text says what the proxy or the secure server did.
                 Status_SetMessage("%s", error.c_str());
+                g_cause.clear();
             }
             (void)Progress_Pop();
             return kStatusAppError;
@@ -380,7 +437,13 @@ StatusCode Talk_LogOff(int show_progress) {
 }
 
 StatusCode Talk_Write(const Mesg* message) {
-    return Sock_Handle_Write(g_session.connection, message);
+    const StatusCode rc = Sock_Handle_Write(g_session.connection, message);
+    if (rc == kStatusAppError) {
+        // A short send: the connection broke. The socket's detail goes to the log.
+        Log_Write(3, "TALK: %s", StatusText(rc).c_str());
+        Status_SetMessage("Could not send to the server: the connection was lost");
+    }
+    return rc;
 }
 
 StatusCode Talk_Send(const Mesg* message) {

@@ -71,7 +71,8 @@ struct TalkRoute {
 [[nodiscard]] StatusCode Talk_LogOff(int show_progress);
 
 // Sends the message on the session's connection (Sock_Handle_Write): 0; -202 when logged off;
-// the write's failure otherwise.
+// the write's failure otherwise (a short send: -2 with "Could not send to the server: the
+// connection was lost", the socket's detail in the debug log).
 [[nodiscard]] StatusCode Talk_Write(const Mesg* message);
 
 // The same as Talk_Write.

@@ -157,6 +157,13 @@ constexpr const char* kWriteBlocked =
     "Sock_Handle_Write() failed on write (Expected: 34, actual: -1, errno: 2)";
 constexpr const char* kConnectPrefix =
     "Log-on failed: Talk_CreateTcpClient() failed: Sock_Handle_OpenClient() failed (";
+// The same two failures as the session words them for the user now.
+constexpr const char* kRefusedPrefix = "Log-on failed: connection refused by ";
+constexpr const char* kNotFoundPrefixes[] = {
+    "Log-on failed: the server name ",
+    "Log-on failed: the proxy's host name or the server name ",
+};
+constexpr const char* kNotFoundSuffix = " could not be found";
 constexpr const char* kPricesMissing = "Prices not available!";
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -167,6 +174,16 @@ bool StartsWith(const std::string& text, const char* prefix) {
 bool IsConnectFailure(const std::string& text, std::initializer_list<int> codes) {
     for (int code : codes) {
         if (text == std::string(kConnectPrefix) + std::to_string(code) + ")") return true;
+    }
+    return false;
+}
+
+bool IsNameNotFound(const std::string& text) {
+    const size_t suffix = std::strlen(kNotFoundSuffix);
+    if (text.size() < suffix || text.compare(text.size() - suffix, suffix, kNotFoundSuffix) != 0)
+        return false;
+    for (const char* prefix : kNotFoundPrefixes) {
+        if (StartsWith(text, prefix)) return true;
     }
     return false;
 }
@@ -423,7 +440,7 @@ void Query_ShowError(StatusCode code) {
     }
     Log_Write(3, "ERROR: Error 3");
     // A refused connection: Windows' code, and this system's (-ECONNREFUSED).
-    if (IsConnectFailure(text, {-10061, -111})) {
+    if (IsConnectFailure(text, {-10061, -111}) || StartsWith(text, kRefusedPrefix)) {
         Log_Write(3, "ERROR: Error 3: Set");
         Status_SetMessage(
             "The connection was blocked. This is usually the result of your firewall settings; "
@@ -433,7 +450,7 @@ void Query_ShowError(StatusCode code) {
         return;
     }
     Log_Write(3, "ERROR: Error 4");
-    if (IsConnectFailure(text, {-3})) {
+    if (IsConnectFailure(text, {-3}) || IsNameNotFound(text)) {
         Log_Write(3, "ERROR: Error 4: Set");
         const char* proxy = Setting_GetString("Communication", "Internet Proxy Type");
         const char* const* names = Setting_GetProxyTypeNames();

@@ -306,10 +306,34 @@ const char* Entr_FindUser(const char* login) {
     return buffer.empty() ? nullptr : buffer.c_str();
 }
 
+std::string Entr_FindDamagedHeader(SettingLayer layer, const char* section) {
+    auto lock = Setting_Lock();
+    const PrefStore* store = Setting_GetLayer(layer);
+    if (!store) return {};
+    for (const auto& found : store->sections) {
+        if (section ? strcasecmp(found->name.c_str(), section) != 0
+                    : !StartsWith(found->name, "Enterprise.", false))
+            continue;
+        for (const auto& entry : found->entries) {
+            if (StartsWith(entry->key, "Bad.", false) && !entry->value.empty() &&
+                entry->value.front() == '[')
+                return entry->value;
+        }
+    }
+    return {};
+}
+
 StatusCode Entr_CheckPassword(const char* login, const char* password) {
     if (!Entr_IsSafeId(login)) return kStatusBadArgument;
     const std::string section = std::string(kUserPrefix) + login;
     if (!Setting_SectionExists(section.c_str())) return kStatusBadArgument;
+    for (const SettingLayer layer : {SettingLayer::kMain, SettingLayer::kUser}) {
+        const std::string damaged = Entr_FindDamagedHeader(layer, section.c_str());
+        if (damaged.empty()) continue;
+        Log_Write(2, "ENTR: Log-in refused: the section of \"%s\" holds the damaged header \"%s\"",
+                  Printable(login).c_str(), Printable(damaged.c_str()).c_str());
+        return kStatusBadArgument;
+    }
     const char* stored = Setting_GetString(section.c_str(), "Pass");
     return Password_Matches(stored, password) ? kStatusOk : kStatusBadArgument;
 }

@@ -103,8 +103,16 @@ int Entr_CountUsers();
 const char* Entr_FindUser(const char* login);
 
 // 0 when the user's section exists (without regard to case) and its "Pass" matches the password
-// byte for byte (hashed or an old clear value); -202 otherwise, also for an unsafe login.
+// byte for byte (hashed or an old clear value); -202 otherwise, also for an unsafe login, and for
+// a section that holds a damaged header (Entr_FindDamagedHeader): the "Pass" read into it may be
+// another user's.
 [[nodiscard]] StatusCode Entr_CheckPassword(const char* login, const char* password);
+
+// A section header without its "]" ("[Enterprise.User.bob") is read as an entry "Bad.N" of the
+// section before it, and the entries after it join that section. The text of the first such line
+// in the "Enterprise." sections of the layer (section: null) or in the named section of any
+// layer; empty when there is none. Takes the settings lock.
+std::string Entr_FindDamagedHeader(SettingLayer layer, const char* section = nullptr);
 
 // The stored form of a password for "Pass" (salted hash; empty for an empty password).
 std::string Entr_HashPassword(const char* password);

@@ -24,6 +24,7 @@
 #include "reports/runners.h"
 #include "reports/stored_reports.h"
 #include "valuation/core/default_name.h"
+#include "valuation/core/name_lookup.h"
 #include "valuation/core/query_texts.h"
 #include "valuation/core/untouched.h"
 #include "valuation/doc_support.h"
@@ -92,6 +93,7 @@ StatusCode CTvDoc::CreateContents() {
 
 void CTvDoc::ClearContents() {
     if (portfolio_) (void)Port_Clear(portfolio_.get());
+    NameLookup_Forget();
     Form().ClearDefaultBasisDate();
 }
 

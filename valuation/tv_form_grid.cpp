@@ -30,7 +30,9 @@ void TvGridOnForm::EnableNameLookup(bool active) {
     // A resume without its pause would leave the look-up counter above 0 for good.
     if (active && lookup_pauses_ == 0) return;
     lookup_pauses_ += active ? -1 : 1;
-    ::EnableNameLookup(active, grid_->portfolio());
+    // The requests of lots still waiting went with the pause: check them again now, so that
+    // each is asked once more.
+    if (::EnableNameLookup(active, grid_->portfolio()) > 0) grid_->UpdateRows();
 }
 
 void TvGridOnForm::StopNameLookup() {

@@ -33,8 +33,15 @@ StatusCode RunOptions(int index, const std::function<StatusCode()>& load, const 
 
 }  // namespace
 
-StatusCode Admin_EditEnterprise(const AdminEditor& editor) {
-    return RunEditor(Admin_LoadEnterpriseFile(), editor, Entr_SaveFile);
+StatusCode Admin_EditEnterprise(const AdminEditor& editor, const AdminConflict& on_conflict) {
+    for (;;) {
+        StatusCode rc = Admin_LoadEnterpriseFile();
+        if (rc == kStatusOk) rc = editor() ? Entr_SaveFile() : kStatusUserAbort;
+        const bool again = rc != kStatusOk && Admin_SaveConflicted() && on_conflict &&
+                           on_conflict(Status_GetText(rc));
+        Admin_EndEdit();
+        if (!again) return rc;
+    }
 }
 
 StatusCode Admin_EditGroupOptions(int index, const char* group_id, const AdminEditor& editor) {

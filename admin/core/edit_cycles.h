@@ -17,10 +17,15 @@
 #include "foundation/status.h"
 
 using AdminEditor = std::function<bool()>;
+// Told the message when another administrator changed the enterprise file while it was edited;
+// true loads the file again as it is now and runs the editor once more.
+using AdminConflict = std::function<bool(const char* message)>;
 
 // Loads the enterprise file, runs the editor, saves on OK (Entr_SaveFile). 0 on OK, -4 when the
 // editor cancelled, or the refusal or failure of the load or the save (nothing written then).
-[[nodiscard]] StatusCode Admin_EditEnterprise(const AdminEditor& editor);
+// A save refused because the file changed meanwhile goes to on_conflict, if any.
+[[nodiscard]] StatusCode Admin_EditEnterprise(const AdminEditor& editor,
+                                              const AdminConflict& on_conflict = {});
 
 // Inside an enterprise run: saves the enterprise file, switches to the program with that index
 // and edits the group's options file; the user's run first stores the chosen group

@@ -1,7 +1,9 @@
 #include "admin/core/entr_files.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -23,6 +28,7 @@
 #include "foundation/pref.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
+#include "platform/core/files.h"
 #include "platform/core/threads.h"
 
 namespace {
@@ -32,10 +38,19 @@ constexpr mode_t kSharedFileMode = 0644;
 // Hashes at once: each takes a core for about a tenth of a second.
 constexpr unsigned kMaxHashThreads = 8;
 
+// How long a save waits for another administrator's save of the same file to end.
+constexpr int kLockWaitMs = 5000;
+// Reads of the enterprise file taken again while another save replaces it.
+constexpr int kSteadyReadAttempts = 5;
+
+// A file's bytes as read; none when it did not exist.
+using FileBytes = std::optional<std::string>;
+
 struct EditedFile {
     AdminFileKind kind = AdminFileKind::kNone;
     std::string path;
     std::string id;  // the group id or login of a group or user file
+    FileBytes read;  // the enterprise file's bytes when it was loaded
 };
 
 struct QueuedDeletion {
@@ -76,6 +91,88 @@ StatusCode RefuseUnreadable(const std::string& path, int err) {
     return kStatusAppError;
 }
 
+// The file's bytes; false when it exists but could not be read.
+bool ReadBytes(const std::string& path, FileBytes* bytes) {
+    bytes->reset();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return !MayExist(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    *bytes = std::move(text).str();
+    return true;
+}
+
+// An exclusive lock on "<file>.lock" for one compare-and-write of a shared file: the file itself
+// is replaced by a rename, so a lock on it would not outlive the save. Every administrator must
+// be able to take it, so the lock file is made writable for all.
+class SaveLock {
+public:
+    explicit SaveLock(const std::string& path) {
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        (void)fchmod(fd_, 0666);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
+        for (;;) {
+            if (plat::LockFile(fd_, plat::LockMode::kExclusive) == 0) {
+                locked_ = true;
+                return;
+            }
+            if (errno != EACCES || std::chrono::steady_clock::now() >= end) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SaveLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// The 1-based number of the first line of the bytes whose trimmed text is the given text; 0 when
+// none is.
+int LineOf(const FileBytes& bytes, const std::string& text) {
+    if (!bytes) return 0;
+    std::istringstream in(*bytes);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        const size_t last = line.find_last_not_of(" \t\r");
+        if (first != std::string::npos && line.compare(first, last - first + 1, text) == 0)
+            return number;
+    }
+    return 0;
+}
+
+// Loads the enterprise file and keeps the bytes it was read from: read before and after the
+// load, taken again while another save changes the file in between.
+StatusCode LoadEnterpriseSteady(FileBytes* read) {
+    for (int attempt = 0; attempt < kSteadyReadAttempts; ++attempt) {
+        FileBytes before;
+        FileBytes after;
+        const bool readable = ReadBytes(Entr_GetFilePath(), &before);
+        const StatusCode rc = Entr_LoadFile();
+        if (rc < 0) return rc;
+        if (!readable || (ReadBytes(Entr_GetFilePath(), &after) && after == before)) {
+            *read = std::move(before);
+            return kStatusOk;
+        }
+        Setting_FreeAll();
+    }
+    Status_SetMessage(
+        "Could not read the settings file %s: it keeps changing. Nothing was changed.",
+        Entr_GetFilePath());
+    return kStatusAppError;
+}
+
+bool g_conflict = false;
+
 // Reads one file of the stack into its layer. A missing file adds nothing; one that exists
 // but could not be read is refused.
 StatusCode Load(SettingLayer layer, const std::string& path) {
@@ -104,7 +201,7 @@ std::string GroupPathOf(const std::string& group) {
 
 StatusCode Finish(AdminFileKind kind, const std::string& path, const std::string& id) {
     (void)Appl_MigrateSettings();
-    g_edited = EditedFile{kind, path, id};
+    g_edited = EditedFile{kind, path, id, {}};
     return kStatusOk;
 }
 
@@ -133,12 +230,37 @@ StatusCode SaveEdited(AdminFileKind kind, const char* id) {
         Status_SetMessage("Could not save settings to %s: %s", path.c_str(), std::strerror(err));
         return kStatusAppError;
     }
+    const bool compare = kind == AdminFileKind::kEnterprise;
+    std::optional<SaveLock> save_lock;
+    if (compare) {
+        save_lock.emplace(path);
+        if (!save_lock->locked()) {
+            const int err = errno ? errno : EAGAIN;
+            Status_SetMessage("Could not save settings to %s: %s", path.c_str(),
+                              err == EACCES ? "another administrator is saving it; try again"
+                                            : std::strerror(err));
+            return kStatusAppError;
+        }
+        FileBytes now;
+        if (!ReadBytes(path, &now)) return RefuseUnreadable(path, 0);
+        if (now != g_edited.read) {
+            g_conflict = true;
+            Status_SetMessage(
+                "Another administrator changed this file after you opened it:\r\r%s\r\rYour "
+                "changes were not saved. The file is shown again as it is now, so that you can "
+                "make them again.",
+                path.c_str());
+            Log_Write(2, "ADMIN: Not saved: %s changed since it was read", path.c_str());
+            return kStatusAppError;
+        }
+    }
     Log_Write(3, "PREF SAVE: Writing preferences to file %s", path.c_str());
     int written = 0;
     {
         auto lock = Setting_Lock();
         written = Pref_Write(Setting_GetLayer(SettingLayer::kUser), path.c_str(), kSharedFileMode);
     }
+    if (written && compare && !ReadBytes(path, &g_edited.read)) g_edited.read.reset();
     if (!written) {
         const int err = errno;
         Status_SetMessage("Could not save settings to %s: %s", path.c_str(), std::strerror(err));
@@ -222,19 +344,39 @@ int HashAll(std::vector<ClearPassword>* passwords) {
 
 StatusCode Admin_LoadEnterpriseFile() {
     Admin_EndEdit();
-    const StatusCode rc = Entr_LoadFile();
-    if (rc < 0) return rc;
+    FileBytes read;
+    const StatusCode rc = LoadEnterpriseSteady(&read);
+    if (rc != kStatusOk) {
+        Admin_EndEdit();
+        return rc;
+    }
     for (const EntrLoadedFile& file : Entr_GetLoadedFiles()) {
         if (file.role != "enterprise") continue;
         if (!file.read && MayExist(file.path)) return RefuseUnreadable(file.path, 0);
-        g_edited = EditedFile{AdminFileKind::kEnterprise, file.path, {}};
+        g_edited = EditedFile{AdminFileKind::kEnterprise, file.path, {}, read};
     }
     if (g_edited.path.empty()) {
         Status_SetMessage("No folder for the enterprise file");
         Admin_EndEdit();
         return kStatusAppError;
     }
+    const std::string damaged = Entr_FindDamagedHeader(SettingLayer::kUser);
+    if (!damaged.empty()) {
+        // Saved, the entries read into the section before it would stay there for good.
+        Status_SetMessage(
+            "The settings file %s has a damaged section header at line %d: \"%s\" has no "
+            "closing \"]\". Correct the line before editing the file. Nothing was changed.",
+            g_edited.path.c_str(), LineOf(read, damaged), damaged.c_str());
+        Log_Write(2, "ADMIN: Refused to edit %s: damaged header \"%s\"", g_edited.path.c_str(),
+                  damaged.c_str());
+        Admin_EndEdit();
+        return kStatusAppError;
+    }
     return kStatusOk;
+}
+
+bool Admin_SaveConflicted() {
+    return g_conflict;
 }
 
 int Admin_HashClearPasswords() {
@@ -346,6 +488,7 @@ void Admin_DeleteUser(const char* login) {
 void Admin_EndEdit() {
     Setting_FreeAll();
     g_edited = EditedFile{};
+    g_conflict = false;
     g_queue.clear();
 }
 

@@ -24,17 +24,25 @@
 
 enum class AdminFileKind { kNone, kEnterprise, kApplication, kGroup, kUser };
 
-// Frees the layers and loads the enterprise file for editing (Entr_LoadFile). 0; -2 when the file
-// exists but could not be read ("Could not read the settings file %s: %s. Nothing was changed.";
-// the layers are then freed and nothing can be saved); a defaults failure.
+// Frees the layers and loads the enterprise file for editing (Entr_LoadFile), keeping the bytes
+// it was read from. 0; -2 when the file exists but could not be read ("Could not read the
+// settings file %s: %s. Nothing was changed."), or when it holds a damaged section header (the
+// message names the file and the line): the layers are then freed and nothing can be saved; a
+// defaults failure.
 [[nodiscard]] StatusCode Admin_LoadEnterpriseFile();
 
+// True when the last Entr_SaveFile of this run was refused because the file's bytes were no
+// longer those it was loaded from (another administrator saved it meanwhile).
+bool Admin_SaveConflicted();
+
 // Replaces the clear passwords of the user layer's "Enterprise.User." sections by their salted
-// hashes (on a worker, several at once, under a progress level), then writes the user layer to
-// the enterprise file, then deletes the options files queued by Admin_DeleteGroup and
-// Admin_DeleteUser whose group or user the saved file no longer holds. 0; -202 when the
-// enterprise file is not the file being edited; -2 with the detail when hashing or writing
-// failed (the previous file untouched, the queue kept).
+// hashes (on a worker, several at once, under a progress level), then, holding an advisory lock
+// on "<file>.lock", compares the file with the bytes it was loaded from and writes the user layer
+// to it (atomically) only when they are the same; then deletes the options files queued by
+// Admin_DeleteGroup and Admin_DeleteUser whose group or user the saved file no longer holds. 0;
+// -202 when the enterprise file is not the file being edited; -2 with the detail when hashing or
+// writing failed, the lock could not be taken, or the file changed since it was loaded
+// (Admin_SaveConflicted; the message names the file) (the file untouched, the queue kept).
 [[nodiscard]] StatusCode Entr_SaveFile();
 
 // Loads the current application's installation-side file (Entr_GetProductFilePath(1)) for

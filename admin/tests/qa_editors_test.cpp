@@ -10,6 +10,7 @@
 #include "admin/tests/admin_ui.h"
 #include "foundation/appl.h"
 #include "foundation/entr.h"
+#include "foundation/password.h"
 #include "framework/framework_res.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
@@ -223,6 +224,7 @@ TEST_F(UserDialog, EditUserKeepsEmptiesOrReplacesThePassword) {
         {"left as shown keeps the stored hash", std::nullopt, true, false},
         {"emptied removes it", "", false, true},
         {"typed stores a new hash", "Fresh42", false, false},
+        {"typing what the field showed stores it", "Unchanged0000", false, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -250,7 +252,14 @@ TEST_F(UserDialog, EditUserKeepsEmptiesOrReplacesThePassword) {
             EXPECT_EQ(c.item(kUserEditPass).text(), kAdminPasswordPlaceholder);
             admin_test::CheckLayoutAndSave(c.window, "qmkadmin-user-edit");
             c.item(kUserEditName).setText("Bob Jones");
-            if (row.typed) c.item(kUserEditPass).setText(*row.typed);
+            if (row.typed) {
+                // Through the field's own keys: select all, erase, type.
+                const test::Probe field(c.item(kUserEditPass).widget());
+                field.key(Qt::Key_A, Qt::ControlModifier);
+                field.key(Qt::Key_Backspace);
+                field.type(*row.typed);
+                EXPECT_EQ(c.item(kUserEditPass).text(), *row.typed);
+            }
             c.command(IDOK);
         });
         CQaUser edit;
@@ -259,8 +268,46 @@ TEST_F(UserDialog, EditUserKeepsEmptiesOrReplacesThePassword) {
         EXPECT_NE(file.find("Name = Bob Jones"), std::string::npos);
         const std::string now = StoredPass(file);
         EXPECT_EQ(now == hash, row.kept) << file;
+        if (row.typed && !row.typed->empty()) {
+            EXPECT_EQ(Password_Matches(now.c_str(), row.typed->c_str()), 1) << file;
+        }
         EXPECT_EQ(now.empty(), row.removed) << file;
     }
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
+// Another administrator saves while this one's dialog is open: OK is refused with a box that
+// names the file, and the dialog comes back over the file as it is now.
+TEST_F(UserDialog, FileChangedMeanwhileIsRefusedAndShownAgain) {
+    qmk_test::WriteFile(EntrFile(), kSalesFile);
+    const std::string theirs =
+        kSalesFile + "\r\n[Enterprise.User.cat]\r\nName = Cat\r\nSave = TRUE\r\n";
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(ListRows(c.item(kUserList).widget()), Rows{"bob\tBob Jones\tSales"});
+        qmk_test::WriteFile(EntrFile(), theirs);
+        c.item(kUserDelete).click();
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(BoxText(c), "Are you sure you want to delete \"Bob Jones\"?");
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(c.template_id, kDlgInteraction);
+        const std::string text = BoxText(c);
+        EXPECT_NE(text.find("Another administrator changed"), std::string::npos) << text;
+        EXPECT_NE(text.find(EntrFile()), std::string::npos) << text;
+        admin_test::CheckLayoutAndSave(c.window, "qmkadmin-changed-meanwhile");
+        c.command(IDOK);
+    });
+    test::ExpectModal([&](test::ModalCtx& c) {
+        EXPECT_EQ(ListRows(c.item(kUserList).widget()),
+                  (Rows{"bob\tBob Jones\tSales", "cat\tCat\t[None]"}));
+        c.command(IDCANCEL);
+    });
+    CQaUser dialog;
+    EXPECT_EQ(dialog.Run(), kStatusUserAbort);
+    EXPECT_EQ(ReadFile(EntrFile()), theirs);
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 

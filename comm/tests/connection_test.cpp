@@ -171,11 +171,9 @@ TEST_F(ConnectionTest, WaitOnPeerModes) {
         int event;  // with result 0
         const char* detail;
     } rows[] = {
-        {"whole", 0, kTalkEventMessage, nullptr},
-        {"dribble", 0, kTalkEventMessage, nullptr},
-        {"zerobody", 0, kTalkEventMessage, nullptr},
-        {"badhead", 0, kTalkEventClosed, nullptr},
-        {"closemid", -2, 0, "No message in Talk_Wait(): Event 3"},
+        {"whole", 0, kTalkEventMessage, nullptr},    {"dribble", 0, kTalkEventMessage, nullptr},
+        {"zerobody", 0, kTalkEventMessage, nullptr}, {"badhead", 0, kTalkEventClosed, nullptr},
+        {"closemid", 0, kTalkEventClosed, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
@@ -370,7 +368,8 @@ TEST_F(ConnectionTest, WriteToAClosedPeerReportsTheShortSend) {
     // Wait until the peer's close has arrived.
     SockHandle* from = nullptr;
     int event = 0;
-    ASSERT_EQ(Talk_Wait(&from, 10000, &event), -2);
+    ASSERT_EQ(Talk_Wait(&from, 10000, &event), 0);
+    ASSERT_EQ(event, kTalkEventClosed);
     Mesg* m = nullptr;
     ASSERT_EQ(Mesg_Create(&m), 1);
     MesgPtr owned(m);

@@ -15,8 +15,8 @@
 #include "comm/mesg.h"
 #include "comm/modem.h"
 #include "comm/sock.h"
-#include "comm/tests/peers/test_peers.h"
 #include "comm/tests/peers/session_support.h"
+#include "comm/tests/peers/test_peers.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/os_version.h"
@@ -213,9 +213,9 @@ TEST_F(SessionTest, AddressRules) {
         {"first refused, second used", closed, open, 0, ""},
         {"no first address, second used", "", open, 0, ""},
         {"both refused", closed, closed, kStatusAppError,
-         "Log-on failed: Talk_CreateTcpClient() failed: Sock_Handle_OpenClient() failed (-111)"},
+         "Log-on failed: connection refused by " + closed},
         {"no address at all", "", "", kStatusAppError,
-         "Log-on failed: Talk_CreateTcpClient() failed: Sock_Handle_OpenClient() failed (-3)"},
+         "Log-on failed: no server address is set: Options > Communication"},
     };
     int connected = 0;
     for (const auto& row : rows) {
@@ -247,12 +247,9 @@ TEST_F(SessionTest, LogOnFailureTexts) {
          "Log-on failed: Error from server: Account closed"},
         {"answer without a text", "read;notext", "Log-on failed: Incomplete response from server"},
         {"answer without a type", "read;notype", "Log-on failed: Incomplete response from server"},
-        {"connection dropped", "read;close",
-         "Log-on failed: Log-on failed, waiting for response: No message in Talk_Wait(): Event 3"},
-        {"frame head not 0", "read;badhead",
-         "Log-on failed: Log-on failed, waiting for response: Unexpected event (4)"},
-        {"frame cut off", "read;cut",
-         "Log-on failed: Log-on failed, waiting for response: No message in Talk_Wait(): Event 3"},
+        {"connection dropped", "read;close", "Log-on failed: the server closed the connection"},
+        {"frame head not 0", "read;badhead", "Log-on failed: the server closed the connection"},
+        {"frame cut off", "read;cut", "Log-on failed: the server closed the connection"},
     };
     std::string scripts;
     for (const auto& row : rows) scripts += std::string(scripts.empty() ? "" : "|") + row.script;
@@ -368,9 +365,8 @@ TEST_F(SessionTest, ReadResponseFailures) {
         {"server error with an empty text", "error:", kStatusAppError, 0, "Undefined error"},
         {"reply without a type", "untyped", kStatusAppError, 0, "Response missing MESG_TAG_TYPE"},
         {"frame head not 0: the server is gone", "badhead", 0, 4, ""},
-        {"closed mid-frame", "cut", kStatusAppError, 0, "No message in Talk_Wait(): Event 3"},
-        {"closed between frames", "close", kStatusAppError, 0,
-         "No message in Talk_Wait(): Event 3"},
+        {"closed mid-frame", "cut", 0, 4, ""},
+        {"closed between frames", "close", 0, 4, ""},
     };
     std::string scripts;
     for (const auto& row : rows) {
@@ -446,7 +442,7 @@ TEST_F(SessionTest, ReadReplies) {
         {"connection lost", "rows:4:1;badhead", MESG_TYPE_END_SYMBOL, 0, kStatusAppError,
          Calls{{"ROW0"}}, "Connection to server lost"},
         {"connection closed", "rows:4:1;close", MESG_TYPE_END_SYMBOL, 0, kStatusAppError,
-         Calls{{"ROW0"}}, "No message in Talk_Wait(): Event 3"},
+         Calls{{"ROW0"}}, "Connection to server lost"},
         {"server error", "error:Quota%20exceeded", MESG_TYPE_END_SYMBOL, 0, kStatusAppError,
          Calls{}, "Quota exceeded"},
     };
@@ -470,6 +466,28 @@ TEST_F(SessionTest, ReadReplies) {
         (void)Talk_LogOff(0);
     }
     EXPECT_EQ(Talk_ReadReplies(MESG_TYPE_RES_SYMBOL, -1, nullptr, nullptr), kStatusBadArgument);
+}
+
+TEST_F(SessionTest, SendOnALostConnectionSaysSoAndLogsTheSocketDetail) {
+    StartServer("read;ok;close");
+    ASSERT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusOk);
+    // The peer's close arrives as the closed event.
+    int event = 0;
+    int type = 0;
+    Mesg* reply = nullptr;
+    ASSERT_EQ(Talk_ReadResponse(10000, &event, &type, &reply), kStatusOk);
+    ASSERT_EQ(event, 4);
+    Mesg* m = nullptr;
+    ASSERT_EQ(Mesg_Create(&m), 1);
+    MesgPtr owned(m);
+    const std::vector<uint8_t> value(60000, 'v');
+    ASSERT_EQ(Mesg_PutBytes(m, MESG_TAG_WANT, value.data(), 60000), 1);
+    StatusCode rc = kStatusOk;
+    for (int i = 0; i < 50 && rc == kStatusOk; ++i) rc = Talk_Write(m);
+    EXPECT_EQ(rc, kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "Could not send to the server: the connection was lost");
+    (void)Talk_LogOff(0);
 }
 
 TEST_F(SessionTest, WritesNeedAConnection) {
@@ -496,9 +514,9 @@ TEST_F(SessionTest, ModemLogOnNeverCompletes) {
     } rows[] = {
         {"no modems", none, "", "Log-on failed: No modems detected"},
         {"first modem, no phone number", one, "",
-         "Log-on failed: Talk_CreateModemClient() failed: Illegal argument"},
+         "Log-on failed: no phone number is set for the modem"},
         {"named modem, no phone number", one, "/dev/ttyACM0",
-         "Log-on failed: Talk_CreateModemClient() failed: Illegal argument"},
+         "Log-on failed: no phone number is set for the modem"},
         {"named modem missing", one, "/dev/ttyUSB3",
          "Log-on failed: Modem '/dev/ttyUSB3' not found"},
         {"modems cannot be listed", none + "/missing", "", "Log-on failed: Could not list modems"},
@@ -583,7 +601,7 @@ TEST_F(SessionTest, LogOnThroughEachProxyKind) {
     ASSERT_EQ(Setting_SetString("Communication", "Internet Proxy Host", ""), 1);
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 "Log-on failed: Talk_CreateTcpClient() failed: Incorrect configuration");
+                 "Log-on failed: the proxy settings are incomplete: Options > Communication");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "engine/charge_gather.h"
 #include "engine/qsip_reply.h"
 #include "engine/tests/mesg_helpers.h"
-#include "engine/tests/record_helpers.h"
 #include "engine/tests/peers/train_peer.h"
+#include "engine/tests/record_helpers.h"
 #include "engine/train.h"
 #include "foundation/list.h"
 #include "foundation/qsip.h"
@@ -166,13 +166,10 @@ TEST(Exchange, ClosedConnectionIsReported) {
     MesgPtr request = qmk_test::SymbolRequest("IBM", Day(2024, 3, 15), {0});
     ASSERT_EQ(talk->Send(request.get()), kStatusOk);
     Mesg* reply = nullptr;
-    // Found closed while reading a frame, or by the wait itself.
+    // Found closed while reading a frame or by the wait itself: either way the link dropped.
     const StatusCode rc = talk->Receive(&reply, kReceiveMs);
     EXPECT_EQ(reply, nullptr);
-    if (rc != kStatusLinkDropped) {
-        EXPECT_EQ(rc, kStatusAppError);
-        EXPECT_STREQ(Status_GetText(kStatusAppError), "No message in Talk_Wait(): Event 3");
-    }
+    EXPECT_EQ(rc, kStatusLinkDropped);
 }
 
 TEST(Exchange, SilentServerTimesOut) {

@@ -30,7 +30,10 @@ FdLines Research_SplitDetails(const std::string& details) {
     while (start < details.size() && static_cast<int>(lines.size()) < kFdDetailLines) {
         size_t end = details.find('\n', start);
         if (end == std::string::npos) end = details.size();
-        if (end > start) lines.push_back(details.substr(start, end - start));
+        size_t stop = end;
+        // A server that ends its lines with CR LF leaves the CR before each feed.
+        if (stop > start && details[stop - 1] == '\r') --stop;
+        if (stop > start) lines.push_back(details.substr(start, stop - start));
         start = end + 1;
     }
     return lines;

@@ -11,8 +11,11 @@
 #include "foundation/bill_file.h"
 #include "foundation/error_sink.h"
 #include "foundation/log.h"
+#include "foundation/path_files.h"
+#include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
+#include "platform/core/folders.h"
 #include "research/core/fd_queries.h"
 
 namespace {
@@ -31,13 +34,35 @@ ListPtr FreshList() {
     return List_Make();
 }
 
+// Every record of a bill file, in order; false when the file exists but cannot be read.
+bool ReadRecords(const std::string& path, std::vector<BillRecordPtr>* records) {
+    std::FILE* stream = Bill_OpenPath(path.c_str());
+    if (!stream) return !File_Exists(path.c_str());
+    for (;;) {
+        BillRecord* record = nullptr;
+        if (Bill_ReadNextRecord(stream, &record) != kStatusOk) break;
+        records->emplace_back(record);
+    }
+    std::fclose(stream);
+    return true;
+}
+
 }  // namespace
+
+std::string FdSession::PendingPath() {
+    const std::string data = plat::DataFolder();
+    if (data.empty()) return {};
+    return data + "/QMK Systems/" + Bill_GetProductCode() + "-pending.QMB";
+}
 
 FdSession::FdSession() : results_(List_Make()), actions_(List_Make()) {}
 
 FdSession::~FdSession() {
     if (record_ && Bill_CountItems(record_.get()) > 0) kept_.push_back(std::move(record_));
-    if (!kept_.empty() && SaveKeptRecords() != kStatusOk)
+    if (SaveKeptRecords() == kStatusOk) return;
+    // What cannot reach the bill file now waits in the pending file for the next session.
+    while (!kept_.empty() && Park(kept_.front().get()) == kStatusOk) kept_.erase(kept_.begin());
+    if (!kept_.empty())
         Log_Write(1, "RESEARCH: %d billing record(s) with charges could not be saved at exit",
                   KeptRecords());
 }
@@ -67,6 +92,8 @@ StatusCode FdSession::StartSession() {
         }
         record_.reset(created);
     }
+    // Records left from an earlier session go to the bill file now, if it can be written.
+    (void)SaveKeptRecords();
     const std::string account = Account_GetCode();
     (void)Talk_SetSession(account.c_str(), kFdSessionCode, "Progress", nullptr);
     const StatusCode rc = Talk_LogOn(account.c_str(), kFdSessionCode, "Progress", nullptr);
@@ -74,9 +101,9 @@ StatusCode FdSession::StartSession() {
         // The session layer's detail already says "Log-on failed: ..." for a failed connect.
         std::string detail = Status_GetText(rc);
         if (detail.rfind(kLogOnFailed, 0) != 0) detail = kLogOnFailed + detail;
-        // Charges of a session whose connection was lost are saved, never dropped.
-        BillRecordPtr record = std::move(record_);
-        if (record && Bill_CountItems(record.get()) > 0) (void)SaveOrKeep(&record);
+        // Charges of a session whose connection was lost are saved (and sent) as at a session
+        // end, never dropped.
+        FinishRecord(std::move(record_));
         Status_SetMessage("%s", detail.c_str());
         SessionChanged();
         return kStatusAppError;
@@ -87,36 +114,101 @@ StatusCode FdSession::StartSession() {
 
 StatusCode FdSession::EndSession() {
     const StatusCode rc = Talk_LogOff(1);
-    BillRecordPtr record = std::move(record_);
-    if (record && Bill_CountItems(record.get()) > 0) {
-        const StatusCode saved = SaveOrKeep(&record);
-        if (saved != kStatusOk) {
-            (void)ErrorSink_Format(kSinkInformation, "Could not save billing record!\r\r%s!",
-                                   Status_GetText(saved));
-        } else if (bill_hook_) {
-            bill_hook_(*record);
-        }
-    } else {
-        // Records kept from earlier sessions still get their chance.
-        (void)SaveKeptRecords();
-    }
+    FinishRecord(std::move(record_));
     SessionChanged();
     return rc;
 }
 
-StatusCode FdSession::SaveOrKeep(BillRecordPtr* record) {
+void FdSession::FinishRecord(BillRecordPtr record) {
+    if (!record || Bill_CountItems(record.get()) <= 0) {
+        // Records kept from earlier sessions still get their chance.
+        (void)SaveKeptRecords();
+        return;
+    }
+    std::string parked;
+    const StatusCode saved = SaveOrKeep(&record, &parked);
+    if (saved == kStatusOk) {
+        if (bill_hook_) bill_hook_(*record);
+        return;
+    }
+    const std::string why = Status_GetText(saved);
+    if (parked.empty()) {
+        (void)ErrorSink_Format(kSinkInformation, "Could not save billing record!\r\r%s!",
+                               why.c_str());
+        return;
+    }
+    (void)ErrorSink_Format(kSinkInformation,
+                           "Could not save billing record!\r\r%s!\r\rIts charges wait in %s "
+                           "and are saved to the bill file when the next session starts or ends.",
+                           why.c_str(), parked.c_str());
+}
+
+StatusCode FdSession::Park(const BillRecord* record) {
+    const std::string path = PendingPath();
+    if (path.empty()) return kStatusNotFound;
+    const char* folder = Path_GetFolder(path.c_str());
+    if (folder && *folder && !Path_MakeFolders(folder)) return kStatusSystemError;
+    const StatusCode rc = Bill_SaveRecord(record, path.c_str());
+    if (rc == kStatusOk) Log_Write(1, "RESEARCH: Billing record kept in %s", path.c_str());
+    return rc;
+}
+
+StatusCode FdSession::SaveOrKeep(BillRecordPtr* record, std::string* parked) {
     StatusCode rc = SaveKeptRecords();
     if (rc == kStatusOk) rc = Bill_SaveRecord(record->get(), nullptr);
-    if (rc != kStatusOk) {
-        Log_Write(1, "RESEARCH: Billing record kept for a later save: %s", Status_GetText(rc));
+    if (rc == kStatusOk) return rc;
+    const std::string why = Status_GetText(rc);
+    Log_Write(1, "RESEARCH: Billing record kept for a later save: %s", why.c_str());
+    if (Park(record->get()) == kStatusOk) {
+        if (parked) *parked = PendingPath();
+    } else {
         kept_.push_back(std::move(*record));
+    }
+    Status_SetMessage("%s", why.c_str());
+    return kStatusAppError;
+}
+
+StatusCode FdSession::SavePendingFile() {
+    const std::string path = PendingPath();
+    if (path.empty() || !File_Exists(path.c_str())) return kStatusOk;
+    std::vector<BillRecordPtr> pending;
+    if (!ReadRecords(path, &pending)) {
+        Status_SetMessage("Could not read %s", path.c_str());
+        return kStatusAppError;
+    }
+    size_t saved = 0;
+    StatusCode rc = kStatusOk;
+    while (saved < pending.size()) {
+        rc = Bill_SaveRecord(pending[saved].get(), nullptr);
+        if (rc != kStatusOk) break;
+        ++saved;
+    }
+    if (saved == 0 && !pending.empty()) return rc;
+    // Only records the bill file took leave the pending file: the rest is written anew and
+    // put in its place.
+    if (saved == pending.size()) {
+        if (!Path_Delete(path.c_str()))
+            Log_Write(1, "RESEARCH: Could not remove %s after saving its records", path.c_str());
+        return rc;
+    }
+    const std::string rest = path + ".rest";
+    (void)Path_Delete(rest.c_str());
+    bool written = true;
+    for (size_t i = saved; i < pending.size() && written; ++i)
+        written = Bill_SaveRecord(pending[i].get(), rest.c_str()) == kStatusOk;
+    if (!written || std::rename(rest.c_str(), path.c_str()) != 0) {
+        // The whole file stays: its saved records will be saved once more rather than lost.
+        Log_Write(1, "RESEARCH: Could not rewrite %s", path.c_str());
+        (void)Path_Delete(rest.c_str());
     }
     return rc;
 }
 
 StatusCode FdSession::SaveKeptRecords() {
+    StatusCode rc = SavePendingFile();
+    if (rc != kStatusOk) return rc;
     while (!kept_.empty()) {
-        const StatusCode rc = Bill_SaveRecord(kept_.front().get(), nullptr);
+        rc = Bill_SaveRecord(kept_.front().get(), nullptr);
         if (rc != kStatusOk) return rc;
         kept_.erase(kept_.begin());
     }

@@ -10,10 +10,13 @@
 // attempt leaves no rows behind. Boxes go through the error sink (foundation/error_sink.h).
 //
 // A session runs from StartSession (billing record created, log-on) to EndSession (log-off,
-// the record appended to the month's bill file when it holds charges). A record with charges
-// is never dropped: when a log-on fails it is saved as at a session end, and when the bill file
-// cannot be written it is kept and saved again at the next session end or when the model goes
-// (failures logged). A record without charges is dropped unsaved.
+// the record appended to the month's bill file when it holds charges, then handed to the bill
+// hook). A record with charges is never dropped: when a log-on fails it is saved and handed on
+// as at a session end, and when the bill file cannot be written it waits in the pending file
+// (PendingPath, the bill file's record format in the user's own data folder; the box says
+// where) or, when even that fails, in memory. Every session start and end first saves what
+// waits; a record leaves the pending file only once the bill file took it. A record without
+// charges is dropped unsaved.
 //
 // The user-interface thread only; the requests' workers touch the model only while it waits.
 #pragma once
@@ -110,14 +113,25 @@ public:
     FdLines ShownLines() const;
     std::string CopyText() const { return Research_CopyText(ShownLines()); }
 
-    // Saves the kept records in order; the first failure (the rest stay kept), else 0.
+    // Saves the records of the pending file, then those kept in memory, in order; the first
+    // failure (the rest stay where they wait), else 0.
     StatusCode SaveKeptRecords();
+
+    // "<data folder>/QMK Systems/<product code>-pending.QMB"; empty without a home folder.
+    static std::string PendingPath();
 
 private:
     StatusCode RunCommand(const char* progress, const std::function<StatusCode()>& attempt);
-    // Appends the record to the bill file, or keeps it when that fails (the status; the
-    // record stays the caller's only on success).
-    StatusCode SaveOrKeep(BillRecordPtr* record);
+    // Appends the record to the bill file, or keeps it when that fails: in the pending file
+    // (its path in *parked) or else in memory. The status; the record stays the caller's only on
+    // success.
+    StatusCode SaveOrKeep(BillRecordPtr* record, std::string* parked = nullptr);
+    // A session's end for its record: saved and handed to the bill hook, or kept with a box.
+    void FinishRecord(BillRecordPtr record);
+    // Appends the record to the pending file.
+    static StatusCode Park(const BillRecord* record);
+    // Saves the pending file's records in order, removing those saved from it.
+    static StatusCode SavePendingFile();
     void SessionChanged();
 
     FdMode mode_ = kFdModeSearch;

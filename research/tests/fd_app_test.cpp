@@ -41,6 +41,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <string>
@@ -93,6 +95,16 @@ protected:
         ASSERT_NE(view_, nullptr);
         frame_->PlaceWindow();
         frame_->widget()->show();
+        QApplication::processEvents();
+    }
+
+    // Types the text into the search field and presses Enter.
+    void SearchFor(const std::string& text) {
+        test::Probe field(view_->FdForm()->Item(5002).widget());
+        field.key(Qt::Key_A, Qt::ControlModifier);
+        field.key(Qt::Key_Backspace);
+        field.type(text);
+        field.key(Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -219,6 +231,68 @@ TEST_F(FdProgramTest, SendToThreePrintsTheBillThenPreviewsIt) {
     EXPECT_NE(text.find("Fendral 9.2.0 Billing Record"), std::string::npos) << text;
     EXPECT_NE(text.find("Details for \"12345\""), std::string::npos) << text;
     EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);
+}
+
+// The main window closes while the bill file cannot be written: the charges wait in the
+// pending file, the box says where, and the next run's session start saves them.
+TEST_F(FdProgramTest, ClosingWithAnUnwritableBillFileKeepsTheChargesForTheNextRun) {
+    ASSERT_EQ(Setting_SetInt("Billing", "Send To", 0), 1);
+    qmk_test::WriteFile(bills_, "not a folder");  // the billing folder cannot exist
+    StartServer("read;ok;read;details:Merger%20of%20Acme|read;ok");
+    Open();
+    SearchFor("#12345");
+    ASSERT_EQ(Bill_CountItems(view_->Session().Record()), 1);
+    frame_->Close();
+    EXPECT_EQ(tpl_->GetDocument(), nullptr);
+    const std::vector<fd_test::Box> boxes = fd_test::TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second.rfind("Could not save billing record!", 0), 0u) << boxes[0].second;
+    EXPECT_NE(boxes[0].second.find(FdSession::PendingPath()), std::string::npos) << boxes[0].second;
+    const auto pending = fd_test::ReadBillFile(FdSession::PendingPath());
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_EQ(Bill_CountItems(pending[0].get()), 1);
+    EXPECT_STREQ(Bill_GetItem(pending[0].get(), 0)->line, "Details for \"12345\"");
+
+    // The next run: the billing folder can be made again; Connect starts a session.
+    ASSERT_EQ(std::remove(bills_.c_str()), 0);
+    Open();
+    frame_->UpdateCommandUI();
+    frame_->MenuAction(kFdCmdConnect)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(FdSession::Connected());
+    const auto bills = fd_test::ReadBills(bills_);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_STREQ(Bill_GetItem(bills[0].get(), 0)->line, "Details for \"12345\"");
+    EXPECT_FALSE(std::ifstream(FdSession::PendingPath()).good());
+    frame_->Close();
+    EXPECT_TRUE(fd_test::TakeBoxes().empty());
+}
+
+// The re-log-on after a lost connection fails: the saved bill is shown as at a session end.
+TEST_F(FdProgramTest, FailedReLogOnShowsTheBillAsASessionEndDoes) {
+    ASSERT_EQ(Setting_SetInt("Billing", "Send To", 2), 1);
+    StartServer("read;ok;read;details:Merger%20of%20Acme;read;close|read;error:Account%20locked");
+    Open();
+    SearchFor("#12345");
+    ASSERT_EQ(Bill_CountItems(view_->Session().Record()), 1);
+    bool shown = false;
+    test::ExpectModal([&](test::ModalCtx& c) {
+        shown = view_->IsPreviewActive();
+        EXPECT_EQ(view_->PrintTitle(), bills_ + "/Fendral Billing Record");
+        SavePng(c.window, "fendral32-bill-after-failed-relogon.png");
+        c.end(IDCANCEL);
+    });
+    test::Probe(view_->FdForm()->Item(kFdGoBack).widget()).click();
+    QApplication::processEvents();
+    ASSERT_EQ(view_->Session().Mode(), kFdModeSearch);
+    SearchFor("#777");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);
+    const std::vector<fd_test::Box> boxes = fd_test::TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second,
+              "Could not retrieve details: Log-on failed: Error from server: Account locked!");
+    frame_->Close();
 }
 
 TEST_F(FdProgramTest, PrintDetailsWithoutCtrlPrintsTheReportPages) {

@@ -200,6 +200,21 @@ TEST_F(FdViewformTest, HashNumberGoesStraightToTheDetails) {
     EXPECT_EQ(FramesOfType(1, 17).at(0), fd_test::DetailsFrame(12345));
 }
 
+TEST_F(FdViewformTest, DetailsWithCrLfLineEndsShowNoCarriageReturn) {
+    StartServer("read;ok;read;details:Merger%0D%0A%0D%0AEffective%2003%2F15%0D%0A");
+    RunView([&](CFdViewform& view) {
+        test::Probe field(Item(view, 5002));
+        field.type("#12345");
+        field.key(Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(view.Session().Mode(), kFdModeDetails);
+        const FdLines shown = {"Merger", "Effective 03/15"};
+        EXPECT_EQ(view.DetailList().Items(), shown);
+        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, nullptr));
+        EXPECT_EQ(view.Session().CopyText(), "Merger         \r\nEffective 03/15\r\n");
+    });
+}
+
 TEST_F(FdViewformTest, SearchFieldTakesItsCharactersInUpperCase) {
     RunView([&](CFdViewform& view) {
         test::Probe(Item(view, 5002)).type("ibm %/x y&");

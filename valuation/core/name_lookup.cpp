@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "comm/curl_setup.h"
 #include "comm/http.h"
@@ -43,7 +45,13 @@ struct LookupService {
     std::atomic<int> counter{0};
     std::atomic<bool> stopped{true};
     std::atomic<int> finished{0};
+    // Moves on at every pause and resume; a request of an older one is dropped.
+    std::atomic<unsigned> generation{0};
     NameFetch fetch;
+    // Answers by request text ("IDENTIFIER-DATE"), written by the thread, emptied by the
+    // user-interface thread when the document changes.
+    std::mutex kept_mutex;
+    std::unordered_map<std::string, std::string> kept;
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
@@ -57,16 +65,35 @@ struct LookupService {
                 std::unique_lock lock(mutex);
                 if (wake.wait_for(lock, kPollInterval, [this] { return stop; })) return;
             }
+            // Requests answered from the kept answers cost no exchange: the next one may follow
+            // at once; a request that needs the service ends this turn.
             NameRequest request;
-            if (counter.load() != 0) {
-                // Paused: what was queued is asked again after the resume.
-                while (requests.try_dequeue(request)) ++finished;
-                continue;
+            bool asked = false;
+            while (!asked && requests.try_dequeue(request)) {
+                if (counter.load() != 0 || request.generation != generation.load()) {
+                    // Paused, or queued before the last pause or resume: dropped unsent; the
+                    // resume queues its lot again.
+                    ++finished;
+                    continue;
+                }
+                const std::string kept = Kept(request);
+                if (kept.empty()) {
+                    results.enqueue(Answer(request));
+                    asked = true;
+                } else {
+                    results.enqueue(kept);
+                }
+                ++finished;
             }
-            if (!requests.try_dequeue(request)) continue;
-            results.enqueue(Answer(request));
-            ++finished;
         }
+    }
+
+    // The answer kept for the request's identifier and date; empty when there is none.
+    std::string Kept(const NameRequest& request) {
+        if (request.training) return {};
+        std::lock_guard lock(kept_mutex);
+        const auto found = kept.find(request.text);
+        return found == kept.end() ? std::string() : found->second;
     }
 
     std::string Answer(const NameRequest& request) {
@@ -74,13 +101,30 @@ struct LookupService {
         const std::string identifier = request.text.substr(0, dash);
         const std::string date = dash == std::string::npos ? "" : request.text.substr(dash + 1);
         if (request.training) return NameLookup_TrainingResult(identifier);
-        return NameLookup_ResultText(identifier, fetch(NameLookup_Path(identifier, date)));
+        std::string result =
+            NameLookup_ResultText(identifier, fetch(NameLookup_Path(identifier, date)));
+        // Only an answer of the service is kept; a failed exchange is asked again next time.
+        if (IsServiceAnswer(std::string_view(result).substr(identifier.size()))) {
+            std::lock_guard lock(kept_mutex);
+            kept[request.text] = result;
+        }
+        return result;
+    }
+
+    static bool IsServiceAnswer(std::string_view rest) {
+        return rest != "-> LOCAL" && rest != "-> HTTP" && rest != "-> FORMAT";
+    }
+
+    void Forget() {
+        std::lock_guard lock(kept_mutex);
+        kept.clear();
     }
 
     void Start(NameFetch f) {
         if (thread.joinable()) return;
         fetch = f ? std::move(f) : NameFetch(AskToolsHost);
         counter = 0;
+        Forget();
         stop = false;
         stopped = false;
         // libcurl (and OpenSSL under it) set up here: set up first on the look-up thread,
@@ -107,6 +151,7 @@ struct LookupService {
         std::string result;
         while (results.try_dequeue(result)) {
         }
+        Forget();
     }
 };
 
@@ -162,27 +207,37 @@ int NameLookup_Finished() {
     return Service().finished.load();
 }
 
-void EnableNameLookup(bool enable, Portfolio* portfolio) {
+int EnableNameLookup(bool enable, Portfolio* portfolio) {
     LookupService& service = Service();
-    if (service.stopped) return;
+    if (service.stopped) return 0;
+    ++service.generation;
     const int now = service.counter += enable ? 1 : -1;
+    int idle = 0;
     if (now >= 0) {
-        if (!portfolio) return;
+        if (!portfolio) return 0;
         for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
             if (lot->lookup_state != kLookupQueued) continue;
             lot->lookup_state = kLookupIdle;
             lot->name[0] = '\0';
+            ++idle;
         }
-        return;
+        return idle;
     }
     std::string result;
     while (service.results.try_dequeue(result)) {
     }
+    return 0;
 }
 
 void NameLookup_Queue(NameRequest request) {
     LookupService& service = Service();
-    if (!service.stopped) service.requests.enqueue(std::move(request));
+    if (service.stopped) return;
+    request.generation = service.generation.load();
+    service.requests.enqueue(std::move(request));
+}
+
+void NameLookup_Forget() {
+    Service().Forget();
 }
 
 NameLookupTick NameLookup_OnTimer(Portfolio* portfolio) {

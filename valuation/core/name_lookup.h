@@ -7,9 +7,13 @@
 //
 // Each queue has one producer and one consumer: requests go from the user-interface thread to
 // the look-up thread, results back. The pause counter is 0 while the look-up runs; every pause
-// takes 1 from it and every resume gives it back. Requests taken while it is not 0 are dropped
-// by the thread itself (the only consumer of the request queue), results by the timer; their
-// lots stay queued and are asked again after the resume. Stopping wakes the thread and joins it.
+// takes 1 from it and every resume gives it back. Every pause and resume also ends the requests
+// queued before it: the thread (the only consumer of the request queue) drops them unsent, the
+// timer drops results that arrive while paused; their lots go back to idle at the resume and
+// are queued once more. The thread keeps each answer of the service by identifier and date
+// until the document changes (NameLookup_Forget) and asks the service once for each; a failed
+// exchange ("-> LOCAL", "-> HTTP", "-> FORMAT") is not kept. Stopping wakes the thread and
+// joins it.
 #pragma once
 
 #include <functional>
@@ -24,6 +28,7 @@ struct PortLot;
 struct NameRequest {
     std::string text;
     bool training = false;
+    unsigned generation = 0;  // set by NameLookup_Queue
 };
 
 // The outcome of one name request, as the thread hands it over.
@@ -56,12 +61,16 @@ bool NameLookup_Running();
 
 // Pauses (false) or resumes (true). On a resume that brings the counter back to 0 or above,
 // every lot of the portfolio in look-up state 1 goes back to 0 with an empty name, so the next
-// check asks again; below 0 the results waiting are dropped.
-void EnableNameLookup(bool enable, Portfolio* portfolio);
+// check asks again (their requests were dropped); below 0 the results waiting are dropped. The
+// number of lots set back to 0.
+int EnableNameLookup(bool enable, Portfolio* portfolio);
 int NameLookup_Counter();
 
 // Queues a request (the lot check's sink). Nothing is queued while stopped.
 void NameLookup_Queue(NameRequest request);
+
+// Drops the kept answers: another document's names are asked again.
+void NameLookup_Forget();
 
 // What one timer tick changed.
 struct NameLookupTick {

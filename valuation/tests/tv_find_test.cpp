@@ -6,8 +6,10 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/list.h"
+#include "foundation/settings.h"
 #include "valuation/core/find_rules.h"
 #include "valuation/core/identifier_lookup.h"
+#include "valuation/core/name_lookup.h"
 #include "valuation/res/lookup_ids.h"
 #include "valuation/res/viewform_ids.h"
 #include "valuation/tests/tv_fixture.h"
@@ -16,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -191,6 +198,49 @@ TEST_F(TvFindTest, CurrencyIndexInsertedAnIdentifierThatFailsValidation) {
         EXPECT_EQ(grid.Grid().Model().Counts().Get("IBM"), 1);
         EXPECT_EQ(grid.LookupPauses(), 0);
     });
+}
+
+// A Find press pauses and resumes the name look-up: the lots' requests queued before it are
+// dropped and asked once after it, never twice.
+TEST_F(TvFindTest, FindPressAsksEachNameOnce) {
+    std::atomic<int> fetches{0};
+    NameLookup_Stop();
+    NameLookup_Start([&](const std::string&) {
+        ++fetches;
+        return NameAnswer{0, 200, "<r><name>Found Name</name></r>"};
+    });
+    ASSERT_EQ(Setting_SetBool("Input", "Show Name", 1), 1);
+    OpenPortfolio("Smith", "2024-01-17", 0, {"AAA", "BBB", "CCC"});
+    RunWithGrid([&](CTvViewform& view, TvGridOnForm&) {
+        QApplication::processEvents();
+        for (int number = 1; number <= 3; ++number)
+            ASSERT_EQ(LotAt(number)->lookup_state, kLookupQueued) << number;
+        ASSERT_TRUE(view.OnCmdMsg(kCmdFind, nullptr));
+        CTvFind* find = view.FindDialog();
+        ASSERT_NE(find, nullptr);
+        test::Probe(find->Text().Window().widget()).type("BBB");
+        test::Probe(find->Item(IDOK).widget()).click();
+        EXPECT_EQ(find->ResultLine(), "Found at Lot 2: \"BBB\"");
+        // The grid's timer takes the answers; a second round of requests would follow them.
+        bool named = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!named && std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            named = true;
+            for (int number = 1; number <= 3; ++number)
+                named = named && LotAt(number)->lookup_state == kLookupFound;
+        }
+        EXPECT_TRUE(named);
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < settle) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(fetches.load(), 3);
+        EXPECT_STREQ(LotAt(2)->name, "Found Name");
+    });
+    NameLookup_Stop();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // refused, and when the options files of deleted groups and users go.
 #include "admin/core/entr_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -345,6 +347,117 @@ TEST_F(EntrFiles, OptionsRunSavesTheEnterpriseChangesFirst) {
               "[Enterprise.Group.Sales]\r\nSave = TRUE\r\nName = Sales Team\r\n\r\n"
               "[Enterprise.User.bob]\r\nName = Bob\r\nSave = TRUE\r\nGroup = Sales\r\n");
     EXPECT_FALSE(Exists(prog_ + "/bob.fdu"));
+}
+
+TEST_F(EntrFiles, FileChangedByAnotherAdministratorIsNotOverwritten) {
+    qmk_test::WriteFile(EntrFile(), admin_test::Ini({"[Enterprise.Group.Sales]", "Save = TRUE"}));
+    // The other administrator's save lands while this one's dialog is open.
+    const std::string theirs = admin_test::Ini(
+        {"[Enterprise.Group.Sales]", "Save = TRUE", "", "[Enterprise.Group.North]", "Save = TRUE"});
+    std::vector<std::string> messages;
+    std::vector<std::vector<std::string>> shown;  // the groups each run of the editor saw
+    const StatusCode rc = Admin_EditEnterprise(
+        [&] {
+            shown.push_back(Entr_ListGroups(false));
+            if (shown.size() == 1) qmk_test::WriteFile(EntrFile(), theirs);
+            return Entr_SetGroup("South", "") == kStatusOk;
+        },
+        [&](const char* message) {
+            messages.emplace_back(message);
+            EXPECT_EQ(ReadFile(EntrFile()), theirs) << "refused: nothing written";
+            return true;
+        });
+    EXPECT_EQ(rc, kStatusOk);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(EntrFile()), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Another administrator changed"), std::string::npos) << messages[0];
+    // The dialog came back over the file as it is now; the edit made again kept both.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"Sales"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"North", "Sales"}));
+    const std::string saved = ReadFile(EntrFile());
+    for (const char* group : {"[Enterprise.Group.North]", "[Enterprise.Group.South]"})
+        EXPECT_NE(saved.find(group), std::string::npos) << saved;
+    EXPECT_TRUE(Exists(EntrFile() + ".lock"));
+}
+
+TEST_F(EntrFiles, ConflictWithoutAHandlerIsReportedAndWritesNothing) {
+    qmk_test::WriteFile(EntrFile(), admin_test::Ini({"[Enterprise.Group.Sales]", "Save = TRUE"}));
+    const std::string theirs = admin_test::Ini({"[Enterprise.Group.Sales]", "Save = FALSE"});
+    const StatusCode rc = EditEnterprise([&] {
+        qmk_test::WriteFile(EntrFile(), theirs);
+        (void)Entr_SetGroup("South", "");
+    });
+    EXPECT_EQ(rc, kStatusAppError);
+    const std::string message = Status_GetText(rc);
+    EXPECT_NE(message.find("Another administrator changed"), std::string::npos) << message;
+    EXPECT_NE(message.find(EntrFile()), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(EntrFile()), theirs);
+}
+
+TEST_F(EntrFiles, SaveWaitsWhileAnotherHoldsTheLock) {
+    qmk_test::WriteFile(EntrFile(), admin_test::Ini({"[Enterprise.Group.Sales]", "Save = TRUE"}));
+    const std::string before = ReadFile(EntrFile());
+    // Another process holds the lock for longer than a save waits.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open((EntrFile() + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) std::_Exit(1);
+        (void)!write(ready[1], "x", 1);
+        sleep(8);
+        std::_Exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const StatusCode rc = EditEnterprise([] { (void)Entr_SetGroup("South", ""); });
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(rc, kStatusAppError);
+    EXPECT_NE(std::string(Status_GetText(rc)).find("another administrator is saving it"),
+              std::string::npos)
+        << Status_GetText(rc);
+    EXPECT_EQ(ReadFile(EntrFile()), before);
+}
+
+// amy's section, then bob's header without its "]": bob's entries are read into amy's section.
+const std::vector<std::string> kDamagedHeader = {
+    "[Enterprise.User.amy]", "Name = Amy", "Pass = amypw", "Save = TRUE",
+    "[Enterprise.User.bob",  "Name = Bob", "Pass = bobpw", "Save = TRUE"};
+
+TEST_F(EntrFiles, DamagedSectionHeaderIsRefusedWithItsLine) {
+    Write(EntrFile(), kDamagedHeader);
+    const std::string before = ReadFile(EntrFile());
+    bool edited = false;
+    const StatusCode rc = EditEnterprise([&] { edited = true; });
+    EXPECT_EQ(rc, kStatusAppError);
+    EXPECT_FALSE(edited) << "the dialog never opens over the damaged file";
+    const std::string message = Status_GetText(rc);
+    EXPECT_NE(message.find(EntrFile()), std::string::npos) << message;
+    EXPECT_NE(message.find("line 5"), std::string::npos) << message;
+    EXPECT_NE(message.find("[Enterprise.User.bob"), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(EntrFile()), before);
+}
+
+TEST_F(EntrFiles, DamagedSectionHeaderMatchesNoPassword) {
+    Write(EntrFile(), kDamagedHeader);
+    ASSERT_EQ(Entr_LoadFile(), kStatusOk);
+    for (const char* login : {"amy", "bob"}) {
+        for (const char* password : {"amypw", "bobpw"})
+            EXPECT_NE(Entr_CheckPassword(login, password), kStatusOk) << login << " " << password;
+    }
+    Admin_EndEdit();
+    // A sound file still logs in.
+    Write(EntrFile(), {"[Enterprise.User.amy]", "Pass = amypw", "Save = TRUE"});
+    ASSERT_EQ(Entr_LoadFile(), kStatusOk);
+    EXPECT_EQ(Entr_CheckPassword("amy", "amypw"), kStatusOk);
+    Admin_EndEdit();
 }
 
 }  // namespace

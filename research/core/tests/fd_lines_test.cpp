@@ -54,6 +54,8 @@ TEST(FdLines, DetailsSplitAtLineFeeds) {
         {"leading and trailing feeds", "\n\nA\nB\n\n", {"A", "B"}},
         {"empty", "", {}},
         {"ampersand kept", "AT&T Inc", {"AT&T Inc"}},
+        {"CR LF line ends", "Split\r\n\r\nEffective\r\n", {"Split", "Effective"}},
+        {"CR inside a line kept", "A\rB\nC", {"A\rB", "C"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Research_SplitDetails(c.text), c.lines) << c.name;
 }

@@ -9,7 +9,10 @@
 #include <cstdio>
 
 #include "comm/session.h"
+#include "comm/tests/peers/test_peers.h"
 #include "foundation/bill_record.h"
+#include "foundation/log.h"
+#include "foundation/path_files.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "research/core/fd_queries.h"
@@ -245,7 +248,9 @@ TEST_F(ResearchTest, UnwritableBillFileKeepsTheRecordForTheNextSessionEnd) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, 1);
     EXPECT_EQ(boxes[0].second.rfind("Could not save billing record!\r\r", 0), 0u);
-    EXPECT_EQ(session.KeptRecords(), 1);
+    EXPECT_NE(boxes[0].second.find(FdSession::PendingPath()), std::string::npos)
+        << "the box says where the charges wait: " << boxes[0].second;
+    EXPECT_EQ(fd_test::ReadBillFile(FdSession::PendingPath()).size(), 1u);
     ASSERT_EQ(std::remove(bills_.c_str()), 0);
     ASSERT_EQ(session.StartSession(), 0);
     (void)session.EndSession();
@@ -253,6 +258,44 @@ TEST_F(ResearchTest, UnwritableBillFileKeepsTheRecordForTheNextSessionEnd) {
     const auto bills = fd_test::ReadBills(bills_);
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(Bill_CountItems(bills[0].get()), 1);
+    EXPECT_FALSE(File_Exists(FdSession::PendingPath().c_str())) << "saved, it leaves";
+}
+
+// The window closes while the bill file cannot be written: the program ends, the charges do not.
+TEST_F(ResearchTest, ChargesOfTheLastSessionWaitForTheNextRun) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions + "read;" +
+                kIbmActions + "|" + kLogOn);
+    qmk_test::WriteFile(bills_, "not a folder");
+    {
+        FdSession session;
+        ASSERT_TRUE(session.Search("IBM"));
+        ASSERT_TRUE(session.GetActions(0));
+        ASSERT_TRUE(session.GetActions(0));
+        (void)session.EndSession();  // as the main window's close does
+        ASSERT_EQ(TakeBoxes().size(), 1u);
+    }
+    // The pending file holds the record in the bill file's format, read by its own reader.
+    const auto pending = fd_test::ReadBillFile(FdSession::PendingPath());
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_EQ(Bill_CountItems(pending[0].get()), 2);
+    EXPECT_STREQ(Bill_GetItem(pending[0].get(), 0)->line, "Actions for \"IBM\"");
+    // Still unwritable at the next start: the record stays where it waits.
+    {
+        FdSession session;
+        EXPECT_EQ(session.StartSession(), 0);
+        (void)session.EndSession();
+    }
+    EXPECT_EQ(fd_test::ReadBillFile(FdSession::PendingPath()).size(), 1u);
+    // The next run's session start saves it.
+    ASSERT_EQ(std::remove(bills_.c_str()), 0);
+    FdSession next;
+    EXPECT_EQ(next.SaveKeptRecords(), 0);
+    const auto bills = fd_test::ReadBills(bills_);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(Bill_CountItems(bills[0].get()), 2);
+    EXPECT_EQ(bills[0]->time, pending[0]->time) << "the record keeps its time and month";
+    EXPECT_FALSE(File_Exists(FdSession::PendingPath().c_str()));
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(ResearchTest, KeptRecordIsSavedWhenTheModelGoes) {
@@ -263,11 +306,27 @@ TEST_F(ResearchTest, KeptRecordIsSavedWhenTheModelGoes) {
         ASSERT_TRUE(session.Search("IBM"));
         ASSERT_TRUE(session.GetActions(0));
         (void)session.EndSession();
-        EXPECT_EQ(session.KeptRecords(), 1);
+        EXPECT_EQ(fd_test::ReadBillFile(FdSession::PendingPath()).size(), 1u);
         TakeBoxes();
         ASSERT_EQ(std::remove(bills_.c_str()), 0);
     }
     EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);
+    EXPECT_FALSE(File_Exists(FdSession::PendingPath().c_str()));
+}
+
+// A failed re-log-on saves the charges as a session end does, and sends the bill as it does.
+TEST_F(ResearchTest, FailedReLogOnSendsTheSavedBill) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions +
+                "close|read;error:Account%20locked");
+    FdSession session;
+    std::vector<int> sent;
+    session.SetBillHook([&](BillRecord& record) { sent.push_back(Bill_CountItems(&record)); });
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    EXPECT_FALSE(session.GetDetails(0));
+    EXPECT_EQ(sent, std::vector<int>{1});
+    EXPECT_EQ(fd_test::ReadBills(bills_).size(), 1u);
+    TakeBoxes();
 }
 
 TEST_F(ResearchTest, ConnectTogglesTheSession) {
@@ -313,9 +372,40 @@ TEST_F(ResearchTest, BillHookSeesOnlySavedRecordsWithCharges) {
     ASSERT_TRUE(session.GetActions(0));
     (void)session.EndSession();
     EXPECT_EQ(seen, std::vector<int>{1});
-    EXPECT_EQ(session.KeptRecords(), 1);
+    EXPECT_EQ(fd_test::ReadBillFile(FdSession::PendingPath()).size(), 1u) << "kept, not sent";
     TakeBoxes();
     ASSERT_EQ(std::remove(bills_.c_str()), 0);
+}
+
+// A peer that closes in the middle of a search, on both attempts: the user reads what happened.
+TEST_F(ResearchTest, PeerClosingMidSearchReadsConnectionLost) {
+    StartServer(std::string(kLogOn) + "read;symbols:A:ALPHA;close|" + kLogOn + "read;close");
+    FdSession session;
+    ASSERT_EQ(session.StartSession(), 0);
+    EXPECT_FALSE(session.Search("A"));
+    const std::vector<Box> expected = {{2, "Could not perform search: Connection to server lost"}};
+    EXPECT_EQ(TakeBoxes(), expected);
+    (void)session.EndSession();
+}
+
+// A refused log-on: the box says which server refused; the steps that failed go to the log.
+TEST_F(ResearchTest, RefusedLogOnNamesTheServerAndLogsTheSteps) {
+    const std::string address = "127.0.0.1:" + std::to_string(qmk_test::FreeLoopbackPort());
+    ASSERT_EQ(Setting_SetString("Communication", "Internet Address", address.c_str()), 1);
+    const std::string log = dir_ + "/debug.txt";
+    Log_SetFile(log.c_str());
+    Log_SetLevel(3);
+    FdSession session;
+    EXPECT_FALSE(session.Search("IBM"));
+    Log_SetLevel(0);
+    const std::vector<Box> expected = {
+        {2, "Could not perform search: Log-on failed: connection refused by " + address}};
+    EXPECT_EQ(TakeBoxes(), expected);
+    const std::string text = qmk_test::ReadFile(log);
+    EXPECT_NE(text.find("TALK: Log-on failed: Talk_CreateTcpClient() failed: "
+                        "Sock_Handle_OpenClient() failed (-111)"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "research/core/tests/research_fixture.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "comm/session.h"
@@ -11,6 +12,7 @@
 #include "foundation/settings.h"
 #include "research/core/fd_identity.h"
 #include "research/core/fd_queries.h"
+#include "research/core/fd_session.h"
 #include "testsupport/test_env.h"
 
 namespace fd_test {
@@ -61,12 +63,15 @@ qmk_test::Bytes ActionsFrame(const std::string& identifier, const std::string& n
 }
 
 std::vector<std::unique_ptr<BillRecord, BillRecordFree>> ReadBills(const std::string& folder) {
-    std::vector<std::unique_ptr<BillRecord, BillRecordFree>> records;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string path =
-        folder + "/" + Bill_GetFileName(kApplChanges, local.tm_year + 1900, local.tm_mon + 1);
+    return ReadBillFile(folder + "/" +
+                        Bill_GetFileName(kApplChanges, local.tm_year + 1900, local.tm_mon + 1));
+}
+
+std::vector<std::unique_ptr<BillRecord, BillRecordFree>> ReadBillFile(const std::string& path) {
+    std::vector<std::unique_ptr<BillRecord, BillRecordFree>> records;
     std::FILE* stream = Bill_OpenPath(path.c_str());
     if (stream == nullptr) return records;
     for (;;) {
@@ -101,6 +106,8 @@ void ResearchTest::SetUp() {
     ErrorSink_Register(RecordBox);
     (void)Progress_SetWindow(&progress_);
     TakeBoxes();
+    // Records an earlier test left waiting would be saved into this test's bills.
+    (void)std::remove(FdSession::PendingPath().c_str());
 }
 
 void ResearchTest::TearDown() {
@@ -110,6 +117,7 @@ void ResearchTest::TearDown() {
     (void)Progress_SetWindow(nullptr);
     EXPECT_EQ(Progress_GetDepth(), 0) << "every progress level is closed";
     Setting_FreeAll();
+    (void)std::remove(FdSession::PendingPath().c_str());
 }
 
 void ResearchTest::StartServer(const std::string& script) {

@@ -28,6 +28,8 @@ qmk_test::Bytes ActionsFrame(const std::string& identifier, const std::string& n
 
 // The records of this month's research bill file in the fixture's billing folder.
 std::vector<std::unique_ptr<BillRecord, BillRecordFree>> ReadBills(const std::string& folder);
+// Every record of one bill file (of any product), read by the bill file reader.
+std::vector<std::unique_ptr<BillRecord, BillRecordFree>> ReadBillFile(const std::string& path);
 
 class ResearchTest : public testing::Test {
 protected:

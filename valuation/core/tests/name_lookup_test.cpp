@@ -32,6 +32,8 @@ protected:
         NameLookup_Start([this](const std::string& path) {
             paths.push_back(path);
             ++calls;
+            // Identifiers beginning with BAD fail the exchange.
+            if (path.find("identifier=BAD") != std::string::npos) return NameAnswer{-1, 0, ""};
             return NameAnswer{0, 200, "<x><name>Acme &amp; Sons</name></x>"};
         });
         base = NameLookup_Finished();
@@ -48,6 +50,29 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return {};
+    }
+
+    // Until the thread finished every request queued and no lot waits for its answer (5 s at
+    // most).
+    void Settle() {
+        EXPECT_TRUE(WaitFinished(base + static_cast<int>(queued.size())));
+        for (int i = 0; i < 500; ++i) {
+            (void)NameLookup_OnTimer(portfolio.get());
+            bool waiting = false;
+            for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+                waiting = waiting || lot->lookup_state == kLookupQueued;
+            if (!waiting) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "lots still wait for their names";
+    }
+
+    // Every lot back to no name and no look-up, as after a change of its identifier.
+    void Unnamed() {
+        for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+            lot->lookup_state = kLookupIdle;
+            lot->name[0] = '\0';
+        }
     }
 
     bool training = false;
@@ -116,7 +141,7 @@ TEST_F(NameLookup, TrainingPortfolioAsksNothing) {
     EXPECT_STREQ(lot->name, Train_MakeName("XYZ"));
 }
 
-TEST_F(NameLookup, ResultDuringAPauseIsAskedAgainAfterTheResume) {
+TEST_F(NameLookup, ResultDuringAPauseIsTakenFromTheKeptAnswerAfterTheResume) {
     PortLot* lot = Lot("ACME");
     model->UpdateRows();
     ASSERT_TRUE(WaitFinished(base + 1));  // the answer waits in the result queue
@@ -129,8 +154,52 @@ TEST_F(NameLookup, ResultDuringAPauseIsAskedAgainAfterTheResume) {
     model->UpdateRows();
     EXPECT_EQ(queued.size(), 2u);
     Tick();
-    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(calls.load(), 1) << "the identifier and date were answered before the pause";
     EXPECT_EQ(lot->lookup_state, kLookupFound);
+}
+
+TEST_F(NameLookup, PauseAndResumeDropTheRequestsQueuedBeforeThem) {
+    // A document command pauses and resumes at once: the lots are queued again, and the
+    // requests queued before the pause are never sent.
+    for (const char* identifier : {"AAA", "BBB", "CCC"}) Lot(identifier);
+    model->UpdateRows();
+    ASSERT_EQ(queued.size(), 3u);
+    EnableNameLookup(false, portfolio.get());
+    EnableNameLookup(true, portfolio.get());
+    model->UpdateRows();
+    ASSERT_EQ(queued.size(), 6u);
+    Settle();
+    EXPECT_EQ(calls.load(), 3);
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots))
+        EXPECT_EQ(lot->lookup_state, kLookupFound) << lot->identifier;
+}
+
+TEST_F(NameLookup, EachIdentifierAndDateIsAskedOnce) {
+    // Non-adjacent lots of one identifier each queue a request; the service sees one.
+    for (const char* identifier : {"AAA", "BBB", "AAA", "BBB", "AAA"}) Lot(identifier);
+    model->UpdateRows();
+    ASSERT_EQ(queued.size(), 5u);
+    Settle();
+    EXPECT_EQ(calls.load(), 2);
+    // Another date is another question.
+    portfolio->date = lot_fixture::D("2024-01-18");
+    Unnamed();
+    model->UpdateRows();
+    Settle();
+    EXPECT_EQ(calls.load(), 4);
+}
+
+TEST_F(NameLookup, FailedLookUpIsAskedAgainAndForgetAsksAll) {
+    for (const char* identifier : {"BAD1", "AAA", "BAD1"}) Lot(identifier);
+    model->UpdateRows();
+    ASSERT_EQ(queued.size(), 3u);
+    Settle();
+    EXPECT_EQ(calls.load(), 3) << "the failed exchange is not kept";
+    NameLookup_Forget();
+    Unnamed();
+    model->UpdateRows();
+    Settle();
+    EXPECT_EQ(calls.load(), 6) << "a forgotten answer is asked again";
 }
 
 TEST_F(NameLookup, RequestsQueuedDuringAPauseAreDroppedNotSent) {

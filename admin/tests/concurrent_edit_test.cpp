@@ -1,0 +1,105 @@
+// Two administrators saving the enterprise file at once, as two `qmkdev admin edit` processes
+// started together over one installation: each change is either in the file or reported as
+// refused, never lost without a word.
+#include "admin/tests/admin_ui.h"
+
+#include "foundation/pref.h"
+#include "testsupport/test_env.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EditRun {
+    std::string group;
+    std::string output;  // stdout and stderr
+    int rc = -1;
+};
+
+// Starts qmkdev with its output in the file; the process id.
+pid_t StartQmkdev(const std::vector<std::string>& args, const std::string& output) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(97);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(98);
+}
+
+// The group's section as an independent reader of the file finds it.
+bool FileHasGroup(const std::string& path, const std::string& group) {
+    PrefStorePtr store;
+    PrefStore* raw = nullptr;
+    if (!Pref_Create(&raw)) return false;
+    store.reset(raw);
+    if (!Pref_Read(store.get(), path.c_str(), nullptr, 1)) return false;
+    return Pref_GetString(store.get(), ("Enterprise.Group." + group).c_str(), "Name") != nullptr;
+}
+
+class ConcurrentEdit : public admin_test::AdminUi {};
+
+TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAChangeSilently) {
+    // Users whose passwords are still clear: hashing them before the write keeps each run busy
+    // long enough for the two to overlap.
+    std::string file;
+    for (int i = 0; i < 12; ++i) {
+        file += "[Enterprise.User.user" + std::to_string(i) + "]\r\nName = User " +
+                std::to_string(i) + "\r\nPass = clear" + std::to_string(i) +
+                "\r\nSave = TRUE\r\n\r\n";
+    }
+    int conflicts = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        qmk_test::WriteFile(EntrFile(), file);
+        EditRun runs[2] = {{"AdminA", "", -1}, {"AdminB", "", -1}};
+        pid_t pids[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string output = root_ + "/run" + std::to_string(i) + ".txt";
+            pids[i] = StartQmkdev({QMKDEV_PROGRAM, "admin", "edit", "--program-folder", prog_,
+                                   "group|" + runs[i].group + "|Team " + runs[i].group},
+                                  output);
+            ASSERT_GT(pids[i], 0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+            runs[i].rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            runs[i].output = qmk_test::ReadFile(root_ + "/run" + std::to_string(i) + ".txt");
+        }
+        int saved = 0;
+        for (const EditRun& run : runs) {
+            const bool in_file = FileHasGroup(EntrFile(), run.group);
+            if (run.rc == 0) {
+                ++saved;
+                EXPECT_TRUE(in_file) << run.group << " reported saved but is not in the file";
+                continue;
+            }
+            ++conflicts;
+            EXPECT_FALSE(in_file) << run.group;
+            EXPECT_NE(run.output.find("Another administrator changed"), std::string::npos)
+                << run.group << ": " << run.output;
+            EXPECT_NE(run.output.find(EntrFile()), std::string::npos) << run.output;
+        }
+        EXPECT_GE(saved, 1) << runs[0].output << runs[1].output;
+        // The users survive whichever run saved, their passwords hashed.
+        EXPECT_EQ(qmk_test::ReadFile(EntrFile()).find("Pass = clear"), std::string::npos);
+        EXPECT_NE(qmk_test::ReadFile(EntrFile()).find("[Enterprise.User.user11]"),
+                  std::string::npos);
+    }
+    // Started together, the runs overlap: the later save is refused at least once.
+    EXPECT_GE(conflicts, 1);
+}
+
+}  // namespace
