@@ -41,6 +41,13 @@ const char* Import_GetColumn(const char* line, int start, int length);
 // import"; on any failure *list is null.
 [[nodiscard]] StatusCode Import_ScanFile(const char* path, int code, List** list);
 
+// What one import read: the holdings it took (lots added or updated) and the lines where the
+// format has a holding that gave none (each named in the debug log).
+struct ImportCounts {
+    int holdings = 0;
+    int skipped = 0;
+};
+
 // Reads the estate (null: the file's title) of the file into the portfolio: names it in the
 // portfolio folder after the estate (Import_NamePortfolio), runs the reader of the code, makes
 // every lot's shares a number (0, empty or not a number: 1) and, when method is not null and
@@ -48,7 +55,7 @@ const char* Import_GetColumn(const char* line, int start, int length);
 // stay. *report_type (may be null) receives the report type an ONESOURCE file names.
 [[nodiscard]] StatusCode Import_ReadFile(const char* path, const char* estate, int code,
                                          const char* method, Portfolio* portfolio,
-                                         ReportType* report_type);
+                                         ReportType* report_type, ImportCounts* counts = nullptr);
 
 // Sets the portfolio's path to the portfolio folder + the name as one safe file name + "." +
 // the document extension, so no name leaves the folder. -2 when the path would be too long.
@@ -58,13 +65,15 @@ const char* Import_GetColumn(const char* line, int start, int length);
 // from n = 2, so an import never writes over an existing portfolio.
 const char* Import_FreePath(const char* path);
 
-// One Fidelity line split at its first three commas (trailing blanks removed first). A part
-// longer than its field is left empty.
+// One Fidelity line split at its first three commas (trailing blanks removed first), each part
+// without the blanks around it (files written with ", " between the parts). A name, date or
+// CUSIP longer than its field is left empty; the shares are kept whole for the shares rule.
 struct FidelityLine {
     char name[25];
     char date[11];
     char cusip[10];
-    char shares[12];
+    char shares[128];
+    bool cusip_given;  // the CUSIP part is not empty (it may be too long to keep)
 };
 // false for a line without three commas or with a part longer than 127 characters.
 bool Import_ParseFidelityLine(const char* line, FidelityLine* out);
