@@ -15,7 +15,9 @@
 #include "engine/maker_contact.h"
 #include "engine/port_file.h"
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/appl.h"
+#include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
@@ -445,6 +447,127 @@ void NumberLotsBelowOne(Portfolio* p) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values the portfolio file cannot carry as the legacy file holds them are settled when the legacy
+// file is read, each with a log line: the portfolio as read is then the one every save keeps.
+
+bool Writable(DateSerial date) {
+    return date == 0 || !Date_Format(date, kDateYyyymmdd).empty();
+}
+
+// A date no file can write (a day serial outside years 1 to 9999) becomes no date.
+void SettleDate(DateSerial* date, const char* what, const char* owner) {
+    if (Writable(*date)) return;
+    Log_Write(3, "PORT READ: %s: %s %d is no date, left out", owner, what, *date);
+    *date = 0;
+}
+
+void SettleActions(List* actions, const std::string& owner) {
+    for (PortAction* action : List_Items<PortAction>(actions)) {
+        SettleDate(&action->date, "action date", owner.c_str());
+        SettleDate(&action->acquisition_date, "action acquisition date", owner.c_str());
+    }
+}
+
+void SettleLot(PortLot* lot) {
+    const std::string owner = "Lot " + std::to_string(lot->number) + " (" + lot->identifier + ")";
+    SettleDate(&lot->acquisition_date, "acquisition date", owner.c_str());
+    SettleDate(&lot->basis_date, "basis date", owner.c_str());
+    for (LotInventory* inventory : {&lot->alternate, &lot->distribution, &lot->appraisal})
+        SettleActions(inventory->actions, owner);
+    // Date-of-death shares are never empty: a file read back gives 1 for them.
+    if (lot->death.shares[0] == '\0') {
+        Log_Write(3, "PORT READ: %s: no date-of-death shares, 1 used", owner.c_str());
+        CopyText(lot->death.shares, "1");
+    }
+}
+
+// false for a dated record whose own date no file can write: it is dropped.
+bool SettleRecord(Qsip* r) {
+    const std::string owner = std::string("Security ") + r->identifier;
+    if (!Writable(r->date)) {
+        Log_Write(3, "PORT READ: %s: a record of day %d, no date, left out", owner.c_str(),
+                  r->date);
+        return false;
+    }
+    for (DateSerial* date : {&r->issue_date, &r->maturity_date, &r->call_date,
+                             &r->first_coupon_date, &r->prev_coupon_date, &r->split_date,
+                             &r->price.last.date, &r->price.next.date, &r->close.date})
+        SettleDate(date, "date", owner.c_str());
+    for (QsipDividend& d : r->dividends)
+        for (DateSerial* date : {&d.date, &d.ex_date, &d.record_date, &d.pay_date})
+            SettleDate(date, "dividend date", owner.c_str());
+    for (QsipResearch* item : List_Items<QsipResearch>(r->research))
+        SettleDate(&item->date, "research date", owner.c_str());
+    return true;
+}
+
+// Whether a history record of the type and dates reads back from a portfolio file.
+bool HistoryKept(const PortHistory& h) {
+    switch (h.type) {
+        case kReportDeath:
+        case kReportBasis:
+        case kReportGift:
+        case kReportDeathClose:
+            return h.date1 != 0;
+        case kReportAlternate:
+        case kReportDistribution:
+        case kReportAppraisal:
+        case kReportResearchDeath:
+        case kReportResearchAlternate:
+            return h.date1 != 0 && h.date2 != 0;
+        default:
+            return false;
+    }
+}
+
+void SettleValues(Portfolio* p) {
+    SettleDate(&p->date, "date of death", "Portfolio");
+    SettleDate(&p->distribution_date, "distribution date", "Portfolio");
+    SettleDate(&p->appraisal_date, "appraisal date", "Portfolio");
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) SettleLot(lot);
+    void* item = nullptr;
+    for (int more = List_First(p->securities, &item); more == 1;) {
+        auto* record = static_cast<Qsip*>(item);
+        if (SettleRecord(record)) {
+            more = List_Next(p->securities, &item);
+            continue;
+        }
+        (void)Qsip_Free(&record);
+        (void)List_DeleteCurrent(p->securities);
+        more = List_Current(p->securities, &item);
+    }
+    for (int more = List_First(p->rates, &item); more == 1;) {
+        const auto* rate = static_cast<const CurrRate*>(item);
+        if (Writable(rate->date)) {
+            more = List_Next(p->rates, &item);
+            continue;
+        }
+        Log_Write(3, "PORT READ: A rate of day %d, no date, left out", rate->date);
+        (void)List_DeleteCurrent(p->rates);
+        more = List_Current(p->rates, &item);
+    }
+    // A record that became the same as an earlier one is kept once, as History_Add keeps it.
+    std::unordered_set<std::string> seen;
+    for (int more = List_First(p->history, &item); more == 1;) {
+        auto* history = static_cast<PortHistory*>(item);
+        SettleDate(&history->date1, "first date", "History");
+        SettleDate(&history->date2, "second date", "History");
+        SettleDate(&history->run_date, "run date", "History");
+        const std::string key = std::to_string(history->type) + ":" +
+                                std::to_string(history->date1) + ":" +
+                                std::to_string(history->date2);
+        if (HistoryKept(*history) && seen.insert(key).second) {
+            more = List_Next(p->history, &item);
+            continue;
+        }
+        Log_Write(3, "PORT READ: History of type %d without the dates it needs, left out",
+                  history->type);
+        (void)List_DeleteCurrent(p->history);
+        more = List_Current(p->history, &item);
+    }
+}
+
 }  // namespace
 
 StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
@@ -527,5 +650,6 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     } else {
         NumberLotsBelowOne(p);
     }
+    SettleValues(p);
     return kStatusOk;
 }

@@ -70,9 +70,12 @@ constexpr bool IsControlXmlRefuses(char c) {
     return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// The characters an attribute value cannot hold as they are.
+// The characters an attribute value cannot hold as they are. Tab, line feed and carriage return
+// would read back as blanks in an attribute and a carriage return as a line feed in element text:
+// they are written as character references.
 constexpr bool NeedsEscape(char c) {
-    return c == '&' || c == '<' || c == '"' || IsControlXmlRefuses(c);
+    return c == '&' || c == '<' || c == '"' || c == '\t' || c == '\n' || c == '\r' ||
+           IsControlXmlRefuses(c);
 }
 
 void AppendEscape(std::string& out, char c) {
@@ -85,6 +88,15 @@ void AppendEscape(std::string& out, char c) {
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
             break;
         default:
             break;  // a refused control character
@@ -121,8 +133,8 @@ std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
 
-// CDATA with CR LF line ends; "]]>" inside the text is split over two sections.
-std::string Cdata(const std::string& utf8) {
+// One CDATA section with CR LF line ends; "]]>" inside the text is split over two sections.
+std::string CdataSection(std::string_view utf8) {
     std::string crlf;
     for (char c : utf8) {
         if (IsControlXmlRefuses(c)) continue;
@@ -135,6 +147,21 @@ std::string Cdata(const std::string& utf8) {
     std::string out = "<![CDATA[";
     out += Str_ReplaceAll(crlf.c_str(), "]]>", "]]]]><![CDATA[>");
     out += "]]>";
+    return out;
+}
+
+// The text as CDATA. A carriage return of the text itself would read back as a line feed: it
+// goes between two sections as a character reference.
+std::string Cdata(const std::string& utf8) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t cr = utf8.find('\r'); cr != std::string::npos; cr = utf8.find('\r', start)) {
+        if (cr > start) out += CdataSection(std::string_view(utf8).substr(start, cr - start));
+        out += "&#13;";
+        start = cr + 1;
+    }
+    if (start < utf8.size() || out.empty())
+        out += CdataSection(std::string_view(utf8).substr(start));
     return out;
 }
 
@@ -251,6 +278,14 @@ public:
     [[gnu::always_inline]] void AttrField(std::string_view name, const char (&field)[N]) {
         if (!field[0]) return;
         AttrName(name);
+        AppendField(field);
+        Put('"');
+    }
+    // The identifier of a lot or security as `symbol`, also when empty: the reader takes a
+    // missing one as "XXX", which would give a lot without identifier one at the next read.
+    template <std::size_t N>
+    [[gnu::always_inline]] void AttrIdentifier(const char (&field)[N]) {
+        AttrName("symbol");
         AppendField(field);
         Put('"');
     }
@@ -637,7 +672,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     w.Start(2, "security");
-    w.AttrField("symbol", r.identifier);
+    w.AttrIdentifier(r.identifier);
     if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         w.Attr("type", SecType_GetName(r.sec_type, ""));
     }
@@ -707,7 +742,7 @@ void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::si
 void WriteLot(Writer& w, const PortLot& lot, bool extract_save) {
     w.Start(2, "lot");
     w.AttrInt("number", lot.number);
-    w.AttrField("symbol", lot.identifier);
+    w.AttrIdentifier(lot.identifier);
     w.AttrField("description", lot.description);
     w.AttrDate("acquiredate", lot.acquisition_date);
     w.AttrNumber("acquirecost", kAmountPlaces, lot.cost);
