@@ -160,4 +160,29 @@ TEST_F(OnesourceTest, RecordKeysUpdateTheirLotsAndEveryLotReadJoinsTheReportList
     EXPECT_EQ(reported, (Texts{"1 K1", "3 K3"}));
 }
 
+// A keyed record without identifier is no holding: it neither blanks the lot of its key nor adds
+// one, and is counted as skipped.
+TEST_F(OnesourceTest, AKeyedRecordWithoutIdentifierKeepsTheLotsIdentifier) {
+    engine_test::Port port;
+    PortLot* kept = port.AddLot(1, "459200101", "9");
+    Str_Copy(kept->description, "K1", sizeof kept->description);
+    ListPtr report = List_Make();
+    port->report_lots = report.get();
+    const std::string text = Header("D", "04/15/2024", "") +
+                             "\"***\",\"100\",\"K1\"\r\n"
+                             "\"\",\"5\",\"K2\"\r\n"
+                             "\"594918104\",\"7\",\"K3\"\r\n" +
+                             kFooter;
+    std::filesystem::create_directories(folder_ + "/blank");
+    const std::string path = Write("blank/FTTS.DAT", text);
+    ImportCounts counts;
+    ASSERT_EQ(Import_ReadFile(path.c_str(), nullptr, 104, nullptr, port.get(), nullptr, &counts),
+              kStatusOk);
+    port->report_lots = nullptr;
+    EXPECT_EQ(Lots(port.get()), (Texts{"1 459200101 9", "2 594918104 7"}));
+    EXPECT_EQ(counts.holdings, 1);
+    EXPECT_EQ(counts.skipped, 2);
+    EXPECT_EQ(List_Count(report.get()), 1);
+}
+
 }  // namespace
