@@ -916,7 +916,9 @@ bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
         w.AppendField(p->titles[line]);
         w.EndText("title");
     }
-    if (p->note[0]) w.TextElement(2, "note", Cdata(Ansi(p->note)));
+    // The reader takes CR LF in the note as a line end: a line end is what the note keeps.
+    if (p->note[0])
+        w.TextElement(2, "note", Cdata(Str_ReplaceAll(Ansi(p->note).c_str(), "\r\n", "\n")));
     if (p->distribution_date || p->appraisal_date) {
         w.Line(2, "<application name=\"Tolvane\">");
         if (p->distribution_date) WriteDateElement(w, "Distribution Date", p->distribution_date);
