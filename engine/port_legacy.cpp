@@ -462,17 +462,51 @@ void SettleDate(DateSerial* date, const char* what, const char* owner) {
     *date = 0;
 }
 
+// Control characters other than tab, line feed and carriage return: no XML file can hold them.
+bool DropUnwritable(char* text) {
+    std::size_t kept = 0;
+    std::size_t n = 0;
+    for (; text[n]; ++n) {
+        const auto byte = static_cast<unsigned char>(text[n]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') continue;
+        text[kept++] = text[n];
+    }
+    text[kept] = '\0';
+    return kept < n;
+}
+
 void SettleActions(List* actions, const std::string& owner) {
     for (PortAction* action : List_Items<PortAction>(actions)) {
+        DropUnwritable(action->identifier);
+        DropUnwritable(action->shares);
+        DropUnwritable(action->description);
+        DropUnwritable(action->other);
         SettleDate(&action->date, "action date", owner.c_str());
         SettleDate(&action->acquisition_date, "action acquisition date", owner.c_str());
+        // An action's shares are never empty: a file read back gives 1 for them.
+        if (action->shares[0] == '\0') {
+            Log_Write(3, "PORT READ: %s: an action without shares, 1 used", owner.c_str());
+            CopyText(action->shares, "1");
+        }
     }
 }
 
 void SettleLot(PortLot* lot) {
+    if (DropUnwritable(lot->identifier))
+        Log_Write(3, "PORT READ: Lot %d: control characters left out of its identifier",
+                  lot->number);
     const std::string owner = "Lot " + std::to_string(lot->number) + " (" + lot->identifier + ")";
     SettleDate(&lot->acquisition_date, "acquisition date", owner.c_str());
     SettleDate(&lot->basis_date, "basis date", owner.c_str());
+    // Texts keep what a file can hold: a text of control characters alone is empty at once,
+    // not only after the first save.
+    for (char* text : {lot->description, lot->gift_basis, lot->irs_value, lot->irs_accrual})
+        DropUnwritable(text);
+    for (LotInventory* inventory :
+         {&lot->death, &lot->alternate, &lot->distribution, &lot->appraisal}) {
+        DropUnwritable(inventory->shares);
+        DropUnwritable(inventory->description);
+    }
     for (LotInventory* inventory : {&lot->alternate, &lot->distribution, &lot->appraisal})
         SettleActions(inventory->actions, owner);
     // Date-of-death shares are never empty: a file read back gives 1 for them.
@@ -482,9 +516,25 @@ void SettleLot(PortLot* lot) {
     }
 }
 
-// false for a dated record whose own date no file can write: it is dropped.
-bool SettleRecord(Qsip* r) {
+// false for a record to drop: a dated record whose own date no file can write, or a second
+// undated record of an identifier (the file has one security element per identifier).
+bool SettleRecord(Qsip* r, std::unordered_set<std::string>* undated) {
+    if (DropUnwritable(r->identifier))
+        Log_Write(3, "PORT READ: Security %s: control characters left out of its identifier",
+                  r->identifier);
+    for (char* text : {r->cusip, r->name, r->description[0], r->description[1], r->description[2],
+                       r->source, r->note, r->generic_accrual_text})
+        DropUnwritable(text);
+    for (QsipDividend& d : r->dividends) DropUnwritable(d.note);
+    for (QsipResearch* item : List_Items<QsipResearch>(r->research)) {
+        if (item->type) DropUnwritable(item->type);
+        if (item->text) DropUnwritable(item->text);
+    }
     const std::string owner = std::string("Security ") + r->identifier;
+    if (r->date == 0 && !undated->insert(r->identifier).second) {
+        Log_Write(3, "PORT READ: %s: a second undated record, left out", owner.c_str());
+        return false;
+    }
     if (!Writable(r->date)) {
         Log_Write(3, "PORT READ: %s: a record of day %d, no date, left out", owner.c_str(),
                   r->date);
@@ -522,14 +572,20 @@ bool HistoryKept(const PortHistory& h) {
 }
 
 void SettleValues(Portfolio* p) {
+    for (char* text : {p->name, p->account, p->extra, p->passthrough, p->note, p->titles[0],
+                       p->titles[1], p->titles[2]})
+        DropUnwritable(text);
     SettleDate(&p->date, "date of death", "Portfolio");
     SettleDate(&p->distribution_date, "distribution date", "Portfolio");
     SettleDate(&p->appraisal_date, "appraisal date", "Portfolio");
     for (PortLot* lot : List_Items<PortLot>(p->lots)) SettleLot(lot);
     void* item = nullptr;
+    // Identifiers may change here: the records' index by key is built again at the next look-up.
+    (void)List_SetHash(p->securities, nullptr);
+    std::unordered_set<std::string> undated;
     for (int more = List_First(p->securities, &item); more == 1;) {
         auto* record = static_cast<Qsip*>(item);
-        if (SettleRecord(record)) {
+        if (SettleRecord(record, &undated)) {
             more = List_Next(p->securities, &item);
             continue;
         }

@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReportType type = kReportDeath;
     ImportCounts counts;
-    const StatusCode status = Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type, &counts);
+    const StatusCode status =
+        Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type, &counts);
     if (p->path[0] != '\0') Check(std::string(Path_GetFolder(p->path)) == folder);
     int number = 0;
     std::unordered_set<const PortLot*> lots;
@@ -184,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int holdings = 0;
         for (std::size_t n = static_cast<std::size_t>(headers); n < lines.size(); ++n)
             if (!Blank(lines[n])) ++holdings;
-        Check(counts.holdings == List_Count(p->lots) && counts.holdings + counts.skipped == holdings);
+        Check(counts.holdings == List_Count(p->lots) &&
+              counts.holdings + counts.skipped == holdings);
     }
     // The report list holds lots of the portfolio, each once.
     std::unordered_set<const PortLot*> reported;
