@@ -817,6 +817,12 @@ TEST_F(PortFileTest, LegacyValuesTheFileCannotCarryAreSettledWhenRead) {
                       "1:50:CCC\n1:53:2\n1:54:99999999\n1:51:\n");
     // A dated record of a day no file can write.
     legacy += "0:ABC:99999999:159:1:451544 7\n";
+    // An identifier that is ABC once its control character is left out, and a lot description
+    // of control characters alone.
+    legacy +=
+        "0:AB\x02"
+        "C:0:156:1:5\n";
+    legacy = Replaced(legacy, "1:51:CCC lot\n", "1:51:\x01\x02\n");
     qmk_test::WriteFile(Temp("settle.txt"), legacy);
     Port read;
     ASSERT_EQ(Port_ReadLegacy(read.get(), Temp("settle.txt").c_str()), kStatusOk);
@@ -826,6 +832,16 @@ TEST_F(PortFileTest, LegacyValuesTheFileCannotCarryAreSettledWhenRead) {
     EXPECT_STREQ(ccc->death.shares, "1");
     EXPECT_EQ(ccc->acquisition_date, 0);
     EXPECT_EQ(Record(read.get(), "ABC", 99999999), nullptr);
+    EXPECT_EQ(Record(read.get(),
+                     "AB\x02"
+                     "C",
+                     0),
+              nullptr);
+    int undated_abc = 0;
+    for (const Qsip* r : List_Items<const Qsip>(read->securities))
+        if (std::strcmp(r->identifier, "ABC") == 0 && r->date == 0) ++undated_abc;
+    EXPECT_EQ(undated_abc, 1) << "one security element per identifier";
+    EXPECT_STREQ(ccc->description, "");
     const int records = List_Count(read->securities);
 
     Port back;
