@@ -72,16 +72,13 @@ bool ScansLines(int code) {
     return code == 5 || code == 7 || code == 11 || code == 21 || code == -3;
 }
 
-bool IsNumberText(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("-0123456789.") == std::string::npos;
-}
-
 // Every lot's shares as the exact number text; 0, empty or not a number become 1.
 void NormalizeShares(Portfolio* portfolio) {
     for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
         std::string text;
-        const bool exact = Import_ExactShares(lot->death.shares, &text);
-        if (!exact || !IsNumberText(text)) {
+        bool number = false;
+        const bool exact = Import_ExactShares(lot->death.shares, &text, &number);
+        if (!exact || !number) {
             if (Str_Trim(lot->death.shares)[0] != '\0')
                 Log_Write(3, "IMPORT: Lot %d (%s): shares \"%s\" are not a number, 1 used",
                           lot->number, lot->identifier, lot->death.shares);

@@ -188,10 +188,12 @@ std::string WriteDecimal(const Decimal& d, std::size_t limit) {
 
 }  // namespace
 
-bool Import_ExactShares(const char* text, std::string* shares) {
+bool Import_ExactShares(const char* text, std::string* shares, bool* is_number) {
     const std::string plain = Import_Remove(text, ", \t");
     Decimal number;
-    if (!ParseDecimal(plain, &number)) {
+    const bool parsed = ParseDecimal(plain, &number);
+    if (is_number) *is_number = parsed;
+    if (!parsed) {
         // No number: kept for the log line of the import, which makes it 1.
         *shares = plain.substr(0, kPortSharesMax);
         return true;

@@ -42,7 +42,8 @@ std::string Import_MakeShares(const char* text);
 // is "100.5"); an exponent written out. "" when the text is empty or no number (the import
 // then makes the shares 1). false when the number does not fit the lot's shares field exactly
 // (more than kPortSharesMax characters): the line then gives no lot, rather than another number.
-bool Import_ExactShares(const char* text, std::string* shares);
+// *is_number (when given) tells whether the text is a number.
+bool Import_ExactShares(const char* text, std::string* shares, bool* is_number = nullptr);
 
 // The number text times 100, exactly (the point moved two places); "" for no number.
 std::string Import_TimesHundred(const std::string& text);

@@ -170,6 +170,8 @@ TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
         {"0.00000001", "0.00000001"},
         {"-5", "-5"},
         {"nan", "1"},
+        {".", "1"},
+        {"1-2", "1"},
     };
     std::string text;
     for (const Row& row : rows) text += std::string("037833100,") + row.shares + "\n";
