@@ -3,8 +3,10 @@
 //
 // Import codes and their names are in reports/exchange_types.h. Lines are read whole; the first
 // kImportLineMax characters are kept (a longer line never becomes a second one) after a trailing
-// CR is removed. Results: 0, -1 when the file cannot be opened, -202 for a code without a reader,
-// -2 with a stored message for the rest.
+// CR is removed; a UTF-8 byte-order mark at the start of the file is skipped. Only a regular file
+// is read: a folder, a pipe or a device gives -1 (errno EISDIR, or EINVAL), never a wait.
+// Results: 0, -1 when the file cannot be opened, -202 for a code without a reader, -2 with a
+// stored message for the rest.
 #pragma once
 
 #include "engine/report_types.h"
@@ -52,7 +54,11 @@ struct ImportCounts {
 // portfolio folder after the estate (Import_NamePortfolio), runs the reader of the code, makes
 // every lot's shares a number (0, empty or not a number: 1) and, when method is not null and
 // usage reports are allowed, reports the import. The reader's status; lots read before a failure
-// stay. *report_type (may be null) receives the report type an ONESOURCE file names.
+// stay. *report_type (may be null) receives the report type an ONESOURCE file names; *counts
+// (may be null) the holdings taken and the lines skipped. A file that lacks the first line its
+// format begins with gives -2 "'<path>' is empty or lacks the first line of a <format> file"; one
+// whose every holding line was skipped -2 "'<path>' is no <format> file: none of its lines is a
+// holding".
 [[nodiscard]] StatusCode Import_ReadFile(const char* path, const char* estate, int code,
                                          const char* method, Portfolio* portfolio,
                                          ReportType* report_type, ImportCounts* counts = nullptr);

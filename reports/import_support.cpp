@@ -8,7 +8,6 @@
 #include "foundation/appl.h"
 #include "foundation/ident.h"
 #include "foundation/log.h"
-#include "foundation/numtext.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"

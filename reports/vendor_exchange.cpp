@@ -238,8 +238,9 @@ StatusCode ImportInto(Portfolio** held, int code, const std::string& path, Repor
         // The evaluation is done and charged: its answer is still written, with the note.
         if (status == kStatusOk) {
             if (note) *note = text;
-        } else {
-            Status_SetMessage("%s", text.c_str());
+        } else if (status == kStatusAppError) {
+            const std::string failure = Status_GetText(kStatusAppError);
+            Status_SetMessage("%s. %s", failure.c_str(), text.c_str());
         }
     }
     return status;
