@@ -717,6 +717,15 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     WriteFlags(w, 3, r, 1);
 }
 
+// Whether two identifiers name one security as the record keys do (a CUSIP's check digit and
+// trailing blanks do not count): the sorted records of one key are one element, or the element
+// of the other identifier would come apart around them.
+bool SameSecurity(const char* open, const char* identifier) {
+    if (std::strcmp(open, identifier) == 0) return true;
+    const std::string key = Qsip_MakeKey(open, 0);
+    return key == Qsip_MakeKey(identifier, 0);
+}
+
 // The records from begin to end (sorted by key; begin starts a security).
 void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::size_t begin,
                      std::size_t end) {
@@ -726,7 +735,7 @@ void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::si
     for (std::size_t i = begin; i < end; ++i) {
         const Qsip* record = records[i];
         if (i + 1 < end) Prefetch(records[i + 1]);
-        if (!open || std::strcmp(current, record->identifier) != 0) {
+        if (!open || !SameSecurity(current, record->identifier)) {
             if (open) w.Close(2, "security");
             WriteSecurityStart(w, *record);
             current = record->identifier;
@@ -827,7 +836,7 @@ void WritePart(Writer& w, const Body& body, const Part& part) {
 // The first position at or after at where a security's records start.
 std::size_t SecurityStart(const std::vector<const Qsip*>& records, std::size_t at) {
     while (at > 0 && at < records.size() &&
-           std::strcmp(records[at - 1]->identifier, records[at]->identifier) == 0) {
+           SameSecurity(records[at - 1]->identifier, records[at]->identifier)) {
         ++at;
     }
     return at;
