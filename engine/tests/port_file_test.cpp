@@ -858,4 +858,38 @@ TEST_F(PortFileTest, LegacyValuesTheFileCannotCarryAreSettledWhenRead) {
     }
 }
 
+// Records whose identifiers differ only in what the record key leaves out (a CUSIP's check
+// digit, trailing blanks) sort together: written as separate elements they came apart around each
+// other and the next save wrote another file.
+TEST_F(PortFileTest, RecordsOfOneKeyStayOneSecurityThroughEverySave) {
+    Port p;
+    const struct {
+        const char* identifier;
+        DateSerial date;
+    } records[] = {
+        {"3", 0},
+        {"3   ", 0},
+        {"3   ", Day(2000, 1, 1)},
+        {"3", Day(2000, 6, 4)},
+        {"03783310X", 0},
+        {"037833100", Day(2024, 3, 28)},
+        {"03783310X", Day(2024, 3, 29)},
+    };
+    for (const auto& row : records) {
+        QsipPtr record = Qsip_Make();
+        ASSERT_TRUE(record);
+        Str_Copy(record->identifier, row.identifier, sizeof record->identifier);
+        record->date = row.date;
+        record->income = 1.5;
+        ASSERT_EQ(List_Append(p->securities, record.release()), 1);
+    }
+    Port back;
+    const SavedTwice saved = SaveTwice(p.get(), dir_, &back);
+    EXPECT_EQ(saved.second, saved.first);
+    // Every dated record is kept, under the identifier of its security's element.
+    int dated = 0;
+    for (const Qsip* r : List_Items<const Qsip>(back->securities)) dated += r->date != 0;
+    EXPECT_EQ(dated, 4);
+}
+
 }  // namespace
