@@ -15,6 +15,10 @@
 //                 the same for the fixed-column lists of the trust and bank systems and the
 //                 older programs (Trust/Rite, Trustware 11/98a and 11/98b, U.S. Bank, NBD,
 //                 Zane DOS, GEMS), each with its own cusip and shares columns
+//   ScanEstates   Import_ScanFile of a Key Trust file of 10,000 and of 100,000 estates, one
+//                 holding line each: the names are kept in order of first appearance beside a
+//                 hashed set, so the 100,000-estate scan takes at most 20 times the 10,000-estate
+//                 scan (a search of the names so far for each line made it about 100 times)
 // Everything goes to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>
 
@@ -31,6 +35,7 @@
 #include "foundation/ident.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
+#include "reports/import_file.h"
 #include "reports/port_exchange.h"
 
 namespace {
@@ -250,6 +255,44 @@ void BM_ListColumns(benchmark::State& state, const ListFormat& format) {
     (void)Setting_SetString("Import", "Fixed Cusip Column", "1");
     (void)Setting_SetString("Import", "Fixed Shares Column", "11");
 }
+
+// A Key Trust file of that many estates (account in columns 1-8), one holding line each.
+std::string EstatesFile(int estates) {
+    const fs::path path = g_folder / ("estates-" + std::to_string(estates) + ".txt");
+    if (!fs::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        for (int n = 0; n < estates; ++n) {
+            char account[16];
+            std::snprintf(account, sizeof account, "K%07d", n);
+            std::string line;
+            Put(&line, 1, account);
+            Put(&line, 12, "ESTATE OF SOMEONE");
+            Put(&line, 38, "033124");
+            Put(&line, 46, Cusip(n));
+            Put(&line, 59, "100");
+            out << line << "\r\n";
+        }
+    }
+    return path.string();
+}
+
+void BM_ScanEstates(benchmark::State& state) {
+    const int estates = static_cast<int>(state.range(0));
+    const std::string path = EstatesFile(estates);
+    for (auto _ : state) {
+        List* names = nullptr;
+        if (Import_ScanFile(path.c_str(), 7, &names) != kStatusOk || List_Count(names) != estates) {
+            List_Free(&names);
+            state.SkipWithError("the scan failed");
+            return;
+        }
+        List_Free(&names);
+    }
+    state.counters["per_estate"] = benchmark::Counter(
+        static_cast<double>(estates),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScanEstates)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 const bool kListRegistered = [] {
     for (const ListFormat& format : kListFormats)

@@ -38,12 +38,14 @@ struct PortFileInfo {
                                        Portfolio* portfolio);
 
 // The text with "&", "<" and the double quote written as "&amp;", "&lt;" and "&quot;" (">" and
-// "'" stay) and without the control characters XML cannot carry (those below 0x20 but tab, line
-// feed and carriage return), in the calling thread's buffer until its next call.
+// "'" stay), tab, line feed and carriage return as "&#9;", "&#10;" and "&#13;" (so they read back
+// as they are), and without the other control characters, which XML cannot carry; in the
+// calling thread's buffer until its next call.
 const char* Port_XmlEscape(const char* text);
 
-// The UTF-8 text as a CDATA section: line feeds written as CR LF, the control characters XML
-// cannot carry dropped, and "]]>" split over two sections. Null counts as "".
+// The UTF-8 text as a CDATA section: line feeds written as CR LF, a carriage return of the text
+// as "&#13;" between two sections, the control characters XML cannot carry dropped, and "]]>"
+// split over two sections. Null counts as "".
 std::string Port_XmlCdata(const char* utf8);
 
 // The handlers Port_Read and Port_Save call.

@@ -15,7 +15,9 @@
 #include "engine/maker_contact.h"
 #include "engine/port_file.h"
 #include "engine/portfolio.h"
+#include "engine/report_types.h"
 #include "foundation/appl.h"
+#include "foundation/dates.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
@@ -445,6 +447,183 @@ void NumberLotsBelowOne(Portfolio* p) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values the portfolio file cannot carry as the legacy file holds them are settled when the legacy
+// file is read, each with a log line: the portfolio as read is then the one every save keeps.
+
+bool Writable(DateSerial date) {
+    return date == 0 || !Date_Format(date, kDateYyyymmdd).empty();
+}
+
+// A date no file can write (a day serial outside years 1 to 9999) becomes no date.
+void SettleDate(DateSerial* date, const char* what, const char* owner) {
+    if (Writable(*date)) return;
+    Log_Write(3, "PORT READ: %s: %s %d is no date, left out", owner, what, *date);
+    *date = 0;
+}
+
+// Control characters other than tab, line feed and carriage return: no XML file can hold them.
+bool DropUnwritable(char* text) {
+    std::size_t kept = 0;
+    std::size_t n = 0;
+    for (; text[n]; ++n) {
+        const auto byte = static_cast<unsigned char>(text[n]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') continue;
+        text[kept++] = text[n];
+    }
+    text[kept] = '\0';
+    return kept < n;
+}
+
+void SettleActions(List* actions, const std::string& owner) {
+    for (PortAction* action : List_Items<PortAction>(actions)) {
+        DropUnwritable(action->identifier);
+        DropUnwritable(action->shares);
+        DropUnwritable(action->description);
+        DropUnwritable(action->other);
+        SettleDate(&action->date, "action date", owner.c_str());
+        SettleDate(&action->acquisition_date, "action acquisition date", owner.c_str());
+        // An action's shares are never empty: a file read back gives 1 for them.
+        if (action->shares[0] == '\0') {
+            Log_Write(3, "PORT READ: %s: an action without shares, 1 used", owner.c_str());
+            CopyText(action->shares, "1");
+        }
+    }
+}
+
+void SettleLot(PortLot* lot) {
+    if (DropUnwritable(lot->identifier))
+        Log_Write(3, "PORT READ: Lot %d: control characters left out of its identifier",
+                  lot->number);
+    const std::string owner = "Lot " + std::to_string(lot->number) + " (" + lot->identifier + ")";
+    SettleDate(&lot->acquisition_date, "acquisition date", owner.c_str());
+    SettleDate(&lot->basis_date, "basis date", owner.c_str());
+    // Texts keep what a file can hold: a text of control characters alone is empty at once,
+    // not only after the first save.
+    for (char* text : {lot->description, lot->gift_basis, lot->irs_value, lot->irs_accrual})
+        DropUnwritable(text);
+    for (LotInventory* inventory :
+         {&lot->death, &lot->alternate, &lot->distribution, &lot->appraisal}) {
+        DropUnwritable(inventory->shares);
+        DropUnwritable(inventory->description);
+    }
+    for (LotInventory* inventory : {&lot->alternate, &lot->distribution, &lot->appraisal})
+        SettleActions(inventory->actions, owner);
+    // Date-of-death shares are never empty: a file read back gives 1 for them.
+    if (lot->death.shares[0] == '\0') {
+        Log_Write(3, "PORT READ: %s: no date-of-death shares, 1 used", owner.c_str());
+        CopyText(lot->death.shares, "1");
+    }
+}
+
+// false for a record to drop: a dated record whose own date no file can write, or a second
+// undated record of an identifier (the file has one security element per identifier).
+bool SettleRecord(Qsip* r, std::unordered_set<std::string>* undated) {
+    if (DropUnwritable(r->identifier))
+        Log_Write(3, "PORT READ: Security %s: control characters left out of its identifier",
+                  r->identifier);
+    for (char* text : {r->cusip, r->name, r->description[0], r->description[1], r->description[2],
+                       r->source, r->note, r->generic_accrual_text})
+        DropUnwritable(text);
+    for (QsipDividend& d : r->dividends) DropUnwritable(d.note);
+    for (QsipResearch* item : List_Items<QsipResearch>(r->research)) {
+        if (item->type) DropUnwritable(item->type);
+        if (item->text) DropUnwritable(item->text);
+    }
+    const std::string owner = std::string("Security ") + r->identifier;
+    if (r->date == 0 && !undated->insert(r->identifier).second) {
+        Log_Write(3, "PORT READ: %s: a second undated record, left out", owner.c_str());
+        return false;
+    }
+    if (!Writable(r->date)) {
+        Log_Write(3, "PORT READ: %s: a record of day %d, no date, left out", owner.c_str(),
+                  r->date);
+        return false;
+    }
+    for (DateSerial* date : {&r->issue_date, &r->maturity_date, &r->call_date,
+                             &r->first_coupon_date, &r->prev_coupon_date, &r->split_date,
+                             &r->price.last.date, &r->price.next.date, &r->close.date})
+        SettleDate(date, "date", owner.c_str());
+    for (QsipDividend& d : r->dividends)
+        for (DateSerial* date : {&d.date, &d.ex_date, &d.record_date, &d.pay_date})
+            SettleDate(date, "dividend date", owner.c_str());
+    for (QsipResearch* item : List_Items<QsipResearch>(r->research))
+        SettleDate(&item->date, "research date", owner.c_str());
+    return true;
+}
+
+// Whether a history record of the type and dates reads back from a portfolio file.
+bool HistoryKept(const PortHistory& h) {
+    switch (h.type) {
+        case kReportDeath:
+        case kReportBasis:
+        case kReportGift:
+        case kReportDeathClose:
+            return h.date1 != 0;
+        case kReportAlternate:
+        case kReportDistribution:
+        case kReportAppraisal:
+        case kReportResearchDeath:
+        case kReportResearchAlternate:
+            return h.date1 != 0 && h.date2 != 0;
+        default:
+            return false;
+    }
+}
+
+void SettleValues(Portfolio* p) {
+    for (char* text : {p->name, p->account, p->extra, p->passthrough, p->note, p->titles[0],
+                       p->titles[1], p->titles[2]})
+        DropUnwritable(text);
+    SettleDate(&p->date, "date of death", "Portfolio");
+    SettleDate(&p->distribution_date, "distribution date", "Portfolio");
+    SettleDate(&p->appraisal_date, "appraisal date", "Portfolio");
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) SettleLot(lot);
+    void* item = nullptr;
+    // Identifiers may change here: the records' index by key is built again at the next look-up.
+    (void)List_SetHash(p->securities, nullptr);
+    std::unordered_set<std::string> undated;
+    for (int more = List_First(p->securities, &item); more == 1;) {
+        auto* record = static_cast<Qsip*>(item);
+        if (SettleRecord(record, &undated)) {
+            more = List_Next(p->securities, &item);
+            continue;
+        }
+        (void)Qsip_Free(&record);
+        (void)List_DeleteCurrent(p->securities);
+        more = List_Current(p->securities, &item);
+    }
+    for (int more = List_First(p->rates, &item); more == 1;) {
+        const auto* rate = static_cast<const CurrRate*>(item);
+        if (Writable(rate->date)) {
+            more = List_Next(p->rates, &item);
+            continue;
+        }
+        Log_Write(3, "PORT READ: A rate of day %d, no date, left out", rate->date);
+        (void)List_DeleteCurrent(p->rates);
+        more = List_Current(p->rates, &item);
+    }
+    // A record that became the same as an earlier one is kept once, as History_Add keeps it.
+    std::unordered_set<std::string> seen;
+    for (int more = List_First(p->history, &item); more == 1;) {
+        auto* history = static_cast<PortHistory*>(item);
+        SettleDate(&history->date1, "first date", "History");
+        SettleDate(&history->date2, "second date", "History");
+        SettleDate(&history->run_date, "run date", "History");
+        const std::string key = std::to_string(history->type) + ":" +
+                                std::to_string(history->date1) + ":" +
+                                std::to_string(history->date2);
+        if (HistoryKept(*history) && seen.insert(key).second) {
+            more = List_Next(p->history, &item);
+            continue;
+        }
+        Log_Write(3, "PORT READ: History of type %d without the dates it needs, left out",
+                  history->type);
+        (void)List_DeleteCurrent(p->history);
+        more = List_Current(p->history, &item);
+    }
+}
+
 }  // namespace
 
 StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
@@ -526,6 +705,7 @@ StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     } else {
         NumberLotsBelowOne(p);
     }
+    SettleValues(p);
     // Only a file read whole names the portfolio.
     Str_Copy(p->path, path, sizeof p->path);
     return kStatusOk;

@@ -70,9 +70,12 @@ constexpr bool IsControlXmlRefuses(char c) {
     return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
-// The characters an attribute value cannot hold as they are.
+// The characters an attribute value cannot hold as they are. Tab, line feed and carriage return
+// would read back as blanks in an attribute and a carriage return as a line feed in element text:
+// they are written as character references.
 constexpr bool NeedsEscape(char c) {
-    return c == '&' || c == '<' || c == '"' || IsControlXmlRefuses(c);
+    return c == '&' || c == '<' || c == '"' || c == '\t' || c == '\n' || c == '\r' ||
+           IsControlXmlRefuses(c);
 }
 
 void AppendEscape(std::string& out, char c) {
@@ -85,6 +88,15 @@ void AppendEscape(std::string& out, char c) {
             break;
         case '"':
             out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
             break;
         default:
             break;  // a refused control character
@@ -121,8 +133,8 @@ std::string Ansi(const char* text) {
     return Text_AnsiToUtf8(text ? text : "");
 }
 
-// CDATA with CR LF line ends; "]]>" inside the text is split over two sections.
-std::string Cdata(const std::string& utf8) {
+// One CDATA section with CR LF line ends; "]]>" inside the text is split over two sections.
+std::string CdataSection(std::string_view utf8) {
     std::string crlf;
     for (char c : utf8) {
         if (IsControlXmlRefuses(c)) continue;
@@ -135,6 +147,21 @@ std::string Cdata(const std::string& utf8) {
     std::string out = "<![CDATA[";
     out += Str_ReplaceAll(crlf.c_str(), "]]>", "]]]]><![CDATA[>");
     out += "]]>";
+    return out;
+}
+
+// The text as CDATA. A carriage return of the text itself would read back as a line feed: it
+// goes between two sections as a character reference.
+std::string Cdata(const std::string& utf8) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t cr = utf8.find('\r'); cr != std::string::npos; cr = utf8.find('\r', start)) {
+        if (cr > start) out += CdataSection(std::string_view(utf8).substr(start, cr - start));
+        out += "&#13;";
+        start = cr + 1;
+    }
+    if (start < utf8.size() || out.empty())
+        out += CdataSection(std::string_view(utf8).substr(start));
     return out;
 }
 
@@ -251,6 +278,14 @@ public:
     [[gnu::always_inline]] void AttrField(std::string_view name, const char (&field)[N]) {
         if (!field[0]) return;
         AttrName(name);
+        AppendField(field);
+        Put('"');
+    }
+    // The identifier of a lot or security as `symbol`, also when empty: the reader takes a
+    // missing one as "XXX", which would give a lot without identifier one at the next read.
+    template <std::size_t N>
+    [[gnu::always_inline]] void AttrIdentifier(const char (&field)[N]) {
+        AttrName("symbol");
         AppendField(field);
         Put('"');
     }
@@ -637,7 +672,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
 
 void WriteSecurityStart(Writer& w, const Qsip& r) {
     w.Start(2, "security");
-    w.AttrField("symbol", r.identifier);
+    w.AttrIdentifier(r.identifier);
     if (r.sec_type >= kSecTypeStock && r.sec_type <= kSecTypeMax) {
         w.Attr("type", SecType_GetName(r.sec_type, ""));
     }
@@ -682,6 +717,15 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     WriteFlags(w, 3, r, 1);
 }
 
+// Whether two identifiers name one security as the record keys do (a CUSIP's check digit and
+// trailing blanks do not count): the sorted records of one key are one element, or the element
+// of the other identifier would come apart around them.
+bool SameSecurity(const char* open, const char* identifier) {
+    if (std::strcmp(open, identifier) == 0) return true;
+    const std::string key = Qsip_MakeKey(open, 0);
+    return key == Qsip_MakeKey(identifier, 0);
+}
+
 // The records from begin to end (sorted by key; begin starts a security).
 void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::size_t begin,
                      std::size_t end) {
@@ -691,7 +735,7 @@ void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::si
     for (std::size_t i = begin; i < end; ++i) {
         const Qsip* record = records[i];
         if (i + 1 < end) Prefetch(records[i + 1]);
-        if (!open || std::strcmp(current, record->identifier) != 0) {
+        if (!open || !SameSecurity(current, record->identifier)) {
             if (open) w.Close(2, "security");
             WriteSecurityStart(w, *record);
             current = record->identifier;
@@ -707,7 +751,7 @@ void WriteSecurities(Writer& w, const std::vector<const Qsip*>& records, std::si
 void WriteLot(Writer& w, const PortLot& lot, bool extract_save) {
     w.Start(2, "lot");
     w.AttrInt("number", lot.number);
-    w.AttrField("symbol", lot.identifier);
+    w.AttrIdentifier(lot.identifier);
     w.AttrField("description", lot.description);
     w.AttrDate("acquiredate", lot.acquisition_date);
     w.AttrNumber("acquirecost", kAmountPlaces, lot.cost);
@@ -792,7 +836,7 @@ void WritePart(Writer& w, const Body& body, const Part& part) {
 // The first position at or after at where a security's records start.
 std::size_t SecurityStart(const std::vector<const Qsip*>& records, std::size_t at) {
     while (at > 0 && at < records.size() &&
-           std::strcmp(records[at - 1]->identifier, records[at]->identifier) == 0) {
+           SameSecurity(records[at - 1]->identifier, records[at]->identifier)) {
         ++at;
     }
     return at;
@@ -881,7 +925,9 @@ bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
         w.AppendField(p->titles[line]);
         w.EndText("title");
     }
-    if (p->note[0]) w.TextElement(2, "note", Cdata(Ansi(p->note)));
+    // The reader takes CR LF in the note as a line end: a line end is what the note keeps.
+    if (p->note[0])
+        w.TextElement(2, "note", Cdata(Str_ReplaceAll(Ansi(p->note).c_str(), "\r\n", "\n")));
     if (p->distribution_date || p->appraisal_date) {
         w.Line(2, "<application name=\"Tolvane\">");
         if (p->distribution_date) WriteDateElement(w, "Distribution Date", p->distribution_date);

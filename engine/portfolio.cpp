@@ -201,7 +201,10 @@ StatusCode Port_Save(Portfolio* portfolio) {
     (void)File_CloseText(&portfolio->file_lock);
     const std::string path = portfolio->path;
     const StatusCode status = PortFile_GetHandlers().write_xml(path.c_str(), info, portfolio);
+    // The cause of a failed write, not that of taking the lock again.
+    const int error = errno;
     (void)File_OpenText(&portfolio->file_lock, path.c_str());
+    errno = error;
     return status;
 }
 

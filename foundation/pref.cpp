@@ -255,6 +255,8 @@ int Pref_ReadBuffer(PrefStore* store, std::string_view bytes, const char* defaul
         // scan every section for every header.
         SectionIndex index(store);
         int bad_count = 0;
+        // Editors that save UTF-8 may begin the file with a byte-order mark.
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         while (!bytes.empty()) {
             const size_t end = bytes.find('\n');
             std::string_view line = bytes.substr(0, end);

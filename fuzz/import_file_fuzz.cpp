@@ -7,6 +7,7 @@
 // over two keyed lots, so the record-key update runs too.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/lots.h"
 #include "engine/portfolio.h"
@@ -32,6 +34,58 @@ std::string TempPath(const char* name) {
 
 void Check(bool ok) {
     if (!ok) std::abort();
+}
+
+// The lines the readers see: split at line feeds, a trailing CR and a leading byte-order mark
+// removed, cut to the readers' line length and at a NUL.
+std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = line.substr(0, std::min<std::size_t>(line.size(), kImportLineMax));
+        line = line.substr(0, line.find('\0'));
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool Blank(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The codes whose every line after the header lines (their number here) is a holding.
+int HeaderLines(int code, const char* header) {
+    switch (code) {
+        case 0:
+        case 9:
+        case 15:
+            return 0;
+        case 1:
+        case 2:
+            return std::strcmp(header, "None") == 0 ? 0 : -1;
+        case 3:
+        case 4:
+        case 6:
+        case 17:
+        case 18:
+        case -1:
+        case -2:
+        case -4:
+        case -5:
+        case 101:
+        case 102:
+        case 103:
+            return 1;
+        default:
+            return -1;
+    }
 }
 
 // Every code of the import table and one outside it.
@@ -73,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int code = kCodes[data[0] % std::size(kCodes)];
     // The option page's layout with two implied decimals, so the column and field readers read.
     const std::size_t variant = data[0] / std::size(kCodes);
-    Setting_SetString("Import", "Header", Import_GetHeaderNames()[variant % 5]);
+    const char* header = Import_GetHeaderNames()[variant % 5];
+    Setting_SetString("Import", "Header", header);
     Setting_SetString("Import", "Field Delimiter", Import_GetDelimiterNames()[variant % 4]);
     Setting_SetString("Import", "Fixed Cusip Column", "1");
     Setting_SetString("Import", "Fixed Cusip Length", "9");
@@ -110,14 +165,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         p->report_lots = report.get();
     }
     ReportType type = kReportDeath;
-    (void)Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type);
+    ImportCounts counts;
+    const StatusCode status =
+        Import_ReadFile(in.c_str(), "ESTATE", code, nullptr, p, &type, &counts);
     if (p->path[0] != '\0') Check(std::string(Path_GetFolder(p->path)) == folder);
     int number = 0;
     std::unordered_set<const PortLot*> lots;
     for (const PortLot* lot : List_Items<const PortLot>(p->lots)) {
         Check(lot->number == ++number);
         Check(std::strtod(lot->death.shares, nullptr) != 0);
+        // Only Fidelity keeps a holding whose CUSIP is too long to be one, for the user to mend.
+        if (status == kStatusOk && code != 5) Check(lot->identifier[0] != '\0');
         lots.insert(lot);
+    }
+    // Where every line after the header is a holding, each gave a lot or was counted as skipped.
+    const int headers = HeaderLines(code, header);
+    if (status == kStatusOk && headers >= 0) {
+        const std::vector<std::string> lines = Lines(data, size);
+        int holdings = 0;
+        for (std::size_t n = static_cast<std::size_t>(headers); n < lines.size(); ++n)
+            if (!Blank(lines[n])) ++holdings;
+        Check(counts.holdings == List_Count(p->lots) &&
+              counts.holdings + counts.skipped == holdings);
     }
     // The report list holds lots of the portfolio, each once.
     std::unordered_set<const PortLot*> reported;

@@ -1,5 +1,7 @@
 // Port_Read on arbitrary bytes: the XML reader first, the legacy reader when the file is not
-// XML. It never crashes; a file it reads saves as XML and reads back with the same lots.
+// XML. It never crashes; a file it reads saves as XML and reads back with the same lots, and
+// that save is the portfolio's fixed point: saved again after the read it gives the same bytes
+// (legacy values the XML file cannot carry are settled when the legacy file is read).
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +21,17 @@ std::string TempPath(const char* name) {
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name + std::to_string(getpid());
 }
 
+std::string Slurp(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 void Check(bool ok) {
     if (!ok) std::abort();
 }
@@ -31,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Setting_SetString("Input", "Portfolio Maximum", "10000");
     const std::string in = TempPath("port_read_in");
     const std::string out = TempPath("port_read_out");
+    const std::string again = TempPath("port_read_again");
     if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
@@ -43,10 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Port_Create(&back) == kStatusOk);
         Check(Port_Read(back, out.c_str()) == kStatusOk);
         Check(List_Count(back->lots) == List_Count(p->lots));
+        Check(Port_WriteXml(again.c_str(), PortFileInfo{}, back) == kStatusOk);
+        Check(Slurp(out) == Slurp(again));
         (void)Port_Destroy(&back);
     }
     (void)Port_Destroy(&p);
     std::remove(in.c_str());
     std::remove(out.c_str());
+    std::remove(again.c_str());
     return 0;
 }

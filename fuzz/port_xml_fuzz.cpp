@@ -1,5 +1,7 @@
 // The portfolio XML reader on arbitrary bytes: it never crashes, and whatever it reads writes
-// and reads back to the same bytes.
+// and reads back to the same bytes (read, write, read, write: the two writes are identical).
+// Bytes that are no XML go through Port_Read, whose legacy reader must reach the same fixed
+// point.
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Portfolio* p = nullptr;
     if (Port_Create(&p) != kStatusOk) std::abort();
     PortFileInfo info;
-    if (Port_ReadXml(in.c_str(), &info, p) == kStatusOk) {
+    StatusCode status = Port_ReadXml(in.c_str(), &info, p);
+    if (status == kStatusBadArgument) {
+        (void)Port_Destroy(&p);
+        if (Port_Create(&p) != kStatusOk) std::abort();
+        info = PortFileInfo{};
+        status = Port_ReadLegacy(p, in.c_str());
+    }
+    if (status == kStatusOk) {
         if (Port_WriteXml(a.c_str(), info, p) != kStatusOk) std::abort();
         Portfolio* q = nullptr;
         if (Port_Create(&q) != kStatusOk) std::abort();

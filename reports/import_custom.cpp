@@ -16,10 +16,12 @@ std::string SettingText(const char* key) {
     return text ? text : "";
 }
 
-// Appends a lot unless the identifier text gives none.
-StatusCode AddUnlessEmpty(ImportJob* job, const char* identifier_text, const std::string& shares) {
+// Appends the lot of a line that is not blank (a line whose identifier text gives none is
+// counted as skipped).
+StatusCode AddUnlessBlank(ImportJob* job, const char* line, const char* identifier_text,
+                          const std::string& shares) {
+    if (!Import_HasText(line)) return kStatusOk;
     const std::string identifier = Import_MakeIdentifier(identifier_text, false);
-    if (identifier.empty()) return kStatusOk;
     return Import_AddLot(job, identifier.c_str(), shares.c_str());
 }
 
@@ -32,7 +34,7 @@ StatusCode ReadFields(ImportJob* job, int delimiter) {
         const std::string identifier = cusip < 0 ? "" : Import_GetField(line, cusip, delimiter);
         const std::string amount = shares < 0 ? "" : Import_GetField(line, shares, delimiter);
         const StatusCode status =
-            AddUnlessEmpty(job, identifier.c_str(), Import_MakeShares(amount.c_str()));
+            AddUnlessBlank(job, line, identifier.c_str(), Import_MakeShares(amount.c_str()));
         if (status != kStatusOk) return status;
     }
     return kStatusOk;
@@ -51,7 +53,7 @@ StatusCode Import_ReadCustomFixed(ImportJob* job) {
             Import_GetColumn(line, columns.cusip_column - 1, columns.cusip_length);
         const std::string amount = Import_ImpliedDecimals(
             Import_GetColumn(line, columns.shares_column - 1, columns.shares_length), decimals);
-        status = AddUnlessEmpty(job, identifier.c_str(), Import_MakeShares(amount.c_str()));
+        status = AddUnlessBlank(job, line, identifier.c_str(), Import_MakeShares(amount.c_str()));
         if (status != kStatusOk) return status;
     }
     return kStatusOk;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/portfolio.h"
+#include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -13,9 +14,9 @@ StatusCode Import_ReadFaster(ImportJob* job, int code) {
     portfolio->date = Import_ParseDate(first, kDateMDY);
     if (code == 3 || code == 4) portfolio->appraisal_date = portfolio->date;
     while (char* line = job->lines->Next()) {
+        if (!Import_HasText(line)) continue;
         const std::string identifier =
             Import_MakeIdentifier(Import_GetField(line, 0, kImportCommaOrBlank), false);
-        if (identifier.empty()) continue;
         const std::string shares = Import_MakeShares(Import_GetField(line, 1, kImportCommaOrBlank));
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;

@@ -1,13 +1,16 @@
 #include "reports/import_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "comm/news.h"
 #include "engine/portfolio.h"
@@ -67,35 +70,39 @@ bool ScansLines(int code) {
     return code == 5 || code == 7 || code == 11 || code == 21 || code == -3;
 }
 
-// The shares text as a number: blanks around it and group commas ("1,234") allowed.
-bool ReadShares(const char* text, double* value) {
-    std::string digits;
-    for (const char* p = text; *p; ++p)
-        if (*p != ',') digits += *p;
-    const std::string trimmed = Str_Trim(digits.c_str());
-    if (trimmed.empty()) return false;
-    const char* begin = trimmed.c_str();
-    const char* end = begin + trimmed.size();
-    const auto [stop, error] = std::from_chars(begin, end, *value);
-    return error == std::errc() && stop == end && std::isfinite(*value);
-}
-
-// Every lot's shares as a number of at most 8 decimals; 0, empty or not a number become 1.
+// Every lot's shares as the exact number text; 0, empty or not a number become 1.
 void NormalizeShares(Portfolio* portfolio) {
     for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
-        double value = 0;
-        if (!ReadShares(lot->death.shares, &value)) {
+        std::string text;
+        bool number = false;
+        const bool exact = Import_ExactShares(lot->death.shares, &text, &number);
+        if (!exact || !number) {
             if (Str_Trim(lot->death.shares)[0] != '\0')
                 Log_Write(3, "IMPORT: Lot %d (%s): shares \"%s\" are not a number, 1 used",
                           lot->number, lot->identifier, lot->death.shares);
-            value = 1;
+            text = "1";
         }
-        if (value == 0) value = 1;
-        // Eight decimals at most, within the field: Num_ToText cuts to its places in
-        // characters, so 8 places would cut 123456789 to 12345678.
-        const std::string text = Num_ToText(kPortSharesMax, std::round(value * 1e8) / 1e8);
+        if (text == "0") text = "1";
         Str_Copy(lot->death.shares, text.c_str(), sizeof lot->death.shares);
     }
+}
+
+// Opens the file for reading when it is a regular file: a folder, a pipe or a device is no
+// import file (a pipe would wait for a writer for ever). Null with errno set otherwise.
+std::FILE* OpenRegular(const char* path) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        close(fd);
+        errno = folder ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
 }
 
 const char* UsageTypeName(int code) {
@@ -166,8 +173,11 @@ bool Import_ParseFidelityLine(const char* line, FidelityLine* out) {
         start = comma + 1;
     }
     parts[3] = text.substr(start);
-    for (const std::string& part : parts)
+    for (std::string& part : parts) {
         if (part.size() > 127) return false;
+        part = Str_Trim(part.c_str());
+    }
+    out->cusip_given = !parts[2].empty();
     auto put = [](const std::string& part, char* target, std::size_t size) {
         if (part.size() < size) std::memcpy(target, part.c_str(), part.size() + 1);
     };
@@ -183,12 +193,13 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
     if (!path) return kStatusBadArgument;
     ListPtr names = List_Make();
     if (!names) return kStatusNoMemory;
-    const FilePtr file(std::fopen(path, "rb"));
+    const FilePtr file(OpenRegular(path));
     if (!file) return kStatusSystemError;
-    auto add = [&names](const std::string& name) {
-        if (name.empty()) return;
-        for (const char* known : List_Items<const char>(names.get()))
-            if (name == known) return;
+    // The list keeps the order of first appearance; the set answers "seen before?" at once, so
+    // a file of many estates is scanned in time linear in its lines.
+    std::unordered_set<std::string> seen;
+    auto add = [&names, &seen](const std::string& name) {
+        if (name.empty() || !seen.insert(name).second) return;
         List_AppendCopy(names.get(), name.c_str(), name.size() + 1);
     };
     if (ScansLines(code)) {
@@ -226,22 +237,36 @@ const char* Import_FreePath(const char* path) {
 }
 
 StatusCode Import_ReadFile(const char* path, const char* estate, int code, const char* method,
-                           Portfolio* portfolio, ReportType* report_type) {
+                           Portfolio* portfolio, ReportType* report_type, ImportCounts* counts) {
+    if (counts) *counts = {};
     if (!path || !portfolio) return kStatusBadArgument;
     Log_Write(3, "IMPORT: File (%s), type (%d), estate (%s)", path, code, estate ? estate : "");
-    const FilePtr file(std::fopen(path, "rb"));
+    const FilePtr file(OpenRegular(path));
     if (!file) return kStatusSystemError;
     const std::string name = estate ? estate : Path_GetTitle(path);
     StatusCode status = Import_NamePortfolio(portfolio, name.c_str());
     if (status != kStatusOk) return status;
 
     ImportLines lines(file.get());
-    ImportJob job{&lines, path, name.c_str(), portfolio, report_type};
+    ImportJob job{&lines, path, name.c_str(), portfolio, report_type, 1, 1000, {}};
     for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots))
         job.next_number = std::max(job.next_number, lot->number + 1);
     const int maximum = Setting_GetInt("Input", "Portfolio Maximum");
     if (maximum > 0) job.maximum = maximum;
     status = Import_RunReader(&job, code);
+    if (status == kStatusBadArgument && Import_HasReader(code)) {
+        // The readers' -202: the first line the format begins with is missing.
+        Status_SetMessage("'%s' is empty or lacks the first line of a %s file", path,
+                          Import_GetTypeName(code));
+        status = kStatusAppError;
+    } else if (status == kStatusOk && job.counts.holdings == 0 && job.counts.skipped > 0) {
+        Status_SetMessage("'%s' is no %s file: none of its lines is a holding", path,
+                          Import_GetTypeName(code));
+        status = kStatusAppError;
+    }
+    if (counts) *counts = job.counts;
+    if (job.counts.skipped > 0)
+        Log_Write(3, "IMPORT: %d lines skipped (named above)", job.counts.skipped);
 
     NormalizeShares(portfolio);
     if (method && Usage_IsAllowed()) {

@@ -3,8 +3,10 @@
 //
 // Import codes and their names are in reports/exchange_types.h. Lines are read whole; the first
 // kImportLineMax characters are kept (a longer line never becomes a second one) after a trailing
-// CR is removed. Results: 0, -1 when the file cannot be opened, -202 for a code without a reader,
-// -2 with a stored message for the rest.
+// CR is removed; a UTF-8 byte-order mark at the start of the file is skipped. Only a regular file
+// is read: a folder, a pipe or a device gives -1 (errno EISDIR, or EINVAL), never a wait.
+// Results: 0, -1 when the file cannot be opened, -202 for a code without a reader, -2 with a
+// stored message for the rest.
 #pragma once
 
 #include "engine/report_types.h"
@@ -41,14 +43,25 @@ const char* Import_GetColumn(const char* line, int start, int length);
 // import"; on any failure *list is null.
 [[nodiscard]] StatusCode Import_ScanFile(const char* path, int code, List** list);
 
+// What one import read: the holdings it took (lots added or updated) and the lines where the
+// format has a holding that gave none (each named in the debug log).
+struct ImportCounts {
+    int holdings = 0;
+    int skipped = 0;
+};
+
 // Reads the estate (null: the file's title) of the file into the portfolio: names it in the
 // portfolio folder after the estate (Import_NamePortfolio), runs the reader of the code, makes
 // every lot's shares a number (0, empty or not a number: 1) and, when method is not null and
 // usage reports are allowed, reports the import. The reader's status; lots read before a failure
-// stay. *report_type (may be null) receives the report type an ONESOURCE file names.
+// stay. *report_type (may be null) receives the report type an ONESOURCE file names; *counts
+// (may be null) the holdings taken and the lines skipped. A file that lacks the first line its
+// format begins with gives -2 "'<path>' is empty or lacks the first line of a <format> file"; one
+// whose every holding line was skipped -2 "'<path>' is no <format> file: none of its lines is a
+// holding".
 [[nodiscard]] StatusCode Import_ReadFile(const char* path, const char* estate, int code,
                                          const char* method, Portfolio* portfolio,
-                                         ReportType* report_type);
+                                         ReportType* report_type, ImportCounts* counts = nullptr);
 
 // Sets the portfolio's path to the portfolio folder + the name as one safe file name + "." +
 // the document extension, so no name leaves the folder. -2 when the path would be too long.
@@ -58,13 +71,15 @@ const char* Import_GetColumn(const char* line, int start, int length);
 // from n = 2, so an import never writes over an existing portfolio.
 const char* Import_FreePath(const char* path);
 
-// One Fidelity line split at its first three commas (trailing blanks removed first). A part
-// longer than its field is left empty.
+// One Fidelity line split at its first three commas (trailing blanks removed first), each part
+// without the blanks around it (files written with ", " between the parts). A name, date or
+// CUSIP longer than its field is left empty; the shares are kept whole for the shares rule.
 struct FidelityLine {
     char name[25];
     char date[11];
     char cusip[10];
-    char shares[12];
+    char shares[128];
+    bool cusip_given;  // the CUSIP part is not empty (it may be too long to keep)
 };
 // false for a line without three commas or with a part longer than 127 characters.
 bool Import_ParseFidelityLine(const char* line, FidelityLine* out);

@@ -5,7 +5,6 @@
 
 #include "engine/portfolio.h"
 #include "foundation/ident.h"
-#include "foundation/numtext.h"
 #include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
@@ -30,11 +29,8 @@ StatusCode Import_ReadGems(ImportJob* job, bool appraisal) {
         if (!Import_HasText(line)) continue;
         const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 0, 9), false);
         std::string shares = DigitsAndPoints(Import_GetColumn(line, 10, 16));
-        if (!shares.empty()) {
-            double value = Num_FromText(shares.c_str());
-            if (Cusip_IsDebt(identifier.c_str()) == kStatusOk) value *= 100;
-            shares = Num_ToShortText(11, value);
-        }
+        if (!shares.empty() && Cusip_IsDebt(identifier.c_str()) == kStatusOk)
+            shares = Import_TimesHundred(shares);
         status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }

@@ -153,12 +153,16 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
     }
     PortLot* lot = report->Find(key);
     if (lot) {
+        // A record without identifier updates nothing: the lot keeps the one it has.
+        std::string exact;
+        if (!Import_TakeHolding(job, identifier.c_str(), shares.c_str(), &exact)) return kStatusOk;
         Str_Copy(lot->identifier, identifier.c_str(), sizeof lot->identifier);
-        Str_Copy(lot->death.shares, shares.c_str(), sizeof lot->death.shares);
+        Str_Copy(lot->death.shares, exact.c_str(), sizeof lot->death.shares);
+        ++job->counts.holdings;
         return report->Add(lot);
     }
     const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str(), &lot);
-    if (status != kStatusOk) return status;
+    if (status != kStatusOk || !lot) return status;
     Str_Copy(lot->description, key.c_str(), sizeof lot->description);
     return report->Add(lot);
 }

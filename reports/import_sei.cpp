@@ -102,8 +102,9 @@ StatusCode Import_ReadSunGardGlobalPlus(ImportJob* job) {
         const std::string number = Import_Remove(Import_GetColumn(line, 0, 21), ",");
         const double shares = Num_FromText(number.c_str());
         if (!std::isfinite(shares) || !(shares > 0)) continue;
+        // The number as the file writes it, not as a double prints it.
         const StatusCode status =
-            Import_AddLot(job, identifier.c_str(), Num_ToShortText(kPortSharesMax, shares));
+            Import_AddLot(job, identifier.c_str(), FirstWord(number.c_str()).c_str());
         if (status != kStatusOk) return status;
     }
     return kStatusOk;

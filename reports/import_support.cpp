@@ -1,5 +1,6 @@
 #include "reports/import_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,7 +8,6 @@
 #include "foundation/appl.h"
 #include "foundation/ident.h"
 #include "foundation/log.h"
-#include "foundation/numtext.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -99,7 +99,116 @@ std::string Import_Remove(const char* text, const char* set) {
 }
 
 std::string Import_MakeShares(const char* text) {
-    return Num_ToShortText(kPortSharesMax, Num_FromText(Import_Remove(text, ", ").c_str()));
+    return Import_Remove(text, ", ");
+}
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number as its digits and the place of the point: value = 0.digits * 10^point.
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // no leading zeros, no trailing zeros; empty for zero
+    long point = 0;
+};
+
+// The text as a decimal number: [sign] digits [. digits] [e [sign] digits], at least one digit
+// before the exponent. false for any other text.
+bool ParseDecimal(const std::string& text, Decimal* out) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) out->negative = text[at++] == '-';
+    std::string digits;
+    long point = 0;
+    bool seen_point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (IsDigit(c)) {
+            digits += c;
+            if (!seen_point) ++point;
+        } else if (c == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits.empty()) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool minus = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) minus = text[at++] == '-';
+        if (at == text.size()) return false;
+        long exponent = 0;
+        for (; at < text.size() && IsDigit(text[at]); ++at)
+            exponent = std::min(exponent * 10 + (text[at] - '0'), 100000L);
+        point += minus ? -exponent : exponent;
+    }
+    if (at != text.size()) return false;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        out->digits.clear();
+        out->point = 0;
+        out->negative = false;
+        return true;
+    }
+    point -= static_cast<long>(first);
+    digits.erase(0, first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    out->digits = digits;
+    out->point = point;
+    return true;
+}
+
+// The decimal written out ("-12.5", "0.001", "1200"); "" when it would be longer than limit.
+std::string WriteDecimal(const Decimal& d, std::size_t limit) {
+    if (d.digits.empty()) return "0";
+    const long size = static_cast<long>(d.digits.size());
+    const long width =
+        (d.negative ? 1 : 0) +
+        (d.point <= 0 ? 2 - d.point + size : std::max(d.point, size) + (size > d.point ? 1 : 0));
+    if (width > static_cast<long>(limit)) return "";
+    std::string text = d.negative ? "-" : "";
+    if (d.point <= 0) {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-d.point), '0');
+        text += d.digits;
+    } else if (d.point >= size) {
+        text += d.digits;
+        text.append(static_cast<std::size_t>(d.point - size), '0');
+    } else {
+        text += d.digits.substr(0, static_cast<std::size_t>(d.point));
+        text += '.';
+        text += d.digits.substr(static_cast<std::size_t>(d.point));
+    }
+    return text;
+}
+
+}  // namespace
+
+bool Import_ExactShares(const char* text, std::string* shares, bool* is_number) {
+    const std::string plain = Import_Remove(text, ", \t");
+    Decimal number;
+    const bool parsed = ParseDecimal(plain, &number);
+    if (is_number) *is_number = parsed;
+    if (!parsed) {
+        // No number: kept for the log line of the import, which makes it 1.
+        *shares = plain.substr(0, kPortSharesMax);
+        return true;
+    }
+    *shares = WriteDecimal(number, kPortSharesMax);
+    return !shares->empty();
+}
+
+std::string Import_TimesHundred(const std::string& text) {
+    Decimal number;
+    if (!ParseDecimal(Import_Remove(text.c_str(), ", \t"), &number)) return "";
+    if (!number.digits.empty()) number.point += 2;
+    const std::string written = WriteDecimal(number, 64);
+    if (!written.empty()) return written;
+    // Far too long for a lot: in exponent form, which Import_ExactShares refuses.
+    return (number.negative ? "-0." : "0.") + number.digits + "e" + std::to_string(number.point);
 }
 
 std::string Import_ImpliedDecimals(const char* text, int decimals) {

@@ -34,9 +34,19 @@ std::string Import_TrimRight(std::string text);
 // The text with every character of the set removed.
 std::string Import_Remove(const char* text, const char* set);
 
-// The shares text of a number text: commas and blanks removed, read as a number, written with
-// Num_ToShortText(11) so that it fits the lot's shares field.
+// The shares text of a file's text: commas and blanks removed (Import_AddLot makes it exact).
 std::string Import_MakeShares(const char* text);
+
+// The shares text to store for a file's shares text, exactly the file's number: commas and
+// blanks removed, a plus sign, leading zeros and a fraction's trailing zeros dropped ("0100.50"
+// is "100.5"); an exponent written out. "" when the text is empty or no number (the import
+// then makes the shares 1). false when the number does not fit the lot's shares field exactly
+// (more than kPortSharesMax characters): the line then gives no lot, rather than another number.
+// *is_number (when given) tells whether the text is a number.
+bool Import_ExactShares(const char* text, std::string* shares, bool* is_number = nullptr);
+
+// The number text times 100, exactly (the point moved two places); "" for no number.
+std::string Import_TimesHundred(const std::string& text);
 
 // A number text with the given implied decimals: blanks around it removed, and when it has no
 // point and decimals is above 0, a point placed before its last decimals digits (zeros put in

@@ -8,6 +8,7 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/strings.h"
+#include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
 
@@ -24,7 +25,6 @@ std::string Trimmed(const char* line, int first, int last) {
 
 StatusCode AddLot(ImportJob* job, const std::string& identifier, const std::string& shares,
                   PortLot** added = nullptr) {
-    if (identifier.empty()) return kStatusOk;
     return Import_AddLot(job, identifier.c_str(), shares.c_str(), added);
 }
 
@@ -58,6 +58,7 @@ StatusCode Import_ReadFss(ImportJob* job) {
     StatusCode status = Import_ReadDateName(job);
     if (status != kStatusOk) return status;
     while (const char* line = job->lines->Next()) {
+        if (!Import_HasText(line)) continue;
         status = AddLot(job, Import_MakeIdentifier(Chars(line, 1, 9).c_str(), false),
                         Import_MakeShares(Chars(line, 11, 26).c_str()));
         if (status != kStatusOk) return status;

@@ -62,11 +62,10 @@ StatusCode Import_ReadTrustware98b(ImportJob* job) {
     Str_Copy(p->note, note.c_str(), sizeof p->note);
     while (const char* line = job->lines->Next()) {
         if (line[0] != '2') continue;
-        // Record 2, columns from 0: identifier 1-9, shares 10-23 cut to 11 characters.
         const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 1, 9), false);
-        char shares[kPortSharesMax + 1];
-        Str_Copy(shares, Str_Trim(Import_GetColumn(line, 10, 14)), sizeof shares);
-        const StatusCode status = Import_AddLot(job, identifier.c_str(), shares);
+        // Record 2, columns from 0: identifier 1-9, shares 10-23.
+        const std::string shares = Str_Trim(Import_GetColumn(line, 10, 14));
+        const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }
     return kStatusOk;

@@ -1,5 +1,6 @@
 #include "reports/port_exchange.h"
 
+#include <cerrno>
 #include <string>
 
 #include "engine/portfolio.h"
@@ -28,6 +29,9 @@ StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type, const char
     StatusCode status = Import_NamePortfolio(portfolio, shown.c_str());
     if (status == kStatusOk)
         status = Import_ReadFile(path, shown.c_str(), import_type, method, portfolio, report_type);
+    // The caller reads the cause of a -1 from errno.
+    const int error = errno;
     (void)Progress_Pop();
+    errno = error;
     return status;
 }

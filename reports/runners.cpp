@@ -36,9 +36,9 @@ StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code, const char* ou
 
 StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code, const char* input_path,
                                   const char* default_folder, ReportType* report_type,
-                                  DateSerial date) {
+                                  DateSerial date, std::string* note) {
     return Thread_RunOnWorker([=] {
         return Vendor_Import(portfolio, code, input_path ? input_path : "",
-                             default_folder ? default_folder : "", report_type, date);
+                             default_folder ? default_folder : "", report_type, date, note);
     });
 }

@@ -4,6 +4,8 @@
 // target runs out of memory). Each returns its target's result unchanged.
 #pragma once
 
+#include <string>
+
 #include "engine/report_types.h"
 #include "foundation/dates.h"
 #include "foundation/status.h"
@@ -35,4 +37,5 @@ struct QueryJob;
 // empty; its result.
 [[nodiscard]] StatusCode Thread_RunVendorImport(Portfolio** portfolio, int code,
                                                 const char* input_path, const char* default_folder,
-                                                ReportType* report_type, DateSerial date);
+                                                ReportType* report_type, DateSerial date,
+                                                std::string* note = nullptr);

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/lots.h"
@@ -98,9 +100,39 @@ StatusCode CreatePortfolio(Portfolio** portfolio) {
     return kStatusAppError;
 }
 
+// The text of a failure with errno's text taken now, on this thread: the caller may read the
+// status on another thread, whose errno says nothing about this failure.
+std::string ReasonNow(StatusCode status) {
+    return status == kStatusSystemError ? std::strerror(errno) : Status_GetText(status);
+}
+
 StatusCode ImportFailed(const std::string& path, StatusCode status) {
-    const std::string reason = Status_GetText(status);
+    const std::string reason = ReasonNow(status);
     Status_SetMessage("Could not import '%s'! (%s)", path.c_str(), reason.c_str());
+    return kStatusAppError;
+}
+
+// The portfolio folder made when missing (a new installation has none) and writable, before
+// anything is evaluated or charged: a run that could not keep its portfolio costs nothing.
+StatusCode PreparePortfolioFolder(const std::string& portfolio_path) {
+    const std::string folder = Path_GetFolder(portfolio_path.c_str());
+    if (folder.empty()) return kStatusOk;
+    if (!Path_MakeFolders(folder.c_str()) || access(folder.c_str(), W_OK | X_OK) != 0) {
+        const std::string reason = std::strerror(errno);
+        Status_SetMessage("Could not save '%s'! (%s)", portfolio_path.c_str(), reason.c_str());
+        return kStatusAppError;
+    }
+    return kStatusOk;
+}
+
+// An earlier exchange's portfolio that cannot be read blocks every later exchange of the estate
+// until the user moves it away.
+StatusCode EarlierUnreadable(const std::string& portfolio_path, StatusCode status) {
+    const std::string reason = ReasonNow(status);
+    Status_SetMessage(
+        "Could not read the portfolio '%s' of an earlier exchange of this estate (%s). Move it "
+        "out of its folder and run the exchange again",
+        portfolio_path.c_str(), reason.c_str());
     return kStatusAppError;
 }
 
@@ -158,7 +190,7 @@ StatusCode Evaluate(Portfolio* portfolio, ReportType report_type) {
 
 // Import steps 1 to 10 on the held portfolio; the status.
 StatusCode ImportInto(Portfolio** held, int code, const std::string& path, ReportType* report_type,
-                      DateSerial date) {
+                      DateSerial date, std::string* note) {
     int import_type = kVendors[code].import_type;
     if (code == kVendorEpscom && *report_type == kReportAppraisal) import_type = 102;
 
@@ -169,13 +201,15 @@ StatusCode ImportInto(Portfolio** held, int code, const std::string& path, Repor
     if (status != kStatusOk) return ImportFailed(path, status);
     const std::string portfolio_path = (*held)->path;
     (void)Port_Destroy(held);
+    status = PreparePortfolioFolder(portfolio_path);
+    if (status != kStatusOk) return status;
 
     status = CreatePortfolio(held);
     if (status != kStatusOk) return status;
     // An earlier exchange of the same estate keeps its security records and settings.
     if (File_Exists(portfolio_path.c_str())) {
         status = Port_Read(*held, portfolio_path.c_str());
-        if (status != kStatusOk) return status;
+        if (status != kStatusOk) return EarlierUnreadable(portfolio_path, status);
     }
     Str_Copy((*held)->path, portfolio_path.c_str(), sizeof(*held)->path);
     status = ForgetEarlierRun(*held, code);
@@ -196,8 +230,19 @@ StatusCode ImportInto(Portfolio** held, int code, const std::string& path, Repor
 
     status = Evaluate(*held, *report_type);
     const StatusCode saved = Port_Save(*held);
-    // A portfolio that could not be kept is no success.
-    if (status == kStatusOk) status = saved;
+    if (saved != kStatusOk) {
+        const std::string reason = ReasonNow(saved);
+        const std::string text = Str_Format("The portfolio was not kept: could not save '%s' (%s)",
+                                            portfolio_path.c_str(), reason.c_str());
+        Log_Write(1, "VENDOR: %s", text.c_str());
+        // The evaluation is done and charged: its answer is still written, with the note.
+        if (status == kStatusOk) {
+            if (note) *note = text;
+        } else if (status == kStatusAppError) {
+            const std::string failure = Status_GetText(kStatusAppError);
+            Status_SetMessage("%s. %s", failure.c_str(), text.c_str());
+        }
+    }
     return status;
 }
 
@@ -225,7 +270,9 @@ std::string Vendor_OutputPath(int code, const std::string& output, const std::st
 }
 
 StatusCode Vendor_Import(Portfolio** portfolio, int code, const std::string& input,
-                         const std::string& folder, ReportType* report_type, DateSerial date) {
+                         const std::string& folder, ReportType* report_type, DateSerial date,
+                         std::string* note) {
+    if (note) note->clear();
     if (!portfolio || !report_type) return kStatusBadArgument;
     *portfolio = nullptr;
     if (!FindVendor(code)) return UnknownVendor(code);
@@ -239,7 +286,7 @@ StatusCode Vendor_Import(Portfolio** portfolio, int code, const std::string& inp
 
     (void)Progress_Push(kProgressKeepPercent, 0, "Loading...");
     Portfolio* held = nullptr;
-    const StatusCode status = ImportInto(&held, code, path, report_type, date);
+    const StatusCode status = ImportInto(&held, code, path, report_type, date, note);
     (void)Progress_Pop();
     if (status != kStatusOk) {
         (void)Port_Destroy(&held);

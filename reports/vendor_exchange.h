@@ -48,12 +48,18 @@ std::string Vendor_OutputPath(int code, const std::string& output, const std::st
 // date (0: the file's) as date of death, distribution and appraisal date, evaluates the report
 // type (an ONESOURCE file may replace *report_type), appends the run's billing record unless the
 // portfolio is a Training Mode one, and saves it, also after a refused or failed evaluation.
-// On 0 *portfolio holds the saved portfolio (the caller frees it); on failure it stays null.
+// The portfolio folder is made when missing before the evaluation; a folder that cannot be
+// made or written fails the run before anything is charged.
+// On 0 *portfolio holds the evaluated portfolio (the caller frees it); on failure it stays null.
+// When the save after a successful evaluation fails, the run still succeeds (its answer is owed)
+// and *note (when given) says that the portfolio was not kept, naming the path and the cause.
 // -2 "Unknown vendor: %d!", "Could not create on-line pricing portfolio! (%s)", "Could not
-// import '%s'! (%s)" (also for a file without a single holding).
+// import '%s'! (%s)" (also for a file without a single holding), "Could not save '%s'! (%s)"
+// (the portfolio folder), or the earlier portfolio that cannot be read, named with the advice to
+// move it away.
 [[nodiscard]] StatusCode Vendor_Import(Portfolio** portfolio, int code, const std::string& input,
                                        const std::string& folder, ReportType* report_type,
-                                       DateSerial date);
+                                       DateSerial date, std::string* note = nullptr);
 
 // Writes the answer file of the portfolio (Vendor_OutputPath) with the vendor's export type,
 // extra the Export/"Schedule" text; PNC writes the same answer again with the extension "NOT".

@@ -77,6 +77,8 @@ StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
 StatusCode CTvApp::RunVendorExchange(const VendorArgs& vendor) {
     Log_Write(3, "INIT: Running the %s vendor exchange", Vendor_GetName(vendor.vendor));
     const VendorRunResult result = VendorArgs_Run(vendor, Appl_GetProgramFolder());
+    if (!result.note.empty())
+        std::fprintf(stderr, "%s: %s\n", Appl_GetShortName(), result.note.c_str());
     if (result.status != kStatusOk) {
         std::fprintf(stderr, "%s: %s (status %d)\n", Appl_GetShortName(), result.text.c_str(),
                      result.status);

@@ -741,4 +741,155 @@ TEST_F(PortFileTest, LegacyLongLinesNeverBecomeRecords) {
     (void)tail;
 }
 
+// Writes the portfolio, reads it back and writes it again: the two files, and the second read.
+struct SavedTwice {
+    std::string first;
+    std::string second;
+};
+SavedTwice SaveTwice(Portfolio* p, const std::string& dir, Port* back) {
+    const std::string a = dir + "/twice-a.qmk";
+    const std::string b = dir + "/twice-b.qmk";
+    EXPECT_EQ(Port_WriteXml(a.c_str(), PortFileInfo{}, p), kStatusOk);
+    EXPECT_EQ(Port_ReadXml(a.c_str(), nullptr, back->get()), kStatusOk);
+    EXPECT_EQ(Port_WriteXml(b.c_str(), PortFileInfo{}, back->get()), kStatusOk);
+    return {qmk_test::ReadFile(a), qmk_test::ReadFile(b)};
+}
+
+// The writer left out an empty identifier, which the reader takes as "XXX": a lot without
+// identifier came back as one named XXX.
+TEST_F(PortFileTest, ALotOrSecurityWithoutIdentifierStaysWithoutOne) {
+    Port p;
+    p.AddLot(1, "", "5");
+    p.AddLot(2, "\x01\x02", "6");  // only characters the file cannot carry
+    const QsipPtr record = Qsip_Make();
+    ASSERT_TRUE(record);
+    record->sec_type = 1;
+    ASSERT_EQ(Qsip_Merge(record.get(), p->securities, 0), kStatusOk);
+    Port back;
+    const SavedTwice saved = SaveTwice(p.get(), dir_, &back);
+    EXPECT_EQ(saved.second, saved.first);
+    EXPECT_NE(saved.first.find("<lot number=\"1\" symbol=\"\">"), std::string::npos) << saved.first;
+    EXPECT_STREQ(LotAt(back.get(), 0)->identifier, "");
+    EXPECT_STREQ(LotAt(back.get(), 1)->identifier, "");
+    EXPECT_NE(Record(back.get(), "", 0), nullptr);
+    EXPECT_EQ(Record(back.get(), "XXX", 0), nullptr);
+    // A file without the attribute at all still gives "XXX".
+    qmk_test::WriteFile(Temp("bare.qmk"),
+                        "<kdr version=\"1.18\"><portfolio><lot number=\"1\"/></portfolio></kdr>");
+    Port bare;
+    ASSERT_EQ(Port_ReadXml(Temp("bare.qmk").c_str(), nullptr, bare.get()), kStatusOk);
+    EXPECT_STREQ(LotAt(bare.get(), 0)->identifier, "XXX");
+}
+
+// Raw in the file, XML turns tab, line feed and carriage return into blanks inside attributes
+// and a carriage return into a line feed in element text.
+TEST_F(PortFileTest, TabLineFeedAndCarriageReturnReadBackUnchanged) {
+    Port p;
+    std::strcpy(p->name, "N\tM");
+    std::strcpy(p->account, "x\ny");
+    std::strcpy(p->titles[0], "A\rB");
+    std::strcpy(p->titles[1], "C\r\nD\tE");
+    std::strcpy(p->note, "one\r\ntwo\rthree\nfour");
+    PortLot* lot = p.AddLot(1, "IBM", "100");
+    std::strcpy(lot->description, "tab\there");
+    Port back;
+    const SavedTwice saved = SaveTwice(p.get(), dir_, &back);
+    EXPECT_EQ(saved.second, saved.first);
+    EXPECT_STREQ(back->name, "N\tM");
+    EXPECT_STREQ(back->account, "x\ny");
+    EXPECT_STREQ(back->titles[0], "A\rB");
+    EXPECT_STREQ(back->titles[1], "C\r\nD\tE");
+    // The note keeps its lines; a lone carriage return stays one.
+    EXPECT_STREQ(back->note, "one\ntwo\rthree\nfour");
+    EXPECT_STREQ(LotAt(back.get(), 0)->description, "tab\there");
+    EXPECT_NE(saved.first.find("name=\"N&#9;M\""), std::string::npos) << saved.first;
+}
+
+// What the portfolio file cannot carry is settled when the legacy file is read: the portfolio as
+// read is the one the first save keeps and every later save writes again.
+TEST_F(PortFileTest, LegacyValuesTheFileCannotCarryAreSettledWhenRead) {
+    std::string legacy = qmk_test::ReadFile(Fixture("legacy-v4.txt"));
+    // A Date of Death history without its first date.
+    legacy =
+        Replaced(legacy, "1:4:0 451600 451545 0\n", "1:4:0 451600 451545 0\n1:4:0 451601 0 0\n");
+    // Lot CCC without date-of-death shares; a day serial beyond year 9999 on its acquisition.
+    legacy = Replaced(legacy, "1:50:CCC\n1:53:2\n1:54:440000\n1:51:100\n",
+                      "1:50:CCC\n1:53:2\n1:54:99999999\n1:51:\n");
+    // A dated record of a day no file can write.
+    legacy += "0:ABC:99999999:159:1:451544 7\n";
+    // An identifier that is ABC once its control character is left out, and a lot description
+    // of control characters alone.
+    legacy +=
+        "0:AB\x02"
+        "C:0:156:1:5\n";
+    legacy = Replaced(legacy, "1:51:CCC lot\n", "1:51:\x01\x02\n");
+    qmk_test::WriteFile(Temp("settle.txt"), legacy);
+    Port read;
+    ASSERT_EQ(Port_ReadLegacy(read.get(), Temp("settle.txt").c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(read->history), 2);
+    PortLot* ccc = LotAt(read.get(), 2);
+    EXPECT_STREQ(ccc->identifier, "CCC");
+    EXPECT_STREQ(ccc->death.shares, "1");
+    EXPECT_EQ(ccc->acquisition_date, 0);
+    EXPECT_EQ(Record(read.get(), "ABC", 99999999), nullptr);
+    EXPECT_EQ(Record(read.get(),
+                     "AB\x02"
+                     "C",
+                     0),
+              nullptr);
+    int undated_abc = 0;
+    for (const Qsip* r : List_Items<const Qsip>(read->securities))
+        if (std::strcmp(r->identifier, "ABC") == 0 && r->date == 0) ++undated_abc;
+    EXPECT_EQ(undated_abc, 1) << "one security element per identifier";
+    EXPECT_STREQ(ccc->description, "");
+    const int records = List_Count(read->securities);
+
+    Port back;
+    const SavedTwice saved = SaveTwice(read.get(), dir_, &back);
+    EXPECT_EQ(saved.second, saved.first);
+    // The second read holds what the legacy read held.
+    EXPECT_EQ(List_Count(back->history), 2);
+    EXPECT_EQ(List_Count(back->securities), records);
+    ASSERT_EQ(List_Count(back->lots), List_Count(read->lots));
+    for (int n = 0; n < List_Count(read->lots); ++n) {
+        EXPECT_STREQ(LotAt(back.get(), n)->identifier, LotAt(read.get(), n)->identifier);
+        EXPECT_STREQ(LotAt(back.get(), n)->death.shares, LotAt(read.get(), n)->death.shares);
+        EXPECT_EQ(LotAt(back.get(), n)->acquisition_date, LotAt(read.get(), n)->acquisition_date);
+    }
+}
+
+// Records whose identifiers differ only in what the record key leaves out (a CUSIP's check
+// digit, trailing blanks) sort together: written as separate elements they came apart around each
+// other and the next save wrote another file.
+TEST_F(PortFileTest, RecordsOfOneKeyStayOneSecurityThroughEverySave) {
+    Port p;
+    const struct {
+        const char* identifier;
+        DateSerial date;
+    } records[] = {
+        {"3", 0},
+        {"3   ", 0},
+        {"3   ", Day(2000, 1, 1)},
+        {"3", Day(2000, 6, 4)},
+        {"03783310X", 0},
+        {"037833100", Day(2024, 3, 28)},
+        {"03783310X", Day(2024, 3, 29)},
+    };
+    for (const auto& row : records) {
+        QsipPtr record = Qsip_Make();
+        ASSERT_TRUE(record);
+        Str_Copy(record->identifier, row.identifier, sizeof record->identifier);
+        record->date = row.date;
+        record->income = 1.5;
+        ASSERT_EQ(List_Append(p->securities, record.release()), 1);
+    }
+    Port back;
+    const SavedTwice saved = SaveTwice(p.get(), dir_, &back);
+    EXPECT_EQ(saved.second, saved.first);
+    // Every dated record is kept, under the identifier of its security's element.
+    int dated = 0;
+    for (const Qsip* r : List_Items<const Qsip>(back->securities)) dated += r->date != 0;
+    EXPECT_EQ(dated, 4);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The readers the Import settings lay out: Custom (Fixed), Custom (Field) and SunGard.
 #include "reports/import_custom.h"
+#include "reports/exchange_types.h"
 
 #include "reports/tests/import_fixture.h"
 
@@ -102,10 +103,14 @@ TEST_F(ImportCustomTest, FixedSharesDecimalPlacesThePointBeforeTheLastDigits) {
     }
 }
 
-TEST_F(ImportCustomTest, HeaderWithoutALineGivesBadArgument) {
+TEST_F(ImportCustomTest, HeaderWithoutALineSaysTheFileLacksItsFirstLine) {
     Set({{"Header", "Skip"}});
-    EXPECT_EQ(Import("", 1).status, kStatusBadArgument);
-    EXPECT_EQ(Import("", 2).status, kStatusBadArgument);
+    for (const int code : {1, 2}) {
+        EXPECT_EQ(Import("", code).status, kStatusAppError);
+        EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+                  "'" + folder_ + "/holdings.txt' is empty or lacks the first line of a " +
+                      Import_GetTypeName(code) + " file");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "reports/import_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -10,8 +11,11 @@
 #include "engine/portfolio.h"
 #include "engine/tests/engine_fixture.h"
 #include "foundation/list.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
+#include "reports/exchange_types.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -156,7 +160,7 @@ TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
         {"100", "100"},
         {"\"1,234\"", "1234"},
         {"123456789", "123456789"},
-        {"0.123456789", "0.12345679"},
+        {"0.123456789", "0.123456789"},
         {"\"1,234.50\"", "1234.5"},
         {"0", "1"},
         {"", "1"},
@@ -166,6 +170,8 @@ TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
         {"0.00000001", "0.00000001"},
         {"-5", "-5"},
         {"nan", "1"},
+        {".", "1"},
+        {"1-2", "1"},
     };
     std::string text;
     for (const Row& row : rows) text += std::string("037833100,") + row.shares + "\n";
@@ -270,6 +276,178 @@ TEST_F(ImportFileTest, FreePathCountsPastExistingFiles) {
     EXPECT_EQ(std::string(Import_FreePath(first.c_str())), folder_ + "/Smith (2).qmk");
     Write("Smith (2).qmk", "x");
     EXPECT_EQ(std::string(Import_FreePath(first.c_str())), folder_ + "/Smith (3).qmk");
+}
+
+}  // namespace
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The debug log of the test, at the import's level, while it lives.
+class LogFile {
+public:
+    explicit LogFile(const std::string& path) : path_(path) {
+        Log_SetFile(path_.c_str());
+        Log_SetLevel(3);
+    }
+    ~LogFile() {
+        Log_SetLevel(0);
+        Log_SetFile(nullptr);
+    }
+    std::string Text() const { return qmk_test::ReadFile(path_); }
+
+private:
+    std::string path_;
+};
+
+TEST_F(ImportFileTest, AFolderOrAPipeAsTheFileIsNotFoundOrUnreadable) {
+    const std::string folder = folder_ + "/a-folder.csv";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string pipe = folder_ + "/a-pipe.csv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const int code : {0, 5, 10, 17, 22, 103}) {
+        Port port;
+        EXPECT_EQ(Import_ReadFile(folder.c_str(), nullptr, code, nullptr, port.get(), nullptr),
+                  kStatusSystemError)
+            << code;
+        EXPECT_STREQ(Status_GetText(kStatusSystemError), "Is a directory") << code;
+        // A pipe without a writer would block the open and every read for ever.
+        EXPECT_EQ(Import_ReadFile(pipe.c_str(), nullptr, code, nullptr, port.get(), nullptr),
+                  kStatusSystemError)
+            << code;
+        EXPECT_EQ(List_Count(port->lots), 0);
+        List* names = nullptr;
+        EXPECT_EQ(Import_ScanFile(folder.c_str(), code, &names), kStatusSystemError) << code;
+        EXPECT_EQ(Import_ScanFile(pipe.c_str(), code, &names), kStatusSystemError) << code;
+        EXPECT_EQ(names, nullptr);
+    }
+}
+
+TEST_F(ImportFileTest, AByteOrderMarkHidesNeitherTheFirstLotNorTheDateOfDeath) {
+    Port cusips;
+    ASSERT_EQ(Import_ReadFile(Write("bom.csv",
+                                    "\xEF\xBB\xBF"
+                                    "037833100,5\r\n594918104,7\r\n")
+                                  .c_str(),
+                              nullptr, 0, nullptr, cusips.get(), nullptr),
+              kStatusOk);
+    EXPECT_EQ(Lots(cusips.get()), (Texts{"1 037833100 5", "2 594918104 7"}));
+    Port faster;
+    ASSERT_EQ(Import_ReadFile(Write("bom.LKI",
+                                    "\xEF\xBB\xBF"
+                                    "03/31/2024\r\n037833100,5\r\n")
+                                  .c_str(),
+                              nullptr, 103, nullptr, faster.get(), nullptr),
+              kStatusOk);
+    EXPECT_EQ(DayText(faster->date), "2024-03-31");
+    // A mark anywhere else is no mark: that line names no security.
+    ImportCounts counts;
+    Port later;
+    ASSERT_EQ(Import_ReadFile(Write("late.csv",
+                                    "037833100,5\r\n\xEF\xBB\xBF"
+                                    "594918104,7\r\n")
+                                  .c_str(),
+                              nullptr, 0, nullptr, later.get(), nullptr, &counts),
+              kStatusOk);
+    EXPECT_EQ(Lots(later.get()), (Texts{"1 037833100 5"}));
+    EXPECT_EQ(counts.skipped, 1);
+}
+
+TEST_F(ImportFileTest, SharesThatDoNotFitTheLotAreRefusedNeverShortened) {
+    const LogFile log(folder_ + "/debug.txt");
+    const std::string text =
+        "037833100,100000000000\n"        // 12 digits
+        "594918104,123456789012\n"        // 12 digits
+        "459200101,0.0000123456789\n"     // 15 characters
+        "931142103,\"10,000,000,000\"\n"  // 11 digits: fits
+        "17275R102,1.5e3\n";
+    for (const int code : {0, 17}) {
+        Port port;
+        ImportCounts counts;
+        std::string file = text;
+        if (code == 17)
+            file = std::string("V 1 240331 NAME\n") + Str_ReplaceAll(text.c_str(), ",", " ");
+        ASSERT_EQ(Import_ReadFile(Write("big.csv", file).c_str(), nullptr, code, nullptr,
+                                  port.get(), nullptr, &counts),
+                  kStatusOk)
+            << code;
+        EXPECT_EQ(Lots(port.get()), (Texts{"1 931142103 10000000000", "2 17275R102 1500"})) << code;
+        EXPECT_EQ(counts.skipped, 3) << code;
+    }
+    EXPECT_NE(log.Text().find("Line 1 (037833100,100000000000): shares that the lot cannot hold "
+                              "exactly, skipped"),
+              std::string::npos)
+        << log.Text();
+}
+
+// Lines that hold no holding are skipped, counted and named, in the formats that take every
+// further line as a holding; a file without a single holding line is no file of the format.
+TEST_F(ImportFileTest, TrailerLinesAreSkippedCountedAndNamedInTheLog) {
+    const LogFile log(folder_ + "/debug.txt");
+    const std::string body = "037833100 100\r\n*** END OF REPORT ***\r\n";
+    for (const int code : {17, -1, -2, -5}) {
+        Port port;
+        ImportCounts counts;
+        ASSERT_EQ(Import_ReadFile(Write("trailer.txt", "V 1 240331 NAME\r\n" + body).c_str(),
+                                  nullptr, code, nullptr, port.get(), nullptr, &counts),
+                  kStatusOk)
+            << code;
+        EXPECT_EQ(Lots(port.get()), (Texts{"1 037833100 100"})) << code;
+        EXPECT_EQ(counts.holdings, 1) << code;
+        EXPECT_EQ(counts.skipped, 1) << code;
+    }
+    EXPECT_NE(log.Text().find("IMPORT: Line 3 (*** END OF REPORT ***): no identifier, skipped"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST_F(ImportFileTest, BinaryGarbageIsRefusedNamingTheFormatAndTheFile) {
+    std::string garbage;
+    unsigned state = 12345;
+    for (int n = 0; n < 3000; ++n) {
+        state = state * 1103515245 + 12345;
+        garbage += static_cast<char>((state >> 16) & 0xFF);
+    }
+    // Short runs of letters between the bytes are no tickers.
+    garbage += "\nnb\x93,5\n5\x01,1\n";
+    const std::string path = Write("garbage.in", garbage);
+    Port port;
+    EXPECT_EQ(Import_ReadFile(path.c_str(), nullptr, 9, nullptr, port.get(), nullptr),
+              kStatusAppError);
+    EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+              "'" + path + "' is no NCAS file: none of its lines is a holding");
+    EXPECT_EQ(List_Count(port->lots), 0);
+}
+
+TEST_F(ImportFileTest, FidelityKeepsLongCusipLinesAndReadsCommaBlankSeparators) {
+    const std::string path = Write("fid2.csv",
+                                   "******SMITH JOHN, 03/31/2024, ,\n"
+                                   "SMITH JOHN, 03/31/2024, 037833100, 100\n"
+                                   "SMITH JOHN, 03/31/2024, US5949181045, 25.5\n"
+                                   "SMITH JOHN,03/31/2024, 594918104,7\n"
+                                   "******SMITH JOHN Total, , ,\n");
+    EXPECT_EQ(Scan(path, 5), (Texts{"SMITH JOHN"}));
+    Port port;
+    ASSERT_EQ(Import_ReadFile(path.c_str(), "SMITH JOHN", 5, nullptr, port.get(), nullptr),
+              kStatusOk);
+    // The ISIN is too long for the CUSIP field: its lot has no identifier, for the user to mend.
+    EXPECT_EQ(Lots(port.get()), (Texts{"1 037833100 100", "2  25.5", "3 594918104 7"}));
+    EXPECT_EQ(DayText(port->date), "2024-03-31");
+}
+
+TEST_F(ImportFileTest, AnEmptyFileSaysItLacksItsFirstLine) {
+    const std::string path = Write("empty.txt", "");
+    for (const int code : {17, -1, -2, -4, -5, 6, 18, 101}) {
+        Port port;
+        EXPECT_EQ(Import_ReadFile(path.c_str(), nullptr, code, nullptr, port.get(), nullptr),
+                  kStatusAppError)
+            << code;
+        EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+                  "'" + path + "' is empty or lacks the first line of a " +
+                      Import_GetTypeName(code) + " file")
+            << code;
+    }
 }
 
 }  // namespace

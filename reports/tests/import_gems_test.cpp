@@ -41,7 +41,7 @@ TEST_F(ImportTest, GemsReadsTheDateFileNameHeaderAndDebtSharesTimes100) {
          "",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("FETCOM.qmk")},
+         Want().Status(kStatusAppError).File("FETCOM.qmk")},
     });
 }
 

@@ -160,4 +160,44 @@ TEST_F(OnesourceTest, RecordKeysUpdateTheirLotsAndEveryLotReadJoinsTheReportList
     EXPECT_EQ(reported, (Texts{"1 K1", "3 K3"}));
 }
 
+// A keyed record without identifier is no holding: it neither blanks the lot of its key nor adds
+// one, and is counted as skipped.
+TEST_F(OnesourceTest, AKeyedRecordWithoutIdentifierKeepsTheLotsIdentifier) {
+    engine_test::Port port;
+    PortLot* kept = port.AddLot(1, "459200101", "9");
+    Str_Copy(kept->description, "K1", sizeof kept->description);
+    ListPtr report = List_Make();
+    port->report_lots = report.get();
+    const std::string text = Header("D", "04/15/2024", "") +
+                             "\"***\",\"100\",\"K1\"\r\n"
+                             "\"\",\"5\",\"K2\"\r\n"
+                             "\"594918104\",\"7\",\"K3\"\r\n" +
+                             kFooter;
+    std::filesystem::create_directories(folder_ + "/blank");
+    const std::string path = Write("blank/FTTS.DAT", text);
+    ImportCounts counts;
+    ASSERT_EQ(Import_ReadFile(path.c_str(), nullptr, 104, nullptr, port.get(), nullptr, &counts),
+              kStatusOk);
+    port->report_lots = nullptr;
+    EXPECT_EQ(Lots(port.get()), (Texts{"1 459200101 9", "2 594918104 7"}));
+    EXPECT_EQ(counts.holdings, 1);
+    EXPECT_EQ(counts.skipped, 2);
+    EXPECT_EQ(List_Count(report.get()), 1);
+}
+
+// A layout file saved with a byte-order mark keeps its first section.
+TEST_F(OnesourceTest, ALayoutFileWithAByteOrderMarkKeepsItsFirstSection) {
+    engine_test::Port port;
+    const std::string cfg =
+        "\xEF\xBB\xBF[HEADER]\r\nFIELDS=3\r\nFIELD1=HEADER\r\nFIELD2=TYPE\r\nFIELD3=DATE1\r\n"
+        "[TRANS]\r\nFIELDS=2\r\nFIELD1=CUSIP\r\nFIELD2=PARSHARE\r\n[CONST]\r\nHeader=START\r\n"
+        "Footer=STOP\r\n";
+    ASSERT_EQ(Read("mark", "START D 03/31/2024\r\n037833100 5\r\nSTOP\r\n", cfg, port.get(),
+                   nullptr),
+              kStatusOk)
+        << Status_GetText(kStatusAppError);
+    EXPECT_EQ(Lots(port.get()), (Texts{"1 037833100 5"}));
+    EXPECT_EQ(engine_test::DayText(port->date), "2024-03-31");
+}
+
 }  // namespace

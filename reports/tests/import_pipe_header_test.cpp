@@ -61,7 +61,7 @@ TEST_F(ImportTest, PipeHeaderListsReadTheHeaderLineAndTheHoldings) {
          "",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("empty.qmk")},
+         Want().Status(kStatusAppError).File("empty.qmk")},
     });
 }
 
@@ -99,7 +99,7 @@ TEST_F(ImportTest, ZaneDosAndAppraiseReadTheirHeaderAndHoldings) {
          "",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("zane0.qmk")},
+         Want().Status(kStatusAppError).File("zane0.qmk")},
         {"Appraise",
          -5,
          "appr.dat",
@@ -124,7 +124,7 @@ TEST_F(ImportTest, ZaneDosAndAppraiseReadTheirHeaderAndHoldings) {
          "",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("appr0.qmk")},
+         Want().Status(kStatusAppError).File("appr0.qmk")},
     });
 }
 

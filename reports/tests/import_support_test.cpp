@@ -38,7 +38,7 @@ protected:
         std::FILE* file = std::fopen(path.c_str(), "rb");
         EXPECT_NE(file, nullptr);
         ImportLines lines(file);
-        ImportJob job{&lines, path.c_str(), "estate", port, nullptr};
+        ImportJob job{&lines, path.c_str(), "estate", port, nullptr, 1, 1000, {}};
         const StatusCode status = reader(&job);
         const char* after = lines.Next();
         *next = after ? after : "<end>";
@@ -125,10 +125,40 @@ TEST_F(ImportSupportTest, ImpossibleDatesAreNoDateInsteadOfTheNextMonth) {
 }
 
 TEST_F(ImportSupportTest, SharesAndTextHelpers) {
-    EXPECT_EQ(Import_MakeShares("1234.5000"), "1234.5");
     EXPECT_EQ(Import_MakeShares("  17"), "17");
-    EXPECT_EQ(Import_MakeShares("x"), "0");
     EXPECT_EQ(Import_MakeShares(" 1,234,567.25 "), "1234567.25");
+    // The shares a lot stores: the file's number exactly, or no lot when it cannot hold it.
+    const struct Exact {
+        const char* text;
+        bool fits;
+        const char* want;
+    } exact[] = {
+        {"1234.5000", true, "1234.5"},
+        {"  17", true, "17"},
+        {"+0100.50", true, "100.5"},
+        {"-5", true, "-5"},
+        {"0", true, "0"},
+        {"x", true, "x"},  // no number: the import makes it 1
+        {"", true, ""},
+        {"1e3", true, "1000"},
+        {"1.5E-2", true, "0.015"},
+        {"10000000000", true, "10000000000"},
+        {"0.123456789", true, "0.123456789"},
+        {"100000000000", false, ""},
+        {"123456789012", false, ""},
+        {"0.0000123456789", false, ""},
+        {"1e400", false, ""},
+    };
+    for (const Exact& row : exact) {
+        std::string shares;
+        EXPECT_EQ(Import_ExactShares(row.text, &shares), row.fits) << row.text;
+        if (row.fits) {
+            EXPECT_EQ(shares, row.want) << row.text;
+        }
+    }
+    EXPECT_EQ(Import_TimesHundred("1.2345"), "123.45");
+    EXPECT_EQ(Import_TimesHundred("5"), "500");
+    EXPECT_EQ(Import_TimesHundred("0.001"), "0.1");
     const struct Row {
         const char* text;
         int decimals;

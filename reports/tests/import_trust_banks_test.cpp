@@ -143,8 +143,10 @@ TEST_F(ImportTrustBanksTest, LotMaximumStopsEachReaderWithTheLotsReadSoFar) {
     for (const Expected& row : kAll) CheckMaximum(row);
 }
 
-TEST_F(ImportTrustBanksTest, FssWithoutItsFirstLineGivesBadArgument) {
-    EXPECT_EQ(Import("", 6).status, kStatusBadArgument);
+TEST_F(ImportTrustBanksTest, FssWithoutItsFirstLineSaysSo) {
+    EXPECT_EQ(Import("", 6).status, kStatusAppError);
+    EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+              "'" + folder_ + "/holdings.txt' is empty or lacks the first line of a FSS file");
 }
 
 TEST_F(ImportTrustBanksTest, PncKeepsTheRecordKeyAsTheLotDescription) {

@@ -45,7 +45,7 @@ TEST_F(ImportTest, TrustRiteAndTrustware98aReadTheirColumns) {
              .Name("ESTATE OF RITE")
              .File("rite.qmk")},
         {"Trust/Rite, an empty file", 18, "rite0.txt", "", nullptr, columns,
-         Want().Status(kStatusBadArgument).File("rite0.qmk")},
+         Want().Status(kStatusAppError).File("rite0.qmk")},
         {"Trustware 11/98a, the last holding without its shares line",
          19,
          "tw.txt",
@@ -62,7 +62,8 @@ TEST_F(ImportTest, TrustRiteAndTrustware98aReadTheirColumns) {
 TEST_F(ImportTest, Trustware98bReadsItsRecordsByPosition) {
     // Record 1, columns from 1: 1 "1", 2 type, 3-10 date of death, 11-18 second date
     // (mmddyyyy), 19-50 name, 51-65 account, 66-97, 98-129, 130-161 titles, 162-193 and
-    // 194-225 the note. Record 2: 1 "2", 2-10 identifier, 11-24 shares (cut to 11).
+    // 194-225 the note. Record 2: 1 "2", 2-10 identifier, 11-24 shares (a number the lot cannot
+    // hold whole gives no lot rather than a shortened one).
     //          1         2         3         4         5         6
     // 1234567890123456789012345678901234567890123456789012345678901234567890
     // 1E0315202409152024ESTATE OF WARE                  ACCT-98B       Title One...
@@ -83,7 +84,7 @@ TEST_F(ImportTest, Trustware98bReadsItsRecordsByPosition) {
          nullptr,
          {},
          Want()
-             .Lots({"1 037833100 100.5", "2 594918104 12345678901"})
+             .Lots({"1 037833100 100.5"})
              .Name("ESTATE OF WARE")
              .Account("ACCT-98B")
              .Date("2024-03-15")
@@ -98,14 +99,14 @@ TEST_F(ImportTest, Trustware98bReadsItsRecordsByPosition) {
          "2037833100100\r\n",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("tw98b2.qmk")},
+         Want().Status(kStatusAppError).File("tw98b2.qmk")},
         {"Trustware 11/98b, an empty file",
          20,
          "tw98b3.txt",
          "",
          nullptr,
          {},
-         Want().Status(kStatusBadArgument).File("tw98b3.qmk")},
+         Want().Status(kStatusAppError).File("tw98b3.qmk")},
     });
 }
 

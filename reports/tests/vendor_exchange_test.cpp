@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "engine/port_file.h"
@@ -207,6 +209,81 @@ TEST_F(VendorExchange, AnAnswerThatCannotBeWrittenIsAFailure) {
               kStatusAppError);
     const std::string text = Status_GetText(kStatusAppError);
     EXPECT_EQ(text.rfind("Could not export '" + output + "'! (", 0), 0u) << text;
+}
+
+TEST_F(VendorExchange, AFreshInstallationGetsItsPortfolioFolder) {
+    const std::string fresh = dir_ + "/home/Documents/QMK Systems/Tolvane";
+    ASSERT_EQ(Setting_SetString("File", "Path", fresh.c_str()), 1);
+    const std::string input = dir_ + "/estate.LKI";
+    qmk_test::WriteFile(input, "03/31/2024\r\n459200101,100\r\n");
+    ASSERT_EQ(Import(kVendorLackner, input), kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_EQ(std::string(portfolio_->path), fresh + "/estate.qmk");
+    (void)Port_Destroy(&portfolio_);  // lets go of the file
+    Portfolio* back = nullptr;
+    ASSERT_EQ(Port_Create(&back), kStatusOk);
+    ASSERT_EQ(Port_Read(back, (fresh + "/estate.qmk").c_str()), kStatusOk);
+    EXPECT_EQ(List_Count(back->lots), 1);
+    EXPECT_EQ(List_Count(back->history), 1) << "evaluated and kept";
+    (void)Port_Destroy(&back);
+}
+
+// Outside Training Mode: the folder is checked before the evaluation, so nothing is charged.
+TEST_F(VendorExchange, AFolderThatCannotBeMadeFailsNamingThePathBeforeAnythingIsCharged) {
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", ""), 1);
+    qmk_test::WriteFile(dir_ + "/plain", "a file, not a folder");
+    ASSERT_EQ(Setting_SetString("File", "Path", (dir_ + "/plain/estates").c_str()), 1);
+    const std::string input = dir_ + "/smith.in";
+    qmk_test::WriteFile(input, "459200101,100\r\n");
+    EXPECT_EQ(Import(kVendorNcas, input, Date_Parse("20240315", kDateYyyymmdd)), kStatusAppError);
+    EXPECT_EQ(portfolio_, nullptr);
+    EXPECT_STREQ(
+        Status_GetText(kStatusAppError),
+        ("Could not save '" + dir_ + "/plain/estates/smith.qmk'! (Not a directory)").c_str());
+    EXPECT_FALSE(File_Exists(bills_.c_str())) << "charged for no answer";
+}
+
+TEST_F(VendorExchange, APipeAsTheInputIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((dir_ + "/LACKNER.LKI").c_str(), 0600), 0);
+    EXPECT_EQ(Import(kVendorLackner, dir_), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 ("Could not import '" + dir_ + "/LACKNER.LKI'! (Invalid argument)").c_str());
+}
+
+TEST_F(VendorExchange, ACorruptEarlierPortfolioIsNamedWithWhatToDo) {
+    qmk_test::WriteFile(estates_ + "/smith.qmk", "not a portfolio\r\n");
+    const std::string input = dir_ + "/smith.in";
+    qmk_test::WriteFile(input, "459200101,100\r\n");
+    EXPECT_EQ(Import(kVendorNcas, input), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 ("Could not read the portfolio '" + estates_ +
+                  "/smith.qmk' of an earlier exchange of this estate (File has no version "
+                  "information). Move it out of its folder and run the exchange again")
+                     .c_str());
+}
+
+// The evaluation is done (and outside Training Mode charged): the answer is still owed, with the
+// note that the portfolio was not kept.
+TEST_F(VendorExchange, ASaveThatFailsAfterTheEvaluationStillAnswersAndSaysSo) {
+    const PortFileHandlers built_in = PortFile_GetHandlers();
+    PortFileHandlers failing = built_in;
+    failing.write_xml = [](const char*, const PortFileInfo&, Portfolio*) -> StatusCode {
+        errno = ENOSPC;
+        return kStatusSystemError;
+    };
+    PortFile_SetHandlers(&failing);
+    const std::string input = dir_ + "/smith.in";
+    qmk_test::WriteFile(input, "459200101,100\r\n");
+    std::string note;
+    const StatusCode status = Vendor_Import(&portfolio_, kVendorNcas, input, program_, &type_,
+                                            Date_Parse("20240315", kDateYyyymmdd), &note);
+    PortFile_SetHandlers(nullptr);
+    ASSERT_EQ(status, kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_EQ(note, "The portfolio was not kept: could not save '" + estates_ +
+                        "/smith.qmk' (No space left on device)");
+    EXPECT_EQ(List_Count(portfolio_->history), 1);
+    const std::string output = dir_ + "/smith.out";
+    ASSERT_EQ(Vendor_Export(portfolio_, kVendorNcas, output, program_, type_, "B"), kStatusOk);
+    EXPECT_NE(qmk_test::ReadFile(output).find("459200101"), std::string::npos);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ int VendorCommand(const QmkdevArgs& args) {
 
     const VendorRunResult result = VendorArgs_Run(o.vendor, Appl_GetProgramFolder());
     if (!result.portfolio.empty()) std::printf("PORTFOLIO\t%s\n", result.portfolio.c_str());
+    if (!result.note.empty()) std::printf("NOTE\t%s\n", result.note.c_str());
     std::printf("STATUS\t%d\t%s\n", result.status, result.text.c_str());
     if (std::fflush(stdout) != 0) return Qmkdev_Fail("cannot write standard output");
     if (result.status != 0) std::fprintf(stderr, "qmkdev: %s\n", result.text.c_str());

@@ -165,10 +165,12 @@ VendorRunResult VendorArgs_Run(const VendorArgs& args, const std::string& folder
         result.status = kStatusAppError;
     } else {
         ReportType type = args.report_type;
+        std::string note;
         result.status = Thread_RunVendorImport(&portfolio, args.vendor, args.input.c_str(),
-                                               folder.c_str(), &type, args.date);
+                                               folder.c_str(), &type, args.date, &note);
         if (result.status == kStatusOk) {
-            result.portfolio = portfolio->path;
+            result.note = note;
+            if (note.empty()) result.portfolio = portfolio->path;
             const char* schedule = Setting_GetString("Export", "Schedule");
             result.status = Thread_RunVendorExport(portfolio, args.vendor, args.output.c_str(),
                                                    folder.c_str(), type, schedule ? schedule : "B");

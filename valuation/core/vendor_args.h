@@ -37,6 +37,7 @@ struct VendorRunResult {
     StatusCode status = kStatusOk;
     std::string text;       // the status text of a failure
     std::string portfolio;  // the path of the saved portfolio; empty when none was saved
+    std::string note;       // of a run that answered without keeping its portfolio
 };
 
 // Runs the exchange the arguments name (a vendor must be set): Vendor_Import on the

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Ended {
 
 // Started as another program would; without_display: no display and no Qt platform named.
 Ended RunTolvane(const std::string& program, const std::vector<std::string>& words,
-                 bool without_display) {
+                 bool without_display, const std::vector<std::string>& environment = {}) {
     std::vector<std::string> argv = {"env"};
     if (without_display) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -29,6 +30,8 @@ Ended RunTolvane(const std::string& program, const std::vector<std::string>& wor
         // As another program would start it on a desktop, but never with a box to answer.
         argv.push_back("QT_QPA_PLATFORM=offscreen");
     }
+    // Assignments follow env's options.
+    argv.insert(argv.end(), environment.begin(), environment.end());
     argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", program});
     argv.insert(argv.end(), words.begin(), words.end());
     qmk_test::ChildProcess child;
@@ -81,6 +84,36 @@ TEST(Tolvane32Vendor, ATrainingModeExchangeWritesTheAnswerAndEndsWithZero) {
     EXPECT_NE(answer.find("459200101"), std::string::npos) << answer;
     EXPECT_NE(answer.find("037833100"), std::string::npos) << answer;
     EXPECT_NE(qmk_test::ReadFile(dir + "/smith.qmk"), "") << "the estate's portfolio is kept";
+}
+
+// A new installation as another program first meets it: a home folder without settings or
+// folders, only the program's own settings file asking for Training Mode. The exchange makes the
+// portfolio folder itself, answers and ends with 0.
+TEST(Tolvane32Vendor, ALacknerExchangeOnANewHomeFolderAnswersAndEndsWithZero) {
+    const std::string dir = qmk_test::MakeTempDir("tvvendorfresh");
+    const std::string program = CopyProgram(dir);
+    ASSERT_FALSE(program.empty());
+    qmk_test::WriteFile(dir + "/program/tolvanes.ini", "[Input]\r\nPortfolio Kind=training\r\n");
+    const std::string home = dir + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
+    qmk_test::WriteFile(dir + "/estate.LKI",
+                        "03/31/2024\r\n459200101,100\r\n037833100,50\r\n931142103,25\r\n");
+
+    const Ended ended =
+        RunTolvane(program, {"LACKNER", dir + "/estate.LKI", dir + "/estate.LKO"}, true,
+                   {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                    "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + dir + "/tmp"});
+    EXPECT_EQ(ended.code, 0) << ended.output;
+    const std::string answer = qmk_test::ReadFile(dir + "/estate.LKO");
+    for (const char* identifier : {"459200101", "037833100", "931142103"})
+        EXPECT_NE(answer.find(identifier), std::string::npos) << identifier << "\n" << answer;
+    // The estate's portfolio is kept in the default portfolio folder the run made.
+    std::string kept;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.path().filename() == "estate.qmk") kept = entry.path().string();
+    EXPECT_NE(kept.find("/QMK Systems/Tolvane/estate.qmk"), std::string::npos) << kept;
+    EXPECT_NE(qmk_test::ReadFile(kept).find("symbol=\"459200101\""), std::string::npos);
 }
 
 }  // namespace
