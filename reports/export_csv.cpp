@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/status.h"
 #include "reports/export_writers.h"
+#include "reports/report_names.h"
 
 namespace {
 
@@ -122,6 +124,15 @@ std::string Guarded(const std::string& line) {
 }  // namespace
 
 StatusCode Export_WriteCsv(const ExportTextJob& job, std::string* out) {
+    // The row builder makes rows of the valuation types only: any other type would give an
+    // empty file.
+    if (job.report_type < kReportDeath || job.report_type > kReportDeathClose) {
+        const char* name = Report_GetTypeName(job.report_type);
+        Status_SetMessage("Excel (CSV) cannot write the report type %d%s%s%s: it has no rows",
+                          static_cast<int>(job.report_type), name && *name ? " (" : "",
+                          name ? name : "", name && *name ? ")" : "");
+        return kStatusBadArgument;
+    }
     const ExportWalk walk = Export_WalkOf(job, "Lotus", false);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
         FieldRow storage;

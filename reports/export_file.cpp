@@ -23,6 +23,7 @@
 #include "reports/export_text.h"
 #include "reports/export_xlsx.h"
 #include "reports/export_xml.h"
+#include "reports/report_gate.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -105,6 +106,14 @@ StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_
                     const char* extra, char* skipped, int skipped_size) {
     if (!Known(type) || type == kTypeEpscom || !Export_AcceptsReport(type, report_type)) {
         return kStatusBadArgument;
+    }
+    // Without the appraisal date every lot would come out empty: refused before the target is
+    // touched, as the report itself is.
+    DateSerial date1 = 0;
+    DateSerial date2 = 0;
+    if (report_type == kReportAppraisal && Report_GetDates(&date1, &date2, report_type, p) >= 0) {
+        const StatusCode dates = Report_CheckAppraisalDate(report_type, date1, date2);
+        if (dates != kStatusOk) return dates;
     }
     if (type == kExportXlsx || type == kExportXlsxSimple) {
         const int full = type == kExportXlsx ? 1 : 0;

@@ -222,8 +222,15 @@ private:
         (void)worksheet_write_string(ws_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                      text.c_str(), format);
     }
+    // The decimal the report prints: rounded to the places of the cell's format, so a
+    // spreadsheet shows and sums what the report shows.
     void Number(int row, int col, double value, lxw_format* format) {
         if (col < 0) return;
+        const char* places = format == f_.price5   ? "%.5f"
+                             : format == f_.price6 ? "%.6f"
+                             : format == f_.right  ? nullptr  // shares: already their text
+                                                   : "%.2f";
+        if (places) value = Calc_Round(value, places);
         (void)worksheet_write_number(ws_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                      value, format);
     }
@@ -340,7 +347,8 @@ private:
         lines.push_back(Str_Format("Number of Securities: %d", List_Count(p_->lots)));
         if (Setting_GetBool("Report", "Include Filename")) {
             const char* title = Path_GetTitle(p_->path);
-            lines.push_back("File ID: " + Utf8(title ? title : ""));
+            // A file name is already UTF-8.
+            lines.push_back(std::string("File ID: ") + (title ? title : ""));
         }
         return lines;
     }
@@ -421,6 +429,7 @@ private:
             FieldRowPtr row(raw);
             if (!row->context) continue;
             const auto found = lots.find(number);
+            show_na_ = row->show_na != 0;
             LotRow(*row->context, row->sub_index, number,
                    found == lots.end() ? nullptr : found->second);
         }
@@ -432,13 +441,14 @@ private:
         if (c.shares != 0 && c.sec_type != kSecTypeText) {
             Number(row_, cols_.shares, std::strtod(Num_ToText(11, c.shares), nullptr), f_.right);
         }
+        // Each text converted once, where it comes in from the code page.
         const std::string name = Utf8(c.name);
         if (full_) {
-            std::string text = name + " (" + c.cusip;
+            std::string text = name + " (" + Utf8(c.cusip);
             if (std::string(c.cusip) != c.identifier && Cusip_IsValid(c.identifier) != kStatusOk) {
-                text += std::string("; ") + c.identifier;
+                text += "; " + Utf8(c.identifier);
             }
-            Text(row_, cols_.description, Utf8(text.c_str()) + ")");
+            Text(row_, cols_.description, text + ")");
         } else {
             Text(row_, cols_.identifier, Utf8(c.identifier));
             Text(row_, cols_.description, name);
@@ -473,7 +483,11 @@ private:
             return false;
         }
         std::string text = "N/A";
-        if (!shown) text = c.row_mark == -1 ? "--" : Setting("Format", "NA");
+        if (!shown) {
+            // A row whose flag is cleared (the Alternate Date's income row) shows no mark.
+            if (!show_na_) return true;
+            text = c.row_mark == -1 ? "--" : Setting("Format", "NA");
+        }
         if (text.empty()) text = "N/A";
         Text(row_, cols_.value, text, f_.right);
         return true;
@@ -492,7 +506,7 @@ private:
                 Number(row_, cols_.mean, c.close_price, f_.price5);
             }
             if (c.price_value == 0 && !NoQuoteDates(c)) {
-                Text(row_, cols_.value, "N/A", f_.right);
+                if (show_na_) Text(row_, cols_.value, "N/A", f_.right);
                 value_text = true;
             }
         }
@@ -600,6 +614,8 @@ private:
     }
 
     void MortgagePool(const CalcContext& c) {
+        // A bond may carry pool fields; only a pool has the pool line.
+        if (c.sec_type != kSecTypeMortgageBacked) return;
         if (!c.mbs_maturity || c.mbs_rate == 0 || c.factors[0] == 0) return;
         Line("Mat: " + Date(c.mbs_maturity) + " Rate: " + Num_ToText(6, c.mbs_rate) +
              "% Fact: " + Num_ToText(8, c.factors[0]));
@@ -619,27 +635,29 @@ private:
         } else if (c.last.date != 0) {
             Quote(c, c.last);
             if (c.next.date != 0) Quote(c, c.next);
-            if (!c.div_adjustments.empty()) AdjustedMean(c);
+            // Every priced row shows its mean, as the printed report does.
+            ++row_;
+            Number(row_, cols_.mean, c.mean, f_.price6);
+            if (!c.div_adjustments.empty()) Adjustments(c);
         } else if (c.close_price != 0) {
             Line(Date(c.close_date));
             Number(row_, cols_.price, c.close_price, f_.price5);
         }
         if (c.price_value != 0) {
             Number(row_, cols_.value, c.price_value, f_.amount);
-        } else if (!NoQuoteDates(c)) {
+        } else if (!NoQuoteDates(c) && show_na_) {
             Text(row_, cols_.value, "N/A", f_.right);
         }
     }
 
-    void AdjustedMean(const CalcContext& c) {
-        ++row_;
-        Number(row_, cols_.mean, c.mean, f_.price6);
+    void Adjustments(const CalcContext& c) {
         const char* label = c.sec_type == kSecTypeUnitTrust ? "Prin" : "Div";
         for (const DivItem& d : c.div_adjustments) {
             if (d.amount == 0) continue;
             DividendLine(d, label);
             Text(row_, cols_.kind, "+", f_.right);
-            Number(row_, cols_.mean, d.amount, f_.price6);
+            // Per share, as it was added to the mean.
+            Number(row_, cols_.mean, Calc_Round(d.amount, mean_round_.c_str()), f_.price6);
             DividendNotes(d, c.accrual_currency);
         }
         ++row_;
@@ -759,7 +777,9 @@ private:
     Formats f_{};
     int row_ = 0;
     int last_line_ = 0;
+    bool show_na_ = true;  // the row's flag: a zero price shows the "NA" text
     Totals totals_;
+    const std::string mean_round_ = Setting("Calc", "Mean Round");
 };
 
 }  // namespace

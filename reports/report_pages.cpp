@@ -18,6 +18,7 @@
 #include "foundation/settings.h"
 #include "foundation/text_page.h"
 #include "reports/field_template.h"
+#include "reports/report_gate.h"
 #include "reports/report_layout.h"
 #include "reports/report_names.h"
 #include "reports/report_place.h"
@@ -531,6 +532,9 @@ StatusCode Report_Generate(List** pages, QueryJob* job) {
     if (type == kReportResearchDeath || type == kReportResearchAlternate)
         return Report_Research(pages, job);
     if (job->report_type > kReportGift) return kStatusBadArgument;
+    // Without the appraisal date every lot would print as a bare number.
+    const StatusCode dates = Report_CheckAppraisalDate(type, job->date1, job->date2);
+    if (dates != kStatusOk) return dates;
 
     const std::string driver = Report_GetPrintDriver();
     ReportTotals totals;

@@ -57,13 +57,71 @@ int Row(const ReportLayout& layout, const char* key) {
     return Report_GetLayoutRow(layout.driver, layout.type, key);
 }
 
+int UsableWidth(const ReportLayout& layout) {
+    return Report_GetLayoutInt(layout, "Page.Width") - Report_GetLayoutInt(layout, "Margin.Left") -
+           Report_GetLayoutInt(layout, "Margin.Right");
+}
+
+// An amount as the report prints it: digits with separators, signs and a currency mark.
+bool IsAmount(std::string_view text) {
+    bool digit = false;
+    for (char ch : text) {
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+        } else if (!std::strchr(" ,.$-+()%", ch)) {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The block's text from column first up to (not including) column end is all blanks.
+bool BlankSpan(const TextBlock* block, int row, int line, int first, int end) {
+    if (static_cast<std::size_t>(row) >= block->rows.size()) return true;
+    const auto& lines = block->rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(line) >= lines.size()) return true;
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    for (int at = std::max(first, 0); at < end && static_cast<std::size_t>(at) < text.size();
+         ++at) {
+        if (text[static_cast<std::size_t>(at)] != ' ') return false;
+    }
+    return true;
+}
+
+// Where a text that would run past the right margin goes: an amount is never cut, so it grows
+// to the left over blanks (one blank kept before it); where it cannot, an amount shows a run of
+// "#" over its room instead of a shorter number. Another text stays where it is.
+void KeepWhole(const TextBlock* block, const ReportLayout& layout, int row, int line, int* column,
+               std::string* text) {
+    const int usable = UsableWidth(layout);
+    const std::size_t first = text->find_first_not_of(' ');
+    if (usable <= 0 || first == std::string::npos) return;
+    const std::size_t last = text->find_last_not_of(' ');
+    const int start = *column + static_cast<int>(first);
+    const int end = *column + static_cast<int>(last) + 1;
+    if (end <= usable || !IsAmount(*text)) return;
+    const std::string visible = text->substr(first, last - first + 1);
+    const int moved = usable - static_cast<int>(visible.size());
+    if (moved < 0) return;  // wider than the page itself: placed whole from its column
+    if (BlankSpan(block, row, line, moved - 1, start)) {
+        *column = moved;
+        *text = visible;
+        return;
+    }
+    const int from = std::min(start, usable - 1);
+    *column = std::max(from, 0);
+    *text = std::string(static_cast<std::size_t>(std::max(usable - *column, 1)), '#');
+}
+
 StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, int line,
                  const char* x, const std::string& text) {
-    const int column = Column(layout, x, static_cast<int>(text.size()));
+    int column = Column(layout, x, static_cast<int>(text.size()));
     if (column < 0) return kStatusOk;
-    const int row = Row(layout, key);
-    const StatusCode printed =
-        TextBlock_Print(block, column, std::max(row, 0), std::max(line, 0), "%s", text.c_str());
+    const int row = std::max(Row(layout, key), 0);
+    line = std::max(line, 0);
+    std::string shown = text;
+    KeepWhole(block, layout, row, line, &column, &shown);
+    const StatusCode printed = TextBlock_Print(block, column, row, line, "%s", shown.c_str());
     return printed == kStatusBadArgument ? kStatusOk : printed;
 }
 
