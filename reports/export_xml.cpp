@@ -30,7 +30,7 @@ constexpr int kStatusArrears = 3;
 constexpr int kPriceKindMarket = 2;
 
 std::string Number(double value) {
-    return Num_ToText(11, value);
+    return Export_XmlNumber(value);
 }
 
 std::string Day(DateSerial date) {

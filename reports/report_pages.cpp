@@ -149,7 +149,8 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
                     if (accrual_flag && at < layout.accrual_row) layout.accrual_row = at;
                 }
                 const StatusCode placed =
-                    Report_PlaceField(block, layout, key.key.c_str(), count, {text->c_str()});
+                    Report_PlaceField(block, layout, key.key.c_str(), count, {text->c_str()},
+                                      Report_TemplateRoom(key.templ));
                 if (placed == kStatusNoMemory) return placed;
                 ++count;
             }
