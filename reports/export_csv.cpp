@@ -2,12 +2,13 @@
 // each line led by the lot number. Spreadsheets read the file: a text cell that a spreadsheet
 // would take for a formula gets a leading "'", numbers stay as they are.
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/report_types.h"
 #include "foundation/status.h"
 #include "reports/export_writers.h"
-#include "reports/report_names.h"
 
 namespace {
 
@@ -127,10 +128,11 @@ StatusCode Export_WriteCsv(const ExportTextJob& job, std::string* out) {
     // The row builder makes rows of the valuation types only: any other type would give an
     // empty file.
     if (job.report_type < kReportDeath || job.report_type > kReportDeathClose) {
-        const char* name = Report_GetTypeName(job.report_type);
+        const char* title = Report_GetTitle(job.report_type);
+        const bool named = title && title[std::strspn(title, " ")] != '\0';
         Status_SetMessage("Excel (CSV) cannot write the report type %d%s%s%s: it has no rows",
-                          static_cast<int>(job.report_type), name && *name ? " (" : "",
-                          name ? name : "", name && *name ? ")" : "");
+                          static_cast<int>(job.report_type), named ? " (" : "", named ? title : "",
+                          named ? ")" : "");
         return kStatusBadArgument;
     }
     const ExportWalk walk = Export_WalkOf(job, "Lotus", false);

@@ -1,5 +1,6 @@
 #include "reports/export_xlsx.h"
 
+#include <sys/stat.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -868,6 +869,10 @@ bool ShortenWorkbookNumbers(const std::string& path) {
     }
     unzClose(in);
     if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
+    // The rewritten file takes the place (and the mode) of the one written.
+    struct stat written {};
+    if (ok) ok = ::stat(path.c_str(), &written) == 0;
+    if (ok) ok = ::chmod(rewritten.c_str(), written.st_mode & 07777) == 0;
     if (ok) ok = std::rename(rewritten.c_str(), path.c_str()) == 0;
     if (!ok) (void)std::remove(rewritten.c_str());
     return ok;

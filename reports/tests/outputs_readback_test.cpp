@@ -1019,6 +1019,40 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
     }
 }
 
+// The Alternate Date's income row (a lot whose alternate inventory has its own shares: the
+// accruals as of the date of death, the row's NA flag cleared) shows no "NA" text for its zero
+// price in the workbook, as the printed report shows none.
+TEST_P(OutputsReadBack, IncomeRowOfTheAlternateDateShowsNoNa) {
+    if (std::string(GetParam().name) != "sample") GTEST_SKIP() << "the Training sample's case";
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Port_FindLot(port_.get(), 4, &lot), kStatusOk);  // with an accrual dividend
+    std::snprintf(lot->alternate.shares, sizeof lot->alternate.shares, "%s", "300");
+    Evaluate(kReportAlternate);
+    if (HasFatalFailure()) return;
+    const std::map<int, std::vector<std::string>> printed =
+        PrintedLots(Printed(kReportAlternate, kLayoutBaseName));
+    ASSERT_TRUE(printed.count(4));
+    for (const bool full : {true, false}) {
+        Sheet sheet;
+        ASSERT_TRUE(ReadWorkbook(Export(full ? 4 : 5, kReportAlternate, "xlsx"), &sheet));
+        int row = 0;
+        for (const auto& [ref, cell] : sheet.cells) {
+            if (ref[0] == 'A' && cell.text == "4)") row = std::atoi(ref.c_str() + 1);
+        }
+        ASSERT_GT(row, 0);
+        const Cell* accrual = sheet.At(full ? 'H' : 'F', row + (full ? 0 : 0));
+        const Cell* value = sheet.At(full ? 'I' : 'G', row);
+        EXPECT_TRUE(value == nullptr || value->text != "N/A") << full;
+        // The income row is the one whose accruals the lot shows.
+        bool accrual_seen = accrual != nullptr;
+        for (int r = row; r < row + 12 && !accrual_seen; ++r) {
+            accrual_seen = sheet.At(full ? 'H' : 'F', r) != nullptr;
+        }
+        EXPECT_TRUE(accrual_seen) << full;
+    }
+    EXPECT_FALSE(HasToken({printed.at(4)[0]}, "N/A")) << printed.at(4)[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Portfolios, OutputsReadBack,
     testing::Values(Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
