@@ -16,6 +16,7 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "foundation/text_page.h"
 #include "reports/field_template.h"
 #include "reports/report_gate.h"
@@ -364,7 +365,9 @@ StatusCode PlaceHead(PageBuilder& b, const Portfolio* portfolio, DateSerial date
         (void)Report_PlaceField(f, layout, "Head.Type", 0, {Report_GetTypeName(type)});
     if (ReportOn("Include Filename")) {
         const char* title = Path_GetTitle(portfolio->path);
-        (void)Report_PlaceField(f, layout, "Head.File", 0, {title ? title : ""});
+        // A file name is UTF-8; the pages are in the code page, as every other text on them.
+        const char* ansi = Text_Utf8ToAnsi(title ? title : "");
+        (void)Report_PlaceField(f, layout, "Head.File", 0, {ansi ? ansi : ""});
     }
     if (portfolio->account[0] != '\0' && Setting_GetBool("Input", "General Show") &&
         ReportOn("Include General")) {

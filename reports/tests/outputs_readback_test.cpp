@@ -986,6 +986,9 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
         // The printed report: every layout for the estate program, the program's own else.
         if (c.kind == kApplEstate) {
             for (const char* driver : kDrivers) CheckPrinted(Printed(type, driver), f, driver);
+            // Every text of the pages in the code page, the file's name too.
+            EXPECT_NE(Printed(type, kLayoutBaseName).find("File ID: M\xFCller \xE9"),
+                      std::string::npos);
         } else {
             CheckPrinted(Printed(type, kLayoutBaseName), f, kLayoutBaseName);
         }
