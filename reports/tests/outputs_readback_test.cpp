@@ -801,8 +801,123 @@ void CheckGems(const std::string& text, const std::string& skipped, const Figure
     }
 }
 
-// ---- the portfolios
-// ------------------------------------------------------------------------------
+// The CSV lines of a text export.
+std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& line : Split(text, '\n')) {
+        if (!line.empty()) out.push_back(CsvCells(line));
+    }
+    return out;
+}
+
+// Cusip/Shares: the identifier and the shares of every lot, as stored.
+void CheckCusipShares(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("Cusip/Shares");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        EXPECT_EQ(lines[i][0], f.lots[i].identifier);
+        EXPECT_EQ(Number(lines[i][1]), f.lots[i].shares);
+    }
+}
+
+// ProBATE: per row a name record and a record with shares, the adjusted mean, the price value,
+// the rest of the value and the accrual.
+void CheckProbate(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("ProBATE");
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.rfind("\"\",", 0) == 0) records.push_back(CsvCells(line));
+    }
+    ASSERT_EQ(records.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = records[i];
+        ASSERT_GE(r.size(), 17u);
+        EXPECT_EQ(Number(r[2]), l.shares);
+        EXPECT_EQ(r[3], l.cusip);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[13]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        EXPECT_NEAR(Number(r[14]), l.price_value, 0.005);
+        EXPECT_NEAR(Number(r[14]) + Number(r[15]), l.value, 0.005);
+        EXPECT_NEAR(Number(r[16]), l.accrual, 0.005);
+    }
+}
+
+// Merrill Lynch: a header, then per lot the CUSIP, shares, name and value plus accrual.
+void CheckMerrill(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("Merrill Lynch");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size() + 1);
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i + 1];
+        ASSERT_GE(r.size(), 4u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        EXPECT_NEAR(Number(r[3]), l.value + l.accrual, 1e-6 * std::max(1.0, std::fabs(l.value)));
+    }
+}
+
+// NCAS: per lot the CUSIP, shares, date, the adjusted mean, the price value, the quotes and,
+// last, the accrual.
+void CheckNcas(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("NCAS");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i];
+        ASSERT_GE(r.size(), 9u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[3]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        if (l.price_value != 0) {
+            EXPECT_NEAR(Number(r[4]), l.price_value, 0.005);
+        }
+        EXPECT_NEAR(Number(r.back()), l.accrual, 0.005);
+    }
+}
+
+// FASTER: per lot quoted fields: CUSIP, name, type, shares, the adjusted mean, value, date,
+// accrual.
+void CheckFaster(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("FASTER");
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.empty()) continue;
+        std::vector<std::string> fields;
+        for (size_t at = line.find('"'); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 1);
+            if (end == std::string::npos) break;
+            fields.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        lines.push_back(fields);
+    }
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i];
+        ASSERT_GE(r.size(), 8u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[3]), l.shares);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[4]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        EXPECT_NEAR(Number(r[5]), l.value, 1e-6 * std::max(1.0, std::fabs(l.value)));
+        EXPECT_NEAR(Number(r[7]), l.accrual, 1e-6 * std::max(1.0, std::fabs(l.accrual)));
+    }
+}
+
+// ---- the portfolios -------------------------------------------------------------------------
 
 struct Case {
     const char* name;
@@ -1018,6 +1133,13 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
         if (type == kReportDeath || type == kReportAlternate) {
             const std::string gems = qmk_test::ReadFile(Export(8, type, "out"));
             CheckGems(gems, skipped_, converted);
+            CheckProbate(qmk_test::ReadFile(Export(15, type, "prn")), converted);
+            CheckFaster(qmk_test::ReadFile(Export(6, type, "fao")), converted);
+        }
+        if (type == kReportDeath) {
+            CheckCusipShares(qmk_test::ReadFile(Export(1, type, "txt")), converted);
+            CheckMerrill(qmk_test::ReadFile(Export(10, type, "csv")), converted);
+            CheckNcas(qmk_test::ReadFile(Export(11, type, "out")), converted);
         }
     }
 }
