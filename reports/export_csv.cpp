@@ -2,9 +2,12 @@
 // each line led by the lot number. Spreadsheets read the file: a text cell that a spreadsheet
 // would take for a formula gets a leading "'", numbers stay as they are.
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/report_types.h"
+#include "foundation/status.h"
 #include "reports/export_writers.h"
 
 namespace {
@@ -122,6 +125,16 @@ std::string Guarded(const std::string& line) {
 }  // namespace
 
 StatusCode Export_WriteCsv(const ExportTextJob& job, std::string* out) {
+    // The row builder makes rows of the valuation types only: any other type would give an
+    // empty file.
+    if (job.report_type < kReportDeath || job.report_type > kReportDeathClose) {
+        const char* title = Report_GetTitle(job.report_type);
+        const bool named = title && title[std::strspn(title, " ")] != '\0';
+        Status_SetMessage("Excel (CSV) cannot write the report type %d%s%s%s: it has no rows",
+                          static_cast<int>(job.report_type), named ? " (" : "", named ? title : "",
+                          named ? ")" : "");
+        return kStatusBadArgument;
+    }
     const ExportWalk walk = Export_WalkOf(job, "Lotus", false);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
         FieldRow storage;

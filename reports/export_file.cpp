@@ -1,5 +1,6 @@
 #include "reports/export_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "reports/export_text.h"
 #include "reports/export_xlsx.h"
 #include "reports/export_xml.h"
+#include "reports/report_gate.h"
 #include "reports/report_names.h"
 
 namespace {
@@ -105,6 +107,14 @@ StatusCode Dispatch(const char* path, Portfolio* p, int type, ReportType report_
                     const char* extra, char* skipped, int skipped_size) {
     if (!Known(type) || type == kTypeEpscom || !Export_AcceptsReport(type, report_type)) {
         return kStatusBadArgument;
+    }
+    // Without the appraisal date every lot would come out empty: refused before the target is
+    // touched, as the report itself is.
+    DateSerial date1 = 0;
+    DateSerial date2 = 0;
+    if (report_type == kReportAppraisal && Report_GetDates(&date1, &date2, report_type, p) >= 0) {
+        const StatusCode dates = Report_CheckAppraisalDate(report_type, date1, date2);
+        if (dates != kStatusOk) return dates;
     }
     if (type == kExportXlsx || type == kExportXlsxSimple) {
         const int full = type == kExportXlsx ? 1 : 0;
@@ -221,14 +231,30 @@ void Export_XmlDividends(std::string* out, const std::vector<DivItem>& dividends
         if (d.ex_date) attribute("ex-date", Date_Format(d.ex_date, kDateYyyymmdd));
         if (d.record_date) attribute("record-date", Date_Format(d.record_date, kDateYyyymmdd));
         if (d.pay_date) attribute("pay-date", Date_Format(d.pay_date, kDateYyyymmdd));
-        attribute("dividend", Num_ToText(11, d.amount));
+        attribute("dividend", Export_XmlNumber(d.amount));
         const char* iso = Currency_GetIso(d.currency, "");
         if (d.currency != 0 && iso && *iso) attribute("currency", Export_XmlEscape(iso));
-        if (d.ratio != 0) attribute("currency-rate", Num_ToText(11, d.ratio));
+        if (d.ratio != 0) attribute("currency-rate", Export_XmlNumber(d.ratio));
         if (d.note[0]) attribute("note", Export_XmlText(d.note));
-        if (with_total) attribute("total", Num_ToText(11, d.value));
+        if (with_total) attribute("total", Export_XmlNumber(d.value));
         *out += " />\r\n";
     }
+}
+
+std::string Export_XmlNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1 ? 1 : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    const int places = std::max(0, std::min(11, 15 - whole));
+    char text[kNumTextMax];
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    if (out == "-0") out = "0";
+    return out;
 }
 
 char* Export_FormatFixed(char* buffer, int size, int width, double value) {

@@ -39,6 +39,11 @@ bool Export_AcceptsReport(int export_type, ReportType report_type);
 // bytes depend on it). Null counts as "". Valid until the calling thread's next call.
 const char* Export_XmlEscape(const char* text);
 
+// A number of the XML report: up to 11 decimals as far as a double holds them (15 significant
+// digits), trailing zeros and point dropped, never cut: 12345678901.23 stays whole where
+// Num_ToText's 11 characters would give 12345678901.
+std::string Export_XmlNumber(double value);
+
 // A code page 1252 text as an XML value: the control characters XML 1.0 cannot carry (below
 // 0x20 but tab, line feed and carriage return) dropped, converted to UTF-8, then escaped as
 // Export_XmlEscape does. Null counts as "".

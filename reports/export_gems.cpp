@@ -102,7 +102,9 @@ double Shares(const CalcContext& c, int asset_class, Portfolio* p, DateSerial da
     return ratio != 0 ? shares / ratio : shares;
 }
 
-void ValueRecord(std::string* out, const ExportRow& r, const ExportTextJob& job,
+// Writes the lot's value record; false when a number was too wide for its field (written as
+// "#"s, never cut).
+bool ValueRecord(std::string* out, const ExportRow& r, const ExportTextJob& job,
                  const ExportWalk& walk, int mortgage_input) {
     const CalcContext& c = r.c;
     const bool appraisal = job.report_type == kReportAppraisal;
@@ -114,10 +116,16 @@ void ValueRecord(std::string* out, const ExportRow& r, const ExportTextJob& job,
         c.sec_type == kSecTypeMortgageBacked || c.sec_type == kSecTypeUnitTrust;
     const double difference = !appraisal && pool_or_trust ? c.value - c.price_value : 0;
     const double shares = Shares(c, asset_class, job.portfolio, walk.date1, mortgage_input);
+    const std::string fields[4] = {Export_Fixed(14, price), Export_Fixed(12, shares),
+                                   Export_Fixed(14, accrual), Export_Fixed(11, difference)};
     Export_Printf(out, "2%d%-35.35s%-2s", asset_class, c.name, job.extra ? job.extra : "");
-    Export_Printf(out, " %s%s", Export_Fixed(14, price).c_str(), Export_Fixed(12, shares).c_str());
-    Export_Printf(out, " %s%-9s", Export_Fixed(14, accrual).c_str(), c.cusip);
-    Export_Printf(out, " %s%s", Export_Fixed(11, difference).c_str(), kExportEol);
+    Export_Printf(out, " %s%s", fields[0].c_str(), fields[1].c_str());
+    Export_Printf(out, " %s%-9s", fields[2].c_str(), c.cusip);
+    Export_Printf(out, " %s%s", fields[3].c_str(), kExportEol);
+    for (const std::string& field : fields) {
+        if (field.find('#') != std::string::npos) return false;
+    }
+    return true;
 }
 
 void DescriptionRecords(std::string* out, const FieldRow& row, int mortgage_input) {
@@ -178,7 +186,11 @@ StatusCode Export_WriteGems(const ExportTextJob& job, bool epscom, std::string* 
     Export_Printf(out, "1%-70s%s%s", job.portfolio->name,
                   Export_Date(walk.date1, kDateMmDdYy).c_str(), kExportEol);
     const StatusCode status = Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
-        ValueRecord(out, r, job, walk, mortgage_input);
+        if (!ValueRecord(out, r, job, walk, mortgage_input)) {
+            Export_NoteSkipped(job.skipped, job.skipped_size,
+                               "Lot " + std::to_string(r.number) + ": " + r.c.cusip +
+                                   ": a number too large for its field is written as #");
+        }
         DescriptionRecords(out, r.row, mortgage_input);
         return inventory ? Inventory(out, r, job, walk) : kStatusOk;
     });

@@ -127,6 +127,15 @@ std::string Export_DoubleQuotes(const char* text) {
     return out;
 }
 
+void Export_NoteSkipped(char* buffer, int size, const std::string& entry) {
+    constexpr char kBullet = '\x95';  // the bullet of code page 1252
+    if (!buffer || size <= 0) return;
+    const size_t used = std::strlen(buffer);
+    const std::string text = std::string(" ") + kBullet + " " + entry + "\r";
+    if (used + text.size() >= static_cast<size_t>(size)) return;
+    std::memcpy(buffer + used, text.c_str(), text.size() + 1);
+}
+
 std::string Export_Fit(const char* text, int width) {
     std::string out(text ? text : "");
     out.resize(static_cast<size_t>(std::max(0, width)), ' ');

@@ -68,6 +68,11 @@ int Export_RowLines(const FieldRow& row);
 // quote doubled (drop: removed).
 const FieldRow& Export_QuoteRow(const FieldRow& row, bool drop, FieldRow* storage);
 
+// Appends an entry to a caller's skipped-lot text (buffer of size bytes, null allowed) as a
+// blank, the bullet of code page 1252, a blank, the entry and a carriage return; an entry that
+// would not fit is dropped whole.
+void Export_NoteSkipped(char* buffer, int size, const std::string& entry);
+
 // The text with every double quote doubled.
 std::string Export_DoubleQuotes(const char* text);
 // The text cut and padded with blanks to exactly width bytes.

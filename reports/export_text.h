@@ -22,7 +22,7 @@ struct ExportTextJob {
     ReportType report_type = kReportDeath;
     const char* path = nullptr;   // the output file (names the ONESOURCE layout's folder)
     const char* extra = nullptr;  // GEMS: written into every lot record (null counts as "")
-    char* skipped = nullptr;      // Trustware 11: the lots left out and the numbers too wide
+    char* skipped = nullptr;      // Trustware 11 and GEMS: the lots left out, the numbers too wide
     int skipped_size = 0;
 };
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kCusipWidth = 9;
 constexpr int kNumberWidth = 15;
-constexpr char kBullet = '\x95';  // the bullet of code page 1252
 
 struct Detail {
     const char* text;
@@ -49,18 +48,11 @@ constexpr const char* kBondText =
     "{DTD: %s |Bond.Issue}{Mat: %s |Bond.Maturity}{%s%% |Bond.Rate}"
     "{Mat: %s |Mbs.Maturity}{%s%% |Mbs.Rate}{Fact: %s|Mbs.Factor}";
 
-// The caller's skipped-lot text; an entry that would not fit is dropped whole.
+// The caller's skipped-lot text.
 class SkipList {
 public:
     SkipList(char* buffer, int size) : buffer_(buffer), size_(size) {}
-
-    void Add(const std::string& entry) {
-        if (!buffer_ || size_ <= 0) return;
-        const size_t used = std::strlen(buffer_);
-        const std::string text = std::string(" ") + kBullet + " " + entry + "\r";
-        if (used + text.size() >= static_cast<size_t>(size_)) return;
-        std::memcpy(buffer_ + used, text.c_str(), text.size() + 1);
-    }
+    void Add(const std::string& entry) { Export_NoteSkipped(buffer_, size_, entry); }
 
 private:
     char* buffer_;
@@ -76,6 +68,15 @@ public:
     void Text(const std::string& text, int width) { *out_ += Export_Fit(text.c_str(), width); }
     void Text(const char* text, int width) { *out_ += Export_Fit(text, width); }
     void Blanks(int width) { out_->append(static_cast<size_t>(width), ' '); }
+    // A number text in a field of its own width: "#"s when it is wider, never cut.
+    void Fixed(const std::string& number, int width) {
+        if (number.size() > static_cast<size_t>(width)) {
+            out_->append(static_cast<size_t>(width), '#');
+            too_wide_ = true;
+            return;
+        }
+        Text(number, width);
+    }
     void Number(const char* format, double value) {
         char field[64];
         const int n = std::snprintf(field, sizeof field, format, value);
@@ -119,7 +120,7 @@ bool SecurityRecord(std::string* out, const ExportRow& row) {
     Record r(out);
     r.Text("2", 1);
     r.Text(c.cusip, kCusipWidth);
-    r.Text(Export_Num(11, c.shares), 11);
+    r.Fixed(Export_Num(11, c.shares), 11);
     r.Text(c.name, 40);
     for (const char* line : c.descriptions) r.Text(line, 40);
     r.Text(Export_Expand(row.row, kBondText), 40);

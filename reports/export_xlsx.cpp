@@ -1,9 +1,14 @@
 #include "reports/export_xlsx.h"
 
+#include <sys/stat.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -222,8 +227,15 @@ private:
         (void)worksheet_write_string(ws_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                      text.c_str(), format);
     }
+    // The decimal the report prints: rounded to the places of the cell's format, so a
+    // spreadsheet shows and sums what the report shows.
     void Number(int row, int col, double value, lxw_format* format) {
         if (col < 0) return;
+        const char* places = format == f_.price5   ? "%.5f"
+                             : format == f_.price6 ? "%.6f"
+                             : format == f_.right  ? nullptr  // shares: already their text
+                                                   : "%.2f";
+        if (places) value = Calc_Round(value, places);
         (void)worksheet_write_number(ws_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                      value, format);
     }
@@ -340,7 +352,8 @@ private:
         lines.push_back(Str_Format("Number of Securities: %d", List_Count(p_->lots)));
         if (Setting_GetBool("Report", "Include Filename")) {
             const char* title = Path_GetTitle(p_->path);
-            lines.push_back("File ID: " + Utf8(title ? title : ""));
+            // A file name is already UTF-8.
+            lines.push_back(std::string("File ID: ") + (title ? title : ""));
         }
         return lines;
     }
@@ -421,6 +434,7 @@ private:
             FieldRowPtr row(raw);
             if (!row->context) continue;
             const auto found = lots.find(number);
+            show_na_ = row->show_na != 0;
             LotRow(*row->context, row->sub_index, number,
                    found == lots.end() ? nullptr : found->second);
         }
@@ -432,13 +446,14 @@ private:
         if (c.shares != 0 && c.sec_type != kSecTypeText) {
             Number(row_, cols_.shares, std::strtod(Num_ToText(11, c.shares), nullptr), f_.right);
         }
+        // Each text converted once, where it comes in from the code page.
         const std::string name = Utf8(c.name);
         if (full_) {
-            std::string text = name + " (" + c.cusip;
+            std::string text = name + " (" + Utf8(c.cusip);
             if (std::string(c.cusip) != c.identifier && Cusip_IsValid(c.identifier) != kStatusOk) {
-                text += std::string("; ") + c.identifier;
+                text += "; " + Utf8(c.identifier);
             }
-            Text(row_, cols_.description, Utf8(text.c_str()) + ")");
+            Text(row_, cols_.description, text + ")");
         } else {
             Text(row_, cols_.identifier, Utf8(c.identifier));
             Text(row_, cols_.description, name);
@@ -473,7 +488,11 @@ private:
             return false;
         }
         std::string text = "N/A";
-        if (!shown) text = c.row_mark == -1 ? "--" : Setting("Format", "NA");
+        if (!shown) {
+            // A row whose flag is cleared (the Alternate Date's income row) shows no mark.
+            if (!show_na_) return true;
+            text = c.row_mark == -1 ? "--" : Setting("Format", "NA");
+        }
         if (text.empty()) text = "N/A";
         Text(row_, cols_.value, text, f_.right);
         return true;
@@ -492,7 +511,7 @@ private:
                 Number(row_, cols_.mean, c.close_price, f_.price5);
             }
             if (c.price_value == 0 && !NoQuoteDates(c)) {
-                Text(row_, cols_.value, "N/A", f_.right);
+                if (show_na_) Text(row_, cols_.value, "N/A", f_.right);
                 value_text = true;
             }
         }
@@ -600,6 +619,8 @@ private:
     }
 
     void MortgagePool(const CalcContext& c) {
+        // A bond may carry pool fields; only a pool has the pool line.
+        if (c.sec_type != kSecTypeMortgageBacked) return;
         if (!c.mbs_maturity || c.mbs_rate == 0 || c.factors[0] == 0) return;
         Line("Mat: " + Date(c.mbs_maturity) + " Rate: " + Num_ToText(6, c.mbs_rate) +
              "% Fact: " + Num_ToText(8, c.factors[0]));
@@ -619,27 +640,29 @@ private:
         } else if (c.last.date != 0) {
             Quote(c, c.last);
             if (c.next.date != 0) Quote(c, c.next);
-            if (!c.div_adjustments.empty()) AdjustedMean(c);
+            // Every priced row shows its mean, as the printed report does.
+            ++row_;
+            Number(row_, cols_.mean, c.mean, f_.price6);
+            if (!c.div_adjustments.empty()) Adjustments(c);
         } else if (c.close_price != 0) {
             Line(Date(c.close_date));
             Number(row_, cols_.price, c.close_price, f_.price5);
         }
         if (c.price_value != 0) {
             Number(row_, cols_.value, c.price_value, f_.amount);
-        } else if (!NoQuoteDates(c)) {
+        } else if (!NoQuoteDates(c) && show_na_) {
             Text(row_, cols_.value, "N/A", f_.right);
         }
     }
 
-    void AdjustedMean(const CalcContext& c) {
-        ++row_;
-        Number(row_, cols_.mean, c.mean, f_.price6);
+    void Adjustments(const CalcContext& c) {
         const char* label = c.sec_type == kSecTypeUnitTrust ? "Prin" : "Div";
         for (const DivItem& d : c.div_adjustments) {
             if (d.amount == 0) continue;
             DividendLine(d, label);
             Text(row_, cols_.kind, "+", f_.right);
-            Number(row_, cols_.mean, d.amount, f_.price6);
+            // Per share, as it was added to the mean.
+            Number(row_, cols_.mean, Calc_Round(d.amount, mean_round_.c_str()), f_.price6);
             DividendNotes(d, c.accrual_currency);
         }
         ++row_;
@@ -759,8 +782,101 @@ private:
     Formats f_{};
     int row_ = 0;
     int last_line_ = 0;
+    bool show_na_ = true;  // the row's flag: a zero price shows the "NA" text
     Totals totals_;
+    const std::string mean_round_ = Setting("Calc", "Mean Round");
 };
+
+// The shortest text that reads back as exactly this number: what a spreadsheet should show.
+std::string ShortestText(double value) {
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+// The sheet's number cells with their shortest texts. The library writes every number with 16
+// significant digits, so 0.69 would read "0.6899999999999999" in a spreadsheet; the shortest
+// text that reads back as the same number is the decimal the report prints.
+std::string ShortenNumbers(const std::string& xml) {
+    std::string out;
+    out.reserve(xml.size());
+    size_t at = 0;
+    for (;;) {
+        const size_t cell = xml.find("<c ", at);
+        if (cell == std::string::npos) break;
+        const size_t head_end = xml.find('>', cell);
+        const size_t v = xml.find("<v>", cell);
+        const size_t v_end = xml.find("</v>", cell);
+        const size_t next = xml.find("<c ", cell + 3);
+        const bool number = head_end != std::string::npos && v != std::string::npos &&
+                            v_end != std::string::npos && (next == std::string::npos || v < next) &&
+                            xml.compare(head_end - 1, 1, "/") != 0 &&
+                            xml.substr(cell, head_end - cell).find(" t=\"") == std::string::npos;
+        if (!number) {
+            const size_t stop = next == std::string::npos ? xml.size() : next;
+            out.append(xml, at, stop - at);
+            at = stop;
+            continue;
+        }
+        out.append(xml, at, v + 3 - at);
+        const std::string text = xml.substr(v + 3, v_end - v - 3);
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        out += end != text.c_str() && *end == '\0' ? ShortestText(value) : text;
+        at = v_end;
+    }
+    out.append(xml, at, std::string::npos);
+    return out;
+}
+
+// Rewrites the workbook at path with its sheet's numbers shortened; false when it could not
+// (the file is then as the library wrote it).
+bool ShortenWorkbookNumbers(const std::string& path) {
+    constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
+    const std::string rewritten = path + ".numbers";
+    unzFile in = unzOpen64(path.c_str());
+    if (!in) return false;
+    zipFile out = zipOpen64(rewritten.c_str(), APPEND_STATUS_CREATE);
+    bool ok = out != nullptr && unzGoToFirstFile(in) == UNZ_OK;
+    while (ok) {
+        char name[256];
+        unz_file_info64 info{};
+        ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) ==
+                 UNZ_OK &&
+             unzOpenCurrentFile(in) == UNZ_OK;
+        if (!ok) break;
+        std::string bytes;
+        char buffer[16384];
+        int n = 0;
+        while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+        ok = unzCloseCurrentFile(in) == UNZ_OK && n == 0;
+        if (!ok) break;
+        if (std::strcmp(name, kSheet) == 0) bytes = ShortenNumbers(bytes);
+        zip_fileinfo zinfo{};
+        zinfo.dosDate = info.dosDate;
+        ok =
+            zipOpenNewFileInZip64(out, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, bytes.size() >= 0xffffffffu) == ZIP_OK &&
+            zipWriteInFileInZip(out, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+            zipCloseFileInZip(out) == ZIP_OK;
+        if (!ok) break;
+        const int step = unzGoToNextFile(in);
+        if (step == UNZ_END_OF_LIST_OF_FILE) break;
+        ok = step == UNZ_OK;
+    }
+    unzClose(in);
+    if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
+    // The rewritten file takes the place (and the mode) of the one written.
+    struct stat written {};
+    if (ok) ok = ::stat(path.c_str(), &written) == 0;
+    if (ok) ok = ::chmod(rewritten.c_str(), written.st_mode & 07777) == 0;
+    if (ok) ok = std::rename(rewritten.c_str(), path.c_str()) == 0;
+    if (!ok) (void)std::remove(rewritten.c_str());
+    return ok;
+}
 
 }  // namespace
 
@@ -780,7 +896,11 @@ StatusCode Export_WriteXlsx(const char* path, Portfolio* portfolio, ReportType r
         if (sheet.Valid()) sheet.Write();
     }
     const lxw_error closed = workbook_close(book);  // writes the file and frees the workbook
-    if (closed == LXW_NO_ERROR) return kStatusOk;
+    if (closed == LXW_NO_ERROR) {
+        if (ShortenWorkbookNumbers(path)) return kStatusOk;
+        Status_SetMessage("Could not write the numbers of %s", path);
+        return kStatusAppError;
+    }
     if (closed == LXW_ERROR_CREATING_XLSX_FILE) {
         Status_SetMessage("Could not open Excel file to write data");
     } else {

@@ -17,6 +17,7 @@
 #include "reports/export_file.h"
 #include "reports/export_rows.h"
 #include "reports/field_fill.h"
+#include "reports/field_rows.h"
 #include "reports/report_gate.h"
 #include "reports/report_names.h"
 
@@ -29,7 +30,7 @@ constexpr int kStatusArrears = 3;
 constexpr int kPriceKindMarket = 2;
 
 std::string Number(double value) {
-    return Num_ToText(11, value);
+    return Export_XmlNumber(value);
 }
 
 std::string Day(DateSerial date) {
@@ -314,16 +315,6 @@ public:
         const StatusCode status =
             Export_WalkRows(p_, walk, [this](const ExportRow& r) { return Row(r); });
         if (status != kStatusOk) return status;
-        const double irs_value = Comparison(last_irs_value_);
-        const double irs_accrual = Comparison(last_irs_accrual_);
-        if (irs_value != 0 || irs_accrual != 0) {
-            Element(out_, 3, "irs")
-                .OptNum("value", irs_value)
-                .OptNum("accrual", irs_accrual)
-                .OptNum("value-difference", last_value_difference_)
-                .OptNum("accrual-difference", last_accrual_difference_)
-                .Empty();
-        }
         if (lots_ > 0) CloseLot();
         Subtotal(out_, 2, "total", report_);
         return kStatusOk;
@@ -332,7 +323,24 @@ public:
 private:
     static double Comparison(double value) { return value == kCalcNoComparison ? 0 : value; }
 
+    // The lot's own comparison, when it has one: every lot keeps its own.
+    void Irs() {
+        const double irs_value = Comparison(irs_value_);
+        const double irs_accrual = Comparison(irs_accrual_);
+        if (irs_value != 0 || irs_accrual != 0) {
+            Element(out_, 3, "irs")
+                .OptNum("value", irs_value)
+                .OptNum("accrual", irs_accrual)
+                .OptNum("value-difference", value_difference_)
+                .OptNum("accrual-difference", accrual_difference_)
+                .Empty();
+        }
+        irs_value_ = irs_accrual_ = kCalcNoComparison;
+        value_difference_ = accrual_difference_ = 0;
+    }
+
     void CloseLot() {
+        Irs();
         Subtotal(out_, 3, "subtotal", lot_);
         Line(out_, 2, "</lot>");
     }
@@ -349,6 +357,15 @@ private:
                 .OptText("description", c.lot_description)
                 .Open();
         }
+        if (c.comparison_value != kCalcNoComparison || c.comparison_accrual != kCalcNoComparison) {
+            irs_value_ = c.comparison_value;
+            irs_accrual_ = c.comparison_accrual;
+            value_difference_ = c.value_difference;
+            accrual_difference_ = c.accrual_difference;
+        }
+        // The row that closes a lot with actions carries only the comparison: it is no
+        // inventory of its own.
+        if (r.row.sub_index == kFieldRowComparison) return kStatusOk;
         Inventory(c);
         Prices(out_, c);
         if (c.generic_value != 0)
@@ -374,10 +391,6 @@ private:
         lot_.Add(c);
         report_.Add(c);
         Line(out_, 3, "</inventory>");
-        last_irs_value_ = c.comparison_value;
-        last_irs_accrual_ = c.comparison_accrual;
-        last_value_difference_ = c.value_difference;
-        last_accrual_difference_ = c.accrual_difference;
         return kStatusOk;
     }
 
@@ -415,10 +428,10 @@ private:
     DateSerial date1_, date2_;
     int lots_ = 0;
     Totals lot_, report_;
-    double last_irs_value_ = kCalcNoComparison;
-    double last_irs_accrual_ = kCalcNoComparison;
-    double last_value_difference_ = 0;
-    double last_accrual_difference_ = 0;
+    double irs_value_ = kCalcNoComparison;  // the lot's comparison
+    double irs_accrual_ = kCalcNoComparison;
+    double value_difference_ = 0;
+    double accrual_difference_ = 0;
 };
 
 void OutputElement(std::string* out, const char* version) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/calc.h"
 #include "engine/calc_dividend.h"
 #include "engine/report_types.h"
 #include "foundation/dates.h"
@@ -154,7 +155,10 @@ void FillDividends(Filler& f, const std::vector<DivItem>& items, DividendList li
         f.Date(at.rec, item.record_date, line);
         f.Date(at.pay, item.pay_date, line);
         if (list == DividendList::kAdjusting) {
-            f.Number(at.amount, item.value, line);
+            // Per share, as added to the mean adjustment: it stands between the mean and the
+            // adjusted mean.
+            f.Number(at.amount, Calc_Round(item.amount, Setting_GetString("Calc", "Mean Round")),
+                     line);
         } else {
             f.Money(at.amount, item.value, line);
         }

@@ -57,7 +57,7 @@ constexpr double kNudge = 1e-10;
 constexpr int kSubFirst = 0;
 constexpr int kSubHeld = 1;
 constexpr int kSubActions = 2;
-constexpr int kSubComparison = -1;
+constexpr int kSubComparison = kFieldRowComparison;
 
 // One call's state: the request, the lot, and the row being built.
 struct Build {

@@ -56,6 +56,10 @@ struct FieldRowFree {
 };
 using FieldRowPtr = std::unique_ptr<FieldRow, FieldRowFree>;
 
+// The sub-index of the Alternate Date row that closes a lot with actions in IRS mode: it carries
+// only the lot's comparison (no security, no value).
+inline constexpr int kFieldRowComparison = -1;
+
 // Where a walk stands and what it adds up; the caller's, kept between calls.
 struct FieldRowCursor {
     int lot_index = 0;

@@ -284,6 +284,21 @@ StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type
     return FieldRow_Rules(Appl_GetKind()).dates(date1, date2, type, portfolio);
 }
 
+StatusCode Report_CheckDates(ReportType type, DateSerial date1, DateSerial date2) {
+    const char* missing = date1 == 0 ? MissingDateName(type) : nullptr;
+    if (date2 == 0 && type == kReportDistribution) missing = "a Distribution Date";
+    if (date2 == 0 && type == kReportAppraisal) missing = "an Appraisal Date";
+    if (missing == nullptr) return kStatusOk;
+    Status_SetMessage("You must enter %s before you can generate %s Reports!", missing,
+                      Report_GetTitle(type));
+    return kStatusAppError;
+}
+
+StatusCode Report_CheckAppraisalDate(ReportType type, DateSerial date1, DateSerial date2) {
+    if (type != kReportAppraisal || date2 != 0) return kStatusOk;
+    return Report_CheckDates(type, date1, date2);
+}
+
 namespace {
 
 StatusCode Gate(const FieldRowRules& rules, QueryJob* job, ReportType type, DateSerial date1,
@@ -298,14 +313,8 @@ StatusCode Gate(const FieldRowRules& rules, QueryJob* job, ReportType type, Date
     job->date1 = date1;
     job->date2 = date2;
 
-    const char* missing = date1 == 0 ? MissingDateName(type) : nullptr;
-    if (date2 == 0 && type == kReportDistribution) missing = "a Distribution Date";
-    if (date2 == 0 && type == kReportAppraisal) missing = "an Appraisal Date";
-    if (missing != nullptr) {
-        Status_SetMessage("You must enter %s before you can generate %s Reports!", missing,
-                          title.c_str());
-        return kStatusAppError;
-    }
+    const StatusCode dates = Report_CheckDates(type, date1, date2);
+    if (dates != kStatusOk) return dates;
     if (List_Count(portfolio->lots) <= 0) {
         Status_SetMessage("You must enter at least one lot before you can generate %s Reports!",
                           title.c_str());

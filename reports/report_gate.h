@@ -38,6 +38,17 @@ inline constexpr StatusCode kReportNeedsConfirmation = -500;
 [[nodiscard]] StatusCode Report_GetDates(DateSerial* date1, DateSerial* date2, ReportType type,
                                          Portfolio* portfolio);
 
+// Whether the dates a report type needs are there, by the gate's rule: 0; -2 with the gate's
+// own message ("You must enter an Appraisal Date before you can generate ... Reports!") when one
+// is 0.
+[[nodiscard]] StatusCode Report_CheckDates(ReportType type, DateSerial date1, DateSerial date2);
+
+// The Appraisal Date's own date, which a report or an export checks before it writes anything
+// (without it every lot would come out empty): 0; for type 3 without an appraisal date (date2 0)
+// -2 with the gate's message. Every other type: 0.
+[[nodiscard]] StatusCode Report_CheckAppraisalDate(ReportType type, DateSerial date1,
+                                                   DateSerial date2);
+
 // The estate program's rule: 0, 5, 6 the date of death and 0; 1, 17 the date of death and six
 // months later; 2 and 3 the date of death and the distribution or appraisal date; 4 the
 // portfolio's date (first set to the latest lot basis date when it is 0 in Pricing Date mode:

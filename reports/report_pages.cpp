@@ -16,8 +16,10 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
+#include "foundation/strings.h"
 #include "foundation/text_page.h"
 #include "reports/field_template.h"
+#include "reports/report_gate.h"
 #include "reports/report_layout.h"
 #include "reports/report_names.h"
 #include "reports/report_place.h"
@@ -148,7 +150,8 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
                     if (accrual_flag && at < layout.accrual_row) layout.accrual_row = at;
                 }
                 const StatusCode placed =
-                    Report_PlaceField(block, layout, key.key.c_str(), count, {text->c_str()});
+                    Report_PlaceField(block, layout, key.key.c_str(), count, {text->c_str()},
+                                      Report_TemplateRoom(key.templ));
                 if (placed == kStatusNoMemory) return placed;
                 ++count;
             }
@@ -362,7 +365,9 @@ StatusCode PlaceHead(PageBuilder& b, const Portfolio* portfolio, DateSerial date
         (void)Report_PlaceField(f, layout, "Head.Type", 0, {Report_GetTypeName(type)});
     if (ReportOn("Include Filename")) {
         const char* title = Path_GetTitle(portfolio->path);
-        (void)Report_PlaceField(f, layout, "Head.File", 0, {title ? title : ""});
+        // A file name is UTF-8; the pages are in the code page, as every other text on them.
+        const char* ansi = Text_Utf8ToAnsi(title ? title : "");
+        (void)Report_PlaceField(f, layout, "Head.File", 0, {ansi ? ansi : ""});
     }
     if (portfolio->account[0] != '\0' && Setting_GetBool("Input", "General Show") &&
         ReportOn("Include General")) {
@@ -531,6 +536,9 @@ StatusCode Report_Generate(List** pages, QueryJob* job) {
     if (type == kReportResearchDeath || type == kReportResearchAlternate)
         return Report_Research(pages, job);
     if (job->report_type > kReportGift) return kStatusBadArgument;
+    // Without the appraisal date every lot would print as a bare number.
+    const StatusCode dates = Report_CheckAppraisalDate(type, job->date1, job->date2);
+    if (dates != kStatusOk) return dates;
 
     const std::string driver = Report_GetPrintDriver();
     ReportTotals totals;

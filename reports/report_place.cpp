@@ -57,13 +57,111 @@ int Row(const ReportLayout& layout, const char* key) {
     return Report_GetLayoutRow(layout.driver, layout.type, key);
 }
 
+int UsableWidth(const ReportLayout& layout) {
+    return Report_GetLayoutInt(layout, "Page.Width") - Report_GetLayoutInt(layout, "Margin.Left") -
+           Report_GetLayoutInt(layout, "Margin.Right");
+}
+
+// An amount as the report prints it: digits with separators, signs and a currency mark.
+bool IsAmount(std::string_view text) {
+    bool digit = false;
+    for (char ch : text) {
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+        } else if (!std::strchr(" ,.$-+()%", ch)) {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// The block's text from column first up to (not including) column end is all blanks.
+bool BlankSpan(const TextBlock* block, int row, int line, int first, int end) {
+    if (static_cast<std::size_t>(row) >= block->rows.size()) return true;
+    const auto& lines = block->rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(line) >= lines.size()) return true;
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    for (int at = std::max(first, 0); at < end && static_cast<std::size_t>(at) < text.size();
+         ++at) {
+        if (text[static_cast<std::size_t>(at)] != ' ') return false;
+    }
+    return true;
+}
+
+// Where an amount goes that is wider than its place (room: the width its format pads to; 0 for
+// none) or that would run past the right margin: it is never cut or overprinted, so it grows to
+// the left over blanks (one blank kept before it); where it cannot, it shows a run of "#" over
+// its place instead of a shorter number. Another text stays where it is.
+void KeepWhole(const TextBlock* block, const ReportLayout& layout, int row, int line, int room,
+               int* column, std::string* text) {
+    const std::size_t first = text->find_first_not_of(' ');
+    if (first == std::string::npos || !IsAmount(*text)) return;
+    const std::size_t last = text->find_last_not_of(' ');
+    const int start = *column + static_cast<int>(first);
+    const int end = *column + static_cast<int>(last) + 1;
+    int limit = end;
+    if (room > 0 && static_cast<int>(text->size()) > room) limit = *column + room;
+    const int usable = UsableWidth(layout);
+    if (usable > 0) limit = std::min(limit, usable);
+    if (limit >= end) return;
+    const std::string visible = text->substr(first, last - first + 1);
+    const int moved = limit - static_cast<int>(visible.size());
+    if (moved < 0) return;  // wider than the page itself: placed whole from its column
+    if (BlankSpan(block, row, line, moved - 1, start)) {
+        *column = moved;
+        *text = visible;
+        return;
+    }
+    // The mark covers the amount's own place only.
+    const int place = room > 0 && static_cast<int>(text->size()) > room ? *column : start;
+    const int from = std::min(place, limit - 1);
+    *column = std::max(from, 0);
+    // "#" where the line is blank; what stands there already stays (a blank is transparent).
+    std::string mark;
+    for (int at = *column; at < std::max(limit, *column + 1); ++at) {
+        mark += BlankSpan(block, row, line, at, at + 1) ? '#' : ' ';
+    }
+    *text = mark;
+}
+
+// The width a format pads its texts to: its length printed with empty texts, when it holds a
+// field width; 0 when it does not.
+int Room(const char* format) {
+    bool width = false;
+    for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at + 1, '%')) {
+        const char next = at[1];
+        width = width || (next >= '1' && next <= '9');
+    }
+    if (!width) return 0;
+    char buffer[kItemMax + 1];
+    const int n = std::snprintf(buffer, sizeof buffer, format, "", "");
+    return n > 0 ? n : 0;
+}
+
 StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, int line,
-                 const char* x, const std::string& text) {
-    const int column = Column(layout, x, static_cast<int>(text.size()));
+                 const char* x, const std::string& text, int room = 0) {
+    int column = Column(layout, x, static_cast<int>(text.size()));
     if (column < 0) return kStatusOk;
-    const int row = Row(layout, key);
-    const StatusCode printed =
-        TextBlock_Print(block, column, std::max(row, 0), std::max(line, 0), "%s", text.c_str());
+    const int row = std::max(Row(layout, key), 0);
+    line = std::max(line, 0);
+    std::string shown = text;
+    KeepWhole(block, layout, row, line, room, &column, &shown);
+    // An amount laid over another text would mix with it ("03/+0/20.69"): it clears its own
+    // place and the blank before it, so it reads whole and the text gives way.
+    const std::size_t first = shown.find_first_not_of(' ');
+    const bool amount = first != std::string::npos && IsAmount(shown);
+    const std::size_t last = amount ? shown.find_last_not_of(' ') : 0;
+    const int start = column + static_cast<int>(first);
+    const bool collides =
+        amount && !BlankSpan(block, row, line, start - 1, column + static_cast<int>(last) + 1);
+    const StatusCode printed = TextBlock_Print(block, column, row, line, "%s", shown.c_str());
+    if (printed == kStatusOk && collides) {
+        std::string& placed =
+            block->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(line)];
+        placed.replace(static_cast<std::size_t>(start), last - first + 1, shown, first,
+                       last - first + 1);
+        if (start > 0) placed[static_cast<std::size_t>(start - 1)] = ' ';
+    }
     return printed == kStatusBadArgument ? kStatusOk : printed;
 }
 
@@ -79,8 +177,29 @@ int Report_GetLayoutInt(const ReportLayout& layout, const char* key) {
     return value ? std::atoi(value) : 0;
 }
 
+int Report_TemplateRoom(const char* templ) {
+    if (!templ) return 0;
+    int room = 0;
+    for (const char* at = templ; *at; ++at) {
+        if (*at != '{') {
+            ++room;
+            continue;
+        }
+        // "{%Ns|Name}": the field's width N; any other field has none.
+        const char* end = std::strchr(at, '}');
+        if (!end || at[1] != '%') return 0;
+        char* after = nullptr;
+        const long width = std::strtol(at + 2, &after, 10);
+        if (width <= 0 || after == at + 2 || *after != 's' || after[1] != '|' || after > end)
+            return 0;
+        room += static_cast<int>(width);
+        at = end;
+    }
+    return room;
+}
+
 StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const char* key,
-                             int line, std::initializer_list<const char*> texts) {
+                             int line, std::initializer_list<const char*> texts, int room) {
     if (!block || !key) return kStatusBadArgument;
     const char* x = Value(layout, KeyOf(key, ".X"));
     if (!x || Is(x, "none")) return kStatusOk;
@@ -98,7 +217,8 @@ StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const
     }
     char buffer[kItemMax + 1];
     std::snprintf(buffer, sizeof buffer, format, a[0], a[1]);
-    return Place(block, layout, key, line, x, buffer);
+    const int format_room = Room(format);
+    return Place(block, layout, key, line, x, buffer, format_room > 0 ? format_room : room);
 }
 
 StatusCode Report_PlaceNumber(TextBlock* block, const ReportLayout& layout, const char* key,

@@ -33,8 +33,15 @@ int Report_GetLayoutInt(const ReportLayout& layout, const char* key);
 
 // Prints the key's item with texts as the format's arguments. 0 (also when the key places
 // nothing); -202 for a null block or key.
+// room: the width the caller's template pads the text to (0: none). An amount wider than its
+// place, or one that would run past the right margin, grows to the left over blanks; where it
+// cannot it shows as a run of "#", never as a shorter number.
 StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const char* key,
-                             int line, std::initializer_list<const char*> texts);
+                             int line, std::initializer_list<const char*> texts, int room = 0);
+
+// The width a field template pads its text to: its literal characters and the widths of its
+// fields, when every field has one ("+{%11s|Divi.Adj.Adj}" 12); 0 when a field has none.
+int Report_TemplateRoom(const char* templ);
 // The same for an item whose one argument is a whole number ("Number", "Foot.Page",
 // "Head.Count").
 StatusCode Report_PlaceNumber(TextBlock* block, const ReportLayout& layout, const char* key,

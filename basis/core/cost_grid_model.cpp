@@ -62,12 +62,14 @@ int CostGridModel::DeathStatus(PortLot* lot) {
     (void)Qsip_Fetch(&record, portfolio()->securities, lot->identifier, lot->basis_date);
     if (record.sec_type == kSecTypeTextAndShares) return TextStatus(record, true);
     if (record.sec_type == kSecTypeText) return TextStatus(record, false);
-    if (record.sec_type == 0 || record.price.currency == 0) return kPriceNotEvaluated;
-    if (record.price.last.low == 0) return kPriceNotPriced;
+    // A cost-basis evaluation brings the close of the basis date, not the last quote.
+    if (record.sec_type == 0 || (record.close.currency == 0 && record.currency == 0)) {
+        return kPriceNotEvaluated;
+    }
+    if (record.close.price == 0) return kPriceNotPriced;
     // Only the close's own date counts: no test of the next quote.
-    return record.price.last.date < TradingDayOnOrBefore(record, lot->basis_date)
-               ? kPriceOffTradingDays
-               : kPricePriced;
+    return record.close.date < TradingDayOnOrBefore(record, lot->basis_date) ? kPriceOffTradingDays
+                                                                             : kPricePriced;
 }
 
 GridRowFill CostGridModel::FillRow(PortLot& lot) {

@@ -15,12 +15,16 @@
 
 #include "engine/calc.h"
 #include "engine/portfolio.h"
+#include "engine/query_job.h"
 #include "engine/tests/engine_fixture.h"
 #include "foundation/dates.h"
+#include "foundation/list.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
 #include "reports/field_fill.h"
+#include "reports/report_gate.h"
+#include "reports/report_pages.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -371,6 +375,69 @@ TEST(ExportCurrencyNotes, DollarsOnBothSidesGiveNoNotes) {
     const CurrencyNotes notes = Export_CurrencyNotes(c.get());
     EXPECT_EQ(notes.value, "");
     EXPECT_EQ(notes.accrual, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Outputs that would hold nothing are refused before the target is touched: an Appraisal Date
+// without its date (every lot would come out empty) with the gate's own message, and Excel
+// (CSV) for a report type it builds no rows for.
+TEST_F(ExportFile, EmptyOutputsAreRefusedBeforeTheTargetIsTouched) {
+    const std::string appraisal =
+        "You must enter an Appraisal Date before you can generate Appraisal Date Evaluation "
+        "Reports!";
+    const struct Row {
+        int export_type;
+        int report_type;
+        StatusCode status;
+        std::string message;
+    } rows[] = {
+        {3, kReportAppraisal, kStatusAppError, appraisal},
+        {4, kReportAppraisal, kStatusAppError, appraisal},
+        {5, kReportAppraisal, kStatusAppError, appraisal},
+        {18, kReportAppraisal, kStatusAppError, appraisal},
+        {9, kReportAppraisal, kStatusAppError, appraisal},
+        {3, 7, kStatusBadArgument, "Excel (CSV) cannot write the report type 7: it has no rows"},
+        {3, kReportResearchDeath, kStatusBadArgument,
+         "Excel (CSV) cannot write the report type 16 (Date of Death Research): it has no rows"},
+    };
+    port_->appraisal_date = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.export_type) + "/" + std::to_string(row.report_type));
+        Status_SetMessage("%s", "");
+        const std::string path = dir_ + "/empty.out";
+        EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), row.export_type,
+                                   static_cast<ReportType>(row.report_type), nullptr, nullptr,
+                                   nullptr, 0),
+                  row.status);
+        EXPECT_EQ(Status_GetText(kStatusAppError), row.message);
+        EXPECT_TRUE(FolderNames(dir_).empty()) << "no file made";
+    }
+    // With its date the Appraisal Date is written.
+    port_->appraisal_date = engine_test::Day(2023, 6, 30);
+    const std::string path = dir_ + "/appraisal.csv";
+    EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), 3, kReportAppraisal, nullptr, nullptr,
+                               nullptr, 0),
+              kStatusOk);
+    EXPECT_TRUE(Exists(path));
+}
+
+// The printed Appraisal Date report without its date: the gate's message, no pages.
+TEST_F(ExportFile, AppraisalReportWithoutItsDateIsRefused) {
+    port_->appraisal_date = 0;
+    QueryJob job{};
+    job.report_type = kReportAppraisal;
+    job.portfolio = port_.get();
+    ASSERT_EQ(Report_GetDates(&job.date1, &job.date2, kReportAppraisal, port_.get()), kStatusOk);
+    List* pages = nullptr;
+    EXPECT_EQ(Report_Generate(&pages, &job), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "You must enter an Appraisal Date before you can generate Appraisal Date "
+                 "Evaluation Reports!");
+    EXPECT_EQ(pages, nullptr);
+    Report_FreePages(&pages);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ TEST_F(ExportUsage, OneReportPerExportPastTheAccountCheck) {
         kStatusAppError)
         << "no account: no report";
     ASSERT_EQ(Setting_SetString("Privacy", "Send Usage", "FALSE"), 1);
+    port_->appraisal_date = engine_test::Day(2024, 3, 15);  // an Appraisal Date needs its date
     EXPECT_EQ(Export_WriteFile(path.c_str(), port_.get(), 9, kReportAppraisal, "", "", nullptr, 0),
               kStatusOk)
         << "usage turned off: no report";

@@ -11,8 +11,11 @@
 #include "engine/portfolio.h"
 #include "engine/query_job.h"
 #include "engine/tests/engine_fixture.h"
+#include "engine/tests/record_helpers.h"
 #include "foundation/appl.h"
 #include "foundation/dates.h"
+#include "foundation/list.h"
+#include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/report_write.h"
 #include "foundation/settings.h"
@@ -291,6 +294,30 @@ TEST_F(ExportXlsx, RefusedReportTypesAndPaths) {
     const std::string nowhere = path_ + ".missing/book.xlsx";
     EXPECT_EQ(Export_WriteXlsx(nowhere.c_str(), port_.get(), kReportDeath, 1), kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError), "Could not open Excel file to write data");
+}
+
+// Only a mortgage-backed security has the pool line; a bond that carries pool fields has none.
+TEST_F(ExportXlsx, PoolLineOnlyForMortgageBackedSecurities) {
+    for (const int type : {kSecTypeCorporateBond, kSecTypeMortgageBacked}) {
+        SCOPED_TRACE(type);
+        for (Qsip* r : List_Items<Qsip>(port_->securities)) r->sec_type = type;
+        qmk_test::StoreRecord(port_->securities, "IBM", port_->date, [&](Qsip& r) {
+            r.sec_type = type;
+            r.currency = kCurrencyUsd;
+            r.price.currency = kCurrencyUsd;
+            r.price.last = {port_->date, 101, 99, 0, 0, 0};
+            r.maturity_date = Day(2030, 1, 15);
+            r.rate = 5.125;
+            r.pool_type = 1;
+            r.factors[0] = 0.5;
+        });
+        const Book book = Write(kReportDeath, 1);
+        bool pool_line = false;
+        for (const auto& [ref, c] : book.cells) {
+            pool_line = pool_line || c.text.find("Fact: ") != std::string::npos;
+        }
+        EXPECT_EQ(pool_line, type == kSecTypeMortgageBacked);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/product_defaults.h"
 #include "engine/tests/record_helpers.h"
 #include "foundation/appl.h"
+#include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
@@ -70,6 +71,28 @@ protected:
 
     Portfolio* p_ = nullptr;
     std::string dir_;
+};
+
+// Two dollar stocks priced on the date of death and six months later.
+class ExportXmlIrs : public ExportXml {
+protected:
+    PortLot* Lot(int number, const char* id) {
+        for (const DateSerial date : {kDeath, Day(2023, 9, 11)}) {
+            qmk_test::StoreRecord(p_->securities, id, date, [&](Qsip& r) {
+                r.sec_type = kSecTypeStock;
+                r.currency = kCurrencyUsd;
+                r.price.currency = kCurrencyUsd;
+                r.price.last = {date, 11, 10, 0, 0, 0};
+            });
+        }
+        PortLot* lot = nullptr;
+        EXPECT_EQ(Lot_Create(&lot), kStatusOk);
+        lot->number = number;
+        std::snprintf(lot->identifier, sizeof lot->identifier, "%s", id);
+        std::snprintf(lot->death.shares, sizeof lot->death.shares, "%s", "100");
+        EXPECT_EQ(Port_AddLot(p_, lot), kStatusOk);
+        return lot;
+    }
 };
 
 TEST_F(ExportXml, EmptyPortfolioWritesTheReportAndZeroTotals) {
@@ -155,6 +178,45 @@ TEST_F(ExportXml, BondStatusNames) {
                   std::string::npos)
             << xml;
         WellFormed(xml, "bond.xml");
+    }
+}
+
+// With "IRS" on, every lot keeps its own comparison: on the Alternate Date a lot with actions
+// closes with a comparison row, which is no inventory of its own; on the Date of Death each
+// lot's row carries it.
+TEST_F(ExportXmlIrs, EachLotCarriesItsOwnComparison) {
+    ASSERT_EQ(Setting_SetString("Input", "IRS", "TRUE"), 1);
+    for (int number : {1, 2}) {
+        const std::string id = "S" + std::to_string(number);
+        PortLot* lot = Lot(number, id.c_str());
+        std::snprintf(lot->irs_value, sizeof lot->irs_value, "%d", 1000 * number);
+        std::snprintf(lot->irs_accrual, sizeof lot->irs_accrual, "%d", 10 * number);
+        ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+        PortAction* action = nullptr;
+        ASSERT_EQ(List_First(lot->alternate.actions, reinterpret_cast<void**>(&action)), 1);
+        std::snprintf(action->identifier, sizeof action->identifier, "%s", id.c_str());
+        std::snprintf(action->shares, sizeof action->shares, "%s", "-10");
+        action->kind = kActionSold;
+        action->date = Day(2023, 5, 1);
+    }
+    for (const ReportType type : {kReportAlternate, kReportDeath}) {
+        SCOPED_TRACE(type);
+        const std::string xml = Xml(type);
+        EXPECT_EQ(xml.find("identifier=\"\""), std::string::npos) << "no empty inventory\n" << xml;
+        for (int number : {1, 2}) {
+            const size_t lot = xml.find("  <lot number=\"" + std::to_string(number) + "\"");
+            ASSERT_NE(lot, std::string::npos) << xml;
+            const size_t end = xml.find("  </lot>", lot);
+            const std::string irs = "   <irs value=\"" + std::to_string(1000 * number) +
+                                    "\" accrual=\"" + std::to_string(10 * number) + "\"";
+            const size_t at = xml.find(irs, lot);
+            EXPECT_LT(at, end) << "lot " << number << "\n" << xml;
+        }
+        size_t count = 0;
+        for (size_t at = xml.find("<irs "); at != std::string::npos; at = xml.find("<irs ", at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u) << xml;
+        WellFormed(xml, "irs.xml");
     }
 }
 

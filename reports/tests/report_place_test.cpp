@@ -168,3 +168,47 @@ TEST_F(ReportPlace, PutLinesAlignsAndWrapsCentredLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// An amount is never cut or overprinted: wider than its place (or than the room to the right
+// margin) it grows to the left over blanks; where text stands there it shows a run of "#" over
+// its place; laid over a text it clears its place. A text that is no amount stays as placed.
+TEST_F(ReportPlace, AmountsGrowLeftOverBlanksOrShowAMark) {
+    const struct Row {
+        const char* name;
+        const char* before;  // already on the line, from column 0
+        const char* x;
+        const char* text;
+        int room;
+        std::string line;
+    } rows[] = {
+        {"fits its place", "", "20", "    1,234.50", 12, std::string(24, ' ') + "1,234.50"},
+        {"wider than its place: grows left", "", "20", "12,345,678,901.23", 12,
+         std::string(15, ' ') + "12,345,678,901.23"},
+        {"past the right margin: ends at it", "", "30", "374,375,000.00", 0,
+         std::string(24, ' ') + "374,375,000.00"},
+        {"no blanks to grow over: a mark over its place", "abcdefghijklmnopqrstuv", "20",
+         "12,345,678,901.23", 12, "abcdefghijklmnopqrstuv" + std::string(10, '#')},
+        {"over a text: the amount clears its place", "P 03/20/24", "2", "+0.690000", 9,
+         "P +0.690000"},
+        {"a text wider than its place stays", "", "30", "Bond matured; valued at par", 0,
+         std::string(30, ' ') + "Bond matured; valued at par"},
+    };
+    for (const Row& row : rows) {
+        TearDown();
+        SetUp();
+        Item("K", row.x, "0", "%s");
+        Item("B", "0", "0", "%s");
+        if (*row.before) {
+            ASSERT_EQ(Report_PlaceField(block_, layout_, "B", 0, {row.before}), kStatusOk);
+        }
+        ASSERT_EQ(Report_PlaceField(block_, layout_, "K", 0, {row.text}, row.room), kStatusOk);
+        EXPECT_EQ(Lines(), std::vector<std::string>{row.line}) << row.name;
+    }
+    EXPECT_EQ(Report_TemplateRoom("+{%11s|Divi.Adj.Adj}"), 12);
+    EXPECT_EQ(Report_TemplateRoom("{%13s|Price.Val}"), 13);
+    EXPECT_EQ(Report_TemplateRoom("{Last.Date} {%11s|Last.Low}"), 0);
+}
+
+}  // namespace

@@ -12,30 +12,37 @@
 #include "testsupport/clock_override.h"
 #include "tools/qmkdev/command.h"
 #include "tools/qmkdev/estate_portfolio.h"
+#include "tools/qmkdev/product_option.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "  export FILE [--training] --type T [--report N] --out PATH [--extra TEXT]\n"
-    "         [--settings INI] [--today YYYY-MM-DD]   writes the export file\n";
+    "         [--settings INI] [--today YYYY-MM-DD] [--product estate|gift|cost]\n"
+    "         writes the export file (with a product: its identity, defaults and rules, its\n"
+    "         own report type by default)\n";
 
 struct Options {
     std::string file;
     bool training = false;
     long type = -1;
-    long report = 0;
+    long report = -1;
+    const QmkdevProduct* product = nullptr;
     std::string out;
     std::string extra;
     std::string settings;
     DateSerial today = 0;
 };
 
-bool Parse(const QmkdevArgs& args, Options* o) {
+bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
+    *error = kUsage;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
         if (a == "--training") {
             o->training = true;
+        } else if (a == "--product") {
+            if (!Qmkdev_ParseProduct(args, &i, &o->product, error)) return false;
         } else if (a == "--type" && has_value) {
             if (!Qmkdev_ParseLong(args[++i], &o->type)) return false;
         } else if (a == "--report" && has_value) {
@@ -55,6 +62,7 @@ bool Parse(const QmkdevArgs& args, Options* o) {
             return false;
         }
     }
+    if (o->report < 0) o->report = o->product != nullptr ? o->product->type : 0;
     return !o->file.empty() && !o->out.empty() && o->type >= 0;
 }
 
@@ -66,14 +74,17 @@ std::time_t NoonOf(DateSerial day) {
 
 int ExportCommand(const QmkdevArgs& args) {
     Options o;
-    if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
-    if (o.today != 0) qmk_test::SetClock(NoonOf(o.today));
-    // The estate program's identity, which the XML report names as its application.
-    (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "1.0", "1.0", "", "qmk.hlp", "qmk",
-                           "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr);
     std::string error;
-    PortfolioPtr p = Qmkdev_ReadEstatePortfolio(o.file, o.settings, o.training, &error);
+    if (!Parse(args, &o, &error)) return Qmkdev_Fail(error);
+    if (o.today != 0) qmk_test::SetClock(NoonOf(o.today));
+    // The estate program's identity, which the XML report names as its application; a
+    // product registers its own.
+    if (o.product == nullptr) {
+        (void)Appl_SetIdentity(kApplEstate, "Tolvane", "Tolvane", "1.0", "1.0", "", "qmk.hlp",
+                               "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
+    PortfolioPtr p = Qmkdev_ReadProductPortfolio(o.file, o.settings, o.training, o.product, &error);
     if (!p) return Qmkdev_Fail(error);
     char skipped[1024] = "";
     const StatusCode status = Export_WriteFile(o.out.c_str(), p.get(), static_cast<int>(o.type),

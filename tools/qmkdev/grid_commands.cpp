@@ -1,18 +1,24 @@
-// qmkdev grid: the portfolio grid's rules on a portfolio file under the estate defaults: the
-// lot check, the row commands, the share sums, a cell's edit and a paste, without widgets.
+// qmkdev grid: the portfolio grid's rules on a portfolio file under the estate defaults (or a
+// product's, with its own grid): the lot check, the row commands, the share sums, a cell's edit and
+// a paste, without widgets.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "basis/core/cost_grid_model.h"
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "engine/product_defaults.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
+#include "gift/core/gift_grid_model.h"
 #include "tools/qmkdev/command.h"
+#include "tools/qmkdev/estate_portfolio.h"
+#include "tools/qmkdev/product_option.h"
 #include "valuation/core/lot_grid_model.h"
 
 int GridSpeakCommand(const QmkdevArgs& args);  // grid_speak_commands.cpp
@@ -29,7 +35,9 @@ constexpr char kUsage[] =
     "       with --into-field a single value goes into the cell's field, which then ends as\n"
     "       Enter ends it\n"
     "  grid edit FILE --col C --row R TEXT [--set SECTION/KEY=VALUE]...   an edit's end\n"
-    "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n";
+    "  grid speak IDENTIFIER SHARES [--field NAME] [--column C]   the row read aloud\n"
+    "  (check, rows, sum, paste, edit: [--product estate|gift|cost] the program's grid,\n"
+    "   identity and defaults; [--training] a Training Mode portfolio)\n";
 
 struct Options {
     std::string command;
@@ -204,15 +212,31 @@ int GridCommand(const QmkdevArgs& args) {
     Options o;
     o.command = args[0];
     o.file = args[1];
-    Setting_FreeAll();
-    if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
-    const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk)
-        return Qmkdev_Fail("defaults could not be installed");
+    // The product first: its defaults come before the settings given.
+    const QmkdevProduct* product = nullptr;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] != "--product") continue;
+        std::string error;
+        if (!Qmkdev_ParseProduct(args, &i, &product, &error)) return Qmkdev_Fail(error);
+    }
+    if (product != nullptr) {
+        std::string error;
+        if (!Qmkdev_UseProduct(*product, &error)) return Qmkdev_Fail(error);
+    } else {
+        Setting_FreeAll();
+        if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
+        const auto flavor = Defaults_ProgramFlavor(0);
+        if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk)
+            return Qmkdev_Fail("defaults could not be installed");
+    }
     for (size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
-        if (a == "--set" && has_value) {
+        if (a == "--product" && has_value) {
+            ++i;  // read above
+        } else if (a == "--training") {
+            Setting_SetString("Input", "Portfolio Kind", "training");
+        } else if (a == "--set" && has_value) {
             if (!Qmkdev_ApplySetting(args[++i]))
                 return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i]);
         } else if (a == "--answer" && has_value) {
@@ -260,7 +284,15 @@ int GridCommand(const QmkdevArgs& args) {
     const StatusCode read = Port_Read(portfolio.get(), o.file.c_str());
     if (read != kStatusOk)
         return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(read));
-    LotGridModel model(portfolio.get());
+    std::unique_ptr<LotGridModel> owned;
+    if (product != nullptr && product->type == kReportGift) {
+        owned = std::make_unique<GiftGridModel>(portfolio.get());
+    } else if (product != nullptr && product->type == kReportBasis) {
+        owned = std::make_unique<CostGridModel>(portfolio.get());
+    } else {
+        owned = std::make_unique<LotGridModel>(portfolio.get());
+    }
+    LotGridModel& model = *owned;
     model.CountIdentifiers();
     int status = 0;
     if (o.command == "check")

@@ -18,28 +18,36 @@
 #include "reports/report_pages.h"
 #include "testsupport/clock_override.h"
 #include "tools/qmkdev/command.h"
+#include "tools/qmkdev/estate_portfolio.h"
+#include "tools/qmkdev/product_option.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "  report FILE [--training] [--type N] [--settings INI] [--today YYYY-MM-DD] --text OUT\n"
-    "        the report's pages as plain text (CR LF, a rule line between pages)\n";
+    "       [--product estate|gift|cost]\n"
+    "        the report's pages as plain text (CR LF, a rule line between pages); with a\n"
+    "        product its identity, defaults and rules, its own report type by default\n";
 
 struct Options {
     std::string file;
     bool training = false;
-    long type = 0;
+    long type = -1;
+    const QmkdevProduct* product = nullptr;
     std::string settings;
     DateSerial today = 0;
     std::string text;
 };
 
-bool Parse(const QmkdevArgs& args, Options* o) {
+bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
+    *error = kUsage;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
         if (a == "--training") {
             o->training = true;
+        } else if (a == "--product") {
+            if (!Qmkdev_ParseProduct(args, &i, &o->product, error)) return false;
         } else if (a == "--type" && has_value) {
             if (!Qmkdev_ParseLong(args[++i], &o->type)) return false;
         } else if (a == "--settings" && has_value) {
@@ -55,6 +63,7 @@ bool Parse(const QmkdevArgs& args, Options* o) {
             return false;
         }
     }
+    if (o->type < 0) o->type = o->product != nullptr ? o->product->type : 0;
     return !o->file.empty() && !o->text.empty();
 }
 
@@ -66,33 +75,18 @@ std::time_t NoonOf(DateSerial day) {
 
 int ReportCommand(const QmkdevArgs& args) {
     Options o;
-    if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
+    std::string error;
+    if (!Parse(args, &o, &error)) return Qmkdev_Fail(error);
     if (o.today != 0) qmk_test::SetClock(NoonOf(o.today));
-    Setting_FreeAll();
-    if (Setting_Create() != 1) return Qmkdev_Fail("out of memory");
-    const auto flavor = Defaults_ProgramFlavor(0);
-    if (!flavor || Defaults_InstallFlavor(*flavor, "", "") != kStatusOk)
-        return Qmkdev_Fail("defaults could not be installed");
-    if (!o.settings.empty() && Setting_LoadUser(o.settings.c_str()) != 1)
-        return Qmkdev_Fail("cannot read " + o.settings);
-    if (o.training) Setting_SetString("Input", "Portfolio Kind", "training");
-
-    Portfolio* raw = nullptr;
-    if (Port_Create(&raw) != kStatusOk) return Qmkdev_Fail("out of memory");
-    PortfolioPtr p(raw);
-    PortFileInfo info;
-    StatusCode status = Port_ReadXml(o.file.c_str(), &info, p.get());
-    if (status == kStatusBadArgument) status = Port_ReadLegacy(p.get(), o.file.c_str());
-    if (status != kStatusOk)
-        return Qmkdev_Fail("cannot read " + o.file + ": " + Status_GetText(status));
-    Str_Copy(p->path, o.file.c_str(), sizeof p->path);
+    PortfolioPtr p = Qmkdev_ReadProductPortfolio(o.file, o.settings, o.training, o.product, &error);
+    if (!p) return Qmkdev_Fail(error);
 
     QueryJob job{};
     job.report_type = static_cast<std::uint32_t>(o.type);
     job.portfolio = p.get();
     (void)Report_GetDates(&job.date1, &job.date2, static_cast<ReportType>(o.type), p.get());
     List* pages = nullptr;
-    status = Report_Generate(&pages, &job);
+    const StatusCode status = Report_Generate(&pages, &job);
     if (status != kStatusOk) {
         Report_FreePages(&pages);
         return Qmkdev_Fail(Status_GetText(status));

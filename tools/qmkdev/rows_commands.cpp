@@ -7,19 +7,24 @@
 #include "engine/portfolio.h"
 #include "foundation/status.h"
 #include "reports/field_rows.h"
+#include "reports/report_gate.h"
 #include "tools/qmkdev/command.h"
 #include "tools/qmkdev/estate_portfolio.h"
+#include "tools/qmkdev/product_option.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "  rows FILE [--training] [--type N] [--format NAME] [--report] [--settings INI]\n"
-    "       [--template TEXT]   field lines of every row (or the template's lines)\n";
+    "       [--template TEXT] [--product estate|gift|cost]\n"
+    "        field lines of every row (or the template's lines); with a product its identity,\n"
+    "        defaults, rules and report dates, its own report type by default\n";
 
 struct Options {
     std::string file;
     bool training = false;
-    long type = 0;
+    long type = -1;
+    const QmkdevProduct* product = nullptr;
     std::string format;
     bool report = false;
     std::string settings;
@@ -27,12 +32,15 @@ struct Options {
     std::string templ;
 };
 
-bool Parse(const QmkdevArgs& args, Options* o) {
+bool Parse(const QmkdevArgs& args, Options* o, std::string* error) {
+    *error = kUsage;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
         if (a == "--training") {
             o->training = true;
+        } else if (a == "--product") {
+            if (!Qmkdev_ParseProduct(args, &i, &o->product, error)) return false;
         } else if (a == "--report") {
             o->report = true;
         } else if (a == "--type" && has_value) {
@@ -50,6 +58,7 @@ bool Parse(const QmkdevArgs& args, Options* o) {
             return false;
         }
     }
+    if (o->type < 0) o->type = o->product != nullptr ? o->product->type : 0;
     return !o->file.empty();
 }
 
@@ -83,9 +92,9 @@ void PrintRow(const FieldRow& row, int lot, int sub, const Options& o) {
 
 int RowsCommand(const QmkdevArgs& args) {
     Options o;
-    if (!Parse(args, &o)) return Qmkdev_Fail(kUsage);
     std::string error;
-    PortfolioPtr p = Qmkdev_ReadEstatePortfolio(o.file, o.settings, o.training, &error);
+    if (!Parse(args, &o, &error)) return Qmkdev_Fail(error);
+    PortfolioPtr p = Qmkdev_ReadProductPortfolio(o.file, o.settings, o.training, o.product, &error);
     if (!p) return Qmkdev_Fail(error);
 
     FieldRowRequest request;
@@ -93,7 +102,16 @@ int RowsCommand(const QmkdevArgs& args) {
     request.type = static_cast<ReportType>(o.type);
     request.date1 = p->date;
     DateSerial date2 = 0;
-    if (Port_ReportDate(p.get(), request.type, &date2) == kStatusOk) request.date2 = date2;
+    if (o.product != nullptr) {
+        // The program's own date rule, as its reports take the dates.
+        DateSerial date1 = 0;
+        if (Report_GetDates(&date1, &date2, request.type, p.get()) == kStatusOk) {
+            request.date1 = date1;
+            request.date2 = date2;
+        }
+    } else if (Port_ReportDate(p.get(), request.type, &date2) == kStatusOk) {
+        request.date2 = date2;
+    }
     request.thousands = o.report ? 1 : 0;
     request.convert = o.report ? 0 : 1;
 

@@ -3,9 +3,14 @@
 // keyboard order, typed dates, the cost-basis line of Copy and the paste.
 #include "basis/core/cost_grid_model.h"
 
+#include "engine/query_job.h"
+#include "engine/query_run.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
+#include "foundation/status.h"
 #include "gift/core/tests/dated_grid_fixture.h"
+#include "reports/report_gate.h"
+#include "testsupport/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +30,14 @@ protected:
         portfolio->date_mode = kDateModePricing;
         model->SetNameSink([this](const std::string& text) { requests.push_back(text); });
     }
-    // A dollar stock priced at the date, its close dated `close` with the value.
+    // A dollar stock as a cost-basis evaluation leaves it at the date: its close dated `close`
+    // with the value, and no last quote.
     void Stock(const char* identifier, DateSerial date, DateSerial close, double value = 10.0) {
-        Qsip* priced = Fixture::Stock(identifier, date, close);
+        Qsip* priced = Fixture::Stock(identifier, date, 0);
+        priced->price = QsipPriceBlock{};
         // A dollar security trades by the United States' calendar.
         Record(identifier, 0)->currency = priced->currency = kCurrencyUsd;
-        priced->price.last.high = priced->price.last.low = value;
+        priced->close = QsipCloseBlock{close, value, 1.0, kCurrencyUsd};
     }
     std::vector<std::string> requests;
 };
@@ -80,6 +87,43 @@ TEST_F(CostGrid, LotStatusesFromTheCloseOnTheLotsBasisDate) {
     EXPECT_EQ(model->Summary().alternate, kPriceNone);
 }
 
+// After a real cost-basis evaluation (Training Mode) every priced lot counts as priced: the
+// evaluation brings each lot's close on its basis date, never a last quote.
+TEST_F(CostGrid, LotsPricedByACostBasisEvaluationShowAsPriced) {
+    ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", "training"), 1);
+    const std::string path = qmk_test::MakeTempDir("costgrid") + "/cost.qmk";
+    qmk_test::WriteFile(path,
+                        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                        "<kdr version=\"1.18\" application=\"Quorrin/9.2.0\">\r\n"
+                        " <portfolio name=\"Cost\" kind=\"training\">\r\n"
+                        "  <lot number=\"1\" symbol=\"IBM\"><inventory shares=\"100\" />\r\n"
+                        "   <application name=\"Quorrin\"><date>20200301</date>"
+                        "</application>\r\n"
+                        "  </lot>\r\n"
+                        "  <lot number=\"2\" symbol=\"MSFT\"><inventory shares=\"60\" />\r\n"
+                        "   <application name=\"Quorrin\"><date>20210715</date>"
+                        "</application>\r\n"
+                        "  </lot>\r\n"
+                        " </portfolio>\r\n"
+                        "</kdr>\r\n");
+    ASSERT_EQ(Port_Read(portfolio.get(), path.c_str()), kStatusOk)
+        << Status_GetText(kStatusAppError);
+    portfolio->date_mode = kDateModePricing;
+    model->CountIdentifiers();
+    QueryJob job{};
+    ASSERT_EQ(Report_PrepareCost(&job, kReportBasis, 0, 0, portfolio.get(), 1), kStatusOk)
+        << Status_GetText(kStatusAppError);
+    const StatusCode run = Query_Run(&job, nullptr);
+    EXPECT_EQ(Query_FreeJob(&job), kStatusOk);
+    ASSERT_EQ(run, kStatusOk) << Status_GetText(kStatusAppError);
+
+    model->UpdateRows();
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        EXPECT_EQ(lot->price_status_death, kPricePriced) << lot->identifier;
+    }
+    EXPECT_EQ(model->Summary().death, kPricePriced);
+}
+
 TEST_F(CostGrid, TextTypesAndUnknownSecuritiesAsTheEstateCheck) {
     struct Case {
         const char* id;
@@ -104,7 +148,7 @@ TEST_F(CostGrid, TextTypesAndUnknownSecuritiesAsTheEstateCheck) {
         info->sec_type = c.type;
         Str_Copy(info->name, c.name, sizeof info->name);
         Str_Copy(info->cusip, c.cusip, sizeof info->cusip);
-        Record(c.id, basis)->price.currency = c.currency;
+        Record(c.id, basis)->close.currency = c.currency;
     }
     ASSERT_EQ(History_Add(kReportBasis, basis, 0, basis, portfolio.get()), kStatusOk);
     model->UpdateRows();

@@ -1,0 +1,1189 @@
+// One evaluation, one set of numbers: portfolios evaluated in Training Mode, every output of each
+// written (the printed report's text pages in every layout, both workbook layouts, the text
+// export formats, the XML report), read back by a reader of its own (minizip and Expat for the
+// workbook, Expat for the XML, the CSV and fixed-width records by their layouts, the printed
+// lines by their columns) and compared lot by lot and in the totals with what the engine values
+// each lot at (engine/lot_values): shares, per-share price, value, accrual, currency and the
+// per-share dividend adjustment. A figure a format leaves out is not compared there.
+#include <expat.h>
+#include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/builtin_layouts.h"
+#include "engine/calc.h"
+#include "engine/lot_values.h"
+#include "engine/portfolio.h"
+#include "engine/product_defaults.h"
+#include "engine/query_job.h"
+#include "engine/query_run.h"
+#include "engine/tests/engine_fixture.h"
+#include "engine/train.h"
+#include "foundation/appl.h"
+#include "foundation/list.h"
+#include "foundation/reftables.h"
+#include "foundation/report_write.h"
+#include "foundation/settings.h"
+#include "foundation/status.h"
+#include "foundation/strings.h"
+#include "reports/export_file.h"
+#include "reports/report_gate.h"
+#include "reports/report_pages.h"
+#include "testsupport/clock_override.h"
+#include "testsupport/test_env.h"
+
+namespace {
+
+// 2025-01-10 noon UTC: past the alternate date of every portfolio below.
+constexpr std::time_t kToday = 1736510400;
+
+// ---- the engine's figures --------------------------------------------------------------------
+
+struct LotFigures {
+    int number = 0;
+    std::string identifier;
+    std::string cusip;
+    std::string name;  // as the workbook shows it (UTF-8)
+    int sec_type = 0;
+    double shares = 0;
+    bool priced = false;  // a last-price date: the mean is shown
+    bool given = false;   // valued from the user's value (a lot-basis row)
+    double mean = 0;
+    double mean_adjustment = 0;
+    std::vector<double> adjustments;  // per share, as added to the mean
+    double price_value = 0;
+    double value = 0;
+    double accrual = 0;
+    double factor = 0;
+    std::string currency;  // the value currency's ISO code ("" when none)
+    std::string irs_value, irs_accrual;
+};
+
+struct Figures {
+    std::vector<LotFigures> lots;
+    double value = 0;
+    double accrual = 0;
+};
+
+double Round(double x, int places) {
+    if (places > 9) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", places, x);
+        return std::strtod(text, nullptr);
+    }
+    const std::string format = "%." + std::to_string(places) + "f";
+    return Calc_Round(x, format.c_str());
+}
+
+// The shortest text that reads back as the number.
+std::string Shortest(double x) {
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x) break;
+    }
+    return text;
+}
+
+// The lots' values for the type; converted: per-share prices in the value currency, as the
+// text exports and the "XML Report" take them (the report and the workbook keep the
+// security's own).
+Figures EngineFigures(Portfolio* p, ReportType type, bool converted) {
+    Figures f;
+    (void)Port_SortByNumber(p);
+    const char* mean_round = Setting_GetString("Calc", "Mean Round");
+    for (PortLot* lot : List_Items<PortLot>(p->lots)) {
+        LotValue lv;
+        LotValueArgs args;
+        args.convert = converted ? 1 : 0;
+        EXPECT_EQ(LotValue_ComputeWith(p, lot, type, &args, &lv), kStatusOk) << lot->number;
+        if (!lv.value) continue;
+        const CalcContext& c = *lv.value;
+        LotFigures l;
+        l.number = lot->number;
+        l.identifier = lot->identifier;
+        l.cusip = c.cusip;
+        l.name = Text_AnsiToUtf8(c.name);
+        l.sec_type = c.sec_type;
+        l.shares = c.shares;
+        l.priced = c.last.date != 0 && c.price_info[0] == '\0';
+        l.given = c.given_basis != 0;
+        l.mean = c.mean;
+        l.mean_adjustment = c.mean_adjustment;
+        for (const DivItem& d : c.div_adjustments) {
+            if (d.amount != 0) l.adjustments.push_back(Calc_Round(d.amount, mean_round));
+        }
+        l.price_value = c.price_value;
+        l.value = c.value;
+        l.accrual = LotValue_Accrual(lv);
+        l.factor = c.factors[0];
+        if (c.value_currency != 0) l.currency = Currency_GetIso(c.value_currency, "");
+        l.irs_value = lot->irs_value;
+        l.irs_accrual = lot->irs_accrual;
+        f.value += l.value;
+        f.accrual += l.accrual;
+        f.lots.push_back(l);
+    }
+    return f;
+}
+
+// ---- number texts as the outputs print them ---------------------------------------------------
+
+// Fixed places, thousands grouped: "12,345.60", "-2,505.00".
+std::string Grouped(double x, int places) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", places, Round(x, places));
+    std::string s = text;
+    const bool negative = s[0] == '-';
+    if (negative) s.erase(0, 1);
+    size_t point = s.find('.');
+    if (point == std::string::npos) point = s.size();
+    for (int at = static_cast<int>(point) - 3; at > 0; at -= 3)
+        s.insert(static_cast<size_t>(at), ",");
+    return (negative ? "-" : "") + s;
+}
+
+std::string Fixed(double x, int places) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", places, Round(x, places));
+    return text;
+}
+
+double Number(const std::string& text, bool* ok = nullptr) {
+    std::string digits;
+    for (char ch : text) {
+        if (ch != ',' && ch != '$' && ch != ' ') digits += ch;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (ok) *ok = !digits.empty() && end && *end == '\0';
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> out;
+    std::string part;
+    for (char ch : text) {
+        if (ch == by) {
+            out.push_back(part);
+            part.clear();
+        } else if (ch != '\r') {
+            part += ch;
+        }
+    }
+    out.push_back(part);
+    return out;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> out;
+    for (const std::string& t : Split(line, ' ')) {
+        if (!t.empty()) out.push_back(t);
+    }
+    return out;
+}
+
+bool HasToken(const std::vector<std::string>& lines, const std::string& token) {
+    for (const std::string& line : lines) {
+        for (const std::string& t : Tokens(line)) {
+            if (t == token) return true;
+        }
+    }
+    return false;
+}
+
+// ---- the printed report -----------------------------------------------------------------------
+
+// The lines of each lot's block (from its "N)" line to the next empty line), by lot number.
+std::map<int, std::vector<std::string>> PrintedLots(const std::string& text) {
+    std::map<int, std::vector<std::string>> lots;
+    std::vector<std::string>* open = nullptr;
+    for (const std::string& line : Split(text, '\n')) {
+        const std::vector<std::string> tokens = Tokens(line);
+        if (tokens.empty()) {
+            open = nullptr;
+            continue;
+        }
+        const std::string& first = tokens[0];
+        if (first.size() > 1 && first.back() == ')' &&
+            first.find_first_not_of("0123456789") == first.size() - 1) {
+            open = &lots[std::atoi(first.c_str())];
+        }
+        if (open) open->push_back(line);
+    }
+    return lots;
+}
+
+void CheckPrinted(const std::string& text, const Figures& f, const std::string& driver) {
+    SCOPED_TRACE("printed report, " + driver);
+    const bool simple = driver.find("Simple") != std::string::npos;
+    const std::map<int, std::vector<std::string>> lots = PrintedLots(text);
+    for (const LotFigures& l : f.lots) {
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto found = lots.find(l.number);
+        ASSERT_NE(found, lots.end()) << text;
+        const std::vector<std::string>& block = found->second;
+        std::vector<std::string> head = Tokens(block[0]);
+        if (head.size() > 1 && head[1] == l.identifier) head.erase(head.begin() + 1);
+        ASSERT_GE(head.size(), 2u) << block[0];
+        if (l.shares != 0) {
+            EXPECT_EQ(Number(head[1]), l.shares) << block[0];
+        }
+        // No amount is ever cut: the price value stands whole, or as the overflow mark where
+        // its column has no room.
+        if (l.price_value != 0) {
+            bool marked = false;
+            for (const std::string& line : block) {
+                for (const std::string& t : Tokens(line)) {
+                    marked = marked || t.find_first_not_of('#') == std::string::npos;
+                }
+            }
+            EXPECT_TRUE(HasToken(block, Grouped(l.price_value, 2)) || marked)
+                << Grouped(l.price_value, 2) << "\n"
+                << text;
+        }
+        if (l.priced && l.price_value != 0) {
+            if (simple) {
+                EXPECT_TRUE(HasToken(block, Fixed(l.mean + l.mean_adjustment, 6))) << text;
+            } else {
+                EXPECT_TRUE(HasToken(block, Fixed(l.mean, 6))) << text;
+            }
+        }
+        if (!simple && !l.adjustments.empty()) {
+            // "+ adjustment" between the mean and the adjusted mean, per share.
+            std::vector<std::string> added;
+            for (const std::string& line : block) {
+                const std::vector<std::string> t = Tokens(line);
+                for (size_t i = 0; i + 1 < t.size(); ++i) {
+                    if (t[i] == "+") added.push_back(t[i + 1]);
+                }
+            }
+            ASSERT_EQ(added.size(), l.adjustments.size()) << text;
+            for (size_t i = 0; i < added.size(); ++i) {
+                EXPECT_EQ(added[i], Fixed(l.adjustments[i], 6));
+            }
+            EXPECT_TRUE(HasToken(block, Fixed(l.mean + l.mean_adjustment, 6))) << text;
+            EXPECT_DOUBLE_EQ(Round(l.mean, 6) + l.mean_adjustment,
+                             Round(l.mean + l.mean_adjustment, 6))
+                << "mean, adjustment and adjusted mean add up";
+        }
+    }
+    // The totals: whole, as the engine's sums.
+    const std::string total_value = "$" + Grouped(f.value, 2);
+    const std::string total_accrual = "$" + Grouped(f.accrual, 2);
+    const std::string grand = "$" + Grouped(f.value + f.accrual, 2);
+    bool value_seen = false, accrual_seen = false, grand_seen = false;
+    // "Total Value:" (or "Value:" where the comparison columns follow): its first amount.
+    for (const std::string& line : Split(text, '\n')) {
+        std::vector<std::string> t = Tokens(line);
+        if (t.empty()) continue;
+        if (t[0] == "Total" && t.size() > 1) t.erase(t.begin());
+        if (t[0] == "Value:" && t.size() > 1) {
+            value_seen = true;
+            EXPECT_EQ(t[1], total_value) << line;
+        } else if (t[0] == "Accrual:" && t.size() > 1) {
+            accrual_seen = true;
+            EXPECT_EQ(t[1], total_accrual) << line;
+        } else {
+            for (const std::string& token : t) grand_seen = grand_seen || token == grand;
+        }
+    }
+    EXPECT_TRUE(value_seen || grand_seen) << text;
+    if (value_seen && f.accrual != 0) {
+        EXPECT_TRUE(accrual_seen) << text;
+    }
+}
+
+// ---- the workbook: minizip for the container, Expat for its parts -----------------------------
+
+struct Cell {
+    char kind = 0;  // 's' string, 'n' number
+    std::string text;
+};
+
+struct Sheet {
+    std::map<std::string, Cell> cells;  // "B12"
+    int rows = 0;
+    const Cell* At(char col, int row) const {
+        const auto it = cells.find(std::string(1, col) + std::to_string(row));
+        return it == cells.end() ? nullptr : &it->second;
+    }
+};
+
+bool Member(unzFile zip, const char* name, std::string* out) {
+    if (unzLocateFile(zip, name, 0) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    char buffer[8192];
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) out->append(buffer, n);
+    unzCloseCurrentFile(zip);
+    return n == 0;
+}
+
+// What the Expat callbacks of a workbook part build.
+struct PartReader {
+    std::vector<std::string>* strings = nullptr;  // shared strings, filled or read
+    Sheet* sheet = nullptr;
+    std::string text;
+    bool in_text = false;
+    std::string ref;
+    std::string type;
+    Cell cell;
+};
+
+const char* Attribute(const XML_Char** attributes, const char* name) {
+    for (int i = 0; attributes[i]; i += 2) {
+        if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
+    }
+    return nullptr;
+}
+
+void XMLCALL PartStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* r = static_cast<PartReader*>(data);
+    const std::string element = name;
+    if (element == "si") r->text.clear();
+    if (element == "t" || element == "v") {
+        r->in_text = true;
+        if (element == "v") r->text.clear();
+    }
+    if (element == "c") {
+        const char* ref = Attribute(attributes, "r");
+        const char* type = Attribute(attributes, "t");
+        r->ref = ref ? ref : "";
+        r->type = type ? type : "";
+        r->text.clear();
+    }
+}
+
+void XMLCALL PartEnd(void* data, const XML_Char* name) {
+    auto* r = static_cast<PartReader*>(data);
+    const std::string element = name;
+    if (element == "t" || element == "v") r->in_text = false;
+    if (element == "si" && !r->sheet) r->strings->push_back(r->text);
+    if (element == "c" && r->sheet) {
+        Cell c;
+        if (r->type == "s") {
+            const size_t index = static_cast<size_t>(std::atoi(r->text.c_str()));
+            c.kind = 's';
+            c.text = index < r->strings->size() ? (*r->strings)[index] : "";
+        } else {
+            c.kind = 'n';
+            c.text = r->text;
+        }
+        r->sheet->cells[r->ref] = c;
+    }
+}
+
+void XMLCALL PartText(void* data, const XML_Char* text, int length) {
+    auto* r = static_cast<PartReader*>(data);
+    if (r->in_text) r->text.append(text, static_cast<size_t>(length));
+}
+
+bool ParsePart(const std::string& xml, PartReader* reader) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, reader);
+    XML_SetElementHandler(parser, PartStart, PartEnd);
+    XML_SetCharacterDataHandler(parser, PartText);
+    const bool ok =
+        XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) != XML_STATUS_ERROR;
+    XML_ParserFree(parser);
+    return ok;
+}
+
+bool ReadWorkbook(const std::string& path, Sheet* sheet) {
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) return false;
+    std::string strings_xml, sheet_xml;
+    const bool read = Member(zip, "xl/sharedStrings.xml", &strings_xml) &&
+                      Member(zip, "xl/worksheets/sheet1.xml", &sheet_xml);
+    unzClose(zip);
+    if (!read) return false;
+    std::vector<std::string> strings;
+    PartReader shared;
+    shared.strings = &strings;
+    PartReader cells;
+    cells.strings = &strings;
+    cells.sheet = sheet;
+    return ParsePart(strings_xml, &shared) && ParsePart(sheet_xml, &cells);
+}
+
+// A number cell holds the decimal the report prints: the shortest text of the value rounded to
+// its places, no binary noise.
+void ExpectNumberCell(const Cell* cell, double expected, int places, const std::string& what) {
+    ASSERT_NE(cell, nullptr) << what;
+    ASSERT_EQ(cell->kind, 'n') << what << ": " << cell->text;
+    EXPECT_EQ(cell->text, Shortest(Round(expected, places))) << what;
+}
+
+struct BookColumns {
+    char shares, description, mean, accrual, value;  // 0 when the layout has none
+};
+
+void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
+                   const std::string& estate_line) {
+    SCOPED_TRACE(full ? "workbook, full layout" : "workbook, simple layout");
+    BookColumns c{};
+    if (full) {
+        c = type == kReportBasis ? BookColumns{'B', 'C', 0, 0, 'E'}
+                                 : BookColumns{'B', 'C', 'G', 'H', 'I'};
+    } else {
+        c = BookColumns{'C', 'D', 'E', 'F', 'G'};
+    }
+    // Lot rows by their "N)" cell; a block runs to the next lot or the totals.
+    std::map<int, int> first_row;
+    int total_row = 0;
+    int last_row = 0;
+    for (const auto& [ref, cell] : s.cells) {
+        const int row = std::atoi(ref.c_str() + 1);
+        last_row = std::max(last_row, row);
+        if (ref[0] == 'A' && cell.kind == 's' && cell.text.size() > 1 && cell.text.back() == ')')
+            first_row[std::atoi(cell.text.c_str())] = row;
+        if (ref[0] == 'B' && cell.text == "Total Value:") total_row = row;
+    }
+    ASSERT_GT(total_row, 0);
+    bool estate_seen = false;
+    for (const auto& [ref, cell] : s.cells) estate_seen = estate_seen || cell.text == estate_line;
+    EXPECT_TRUE(estate_seen) << estate_line;
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        ASSERT_TRUE(first_row.count(l.number));
+        const int top = first_row[l.number];
+        const int end = i + 1 < f.lots.size() && first_row.count(f.lots[i + 1].number)
+                            ? first_row[f.lots[i + 1].number]
+                            : total_row;
+        if (l.shares != 0) ExpectNumberCell(s.At(c.shares, top), l.shares, 11, "shares");
+        const Cell* description = s.At(c.description, top);
+        ASSERT_NE(description, nullptr);
+        if (full) {
+            EXPECT_EQ(description->text.rfind(l.name + " (" + l.cusip, 0), 0u) << description->text;
+        } else {
+            EXPECT_EQ(description->text, l.name);
+        }
+        // Value and accrual: the lot's amounts in their columns add up to the engine's.
+        double value = 0, accrual = 0;
+        std::vector<const Cell*> means;
+        for (int row = top; row < end; ++row) {
+            const Cell* v = s.At(c.value, row);
+            if (v && v->kind == 'n') value += std::strtod(v->text.c_str(), nullptr);
+            if (c.accrual) {
+                const Cell* a = s.At(c.accrual, row);
+                if (a && a->kind == 'n') accrual += std::strtod(a->text.c_str(), nullptr);
+            }
+            if (c.mean) {
+                const Cell* m = s.At(c.mean, row);
+                if (m && m->kind == 'n') means.push_back(m);
+            }
+        }
+        EXPECT_NEAR(value, l.value, 0.005) << "value";
+        if (c.accrual) {
+            EXPECT_NEAR(accrual, l.accrual, 0.005) << "accrual";
+        }
+        if (!c.mean || !l.priced || l.price_value == 0) continue;
+        if (!full) {
+            if (l.given) continue;  // the simple layout shows no mean for the user's value
+            ASSERT_EQ(means.size(), 1u);
+            ExpectNumberCell(means[0], l.mean + l.mean_adjustment, 6, "adjusted mean");
+            continue;
+        }
+        // The mean on every priced row; then each adjustment per share and the adjusted mean.
+        ASSERT_EQ(means.size(), l.adjustments.empty() ? 1u : l.adjustments.size() + 2);
+        ExpectNumberCell(means[0], l.mean, 6, "mean");
+        for (size_t a = 0; a < l.adjustments.size(); ++a) {
+            ExpectNumberCell(means[a + 1], l.adjustments[a], 6, "adjustment");
+        }
+        if (!l.adjustments.empty()) {
+            ExpectNumberCell(means.back(), l.mean + l.mean_adjustment, 6, "adjusted mean");
+        }
+    }
+    const Cell* total = s.At(c.value, total_row);
+    ASSERT_NE(total, nullptr);
+    EXPECT_NEAR(std::strtod(total->text.c_str(), nullptr), f.value, 0.005);
+}
+
+// ---- the XML report (Expat) -------------------------------------------------------------------
+
+struct XmlLot {
+    double shares = 0, mean = 0, adjustment = 0, total = 0;
+    double value = 0, accrual = 0;  // the lot's subtotal
+    int irs = 0;
+    double irs_value = 0, irs_accrual = 0;
+    bool priced = false;
+};
+
+struct XmlReport {
+    std::map<int, XmlLot> lots;
+    int current = 0;
+    int depth = 0;
+    double total_value = 0, total_accrual = 0;
+    int inventories_without_identifier = 0;
+};
+
+double NumberAttribute(const XML_Char** attributes, const char* name) {
+    const char* text = Attribute(attributes, name);
+    return text ? std::strtod(text, nullptr) : 0;
+}
+
+void XMLCALL ReportStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* r = static_cast<XmlReport*>(data);
+    const std::string element = name;
+    ++r->depth;
+    if (element == "lot") {
+        r->current = static_cast<int>(NumberAttribute(attributes, "number"));
+        r->lots[r->current];
+    } else if (element == "inventory") {
+        const char* identifier = Attribute(attributes, "identifier");
+        if (!identifier || !*identifier) ++r->inventories_without_identifier;
+        r->lots[r->current].shares += NumberAttribute(attributes, "shares");
+    } else if (element == "mean") {
+        XmlLot& l = r->lots[r->current];
+        l.mean = NumberAttribute(attributes, "mean");
+        l.adjustment = NumberAttribute(attributes, "adjustment");
+        l.total = NumberAttribute(attributes, "total");
+    } else if (element == "last") {
+        r->lots[r->current].priced = true;
+    } else if (element == "subtotal" && r->depth == 4) {
+        // The lot's own subtotal (level 3, inside report and output).
+        XmlLot& l = r->lots[r->current];
+        l.value = NumberAttribute(attributes, "value");
+        l.accrual = NumberAttribute(attributes, "accrual");
+    } else if (element == "irs") {
+        XmlLot& l = r->lots[r->current];
+        ++l.irs;
+        l.irs_value = NumberAttribute(attributes, "value");
+        l.irs_accrual = NumberAttribute(attributes, "accrual");
+        EXPECT_EQ(r->depth, 4) << "irs stands in its lot";
+    } else if (element == "total") {
+        r->total_value = NumberAttribute(attributes, "value");
+        r->total_accrual = NumberAttribute(attributes, "accrual");
+    }
+}
+
+void XMLCALL ReportEnd(void* data, const XML_Char*) {
+    --static_cast<XmlReport*>(data)->depth;
+}
+
+void CheckXml(const std::string& text, const Figures& f, bool irs, bool converted) {
+    SCOPED_TRACE(converted ? "XML report" : "XML report, foreign prices");
+    XmlReport r;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &r);
+    XML_SetElementHandler(parser, ReportStart, ReportEnd);
+    ASSERT_NE(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1), XML_STATUS_ERROR)
+        << XML_ErrorString(XML_GetErrorCode(parser));
+    XML_ParserFree(parser);
+    EXPECT_EQ(r.inventories_without_identifier, 0);
+    for (const LotFigures& l : f.lots) {
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        ASSERT_TRUE(r.lots.count(l.number));
+        const XmlLot& x = r.lots[l.number];
+        EXPECT_DOUBLE_EQ(x.shares, l.shares);
+        EXPECT_NEAR(x.value, l.value, 0.005);
+        EXPECT_NEAR(x.accrual, l.accrual, 0.005);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(x.mean, l.mean, 5e-7);
+            EXPECT_NEAR(x.adjustment, l.mean_adjustment, 5e-7);
+            EXPECT_NEAR(x.total, l.mean + l.mean_adjustment, 5e-7);
+        }
+        const double irs_value =
+            l.irs_value.empty() ? 0 : std::strtod(l.irs_value.c_str(), nullptr);
+        const double irs_accrual =
+            l.irs_accrual.empty() ? 0 : std::strtod(l.irs_accrual.c_str(), nullptr);
+        if (irs && (irs_value != 0 || irs_accrual != 0)) {
+            EXPECT_EQ(x.irs, 1) << "each lot its own comparison";
+            EXPECT_DOUBLE_EQ(x.irs_value, irs_value);
+            EXPECT_DOUBLE_EQ(x.irs_accrual, irs_accrual);
+        } else {
+            EXPECT_EQ(x.irs, 0);
+        }
+    }
+    EXPECT_NEAR(r.total_value, f.value, 0.005);
+    EXPECT_NEAR(r.total_accrual, f.accrual, 0.005);
+}
+
+// ---- the text exports, each by its own layout ---------------------------------------------------
+
+// The cells of one CSV line ("" for an empty cell; quotes taken off, doubled ones single).
+std::vector<std::string> CsvCells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                cell += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (ch != '\r') {
+            cell += ch;
+        }
+    }
+    cells.push_back(cell);
+    return cells;
+}
+
+// Excel (CSV): per lot its shares line, its mean and price-value line, each adjustment per
+// share, and the accrual lines.
+void CheckCsv(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("Excel (CSV)");
+    std::map<int, std::vector<std::vector<std::string>>> lots;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.empty()) continue;
+        const std::vector<std::string> cells = CsvCells(line);
+        lots[std::atoi(cells[0].c_str())].push_back(cells);
+    }
+    for (const LotFigures& l : f.lots) {
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        ASSERT_TRUE(lots.count(l.number));
+        const auto& lines = lots[l.number];
+        if (l.shares != 0) {
+            EXPECT_EQ(Number(lines[0][1]), l.shares);
+        }
+        double accrual = 0;
+        std::vector<double> adjustments;
+        bool price_seen = false;
+        for (const auto& cells : lines) {
+            const bool text = cells.size() > 2 && !cells[2].empty();
+            if (cells.size() == 10 && !text) {  // "{Mean.Mean}" ... "{Price.Val}"
+                price_seen = true;
+                EXPECT_NEAR(Number(cells[9]), l.price_value, 0.005);
+                if (l.priced) {
+                    EXPECT_NEAR(Number(cells[6]), l.mean, 5e-7);
+                }
+            } else if (cells.size() == 7 && text && cells[2].rfind("Div:", 0) == 0) {
+                adjustments.push_back(Number(cells[6]));
+            } else if (cells.size() == 8 && text) {
+                accrual += Number(cells[7]);
+            }
+        }
+        if (l.price_value != 0) {
+            EXPECT_TRUE(price_seen);
+        }
+        EXPECT_NEAR(accrual, l.accrual, 0.005);
+        ASSERT_EQ(adjustments.size(), l.adjustments.size());
+        for (size_t i = 0; i < adjustments.size(); ++i) {
+            EXPECT_NEAR(adjustments[i], l.adjustments[i], 5e-7) << "per share";
+        }
+    }
+}
+
+// A number field of a fixed-width record: the value as its format prints it, or, where that
+// is wider than the field, the field filled with "#" (never a cut number). true for the mark.
+bool ExpectField(const std::string& field, double expected, const char* format, double tolerance) {
+    char printed[64];
+    const int n = std::snprintf(printed, sizeof printed, format, expected);
+    if (n > static_cast<int>(field.size())) {
+        EXPECT_EQ(field, std::string(field.size(), '#')) << printed;
+        return true;
+    }
+    EXPECT_NEAR(Number(field), expected, tolerance) << field;
+    return false;
+}
+
+// Trustware 11: records of fixed widths; record 2 the shares and the adjusted mean, record 3
+// the price value, detail records the adjustment per share and the accruals, record 4 totals.
+void CheckTrustware(const std::string& text, const std::string& skipped, const Figures& f) {
+    SCOPED_TRACE("Trustware 11");
+    // Each lot's records: its security record and the value and detail records after it.
+    std::vector<std::vector<std::string>> lots;
+    std::string totals;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.empty()) continue;
+        if (line[0] == '2') lots.emplace_back();
+        if ((line[0] == '2' || line[0] == '3') && !lots.empty()) lots.back().push_back(line);
+        if (line[0] == '4') totals = line;
+    }
+    size_t next = 0;
+    for (const LotFigures& l : f.lots) {
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        if (l.cusip.size() > 9) continue;  // left out and named, by its layout
+        ASSERT_LT(next, lots.size());
+        const std::vector<std::string>& lines = lots[next++];
+        const size_t at = 0;
+        ASSERT_EQ(lines[0].substr(1, l.cusip.size()), l.cusip);
+        const std::string& security = lines[at];
+        ASSERT_GE(security.size(), 20u);
+        bool marked = ExpectField(security.substr(10, 11), l.shares, "%.0f", 1e-9);
+        marked = ExpectField(security.substr(security.size() - 15), l.mean + l.mean_adjustment,
+                             "%015.6f", 5e-7) ||
+                 marked;
+        ASSERT_LT(at + 1, lines.size());
+        const std::string& value = lines[at + 1];
+        marked = ExpectField(value.substr(40, 15), l.price_value, "%015.6f", 0.005) || marked;
+        if (marked) {
+            EXPECT_NE(skipped.find("Lot " + std::to_string(l.number) + ": " + l.cusip),
+                      std::string::npos)
+                << "a lot with a number too wide is named: " << skipped;
+        }
+        double accrual = 0;
+        std::vector<double> adjustments;
+        for (size_t d = at + 2; d < lines.size() && lines[d][0] == '3'; ++d) {
+            const std::string& detail = lines[d];
+            const std::string words = detail.substr(55, 80);
+            if (words.rfind("Div:", 0) == 0 && Number(detail.substr(10, 15)) != 0) {
+                adjustments.push_back(Number(detail.substr(10, 15)));
+            }
+            accrual += Number(detail.substr(25, 15));
+        }
+        EXPECT_NEAR(accrual, l.accrual, 0.005);
+        ASSERT_EQ(adjustments.size(), l.adjustments.size());
+        for (size_t i = 0; i < adjustments.size(); ++i) {
+            EXPECT_NEAR(adjustments[i], l.adjustments[i], 5e-7) << "per share";
+        }
+    }
+    ASSERT_GE(totals.size(), 46u);
+    double value = 0, accrual = 0;
+    for (const LotFigures& l : f.lots) {
+        if (l.cusip.size() > 9) continue;
+        value += l.value;
+        accrual += l.accrual;
+    }
+    (void)ExpectField(totals.substr(1, 15), value, "%015.2f", 0.005);
+    (void)ExpectField(totals.substr(16, 15), accrual, "%015.2f", 0.005);
+}
+
+// GEMS: record 2 of fixed widths: the price (adjusted mean) in 14, the shares in 12 (bonds in
+// hundreds, pools by their factor), the accrual in 14. A number too wide is "#"s, never cut.
+void CheckGems(const std::string& text, const std::string& skipped, const Figures& f) {
+    SCOPED_TRACE("GEMS");
+    std::vector<std::string> records;
+    for (const std::string& line : Split(text, '\n')) {
+        if (!line.empty() && line[0] == '2') records.push_back(line);
+    }
+    ASSERT_EQ(records.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const std::string& r = records[i];
+        ASSERT_GE(r.size(), 1u + 1 + 35 + 2 + 1 + 14 + 12 + 1 + 14 + 9) << r;
+        // "2", class, name (35), extra (2), blank, price (14), shares (12), blank, accrual (14).
+        const std::string price = r.substr(40, 14);
+        const std::string shares = r.substr(54, 12);
+        const std::string accrual = r.substr(67, 14);
+        const double expected_price = l.price_value != 0 ? l.mean + l.mean_adjustment : 0;
+        for (const auto& [field, expected, places] :
+             {std::tuple{price, expected_price, 6}, std::tuple{accrual, l.accrual, 2}}) {
+            if (field.find('#') != std::string::npos) {
+                EXPECT_EQ(field, std::string(field.size(), '#'));
+                char whole[64];
+                EXPECT_GT(std::snprintf(whole, sizeof whole, "%.0f", expected),
+                          static_cast<int>(field.size()))
+                    << "a mark only where the whole number is too wide";
+                EXPECT_NE(skipped.find("Lot " + std::to_string(l.number) + ": "), std::string::npos)
+                    << skipped;
+            } else {
+                EXPECT_NEAR(Number(field), expected, places == 6 ? 5e-6 : 0.005) << r;
+            }
+        }
+        double expected_shares = l.shares;
+        const bool debt = (l.sec_type >= 3 && l.sec_type <= 9) || l.sec_type == 11 ||
+                          l.sec_type == 17 || l.sec_type == 18;
+        if (debt) expected_shares /= 100;
+        if (l.sec_type == kSecTypeMortgageBacked) expected_shares *= l.factor;
+        EXPECT_NEAR(Number(shares), expected_shares, 1e-6 * std::max(1.0, expected_shares)) << r;
+    }
+}
+
+// The CSV lines of a text export.
+std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& line : Split(text, '\n')) {
+        if (!line.empty()) out.push_back(CsvCells(line));
+    }
+    return out;
+}
+
+// Cusip/Shares: the identifier and the shares of every lot, as stored.
+void CheckCusipShares(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("Cusip/Shares");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        EXPECT_EQ(lines[i][0], f.lots[i].identifier);
+        EXPECT_EQ(Number(lines[i][1]), f.lots[i].shares);
+    }
+}
+
+// ProBATE: per row a name record and a record with shares, the adjusted mean, the price value,
+// the rest of the value and the accrual.
+void CheckProbate(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("ProBATE");
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.rfind("\"\",", 0) == 0) records.push_back(CsvCells(line));
+    }
+    ASSERT_EQ(records.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = records[i];
+        ASSERT_GE(r.size(), 17u);
+        EXPECT_EQ(Number(r[2]), l.shares);
+        EXPECT_EQ(r[3], l.cusip);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[13]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        EXPECT_NEAR(Number(r[14]), l.price_value, 0.005);
+        EXPECT_NEAR(Number(r[14]) + Number(r[15]), l.value, 0.005);
+        EXPECT_NEAR(Number(r[16]), l.accrual, 0.005);
+    }
+}
+
+// Merrill Lynch: a header, then per lot the CUSIP, shares, name and value plus accrual.
+void CheckMerrill(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("Merrill Lynch");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size() + 1);
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i + 1];
+        ASSERT_GE(r.size(), 4u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        EXPECT_NEAR(Number(r[3]), l.value + l.accrual, 1e-6 * std::max(1.0, std::fabs(l.value)));
+    }
+}
+
+// NCAS: per lot the CUSIP, shares, date, the adjusted mean, the price value, the quotes and,
+// last, the accrual.
+void CheckNcas(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("NCAS");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i];
+        ASSERT_GE(r.size(), 9u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[3]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        if (l.price_value != 0) {
+            EXPECT_NEAR(Number(r[4]), l.price_value, 0.005);
+        }
+        EXPECT_NEAR(Number(r.back()), l.accrual, 0.005);
+    }
+}
+
+// FASTER: per lot quoted fields: CUSIP, name, type, shares, the adjusted mean, value, date,
+// accrual.
+void CheckFaster(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("FASTER");
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.empty()) continue;
+        std::vector<std::string> fields;
+        for (size_t at = line.find('"'); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 1);
+            if (end == std::string::npos) break;
+            fields.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        lines.push_back(fields);
+    }
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i];
+        ASSERT_GE(r.size(), 8u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[3]), l.shares);
+        if (l.priced && l.price_value != 0) {
+            EXPECT_NEAR(Number(r[4]), l.mean + l.mean_adjustment, 5e-7);
+        }
+        EXPECT_NEAR(Number(r[5]), l.value, 1e-6 * std::max(1.0, std::fabs(l.value)));
+        EXPECT_NEAR(Number(r[7]), l.accrual, 1e-6 * std::max(1.0, std::fabs(l.accrual)));
+    }
+}
+
+// ---- the portfolios -------------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    const char* xml;
+    std::vector<ReportType> types;
+    int kind;
+    bool irs;
+};
+
+constexpr char kLarge[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Tolvane/9.2.0\">\r\n"
+    " <portfolio name=\"M\xC3\xBCller Soci\xC3\xA9t\xC3\xA9\" date=\"20240315\" kind=\"training\""
+    " account=\"A-1\">\r\n"
+    "  <lot number=\"1\" symbol=\"IBM\" description=\"Large holding\">"
+    "<inventory shares=\"2500000\" /></lot>\r\n"
+    "  <lot number=\"2\" symbol=\"ACME\" description=\"Large manual value\"><inventory shares=\"1\""
+    " manual=\"true\" value=\"12345678901.23\" pervalue=\"Per Share\" peraccrual=\"Per Share\" />"
+    "</lot>\r\n"
+    "  <lot number=\"3\" symbol=\"WIDG\" description=\"Negative override\"><inventory shares=\"10\""
+    " manual=\"true\" value=\"-250.5\" accrual=\"-3.25\" pervalue=\"Per Share\""
+    " peraccrual=\"Per Share\" /></lot>\r\n"
+    "  <lot number=\"4\" symbol=\"CED\" description=\"Adjustment dividend\">"
+    "<inventory shares=\"100\" /></lot>\r\n"
+    "  <lot number=\"5\" symbol=\"0263494\" description=\"Foreign\">"
+    "<inventory shares=\"300\" /></lot>\r\n"
+    "  <lot number=\"6\" symbol=\"459200AB7\" description=\"Bond\">"
+    "<inventory shares=\"10000\" /></lot>\r\n"
+    "  <lot number=\"7\" symbol=\"362020A82\" description=\"Pool\">"
+    "<inventory shares=\"25000\" /></lot>\r\n"
+    "  <lot number=\"8\" symbol=\"QMK0001\" description=\"Soci\xC3\xA9t\xC3\xA9\"><inventory"
+    " shares=\"5\" manual=\"true\" value=\"100\" pervalue=\"Per Share\" peraccrual=\"Per Share\" />"
+    "</lot>\r\n"
+    "  <security symbol=\"QMK0001\" type=\"Text\" name=\"Soci\xC3\xA9t\xC3\xA9 "
+    "G\xC3\xA9n\xC3\xA9rale"
+    " &quot;A&quot;, B\">\r\n"
+    "   <data date=\"20240315\" currency=\"USD\" country=\"US\" />\r\n"
+    "  </security>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
+constexpr char kGift[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Brismel/9.2.0\">\r\n"
+    " <portfolio name=\"Gift\" date=\"20240315\" kind=\"training\">\r\n"
+    "  <lot number=\"1\" symbol=\"CED\"><inventory shares=\"100\" /></lot>\r\n"
+    "  <lot number=\"2\" symbol=\"MSFT\"><inventory shares=\"60\" /></lot>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
+constexpr char kCost[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Quorrin/9.2.0\">\r\n"
+    " <portfolio name=\"Cost\" kind=\"training\">\r\n"
+    "  <lot number=\"1\" symbol=\"IBM\"><inventory shares=\"100\" />\r\n"
+    "   <application name=\"Quorrin\"><date>20200301</date></application>\r\n"
+    "  </lot>\r\n"
+    "  <lot number=\"2\" symbol=\"MSFT\"><inventory shares=\"60\" />\r\n"
+    "   <application name=\"Quorrin\"><date>20210715</date></application>\r\n"
+    "  </lot>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
+const char* const kDrivers[] = {
+    "136 Columns, Portrait",
+    "136 Columns, Landscape",
+    "80 Columns, Portrait",
+    "136 Columns, Portrait (CUSIP)",
+    "136 Columns, Landscape (CUSIP)",
+    "136 Columns, Portrait (Simple)",
+    "136 Columns, Landscape (Simple)",
+};
+
+class OutputsReadBack : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        const Case& c = GetParam();
+        const char* product = c.kind == kApplGift    ? "Brismel"
+                              : c.kind == kApplBasis ? "Quorrin"
+                                                     : "Tolvane";
+        ASSERT_EQ(Appl_SetIdentity(static_cast<ApplKind>(c.kind), product, product, "9.2.0", "9.2",
+                                   "", nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  kStatusOk);
+        Setting_FreeAll();
+        ASSERT_EQ(Setting_Create(), 1);
+        const auto flavor = Defaults_ProgramFlavor(c.kind);
+        ASSERT_TRUE(flavor.has_value());
+        ASSERT_EQ(Defaults_InstallFlavor(*flavor, product, "9.2.0"), kStatusOk);
+        ASSERT_EQ(Layouts_InstallDefaults(LayoutSet::kAll), kStatusOk);
+        ASSERT_EQ(Setting_SetString("Input", "Portfolio Kind", "training"), 1);
+        ASSERT_EQ(Setting_SetString("Input", "IRS", c.irs ? "TRUE" : "FALSE"), 1);
+        ASSERT_EQ(Setting_SetString("Report", "Include Filename", "TRUE"), 1);
+        ASSERT_EQ(Setting_SetString("Export.Merrill Lynch", "Require Account", "FALSE"), 1);
+        Train_ClearQueue();
+        dir_ = qmk_test::MakeTempDir("readback");
+        const std::string path = dir_ + "/M\xC3\xBCller \xC3\xA9.qmk";
+        if (std::string(c.name) == "sample") {
+            qmk_test::WriteFile(path, qmk_test::ReadFile(QMK_TRAINING_SAMPLE));
+        } else {
+            qmk_test::WriteFile(path, c.xml);
+        }
+        Portfolio* p = nullptr;
+        ASSERT_EQ(Port_Create(&p), kStatusOk);
+        port_.reset(p);
+        ASSERT_EQ(Port_Read(p, path.c_str()), kStatusOk) << Status_GetText(kStatusAppError);
+        if (c.kind == kApplBasis) p->date_mode = kDateModePricing;
+        if (c.irs) {
+            // Comparisons on lots of their own: each lot carries its own.
+            for (PortLot* lot : List_Items<PortLot>(p->lots)) {
+                if (lot->number == 1 || lot->number == 4) {
+                    std::snprintf(lot->irs_value, sizeof lot->irs_value, "%d", 1000 * lot->number);
+                    std::snprintf(lot->irs_accrual, sizeof lot->irs_accrual, "%d.5", lot->number);
+                }
+            }
+        }
+    }
+    void TearDown() override {
+        port_.reset();
+        Train_ClearQueue();
+        (void)Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
+                               nullptr, "qmk", "QMK Portfolio", nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+        Setting_FreeAll();
+    }
+
+    void Evaluate(ReportType type) {
+        QueryJob job{};
+        const int kind = GetParam().kind;
+        const StatusCode prepared =
+            kind == kApplGift    ? Report_PrepareGift(&job, type, 0, 0, port_.get(), 1)
+            : kind == kApplBasis ? Report_PrepareCost(&job, type, 0, 0, port_.get(), 1)
+                                 : Report_Prepare(&job, type, 0, 0, port_.get(), 1);
+        ASSERT_EQ(prepared, kStatusOk) << Status_GetText(kStatusAppError);
+        const StatusCode run = Query_Run(&job, nullptr);
+        EXPECT_EQ(Query_FreeJob(&job), kStatusOk);
+        ASSERT_EQ(run, kStatusOk) << Status_GetText(kStatusAppError);
+    }
+
+    std::string Printed(ReportType type, const char* driver) {
+        EXPECT_EQ(Setting_SetString("Report", "Print Driver", driver), 1);
+        QueryJob job{};
+        job.report_type = static_cast<std::uint32_t>(type);
+        job.portfolio = port_.get();
+        EXPECT_EQ(Report_GetDates(&job.date1, &job.date2, type, port_.get()), kStatusOk);
+        List* pages = nullptr;
+        const StatusCode built = Report_Generate(&pages, &job);
+        std::string text;
+        if (built == kStatusOk) (void)Report_WriteText(pages, &text, 0);
+        Report_FreePages(&pages);
+        EXPECT_EQ(built, kStatusOk) << Status_GetText(kStatusAppError);
+        return text;
+    }
+
+    std::string Export(int export_type, ReportType type, const char* extension) {
+        const std::string path = dir_ + "/out-" + std::to_string(export_type) + "." + extension;
+        char skipped[1024] = "";
+        const StatusCode written = Export_WriteFile(path.c_str(), port_.get(), export_type, type,
+                                                    "B", "test", skipped, sizeof skipped);
+        skipped_ = skipped;
+        EXPECT_EQ(written, kStatusOk) << export_type << ": " << Status_GetText(kStatusAppError);
+        return written == kStatusOk ? path : std::string();
+    }
+
+    qmk_test::ScopedClock clock_{kToday};
+    PortfolioPtr port_;
+    std::string dir_;
+    std::string skipped_;  // the last export's skipped-lot text
+};
+
+TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
+    const Case& c = GetParam();
+    for (ReportType type : c.types) {
+        SCOPED_TRACE("report type " + std::to_string(type));
+        Evaluate(type);
+        if (HasFatalFailure()) return;
+        const Figures f = EngineFigures(port_.get(), type, false);
+        const Figures converted = EngineFigures(port_.get(), type, true);
+        ASSERT_FALSE(f.lots.empty());
+
+        // The printed report: every layout for the estate program, the program's own else.
+        if (c.kind == kApplEstate) {
+            for (const char* driver : kDrivers) CheckPrinted(Printed(type, driver), f, driver);
+            // Every text of the pages in the code page, the file's name too.
+            EXPECT_NE(Printed(type, kLayoutBaseName).find("File ID: M\xFCller \xE9"),
+                      std::string::npos);
+        } else {
+            CheckPrinted(Printed(type, kLayoutBaseName), f, kLayoutBaseName);
+        }
+
+        const std::string whose = c.kind == kApplEstate ? "Estate of: " : "Portfolio of: ";
+        const std::string estate_line = whose + Text_AnsiToUtf8(port_->name);
+        for (const bool full : {true, false}) {
+            const std::string path = Export(full ? 4 : 5, type, "xlsx");
+            Sheet sheet;
+            ASSERT_TRUE(ReadWorkbook(path, &sheet)) << path;
+            CheckWorkbook(sheet, f, type, full, estate_line);
+            bool file_id = false;
+            for (const auto& [ref, cell] : sheet.cells) {
+                file_id = file_id || cell.text == "File ID: M\xC3\xBCller \xC3\xA9";
+            }
+            EXPECT_TRUE(file_id) << "the file's name as it is";
+        }
+
+        for (const int xml : {18, 19}) {
+            const std::string path = Export(xml, type, "xml");
+            CheckXml(qmk_test::ReadFile(path), xml == 18 ? converted : f, c.irs, xml == 18);
+        }
+
+        CheckCsv(qmk_test::ReadFile(Export(3, type, "csv")), converted);
+        const std::string trustware = qmk_test::ReadFile(Export(17, type, "dat"));
+        CheckTrustware(trustware, skipped_, converted);
+        if (type == kReportDeath || type == kReportAlternate) {
+            const std::string gems = qmk_test::ReadFile(Export(8, type, "out"));
+            CheckGems(gems, skipped_, converted);
+            CheckProbate(qmk_test::ReadFile(Export(15, type, "prn")), converted);
+            CheckFaster(qmk_test::ReadFile(Export(6, type, "fao")), converted);
+        }
+        if (type == kReportDeath) {
+            CheckCusipShares(qmk_test::ReadFile(Export(1, type, "txt")), converted);
+            CheckMerrill(qmk_test::ReadFile(Export(10, type, "csv")), converted);
+            CheckNcas(qmk_test::ReadFile(Export(11, type, "out")), converted);
+        }
+    }
+}
+
+// The Alternate Date's income row (a lot whose alternate inventory has its own shares: the
+// accruals as of the date of death, the row's NA flag cleared) shows no "NA" text for its zero
+// price in the workbook, as the printed report shows none.
+TEST_P(OutputsReadBack, IncomeRowOfTheAlternateDateShowsNoNa) {
+    if (std::string(GetParam().name) != "sample") GTEST_SKIP() << "the Training sample's case";
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Port_FindLot(port_.get(), 4, &lot), kStatusOk);  // with an accrual dividend
+    std::snprintf(lot->alternate.shares, sizeof lot->alternate.shares, "%s", "300");
+    Evaluate(kReportAlternate);
+    if (HasFatalFailure()) return;
+    const std::map<int, std::vector<std::string>> printed =
+        PrintedLots(Printed(kReportAlternate, kLayoutBaseName));
+    ASSERT_TRUE(printed.count(4));
+    for (const bool full : {true, false}) {
+        Sheet sheet;
+        ASSERT_TRUE(ReadWorkbook(Export(full ? 4 : 5, kReportAlternate, "xlsx"), &sheet));
+        int row = 0;
+        for (const auto& [ref, cell] : sheet.cells) {
+            if (ref[0] == 'A' && cell.text == "4)") row = std::atoi(ref.c_str() + 1);
+        }
+        ASSERT_GT(row, 0);
+        const Cell* accrual = sheet.At(full ? 'H' : 'F', row + (full ? 0 : 0));
+        const Cell* value = sheet.At(full ? 'I' : 'G', row);
+        EXPECT_TRUE(value == nullptr || value->text != "N/A") << full;
+        // The income row is the one whose accruals the lot shows.
+        bool accrual_seen = accrual != nullptr;
+        for (int r = row; r < row + 12 && !accrual_seen; ++r) {
+            accrual_seen = sheet.At(full ? 'H' : 'F', r) != nullptr;
+        }
+        EXPECT_TRUE(accrual_seen) << full;
+    }
+    EXPECT_FALSE(HasToken({printed.at(4)[0]}, "N/A")) << printed.at(4)[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Portfolios, OutputsReadBack,
+    testing::Values(Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
+                    Case{"large", kLarge, {kReportDeath}, kApplEstate, true},
+                    Case{"gift", kGift, {kReportGift}, kApplGift, false},
+                    Case{"cost", kCost, {kReportBasis}, kApplBasis, false}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
