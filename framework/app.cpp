@@ -101,7 +101,10 @@ CApp::CApp() {
     OnCommand(plat::ID_APP_EXIT, [this] {
         plat::FrameWindow* frame = MainFrame();
         QMainWindow* window = frame ? frame->widget() : nullptr;
-        if (window) QTimer::singleShot(0, window, [window] { window->close(); });
+        if (!window) return;
+        QTimer::singleShot(0, window, [this] {
+            if (plat::FrameWindow* main = MainFrame()) main->Close();
+        });
     });
     OnCommandRange(kCmdRecentFirst, kCmdRecentLast, [this](int id) { OpenRecentFile(id); });
     OnUpdateRange(kCmdRecentFirst, kCmdRecentLast, [this](plat::CmdUI& ui) {

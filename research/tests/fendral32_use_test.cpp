@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/appl.h"
+#include "platform/ui/app.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/testing/frame_input.h"
@@ -45,6 +46,8 @@ void WithFendral(const std::string& name, const Act& act) {
     act(*frame);
     if (frame->IsWindow()) frame->Close();
     app.ExitInstance(0);
+    // The main window's close posted the program's quit; the test process goes on.
+    plat::Application::Instance()->ForgetQuit();
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 

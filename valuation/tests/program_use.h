@@ -31,6 +31,7 @@
 #include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "framework/app.h"
+#include "platform/ui/app.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/modaltest.h"
@@ -49,6 +50,7 @@ namespace program_use {
 inline constexpr int kNameField = 5010;
 inline constexpr int kNotesField = 5020;
 inline constexpr int kAdjustButton = 5024;
+inline constexpr int kPassthroughButton = 5027;
 
 // The program's application on a folder of the test's own.
 template <class App>
@@ -177,6 +179,8 @@ void WithProgram(const std::string& name, const std::function<void(plat::FrameWi
         }
         app.ExitInstance(0);
     }
+    // The main window's close posted the program's quit; the test process goes on.
+    plat::Application::Instance()->ForgetQuit();
 }
 
 // Identifier and shares typed key by key into the grid, with the window repainting between
@@ -310,6 +314,7 @@ inline void CheckAcceleratorsEverywhere(plat::FrameWindow& frame) {
     const std::vector<plat::test::AccelKey> keys = plat::test::AcceleratorKeys(frame);
     ASSERT_GT(keys.size(), 20u);
     for (Place place : {Place::kField, Place::kNotes, Place::kGrid, Place::kButton}) {
+        plat::test::ActivateFrame(frame);
         switch (place) {
             case Place::kField:
                 ClickField(frame, kNameField);
@@ -323,13 +328,27 @@ inline void CheckAcceleratorsEverywhere(plat::FrameWindow& frame) {
                 ClickCell(frame, 0, 3);
                 TypeSlowly("4592");
                 break;
-            case Place::kButton:
-                ASSERT_NE(FormItem(frame, kAdjustButton), nullptr);
-                FormItem(frame, kAdjustButton)->setFocus(Qt::TabFocusReason);
+            case Place::kButton: {
+                // A button of the form that can take the focus now.
+                QWidget* button = nullptr;
+                for (int id : {kAdjustButton, kPassthroughButton}) {
+                    QWidget* item = FormItem(frame, id);
+                    if (!button && item && item->isEnabled() && item->focusPolicy() != Qt::NoFocus)
+                        button = item;
+                }
+                ASSERT_NE(button, nullptr);
+                button->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
                 break;
+            }
         }
         QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr) << PlaceName(place);
+        ASSERT_NE(focus, nullptr) << PlaceName(place) << " active "
+                                  << (QApplication::activeWindow()
+                                          ? QApplication::activeWindow()->metaObject()->className()
+                                          : "none")
+                                  << " popup " << (QApplication::activePopupWidget() != nullptr)
+                                  << " modal " << (QApplication::activeModalWidget() != nullptr);
         const bool text_field = place != Place::kButton;
         if (text_field) {
             ASSERT_TRUE(qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
