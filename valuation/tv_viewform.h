@@ -61,6 +61,7 @@ public:
     void OnInitialUpdate() override;
     // Copy and Cut of a focused field; the commands whose pieces are not here stay disabled.
     bool OnCmdMsg(int id, plat::CmdUI* ui) override;
+    void OnUpdate(plat::View* sender, long hint) override;
 
     // The document and its portfolio (null without).
     CTvDoc* GetTvDoc() const;
@@ -233,6 +234,7 @@ private:
     CControlButton pass_pick_;
 
     std::unique_ptr<TvFormGrid> grid_;
+    bool initial_update_ = false;
     std::array<std::unique_ptr<plat::ToolTip>, kCheckedFields> tips_;
     std::array<bool, kCheckedFields> field_fails_{};
     std::array<std::string, 8> note_captions_;
