@@ -1,0 +1,346 @@
+"""The road a user takes through a valuation program (tolvane32, brismel32, quorrin32): a new
+Training Mode portfolio, its date typed, two lots typed key by key into the grid, a paste into
+the Notes with an empty clipboard, the evaluation started with Ctrl+E from the Name field, the
+report's preview with its PDF and Excel files, Save As, File > Exit, and a second start that
+reopens the saved file from the recent-file list.
+
+Every file the programs write is read back here by other readers (the portfolio XML by
+ElementTree, the PDF by pdftotext, the workbook by zipfile) and compared with the lots typed
+and with the values qmkdev's engine computes from the saved portfolio.
+"""
+
+import os
+import re
+import subprocess
+import time
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+import xdesk
+from xdesk import check, poll, wait_file
+
+WHITE = (255, 255, 255)
+
+
+class Road:
+    """What differs between the programs on the road."""
+
+    def __init__(self, program, title, settings_file, date_keys, date_text, lots, product,
+                 report_type, extra_cells=()):
+        self.program = program          # the executable's name
+        self.title = title              # the main window's title ends with it
+        self.settings_file = settings_file
+        self.date_keys = date_keys      # typed into the form's first date field
+        self.date_text = date_text      # the date as the portfolio file stores it
+        self.lots = lots                # (identifier, shares) typed into the grid
+        self.product = product          # qmkdev's --product word
+        self.report_type = report_type  # the report type Ctrl+E evaluates
+        self.extra_cells = extra_cells  # keys typed after the shares of each lot
+
+
+# --- where the widgets are, read from a picture of the screen -----------------------------------
+
+def white_runs(picture, x, top, bottom):
+    """The white vertical runs (top, height) in column x between top and bottom."""
+    runs, start = [], None
+    for y in range(top, bottom):
+        white = picture.pixel(x, y) == WHITE
+        if white and start is None:
+            start = y
+        elif not white and start is not None:
+            runs.append((start, y - start))
+            start = None
+    return runs
+
+
+def form_fields(picture, window):
+    """The form's left column: the one-line fields from the top, and the Notes (the tallest
+    field), each as the screen point of its middle."""
+    x, y, width, height = window
+    column = x + width // 8
+    runs = white_runs(picture, column, y, y + height)
+    check(runs, "no field found in the form's left column")
+    notes = max(runs, key=lambda run: run[1])
+    lines = [run for run in runs if 10 <= run[1] <= 30 and run[0] < notes[0]]
+    return ([(column, top + h // 2) for top, h in lines],
+            (column, notes[0] + notes[1] // 2))
+
+
+def grid_current_cell(picture, window):
+    """The middle of the left end of the grid's highlighted current row (the selection colour
+    in the right half of the window): the first column's cell."""
+    x, y, width, height = window
+    for row in range(y, y + height // 3):
+        for column in range(x + width // 2, x + width - 20):
+            r, g, b = picture.pixel(column, row)
+            if b > 150 and r < 100 and b - r > 80:
+                return column + 15, row + 8
+    raise xdesk.ScenarioFailed("no current cell found in the grid")
+
+
+# --- files read back ------------------------------------------------------------------------------
+
+def read_portfolio(path):
+    """The portfolio file's kind, date, note and lots (identifier, shares) as stored."""
+    root = ElementTree.parse(path).getroot()
+    portfolio = root.find("portfolio")
+    check(portfolio is not None, f"{path} holds no portfolio")
+    lots = [(lot.get("symbol"), lot.find("inventory").get("shares"))
+            for lot in portfolio.findall("lot")]
+    return {"kind": portfolio.get("kind"), "date": portfolio.get("date"),
+            "name": portfolio.get("name"), "note": (portfolio.findtext("note") or ""),
+            "lots": lots, "application": root.get("application")}
+
+
+def engine_values(road, path):
+    """The value of each lot as the engine computes it from the saved, evaluated portfolio."""
+    qmkdev = os.path.join(os.path.dirname(xdesk.BIN_DIR), "tools", "qmkdev", "qmkdev")
+    out = subprocess.run([qmkdev, "rows", path, "--training", "--type", str(road.report_type)],
+                         capture_output=True, text=True, timeout=60)
+    check(out.returncode == 0, f"qmkdev rows failed: {out.stderr}")
+    values = {}
+    for line in out.stdout.splitlines():
+        parts = line.split("\t")
+        if len(parts) == 5 and parts[2] == "Price.Val":
+            values[int(parts[0])] = parts[4]
+    return values
+
+
+def pdf_text(path):
+    out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                         timeout=60)
+    check(out.returncode == 0, f"pdftotext failed on {path}: {out.stderr}")
+    return out.stdout
+
+
+def xlsx_texts(path):
+    """Every cell text and number of the workbook's sheets."""
+    with zipfile.ZipFile(path) as book:
+        names = book.namelist()
+        shared = []
+        if "xl/sharedStrings.xml" in names:
+            root = ElementTree.fromstring(book.read("xl/sharedStrings.xml"))
+            shared = ["".join(t.text or "" for t in si.iter() if t.tag.endswith("}t"))
+                      for si in root if si.tag.endswith("}si")]
+        cells = []
+        for name in names:
+            if not re.match(r"xl/worksheets/sheet\d+\.xml$", name):
+                continue
+            for cell in ElementTree.fromstring(book.read(name)).iter():
+                if not cell.tag.endswith("}c"):
+                    continue
+                value = next((v.text for v in cell if v.tag.endswith("}v")), None)
+                inline = "".join(t.text or "" for t in cell.iter() if t.tag.endswith("}t"))
+                if cell.get("t") == "s" and value is not None:
+                    cells.append(shared[int(value)])
+                elif value is not None:
+                    cells.append(value)
+                elif inline:
+                    cells.append(inline)
+        return cells
+
+
+def money_forms(value):
+    """A value as a report may print it: 1234.50 and 1,234.50."""
+    number = float(value)
+    return {f"{number:.2f}", f"{number:,.2f}"}
+
+
+# --- the road ------------------------------------------------------------------------------------
+
+class Valuation:
+    def __init__(self, scenario, road):
+        self.s = scenario
+        self.road = road
+        self.documents = os.path.join(scenario.home, "Documents")
+        settings = {road.settings_file:
+                    f"[Input]\nPortfolio Kind=training\n[File]\nPath={self.documents}\n"}
+        self.program = scenario.program(road.program, settings)
+
+    def start(self):
+        pid = self.program.start()
+        self.window = self.s.wait_window(f".* - {self.road.title}", pid)
+        self.s.focus(self.window)
+        self.known = set(self.s.windows(pid=pid))
+        return self.window
+
+    def geometry(self):
+        return self.s.geometry(self.window)
+
+    def new_window(self, what, title=None, timeout=60.0):
+        """Waits for a window of the program that was not there before (with a title that
+        matches the expression, when given); returns (id, title)."""
+        pid = self.program.process.pid
+
+        def appeared():
+            fresh = [w for w in self.s.windows(pid=pid) if w not in self.known and
+                     (title is None or re.search(title, self.s.title(w)))]
+            return fresh[-1] if fresh else None
+        window = poll(what, appeared, timeout)
+        self.known.add(window)
+        self.s.focus(window)
+        return window, self.s.title(window)
+
+    def closed(self, window):
+        self.s.wait_gone(window)
+        self.known.discard(window)
+
+    def responsive(self, what):
+        """The program still answers: its File menu opens and closes."""
+        def ended():
+            code = self.program.process.poll()
+            check(code is None, f"{self.road.program} ended with status {code} after {what}:\n"
+                  f"{self.program.output()[-3000:]}")
+        pid = self.program.process.pid
+        self.s.key("alt+f")
+        menu = poll(f"the File menu after {what}",
+                    lambda: ended() or [w for w in self.s.windows(pid=pid) if w not in self.known],
+                    10)[-1]
+        self.s.key("Escape")
+        self.s.wait_gone(menu)
+
+    def answer_file_dialog(self, path):
+        """Types the whole path into the file dialog's name field (it has the focus) and
+        accepts it."""
+        self.s.key("ctrl+a")
+        self.s.type(path)
+        self.s.key("Return")
+
+    def type_date(self):
+        lines, _ = form_fields(self.s.settled(), self.geometry())
+        self.s.click_at(*lines[0])
+        self.s.key("Home")
+        self.s.type(self.road.date_keys)
+        self.s.shot("date typed")
+
+    def type_lots(self):
+        self.s.click_at(*grid_current_cell(self.s.settled(), self.geometry()))
+        for identifier, shares in self.road.lots:
+            self.s.type(identifier)
+            self.s.key("Return")
+            self.s.type(shares)
+            self.s.key("Return")
+            for keys in self.road.extra_cells:
+                self.s.key(*keys)
+        self.s.shot("lots typed")
+
+    def empty_paste_into_notes(self):
+        _, notes = form_fields(self.s.settled(), self.geometry())
+        self.s.click_at(*notes)
+        self.s.key("ctrl+v", "shift+Insert")
+        self.responsive("Ctrl+V and Shift+Insert into the Notes with an empty clipboard")
+        self.s.click_at(*notes)
+        self.s.type("Typed note")
+        self.s.shot("notes after an empty paste")
+
+    def evaluate_from_name(self, name, path):
+        """Ctrl+E with the focus in the Name field: the program asks for a file name first, then
+        the evaluation's question; yes opens the report's preview."""
+        lines, _ = form_fields(self.s.settled(), self.geometry())
+        check(len(lines) >= 2, f"expected a date and a name field, found {len(lines)} fields")
+        self.s.click_at(*lines[1])
+        self.s.type(name)
+        self.s.key("ctrl+e")
+        box, title = self.new_window("the note that the portfolio needs a file name")
+        self.s.shot("needs a file name")
+        self.s.key("Return")
+        self.closed(box)
+        dialog, title = self.new_window("the save dialog")
+        self.s.shot(f"save dialog {title}")
+        self.answer_file_dialog(path)
+        self.closed(dialog)
+        wait_file(path)
+        question, title = self.new_window("the evaluation's question")
+        self.s.shot("evaluation question")
+        self.s.key("alt+y")
+        self.closed(question)
+        preview, title = self.new_window("the report's preview", "^Print Preview$", 120)
+        self.s.shot("preview")
+        return preview
+
+    def write_from_preview(self, preview, keys, path):
+        self.s.focus(preview)
+        self.s.key(keys)
+        dialog, title = self.new_window(f"the save dialog of {keys}")
+        self.s.shot(f"preview {title}")
+        self.answer_file_dialog(path)
+        self.closed(dialog)
+        wait_file(path)
+        self.s.focus(preview)
+
+    def menu(self, *keys):
+        self.s.focus(self.window)
+        self.s.key(*keys)
+
+    def save_as(self, path):
+        self.menu("alt+f", "a")
+        dialog, title = self.new_window("the Save As dialog")
+        self.s.shot(f"save as {title}")
+        self.answer_file_dialog(path)
+        self.closed(dialog)
+        wait_file(path)
+        poll("the window title to name the file",
+             lambda: self.s.title(self.window).startswith(
+                 os.path.splitext(os.path.basename(path))[0] + " - "), 10)
+
+    def exit(self):
+        self.menu("alt+f", "x")
+        self.program.expect_clean_exit()
+
+
+def run(road):
+    with xdesk.Scenario(road.program) as s:
+        v = Valuation(s, road)
+        v.start()
+        s.shot("start")
+        v.type_date()
+        v.type_lots()
+        v.empty_paste_into_notes()
+
+        first = os.path.join(v.documents, "estate.qmk")
+        preview = v.evaluate_from_name("Smith", first)
+        pdf = os.path.join(v.documents, "estate report.pdf")
+        xlsx = os.path.join(v.documents, "estate report.xlsx")
+        v.write_from_preview(preview, "alt+d", pdf)
+        v.write_from_preview(preview, "alt+e", xlsx)
+        s.key("Escape")
+        v.closed(preview)
+        s.shot("preview closed")
+
+        second = os.path.join(v.documents, "estate copy.qmk")
+        v.save_as(second)
+        s.shot("saved as")
+        v.exit()
+
+        # The files, read back by readers of their own.
+        saved = read_portfolio(second)
+        check(saved["kind"] == "training", f"the portfolio's kind is {saved['kind']!r}")
+        check(saved["date"] == road.date_text, f"the stored date is {saved['date']!r}")
+        check(saved["name"] == "Smith", f"the stored name is {saved['name']!r}")
+        check(saved["note"].strip() == "Typed note", f"the stored note is {saved['note']!r}")
+        check(saved["lots"] == list(road.lots), f"the stored lots are {saved['lots']}")
+        values = engine_values(road, second)
+        check(sorted(values) == list(range(1, len(road.lots) + 1)),
+              f"the engine valued lots {sorted(values)}")
+        text = pdf_text(pdf)
+        cells = xlsx_texts(xlsx)
+        for number, (identifier, _) in enumerate(road.lots, 1):
+            forms = money_forms(values[number])
+            check(identifier in text, f"{identifier} is not in the PDF:\n{text}")
+            check(any(f in text for f in forms), f"{forms} not in the PDF:\n{text}")
+            check(identifier in cells, f"{identifier} is not in the workbook: {cells}")
+            check(any(abs(float(c) - float(values[number])) < 0.005
+                      for c in cells if re.fullmatch(r"-?[0-9.]+", c)),
+                  f"{values[number]} is not a number of the workbook: {cells}")
+
+        # Started again: the file comes back from the recent-file list, both lots whole.
+        v.start()
+        s.shot("second start")
+        v.menu("alt+f")
+        s.shot("file menu with recent files")
+        s.key("1")
+        poll("the recent file to open",
+             lambda: "estate copy" in s.title(v.window), 30)
+        s.shot("reopened from the recent-file list")
+        v.exit()
+        check(read_portfolio(second)["lots"] == list(road.lots), "the lots changed on reopening")
