@@ -158,46 +158,18 @@ class Valuation:
         self.program = scenario.program(road.program, settings)
 
     def start(self):
-        pid = self.program.start()
-        self.window = self.s.wait_window(f".* - {self.road.title}", pid)
-        self.s.focus(self.window)
-        self.known = set(self.s.windows(pid=pid))
+        self.program.start()
+        self.window = self.program.main_window(f".* - {self.road.title}")
         return self.window
 
     def geometry(self):
         return self.s.geometry(self.window)
 
     def new_window(self, what, title=None, timeout=60.0):
-        """Waits for a window of the program that was not there before (with a title that
-        matches the expression, when given); returns (id, title)."""
-        pid = self.program.process.pid
-
-        def appeared():
-            fresh = [w for w in self.s.windows(pid=pid) if w not in self.known and
-                     (title is None or re.search(title, self.s.title(w)))]
-            return fresh[-1] if fresh else None
-        window = poll(what, appeared, timeout)
-        self.known.add(window)
-        self.s.focus(window)
-        return window, self.s.title(window)
+        return self.program.new_window(what, title, timeout)
 
     def closed(self, window):
-        self.s.wait_gone(window)
-        self.known.discard(window)
-
-    def responsive(self, what):
-        """The program still answers: its File menu opens and closes."""
-        def ended():
-            code = self.program.process.poll()
-            check(code is None, f"{self.road.program} ended with status {code} after {what}:\n"
-                  f"{self.program.output()[-3000:]}")
-        pid = self.program.process.pid
-        self.s.key("alt+f")
-        menu = poll(f"the File menu after {what}",
-                    lambda: ended() or [w for w in self.s.windows(pid=pid) if w not in self.known],
-                    10)[-1]
-        self.s.key("Escape")
-        self.s.wait_gone(menu)
+        self.program.closed(window)
 
     def answer_file_dialog(self, path):
         """Types the whole path into the file dialog's name field (it has the focus) and
@@ -228,7 +200,7 @@ class Valuation:
         _, notes = form_fields(self.s.settled(), self.geometry())
         self.s.click_at(*notes)
         self.s.key("ctrl+v", "shift+Insert")
-        self.responsive("Ctrl+V and Shift+Insert into the Notes with an empty clipboard")
+        self.program.responsive("Ctrl+V and Shift+Insert into the Notes with an empty clipboard")
         self.s.click_at(*notes)
         self.s.type("Typed note")
         self.s.shot("notes after an empty paste")

@@ -145,6 +145,25 @@ def grab_screen(display_name):
     return Picture(width, height, bytes(rgb))
 
 
+# Qt's Fusion style draws a push button's frame in this grey, or in this blue while it has the
+# focus or is the default button.
+BUTTON_FRAMES = {(171, 171, 171), (38, 112, 158)}
+
+
+def buttons_down(picture, x, top, bottom):
+    """The middles of the push buttons that the vertical line at x crosses between top and
+    bottom, from the top: a button is two frame lines 15 to 40 pixels apart."""
+    lines = [y for y in range(top, bottom) if picture.pixel(x, y) in BUTTON_FRAMES]
+    buttons, i = [], 0
+    while i + 1 < len(lines):
+        if 15 <= lines[i + 1] - lines[i] <= 40:
+            buttons.append((x, (lines[i] + lines[i + 1]) // 2))
+            i += 2
+        else:
+            i += 1
+    return buttons
+
+
 # --- the X server, the window manager and input --------------------------------------------
 
 class Display:
@@ -234,6 +253,11 @@ class Display:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
+    def is_popup(self, window):
+        """A menu or tool tip: a window the window manager does not place or focus."""
+        out = self.run(["xwininfo", "-id", str(window)], check_status=False)
+        return "Override Redirect State: yes" in out
+
     def focus(self, window):
         self.xdotool("windowactivate", "--sync", str(window), check_status=False)
         poll(f"the focus on window {window}",
@@ -294,16 +318,58 @@ class Program:
                 out.write(text.replace("\n", "\r\n"))
         self.process = None
         self.runs = 0
+        self.known = set()
 
-    def start(self, *args, env=None):
+    def start(self, *args, env=None, cwd=None):
         self.runs += 1
         log = os.path.join(self.scenario.root, f"{self.name}-{self.runs}.log")
         self.log_path = log
         self.log = open(log, "wb")
         self.process = subprocess.Popen([self.path, *args], env=self.scenario.program_env(env),
-                                        cwd=self.scenario.home, stdout=self.log,
+                                        cwd=cwd or self.scenario.home, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         return self.process.pid
+
+    def main_window(self, title, timeout=60.0):
+        """Waits for the program's first window with that title and gives it the focus."""
+        display = self.scenario.display
+        window = display.wait_window(title, self.process.pid, timeout)
+        display.focus(window)
+        self.known = set(display.windows(pid=self.process.pid))
+        return window
+
+    def new_window(self, what, title=None, timeout=60.0):
+        """Waits for a window of the program that was not there before (with a title that
+        matches the expression, when given) and gives it the focus; returns (id, title)."""
+        display = self.scenario.display
+
+        def appeared():
+            self.check_running(what)
+            fresh = [w for w in display.windows(pid=self.process.pid) if w not in self.known
+                     and (title is None or re.search(title, display.title(w)))]
+            return fresh[-1] if fresh else None
+        window = poll(what, appeared, timeout)
+        self.known.add(window)
+        if not display.is_popup(window):
+            display.focus(window)
+        return window, display.title(window)
+
+    def closed(self, window, timeout=30.0):
+        self.scenario.display.wait_gone(window, timeout)
+        self.known.discard(window)
+
+    def check_running(self, what):
+        code = self.process.poll()
+        check(code is None, f"{self.name} ended with status {code} waiting for {what}:\n"
+              f"{self.output()[-3000:]}")
+
+    def responsive(self, what, menu_key="alt+f"):
+        """The program still answers after what was done: a menu of its opens and closes."""
+        display = self.scenario.display
+        display.key(menu_key)
+        menu, _ = self.new_window(f"a menu after {what}", timeout=10)
+        display.key("Escape")
+        self.closed(menu)
 
     def output(self):
         with open(self.log_path, "r", errors="replace") as f:
