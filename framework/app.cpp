@@ -30,8 +30,13 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -91,10 +96,14 @@ CApp::CApp() {
     OnCommand(kCmdUpgrade, [this] { OnUpgrade(); });
     OnUpdate(kCmdUpgrade,
              [](plat::CmdUI& ui) { ui.Enable(*Appl_GetBrowserCommand(nullptr) != 0); });
-    OnCommandRange(kCmdRecentFirst, kCmdRecentLast, [this](int id) {
-        const size_t index = static_cast<size_t>(id - kCmdRecentFirst);
-        if (template_ && index < recent_.size()) (void)template_->OpenFile(recent_[index]);
+    // Exit closes the main window as its close box does, save questions included; the close
+    // runs once this command has returned, as the frame may go with it.
+    OnCommand(plat::ID_APP_EXIT, [this] {
+        plat::FrameWindow* frame = MainFrame();
+        QMainWindow* window = frame ? frame->widget() : nullptr;
+        if (window) QTimer::singleShot(0, window, [window] { window->close(); });
     });
+    OnCommandRange(kCmdRecentFirst, kCmdRecentLast, [this](int id) { OpenRecentFile(id); });
     OnUpdateRange(kCmdRecentFirst, kCmdRecentLast, [this](plat::CmdUI& ui) {
         ui.Enable(static_cast<size_t>(ui.Id() - kCmdRecentFirst) < recent_.size());
     });
@@ -103,6 +112,7 @@ CApp::CApp() {
 CApp::~CApp() {
     if (plat::AppCommandTarget() == this) plat::SetAppCommandTarget(nullptr);
     plat::SetRecentFileSink(nullptr);
+    plat::SetRecentFileMenu(nullptr);
     if (busy_) (void)Progress_SetWindow(nullptr);
     if (g_app == this) g_app = nullptr;
 }
@@ -154,6 +164,7 @@ bool CApp::InitInstance() {
     // 6. Profile, recent files, template, file type, command line.
     LoadRecentFiles();
     plat::SetRecentFileSink([this](const std::string& path) { AddRecentFile(path); });
+    plat::SetRecentFileMenu([this] { return RecentMenuTexts(); });
     template_ = CreateDocTemplate();
     plat::SetAppCommandTarget(this);
     RegisterFileType();
@@ -349,6 +360,53 @@ void CApp::AddRecentFile(const std::string& path) {
     recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
     recent_.insert(recent_.begin(), path);
     if (recent_.size() > static_cast<size_t>(kRecentFileCount)) recent_.resize(kRecentFileCount);
+}
+
+std::vector<std::string> CApp::RecentMenuTexts() const {
+    const auto name_of = [](const std::string& path) {
+        const size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    const char* home = std::getenv("HOME");
+    const std::string home_dir = home && *home ? home : "";
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < recent_.size(); ++i) {
+        const std::string name = name_of(recent_[i]);
+        const bool shared =
+            std::count_if(recent_.begin(), recent_.end(),
+                          [&](const std::string& p) { return name_of(p) == name; }) > 1;
+        std::string shown = name;
+        if (shared) {
+            // Entries of the same name tell their folders apart.
+            shown = recent_[i];
+            if (!home_dir.empty() && shown.rfind(home_dir + "/", 0) == 0)
+                shown = "~" + shown.substr(home_dir.size());
+        }
+        std::string text = "&" + std::to_string(i + 1) + " ";
+        for (char c : shown) {
+            if (c == '&') text += '&';
+            text += c;
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+void CApp::OpenRecentFile(int id) {
+    const size_t index = static_cast<size_t>(id - kCmdRecentFirst);
+    if (!template_ || index >= recent_.size()) return;
+    const std::string path = recent_[index];
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        recent_.erase(recent_.begin() + static_cast<std::ptrdiff_t>(index));
+        CInteraction(MainWidget())
+            .Error(
+                "Could not open '%s'!\r\rThe file no longer exists; it has been removed "
+                "from the list of recent files.",
+                path.c_str());
+        return;
+    }
+    (void)template_->OpenFile(path);
 }
 
 int CApp::ExitInstance(int code) {

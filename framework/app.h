@@ -89,6 +89,9 @@ public:
     const std::vector<std::string>& RecentFiles() const { return recent_; }
     // Puts a path in front of the recent files (the documents' open and save call it).
     void AddRecentFile(const std::string& path);
+    // The File menu's texts of the recent files: "&1 name.qmk", newest first; entries that
+    // share a file name show their folders.
+    std::vector<std::string> RecentMenuTexts() const;
 
     // Shared commands.
     void OnOptions();
@@ -111,6 +114,8 @@ private:
     void RegisterFileType();
     void LoadRecentFiles();
     void SaveRecentFiles();
+    // Opens the recent file of the command; a file that is gone leaves the list with a message.
+    void OpenRecentFile(int id);
 
     std::string saved_app_name_;
     bool has_saved_app_name_ = false;

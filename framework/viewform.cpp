@@ -11,8 +11,10 @@
 #include "platform/ui/app.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_ctl.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/text.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -61,8 +63,12 @@ void CViewform::RegisterCommands() {
     });
     OnCommand(kCmdEditPaste, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->paste();
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit())) plain->paste();
-        if (auto* rich = qobject_cast<QTextEdit*>(FocusEdit())) rich->paste();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit()))
+            (void)plat::PasteClipboardText(plain);
+        if (auto* rich = qobject_cast<QTextEdit*>(FocusEdit()); rich && !rich->isReadOnly()) {
+            if (const std::optional<std::string> text = plat::GetClipboardText())
+                rich->insertPlainText(plat::Qs(*text).replace(QStringLiteral("\r\n"), "\n"));
+        }
     });
     OnCommand(kCmdEditUndo, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->undo();

@@ -129,7 +129,7 @@ CFdViewform::CFdViewform() {
     session_.SetBillHook([this](BillRecord& record) { SendBill(record); });
     OnCommand(kFdCmdConnect, [this] { OnConnect(); });
     plat::CmdTarget::OnUpdate(kFdCmdConnect, [](plat::CmdUI& ui) {
-        ui.SetText(FdSession::Connected() ? "Disconnect" : "Connect");
+        ui.SetText(FdSession::Connected() ? "&Disconnect" : "&Connect");
     });
     OnCommand(kFdCmdDisclaimer, [this] { OnDisclaimer(); });
 }

@@ -257,6 +257,11 @@ void CTvViewform::RegisterCommands() {
 }
 
 bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
+    // A command reads the lots as the grid shows them: a cell still being edited is stored
+    // first. The edit commands work on the cell's field itself.
+    const bool edit_command =
+        id == kCmdEditCopy || id == kCmdEditCut || id == kCmdEditPaste || id == kCmdEditUndo;
+    if (!ui && !edit_command && grid_) grid_->CommitEdit();
     // Copy and Cut work on a focused field with a selection; the grid's rows come with it.
     if (id == kCmdEditCopy || id == kCmdEditCut) {
         QWidget* focus = QApplication::focusWidget();
@@ -284,6 +289,12 @@ bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
         if (grid_->Paste(focus)) return true;
     }
     return CViewform::OnCmdMsg(id, ui);
+}
+
+void CTvViewform::OnUpdate(plat::View* sender, long hint) {
+    // The document changed: the view draws from it, so a pending cell edit goes in first.
+    if (grid_) grid_->CommitEdit();
+    CViewform::OnUpdate(sender, hint);
 }
 
 void CTvViewform::OnEditCopy() {
@@ -849,8 +860,6 @@ bool CTvViewform::OnFormEvent(QObject* watched, QEvent* event) {
         return true;
     }
     if (form_ && watched == form_->widget() && event->type() == QEvent::Paint) {
-        // A cell still being edited is committed before the form paints.
-        if (grid_) grid_->CommitEdit();
         if (!IsTraining()) return false;
         QPainter painter(form_->widget());
         PaintBackground(form_->widget(), painter);
@@ -866,8 +875,28 @@ void CTvViewform::ShowNotesMenu(const QPoint& global) {
         {kCmdEditCut, "Cut\tCtrl+X"},     {kCmdEditCopy, "Copy\tCtrl+C"},
         {kCmdEditPaste, "Paste\tCtrl+V"},
     };
+    // The same rules as the Edit menu's commands on a focused field.
+    const auto update = [this](plat::CmdUI& ui) {
+        const auto [start, end] = notes_.GetSel();
+        switch (ui.Id()) {
+            case kCmdEditUndo:
+                ui.Enable(notes_.CanUndo());
+                break;
+            case kCmdEditCut:
+                ui.Enable(start != end && !notes_.IsReadOnly());
+                break;
+            case kCmdEditCopy:
+                ui.Enable(start != end);
+                break;
+            case kCmdEditPaste:
+                ui.Enable(plat::ClipboardHasText() && !notes_.IsReadOnly());
+                break;
+            default:
+                break;
+        }
+    };
     QWidget* main = MainWindow();
-    const int id = plat::TrackPopup(items, global, main ? main : widget());
+    const int id = plat::TrackPopup(items, global, main ? main : widget(), update);
     switch (id) {
         case kCmdEditUndo:
             notes_.Undo();

@@ -61,6 +61,7 @@ public:
     void OnInitialUpdate() override;
     // Copy and Cut of a focused field; the commands whose pieces are not here stay disabled.
     bool OnCmdMsg(int id, plat::CmdUI* ui) override;
+    void OnUpdate(plat::View* sender, long hint) override;
 
     // The document and its portfolio (null without).
     CTvDoc* GetTvDoc() const;

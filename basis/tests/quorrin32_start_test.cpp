@@ -15,7 +15,7 @@ TEST(Quorrin32, StartsWithTheCostBasisProgramsWindowKeysAndDefaults) {
         .name = "Quorrin",
         .kind = kApplBasis,
         .web_path = "/product/qr/index.html",
-        .menus = {"&File", "&Edit", "&Lookup", "E&valuate", "Re&port", "&Tools", "&View", "&Help"},
+        .menus = {"&File", "&Edit", "&Lookup", "Ev&aluate", "Re&port", "&Tools", "&View", "&Help"},
         .import_items = {"To &Quorrin...", "To &Files..."},
         .export_program = {"From &Quorrin", "&Basis Date..."},
         .evaluate = {"&Basis Date\tCtrl+E"},

@@ -15,7 +15,7 @@ TEST(Brismel32, StartsWithTheGiftProgramsWindowKeysAndDefaults) {
         .name = "Brismel",
         .kind = kApplGift,
         .web_path = "//product/bm/index.html",
-        .menus = {"&File", "&Edit", "&Lookup", "E&valuate", "Re&port", "&Tools", "&View", "&Help"},
+        .menus = {"&File", "&Edit", "&Lookup", "Ev&aluate", "Re&port", "&Tools", "&View", "&Help"},
         .import_items = {"To &Brismel...", "To &Files..."},
         .export_program = {"From &Brismel", "&Date of Gift...", "A&ppraisal Date..."},
         .evaluate = {"&Date of Gift\tCtrl+E", "&Appraisal"},

@@ -149,8 +149,8 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         ASSERT_NE(from_program, nullptr) << look.export_program.front();
         EXPECT_EQ(Items(from_program), std::vector<std::string>(look.export_program.begin() + 1,
                                                                 look.export_program.end()));
-        ASSERT_NE(TopMenu(window, "E&valuate"), nullptr);
-        EXPECT_EQ(Items(TopMenu(window, "E&valuate")), look.evaluate);
+        ASSERT_NE(TopMenu(window, "Ev&aluate"), nullptr);
+        EXPECT_EQ(Items(TopMenu(window, "Ev&aluate")), look.evaluate);
         ASSERT_NE(TopMenu(window, "Re&port"), nullptr);
         EXPECT_EQ(Items(TopMenu(window, "Re&port")), look.report);
         ASSERT_NE(TopMenu(window, "&Help"), nullptr);

@@ -1,6 +1,8 @@
 #include "platform/ui/edit_ctl.h"
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/control_kinds.h"
+#include "platform/ui/text.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace plat {
 namespace {
@@ -141,14 +146,83 @@ protected:
     }
 };
 
+// The multi-line field: every paste (keys, middle button, its menu) takes the clipboard's plain
+// text through our clipboard layer, and an empty clipboard pastes nothing. Qt's own paste reads
+// the clipboard's data directly, which another program may have taken away meanwhile.
+class MultiLineEditWidget : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool shift_insert = event->key() == Qt::Key_Insert &&
+                                  (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+        if (event->matches(QKeySequence::Paste) || shift_insert) {
+            PasteClipboardText(this);
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton) {
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::MiddleButton) {
+            event->accept();
+            if (isReadOnly()) return;
+            setTextCursor(cursorForPosition(event->position().toPoint()));
+            PasteClipboardText(this);
+            return;
+        }
+        QPlainTextEdit::mouseReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu(event->pos());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != QLatin1String("edit-paste")) continue;
+            action->setEnabled(!isReadOnly() && ClipboardHasText());
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, this,
+                             [this] { PasteClipboardText(this); });
+        }
+        menu->popup(event->globalPos());
+    }
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source && source->hasText();
+    }
+    // Dropped data: its plain text only.
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source || !source->hasText()) return;
+        textCursor().insertText(source->text());
+        ensureCursorVisible();
+    }
+};
+
 }  // namespace
+
+bool PasteClipboardText(QPlainTextEdit* editor) {
+    if (!editor || editor->isReadOnly() || !ClipboardHasText()) return false;
+    const std::optional<std::string> text = GetClipboardText();
+    if (!text) return false;
+    QString plain = Qs(*text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    editor->insertPlainText(plain);
+    editor->ensureCursorVisible();
+    return true;
+}
 
 namespace kinds {
 
 QWidget* MakeEdit(QWidget* parent, const res::ItemTemplate& item) {
     const uint32_t s = item.style;
     if (s & res::ES_MULTILINE) {
-        auto* edit = new QPlainTextEdit(parent);
+        auto* edit = new MultiLineEditWidget(parent);
         edit->setReadOnly(s & res::ES_READONLY);
         edit->setLineWrapMode((s & res::ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
                                                         : QPlainTextEdit::WidgetWidth);
@@ -288,7 +362,7 @@ void EditCtl::Paste() {
         const InputLimit::UserInput user(edit);
         edit->paste();
     }
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget())) plain->paste();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget())) PasteClipboardText(plain);
 }
 
 void EditCtl::Clear() {

@@ -8,7 +8,13 @@
 #include <string_view>
 #include <utility>
 
+class QPlainTextEdit;
+
 namespace plat {
+
+// Inserts the clipboard's text as plain text at the caret of a multi-line field; false (and
+// nothing changed) when the clipboard holds no text or the field is read-only.
+bool PasteClipboardText(QPlainTextEdit* editor);
 
 class EditCtl : public Control {
 public:

@@ -6,8 +6,10 @@
 #include "platform/ui/text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,6 +30,7 @@ class FrameHost : public QMainWindow {
 public:
     explicit FrameHost(FrameWindow* owner, QWidget* parent) : QMainWindow(parent), owner_(owner) {}
     void Detach() { owner_ = nullptr; }
+    FrameWindow* Owner() const { return owner_; }
     int depth = 0;
 
 protected:
@@ -62,6 +65,60 @@ std::map<int, AccelTable>& Accels() {
     return tables;
 }
 
+std::function<std::vector<std::string>()>& RecentSource() {
+    static std::function<std::vector<std::string>()> source;
+    return source;
+}
+
+// The editing keys a focused text field keeps although the frame has accelerators on them.
+bool FieldKeepsKey(QKeyCombination keys) {
+    const Qt::KeyboardModifiers mods = keys.keyboardModifiers() & ~Qt::KeypadModifier;
+    switch (keys.key()) {
+        case Qt::Key_C:
+        case Qt::Key_X:
+        case Qt::Key_V:
+        case Qt::Key_Z:
+            return mods == Qt::ControlModifier;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return mods == Qt::ShiftModifier;
+        default:
+            return false;
+    }
+}
+
+// The frame's accelerators go before the focused control's own keys: a text field claims
+// some of them as editing keys (Ctrl+E, Ctrl+A, Ctrl+U and others on X11), and a key the
+// field claimed reaches it as a key press, which is taken here for the frame's command.
+class AcceleratorFilter : public QObject {
+public:
+    explicit AcceleratorFilter(FrameHost* host) : QObject(host), host_(host) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget != QApplication::focusWidget() || widget->window() != host_)
+            return false;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+        FrameWindow* frame = host_->Owner();
+        if (!frame) return false;
+        const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
+        const int id = frame->AcceleratorCommand(keys);
+        if (id == 0 || FieldKeepsKey(keys)) return false;
+        event->accept();
+        frame->ExecuteCommand(id);
+        return true;
+    }
+
+private:
+    FrameHost* host_;
+};
+
 // "prompt\ntip" of a command's string.
 std::string Tip(int id) {
     const std::string text = res::LoadString(id);
@@ -92,6 +149,10 @@ void RegisterToolBar(const ToolBarTemplate& bar) {
 const ToolBarTemplate* FindToolBar(int id) {
     auto it = ToolBars().find(id);
     return it == ToolBars().end() ? nullptr : &it->second;
+}
+
+void SetRecentFileMenu(std::function<std::vector<std::string>()> texts) {
+    RecentSource() = std::move(texts);
 }
 
 void RegisterAccelerators(const AccelTable& table) {
@@ -387,6 +448,7 @@ void FrameWindow::BuildMenu() {
     std::function<void(QMenu*, const std::vector<res::MenuItem>&)> fill =
         [&](QMenu* menu, const std::vector<res::MenuItem>& items) {
             QObject::connect(menu, &QMenu::aboutToShow, [this, menu] {
+                ShowRecentFiles(menu);
                 for (QAction* action : menu->actions()) {
                     if (action->menu() || action->isSeparator()) continue;
                     ApplyUi(action, QueryCommand(action->data().toInt()));
@@ -414,12 +476,45 @@ void FrameWindow::BuildMenu() {
     }
 }
 
+void FrameWindow::ShowRecentFiles(QMenu* menu) {
+    QAction* placeholder = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->property("qmk_recent").toBool())
+            delete action;
+        else if (!action->menu() && action->data().toInt() == ID_FILE_MRU_FIRST)
+            placeholder = action;
+    }
+    if (!placeholder) return;
+    const std::vector<std::string> texts =
+        RecentSource() ? RecentSource()() : std::vector<std::string>();
+    placeholder->setVisible(texts.empty());
+    const int most = ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1;
+    for (int n = 0; n < static_cast<int>(texts.size()) && n < most; ++n) {
+        auto* action = new QAction(Qs(texts[n]), menu);
+        action->setProperty("qmk_recent", true);
+        const int id = ID_FILE_MRU_FIRST + n;
+        action->setData(id);
+        QObject::connect(action, &QAction::triggered, [this, id] { ExecuteCommand(id); });
+        menu->insertAction(placeholder, action);
+    }
+}
+
+int FrameWindow::AcceleratorCommand(QKeyCombination keys) const {
+    const QKeyCombination plain(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key());
+    for (const auto& [combination, id] : accel_keys_)
+        if (combination == plain) return id;
+    return 0;
+}
+
 void FrameWindow::BuildAccelerators() {
+    accel_keys_.clear();
     const AccelTable* table = FindAccelerators(resource_id_);
     if (!table) return;
+    qApp->installEventFilter(new AcceleratorFilter(static_cast<FrameHost*>(window_.data())));
     for (const res::Accel& accel : table->keys) {
         const QKeySequence keys = res::ToKeySequence(accel);
         if (keys.isEmpty()) continue;
+        accel_keys_.emplace_back(keys[0], accel.command);
         auto* action = new QAction(window_);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
@@ -457,6 +552,7 @@ void FrameWindow::DestroyWindow() {
     window_ = nullptr;
     idle_ = nullptr;
     menu_actions_.clear();
+    accel_keys_.clear();
     const bool main = Application::Instance() && Application::Instance()->MainWindow() == host;
     host->hide();
     if (host->depth > 0)
@@ -511,6 +607,7 @@ CmdUI FrameWindow::QueryCommand(int id) const {
 }
 
 bool FrameWindow::ExecuteCommand(int id) {
+    if (spy_ && spy_(id)) return false;
     // A disabled command does nothing, whichever way it came (menu, key, button).
     if (!QueryCommand(id).enabled()) return false;
     const bool ran = RouteCommand(RouteChain(), id);

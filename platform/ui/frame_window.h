@@ -13,6 +13,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 
+#include <QKeySequence>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -30,6 +31,7 @@ class QToolBar;
 class QStatusBar;
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 namespace plat {
@@ -57,6 +59,9 @@ constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
+// The recent files' entries of the File menu.
+constexpr int ID_FILE_MRU_FIRST = 57616;
+constexpr int ID_FILE_MRU_LAST = 57631;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_VIEW_REBAR = 59396;
@@ -79,6 +84,11 @@ struct AccelTable {
 };
 void RegisterAccelerators(const AccelTable& table);
 const AccelTable* FindAccelerators(int id);
+
+// The recent-file list shown in the File menu in place of the item ID_FILE_MRU_FIRST: the
+// entries' texts, first to last, asked for each time the menu opens; the n-th entry carries the
+// command ID_FILE_MRU_FIRST + n. With no entries (or no source) the item stays as it is.
+void SetRecentFileMenu(std::function<std::vector<std::string>()> texts);
 
 class FrameWindow;
 
@@ -199,10 +209,15 @@ public:
     CmdUI QueryCommand(int id) const;
     // Runs the command when its state is enabled; true when a handler ran.
     bool ExecuteCommand(int id);
+    // Tests: sees each command the frame is asked to run (menu, key or button) before its state
+    // is looked at; true keeps the command from running. Null removes it.
+    void SetCommandSpy(std::function<bool(int id)> spy) { spy_ = std::move(spy); }
     // Updates menus' and bars' states now.
     void UpdateCommandUI();
     // The menu item's action of id (null when none; tests read its state).
     QAction* MenuAction(int id) const;
+    // The command of an accelerator key (modifiers included); 0 when the table has none.
+    int AcceleratorCommand(QKeyCombination keys) const;
 
     // Bars made by OnCreate through these.
     ToolBar& GetToolBar() { return toolbar_; }
@@ -254,6 +269,7 @@ private:
     void BuildMenu();
     void BuildAccelerators();
     void WireAction(QAction* action, int id);
+    void ShowRecentFiles(QMenu* menu);
 
     QPointer<QMainWindow> window_;
     uint32_t style_ = 0;
@@ -264,9 +280,11 @@ private:
     ToolBar toolbar_;
     StatusBar statusbar_;
     std::vector<std::pair<int, QAction*>> menu_actions_;
+    std::vector<std::pair<QKeyCombination, int>> accel_keys_;
     QTimer* idle_ = nullptr;
     bool busy_modal_ = false;
     std::function<bool()> close_hook_;
+    std::function<bool(int)> spy_;
 };
 
 }  // namespace plat

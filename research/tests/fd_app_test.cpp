@@ -152,13 +152,13 @@ TEST_F(FdProgramTest, ToolBarAndMenuCommandsShowImages) {
 TEST_F(FdProgramTest, ConnectTextFollowsTheSession) {
     Open();
     frame_->UpdateCommandUI();
-    EXPECT_EQ(frame_->QueryCommand(kFdCmdConnect).text().value_or(""), "Connect");
+    EXPECT_EQ(frame_->QueryCommand(kFdCmdConnect).text().value_or(""), "&Connect");
     EXPECT_EQ(frame_->MenuAction(kFdCmdConnect)->statusTip().toStdString(),
               "Connect to or disconnect from the server");
     StartServer("read;ok");
     ASSERT_EQ(view_->Session().StartSession(), kStatusOk);
     frame_->UpdateCommandUI();
-    EXPECT_EQ(frame_->QueryCommand(kFdCmdConnect).text().value_or(""), "Disconnect");
+    EXPECT_EQ(frame_->QueryCommand(kFdCmdConnect).text().value_or(""), "&Disconnect");
 }
 
 TEST_F(FdProgramTest, ClosingWithAPreviewOpenClosesOnlyThePreview) {

@@ -280,12 +280,12 @@ TEST_F(FdViewformTest, ConnectChangeAndDisclaimer) {
     RunView([&](CFdViewform& view) {
         plat::CmdUI before(kFdCmdConnect);
         ASSERT_TRUE(view.OnCmdMsg(kFdCmdConnect, &before));
-        EXPECT_EQ(before.text().value_or(""), "Connect");
+        EXPECT_EQ(before.text().value_or(""), "&Connect");
         ASSERT_TRUE(view.OnCmdMsg(kFdCmdConnect, nullptr));
         EXPECT_TRUE(FdSession::Connected());
         plat::CmdUI after(kFdCmdConnect);
         ASSERT_TRUE(view.OnCmdMsg(kFdCmdConnect, &after));
-        EXPECT_EQ(after.text().value_or(""), "Disconnect");
+        EXPECT_EQ(after.text().value_or(""), "&Disconnect");
         EXPECT_EQ(ShownIds(view), (std::set<int>{5001, 5002, 5003, 5005, 5004, 5007}));
         EXPECT_FALSE(Item(view, 5004)->isEnabled());
         test::Probe(Item(view, 5007)).click();
