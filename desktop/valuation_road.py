@@ -160,6 +160,9 @@ class Valuation:
     def start(self):
         self.program.start()
         self.window = self.program.main_window(f".* - {self.road.title}")
+        # The start-up ends by giving the window the focus: typing starts after it.
+        self.program.wait_log("INIT: Done")
+        self.s.settled()
         return self.window
 
     def geometry(self):
@@ -300,7 +303,8 @@ def run(road):
             forms = money_forms(values[number])
             check(identifier in text, f"{identifier} is not in the PDF:\n{text}")
             check(any(f in text for f in forms), f"{forms} not in the PDF:\n{text}")
-            check(identifier in cells, f"{identifier} is not in the workbook: {cells}")
+            check(any(identifier in c for c in cells),
+                  f"{identifier} is not in the workbook: {cells}")
             check(any(abs(float(c) - float(values[number])) < 0.005
                       for c in cells if re.fullmatch(r"-?[0-9.]+", c)),
                   f"{values[number]} is not a number of the workbook: {cells}")

@@ -330,6 +330,19 @@ class Program:
                                         stderr=subprocess.STDOUT)
         return self.process.pid
 
+    def wait_log(self, text, timeout=60.0):
+        """Waits until the program's debug log (QMKDEBUG_* below its temporary folder) holds
+        the text, counting only what this run wrote."""
+        def logged():
+            for folder, _, files in os.walk(os.path.join(self.scenario.home, "tmp")):
+                for name in files:
+                    if name.startswith("QMKDEBUG_"):
+                        with open(os.path.join(folder, name), errors="replace") as f:
+                            if f.read().count(text) >= self.runs:
+                                return True
+            return False
+        poll(f"{text!r} in {self.name}'s debug log", logged, timeout, 0.2)
+
     def main_window(self, title, timeout=60.0):
         """Waits for the program's first window with that title and gives it the focus."""
         display = self.scenario.display
