@@ -6,4 +6,4 @@ valuation_road.run(valuation_road.Road(
     program="tolvane32", title="Tolvane", settings_file="tolvanes.ini",
     date_keys="03152024", date_text="20240315",
     lots=[("459200101", "100"), ("037833100", "50")],
-    product="estate", report_type=0))
+    report_type=0))

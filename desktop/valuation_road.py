@@ -25,17 +25,18 @@ WHITE = (255, 255, 255)
 class Road:
     """What differs between the programs on the road."""
 
-    def __init__(self, program, title, settings_file, date_keys, date_text, lots, product,
-                 report_type, extra_cells=()):
+    def __init__(self, program, title, settings_file, date_keys, date_text, lots, report_type,
+                 extra_cells=(), name_field=1, lot_fields=None):
         self.program = program          # the executable's name
         self.title = title              # the main window's title ends with it
         self.settings_file = settings_file
-        self.date_keys = date_keys      # typed into the form's first date field
-        self.date_text = date_text      # the date as the portfolio file stores it
+        self.date_keys = date_keys      # typed into the form's first field (None: no date there)
+        self.date_text = date_text      # the portfolio's date as its file stores it
         self.lots = lots                # (identifier, shares) typed into the grid
-        self.product = product          # qmkdev's --product word
         self.report_type = report_type  # the report type Ctrl+E evaluates
-        self.extra_cells = extra_cells  # keys typed after the shares of each lot
+        self.extra_cells = extra_cells  # typed into the cells after the shares ("" skips one)
+        self.name_field = name_field    # the Name field's place among the form's fields
+        self.lot_fields = lot_fields or {}  # what the extra cells store in each lot
 
 
 # --- where the widgets are, read from a picture of the screen -----------------------------------
@@ -87,9 +88,13 @@ def read_portfolio(path):
     check(portfolio is not None, f"{path} holds no portfolio")
     lots = [(lot.get("symbol"), lot.find("inventory").get("shares"))
             for lot in portfolio.findall("lot")]
+    # Each lot's values of the sibling programs, as "Program/element".
+    lot_fields = [{f"{application.get('name')}/{field.tag}": field.text
+                   for application in lot.findall("application") for field in application}
+                  for lot in portfolio.findall("lot")]
     return {"kind": portfolio.get("kind"), "date": portfolio.get("date"),
             "name": portfolio.get("name"), "note": (portfolio.findtext("note") or ""),
-            "lots": lots, "application": root.get("application")}
+            "lots": lots, "lot_fields": lot_fields, "application": root.get("application")}
 
 
 def engine_values(road, path):
@@ -195,8 +200,10 @@ class Valuation:
             self.s.key("Return")
             self.s.type(shares)
             self.s.key("Return")
-            for keys in self.road.extra_cells:
-                self.s.key(*keys)
+            for text in self.road.extra_cells:
+                if text:
+                    self.s.type(text)
+                self.s.key("Return")
         self.s.shot("lots typed")
 
     def empty_paste_into_notes(self):
@@ -212,8 +219,8 @@ class Valuation:
         """Ctrl+E with the focus in the Name field: the program asks for a file name first, then
         the evaluation's question; yes opens the report's preview."""
         lines, _ = form_fields(self.s.settled(), self.geometry())
-        check(len(lines) >= 2, f"expected a date and a name field, found {len(lines)} fields")
-        self.s.click_at(*lines[1])
+        check(len(lines) > self.road.name_field, f"no Name field among {lines}")
+        self.s.click_at(*lines[self.road.name_field])
         self.s.type(name)
         self.s.key("ctrl+e")
         box, title = self.new_window("the note that the portfolio needs a file name")
@@ -268,7 +275,8 @@ def run(road):
         v = Valuation(s, road)
         v.start()
         s.shot("start")
-        v.type_date()
+        if road.date_keys:
+            v.type_date()
         v.type_lots()
         v.empty_paste_into_notes()
 
@@ -294,6 +302,9 @@ def run(road):
         check(saved["name"] == "Smith", f"the stored name is {saved['name']!r}")
         check(saved["note"].strip() == "Typed note", f"the stored note is {saved['note']!r}")
         check(saved["lots"] == list(road.lots), f"the stored lots are {saved['lots']}")
+        for fields in saved["lot_fields"]:
+            check(all(fields.get(k) == v for k, v in road.lot_fields.items()),
+                  f"a lot stores {fields}, expected {road.lot_fields}")
         values = engine_values(road, second)
         check(sorted(values) == list(range(1, len(road.lots) + 1)),
               f"the engine valued lots {sorted(values)}")

@@ -302,13 +302,15 @@ class Program:
     """A copy of a built program in a folder of its own (so settings can stand beside it), run
     with a private home and the xcb platform on the scenario's display."""
 
-    def __init__(self, scenario, name, settings=None, folder=None):
+    def __init__(self, scenario, name, settings=None, folder=None, command=None, temp=None):
         self.scenario = scenario
         self.name = name
+        self.command = command  # started instead of the copy (a script that execs the program)
+        self.temp = temp or os.path.join(scenario.home, "tmp")  # where its debug log goes
         self.folder = folder or os.path.join(scenario.root, "program")
         os.makedirs(self.folder, exist_ok=True)
         self.path = os.path.join(self.folder, name)
-        if not os.path.exists(self.path):
+        if not command and not os.path.exists(self.path):
             try:  # a link is enough where the build and the scenario share a file system
                 os.link(os.path.join(BIN_DIR, name), self.path)
             except OSError:
@@ -325,7 +327,8 @@ class Program:
         log = os.path.join(self.scenario.root, f"{self.name}-{self.runs}.log")
         self.log_path = log
         self.log = open(log, "wb")
-        self.process = subprocess.Popen([self.path, *args], env=self.scenario.program_env(env),
+        self.process = subprocess.Popen([*(self.command or [self.path]), *args],
+                                        env=self.scenario.program_env(env),
                                         cwd=cwd or self.scenario.home, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         return self.process.pid
@@ -334,7 +337,7 @@ class Program:
         """Waits until the program's debug log (QMKDEBUG_* below its temporary folder) holds
         the text, counting only what this run wrote."""
         def logged():
-            for folder, _, files in os.walk(os.path.join(self.scenario.home, "tmp")):
+            for folder, _, files in os.walk(self.temp):
                 for name in files:
                     if name.startswith("QMKDEBUG_"):
                         with open(os.path.join(folder, name), errors="replace") as f:
@@ -419,12 +422,12 @@ class Scenario:
         self.started = time.monotonic()
         self.root = tempfile.mkdtemp(prefix=f"desktop-{self.name}-")
         self.home = os.path.join(self.root, "home")
-        for sub in ("", ".config", ".local/share", ".cache", "Documents", "tmp", "runtime"):
+        for sub in ("", ".config", ".local/share", ".cache", "Documents", "tmp"):
             os.makedirs(os.path.join(self.home, sub), exist_ok=True)
         self.pictures = os.path.join(DEMO_DIR, self.name)
         shutil.rmtree(self.pictures, ignore_errors=True)
         os.makedirs(self.pictures)
-        os.chmod(os.path.join(self.home, "runtime"), 0o700)
+        os.makedirs(os.path.join(self.root, "runtime"), mode=0o700)
         self.display = Display(self.root)
         return self
 
@@ -448,8 +451,8 @@ class Scenario:
               f"{time.monotonic() - self.started:.1f} s; pictures in {self.pictures}")
         sys.exit(1 if failed else 0)
 
-    def program(self, name, settings=None, folder=None):
-        program = Program(self, name, settings, folder)
+    def program(self, name, settings=None, folder=None, command=None, temp=None):
+        program = Program(self, name, settings, folder, command, temp)
         self.programs.append(program)
         return program
 
@@ -462,7 +465,7 @@ class Scenario:
             "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
             "XDG_DOCUMENTS_DIR": os.path.join(self.home, "Documents"),
             "TMPDIR": os.path.join(self.home, "tmp"),
-            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
         })
