@@ -210,7 +210,19 @@ class Valuation:
         _, notes = form_fields(self.s.settled(), self.geometry())
         self.s.click_at(*notes)
         self.s.key("ctrl+v", "shift+Insert")
-        self.program.responsive("Ctrl+V and Shift+Insert into the Notes with an empty clipboard")
+        self.s.click_at(*notes, button=2)
+        self.program.responsive("pastes into the Notes with an empty clipboard")
+        self.s.click_at(*notes, button=3)
+        menu, _ = self.new_window("the Notes menu")
+        picture = self.s.shot("notes menu with an empty clipboard")
+        # Empty Notes, nothing to undo and an empty clipboard: every item is greyed, so no
+        # text of the menu is drawn in black.
+        x, y, width, height = self.s.geometry(menu)
+        dark = [(px, py) for py in range(y + 2, y + height - 2)
+                for px in range(x + 2, x + width - 2) if max(picture.pixel(px, py)) < 90]
+        check(not dark, f"the Notes menu has an enabled item (dark pixels at {dark[:3]})")
+        self.s.key("Escape")
+        self.closed(menu)
         self.s.click_at(*notes)
         self.s.type("Typed note")
         self.s.shot("notes after an empty paste")
@@ -227,7 +239,7 @@ class Valuation:
         self.s.shot("needs a file name")
         self.s.key("Return")
         self.closed(box)
-        dialog, title = self.new_window("the save dialog")
+        dialog, title = self.new_window("the save dialog", "^Save Portfolio$")
         self.s.shot(f"save dialog {title}")
         self.answer_file_dialog(path)
         self.closed(dialog)
@@ -240,10 +252,10 @@ class Valuation:
         self.s.shot("preview")
         return preview
 
-    def write_from_preview(self, preview, keys, path):
+    def write_from_preview(self, preview, keys, title, path):
         self.s.focus(preview)
         self.s.key(keys)
-        dialog, title = self.new_window(f"the save dialog of {keys}")
+        dialog, title = self.new_window(f"the dialog {title}", f"^{title}$")
         self.s.shot(f"preview {title}")
         self.answer_file_dialog(path)
         self.closed(dialog)
@@ -256,7 +268,7 @@ class Valuation:
 
     def save_as(self, path):
         self.menu("alt+f", "a")
-        dialog, title = self.new_window("the Save As dialog")
+        dialog, title = self.new_window("the Save As dialog", "^Save Portfolio$")
         self.s.shot(f"save as {title}")
         self.answer_file_dialog(path)
         self.closed(dialog)
@@ -284,8 +296,8 @@ def run(road):
         preview = v.evaluate_from_name("Smith", first)
         pdf = os.path.join(v.documents, "estate report.pdf")
         xlsx = os.path.join(v.documents, "estate report.xlsx")
-        v.write_from_preview(preview, "alt+d", pdf)
-        v.write_from_preview(preview, "alt+e", xlsx)
+        v.write_from_preview(preview, "alt+d", "Save PDF", pdf)
+        v.write_from_preview(preview, "alt+e", "Save as Excel", xlsx)
         s.key("Escape")
         v.closed(preview)
         s.shot("preview closed")

@@ -476,9 +476,13 @@ class Scenario:
         return env
 
     def shot(self, step):
-        """Saves the screen as NN-step.png under the scenario's pictures; returns the picture."""
+        """Saves the screen as NN-step.png under the scenario's pictures once it has settled
+        (as it is after a while when it keeps changing); returns the picture."""
         self.steps += 1
-        picture = self.display.grab()
+        try:
+            picture = self.display.settled(timeout=5)
+        except ScenarioFailed:
+            picture = self.display.grab()
         name = re.sub(r"[^A-Za-z0-9_.-]+", "-", step)
         picture.save_png(os.path.join(self.pictures, f"{self.steps:02d}-{name}.png"))
         return picture
