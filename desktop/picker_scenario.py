@@ -6,7 +6,7 @@ import os
 
 import valuation_road
 import xdesk
-from xdesk import check, poll
+from xdesk import check
 
 STAND_IN = """#!/bin/sh
 { printf '%s\\n' "${0##*/}" "$#"; for a in "$@"; do printf '%s\\n' "$a"; done

@@ -12,7 +12,6 @@ and with the values qmkdev's engine computes from the saved portfolio.
 import os
 import re
 import subprocess
-import time
 import xml.etree.ElementTree as ElementTree
 import zipfile
 

@@ -220,7 +220,7 @@ class Display:
     def xdotool(self, *args, check_status=True):
         return self.run(["xdotool", *args], check_status)
 
-    # Windows are found by title (a regular expression, matched whole by xdotool's search).
+    # Windows are found by title, a regular expression as xdotool's search takes it.
     def windows(self, title=None, pid=None):
         """The visible windows whose title matches (any window of the process without one)."""
         args = ["search", "--onlyvisible"]
@@ -271,10 +271,6 @@ class Display:
     def type(self, text):
         """Types the text key by key."""
         self.xdotool("type", "--delay", KEY_DELAY_MS, text)
-
-    def click(self, window, x, y, button=1):
-        """A real click at (x, y) inside the window's client area."""
-        self.xdotool("mousemove", "--window", str(window), str(x), str(y), "click", str(button))
 
     def click_at(self, x, y, button=1):
         """A real click at the screen point (x, y)."""
