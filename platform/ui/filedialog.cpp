@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -29,10 +30,23 @@ std::vector<FilterEntry> ParseFilter(const std::string& filter) {
     return entries;
 }
 
-// Qt reads the patterns from the last parentheses of a name filter.
+QStringList PatternList(const QString& patterns) {
+    static const QRegularExpression separators(QStringLiteral("[; ]+"));
+    return patterns.split(separators, Qt::SkipEmptyParts);
+}
+
+// Qt reads the patterns from the last parentheses of a name filter, separated by blanks. A
+// description that already ends with its patterns ("Portfolio Files (*.qmk)") keeps its text
+// and shows them once.
 QString QtNameFilter(const FilterEntry& entry) {
-    QString patterns = entry.patterns;
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString patterns = PatternList(entry.patterns).join(QLatin1Char(' '));
+    const QString description = entry.description.trimmed();
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && description.endsWith(QLatin1Char(')'))) {
+        const QString shown = description.mid(open + 1, description.size() - open - 2);
+        if (PatternList(shown).join(QLatin1Char(' ')) == patterns)
+            return description.left(open) + QLatin1Char('(') + patterns + QLatin1Char(')');
+    }
     return entry.description + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
