@@ -293,7 +293,7 @@ bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
 
 void CTvViewform::OnUpdate(plat::View* sender, long hint) {
     // The document changed: the view draws from it, so a pending cell edit goes in first.
-    if (grid_) grid_->CommitEdit();
+    if (grid_ && !initial_update_) grid_->CommitEdit();
     CViewform::OnUpdate(sender, hint);
 }
 
@@ -352,7 +352,10 @@ bool CTvViewform::OnFormCommand(int id, int code) {
 // ---- initial update
 
 void CTvViewform::OnInitialUpdate() {
+    // The grid is set up for the new portfolio below: nothing of the last one is committed.
+    initial_update_ = true;
     CViewform::OnInitialUpdate();
+    initial_update_ = false;
     if (!form_ || !form_->IsWindow()) return;
     QWidget* window = form_->widget();
     if (!set_dpi_.IsAttached()) {

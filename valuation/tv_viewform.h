@@ -231,6 +231,7 @@ private:
     CControlButton pass_pick_;
 
     std::unique_ptr<TvFormGrid> grid_;
+    bool initial_update_ = false;
     std::array<std::unique_ptr<plat::ToolTip>, kCheckedFields> tips_;
     std::array<bool, kCheckedFields> field_fails_{};
     std::array<std::string, 8> note_captions_;

@@ -1,12 +1,16 @@
 // fendral32 used as a user uses it: its menus opened with their letters and File > Exit.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/appl.h"
@@ -45,17 +49,50 @@ void WithFendral(const std::string& name, const Act& act) {
 }
 
 TEST(Fendral32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
-    // The items a fresh start shows disabled, each with the rule that disables it.
-    const std::map<std::string, std::string> disabled = {};
+    // The items a fresh start may show disabled, with the rule that enables each.
+    const auto never = [] { return false; };
+    const std::map<std::string, std::pair<std::string, std::function<bool()>>> rules = {
+        {"&Edit > &Undo\tCtrl+Z", {"nothing to undo in a focused field", never}},
+        {"&Edit > Cu&t\tCtrl+X", {"no selection in a focused field", never}},
+        {"&Edit > &Copy\tCtrl+C", {"no selection in a focused field", never}},
+        {"&Edit > &Paste\tCtrl+V", {"a focused field and text on the clipboard", never}},
+        {"&Tools > &Identity...",
+         {"an enterprise user is logged in", [] { return Appl_GetEnterpriseUser() != nullptr; }}},
+        {"&Tools > Update User...", {"the status service offered the user information", never}},
+        {"&Help > Fendral on the &Web...",
+         {"a browser command exists", [] { return *Appl_GetBrowserCommand(nullptr) != 0; }}},
+    };
     WithFendral("fendral32-menus", [&](plat::FrameWindow& frame) {
-        std::set<std::string> seen;
+        std::vector<std::string> paths;
         for (const plat::test::MenuItemState& item : plat::test::WalkMenus(frame)) {
-            std::printf("%s %d %d\n", item.path.c_str(), item.enabled, item.handled);
-            seen.insert(item.path);
+            paths.push_back(item.path);
             EXPECT_TRUE(item.handled) << item.path << " has no handler";
-            if (!item.enabled) EXPECT_TRUE(disabled.count(item.path)) << item.path;
+            const auto rule = rules.find(item.path);
+            EXPECT_EQ(item.enabled, rule == rules.end() || rule->second.second())
+                << item.path << (rule == rules.end() ? "" : ": " + rule->second.first);
         }
-        for (const auto& [path, rule] : disabled) EXPECT_TRUE(seen.count(path)) << path;
+        // The menus' texts, as the program's menu table gives them.
+        const std::vector<std::string> expected = {
+            "&File > E&xit",
+            "&Edit > &Undo\tCtrl+Z",
+            "&Edit > Cu&t\tCtrl+X",
+            "&Edit > &Copy\tCtrl+C",
+            "&Edit > &Paste\tCtrl+V",
+            "&View > &Toolbar",
+            "&View > &Status Bar",
+            "&Connection > &Connect",
+            "&Billing > &View Record...",
+            "&Billing > &Print Month...",
+            "&Billing > &Export Month...",
+            "&Tools > &Options...",
+            "&Tools > &Identity...",
+            "&Tools > Update User...",
+            "&Help > Disclaimer...",
+            "&Help > Fendral on the &Web...",
+            "&Help > &Contact Us",
+            "&Help > &About Fendral",
+        };
+        EXPECT_EQ(paths, expected);
     });
 }
 

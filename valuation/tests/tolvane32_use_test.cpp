@@ -6,9 +6,17 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/settings.h"
 #include "framework/app.h"
 #include "platform/ui/clipboard.h"
 #include "valuation/tests/program_use.h"
@@ -41,8 +49,225 @@ TEST(Tolvane32Use, AcceleratorsGoBeforeTheFocusedControl) {
 TEST(Tolvane32Use, MenuTextsAndLetters) {
     WithProgram<CTvApp>("tolvane32-menu-texts", [](plat::FrameWindow& frame) {
         program_use::CheckTopLetters(frame);
-        const std::vector<std::string> paths = program_use::MenuPaths(frame);
-        for (const std::string& path : paths) std::printf("%s\n", path.c_str());
+        const std::vector<std::string> expected = {
+            "&File > &New\tCtrl+N",
+            "&File > &Open...\tCtrl+O",
+            "&File > &Close...",
+            "&File > &Save\tCtrl+S",
+            "&File > Save &As...",
+            "&File > &Merge...",
+            "&File > &Import > To &Tolvane...",
+            "&File > &Import > To &Files...",
+            "&File > &Export > From &Tolvane > &Date of Death...",
+            "&File > &Export > From &Tolvane > &Alternate Date...",
+            "&File > &Export > From &Tolvane > D&istribution Date...",
+            "&File > &Export > From &Tolvane > A&ppraisal Date...",
+            "&File > &Export > From &Files > &Date of Death...",
+            "&File > &Export > From &Files > &Alternate Date...",
+            "&File > &Export > From &Files > D&istribution Date...",
+            "&File > &Export > From &Files > A&ppraisal Date...",
+            "&File > &Print...\tCtrl+P",
+            "&File > Recent File",
+            "&File > E&xit",
+            "&Edit > &Undo\tCtrl+Z",
+            "&Edit > Cu&t\tCtrl+X",
+            "&Edit > &Copy\tCtrl+C",
+            "&Edit > &Paste\tCtrl+V",
+            "&Edit > &Insert Row\tCtrl+I",
+            "&Edit > &Delete Row\tCtrl+D",
+            "&Edit > Shift &Row Up\tCtrl+Up",
+            "&Edit > Shift R&ow Down\tCtrl+Down",
+            "&Edit > &Find...\tCtrl+F",
+            "&Edit > &Sort > By &Identifier",
+            "&Edit > &Sort > By &CUSIP/SEDOL/ISIN",
+            "&Edit > &Sort > By &Name",
+            "&Edit > &Sort > By &Type",
+            "&Edit > &Notes > Note 1\tAlt+F1",
+            "&Edit > &Notes > Note 2\tAlt+F2",
+            "&Edit > &Notes > Note 3\tAlt+F3",
+            "&Edit > &Notes > Note 4\tAlt+F4",
+            "&Edit > &Notes > Note 5\tAlt+F5",
+            "&Edit > &Notes > Note 6\tAlt+F6",
+            "&Edit > &Notes > Note 7\tAlt+F7",
+            "&Edit > &Notes > Note 8\tAlt+F8",
+            "&Lookup > &Put/Call Identifier...\tCtrl+L",
+            "&Lookup > C&urrency Identifier...\tCtrl+U",
+            "&Lookup > C&ryptocurrency Identifier...\tCtrl+R",
+            "&Lookup > Co&mmodity Identifier...\tCtrl+M",
+            "&Lookup > &Extract from File...\tShift+Ctrl+X",
+            "&Lookup > Read from &Grid\tCtrl+G",
+            "&Research > &Date of Death",
+            "&Research > &Alternate Date",
+            "&Research > &List...",
+            "Ev&aluate > &Date of Death\tCtrl+E",
+            "Ev&aluate > &Alternate Date\tCtrl+A",
+            "Ev&aluate > D&istribution Date",
+            "Ev&aluate > A&ppraisal Date",
+            "Re&port > &Date of Death",
+            "Re&port > &Alternate Date",
+            "Re&port > D&istribution Date",
+            "Re&port > A&ppraisal Date",
+            "Re&port > &List...",
+            "&Tools > &Options...",
+            "&Tools > &Training Mode",
+            "&Tools > &Billing > &View Record...",
+            "&Tools > &Billing > &Print Month...",
+            "&Tools > &Billing > &Export Month...",
+            "&Tools > &Identity...",
+            "&Tools > Update User...",
+            "&View > &Toolbar",
+            "&View > &Status Bar",
+            "&Help > Tolvane on the & Web...",
+            "&Help > &Contact Us",
+            "&Help > &About Tolvane",
+        };
+        EXPECT_EQ(program_use::MenuPaths(frame), expected);
+    });
+}
+
+std::string SampleSource() {
+    return std::string(QMK_BUILD_DIR) + "/bin/sample.qmk";
+}
+
+// The File menu's recent-file entries as shown.
+std::vector<std::string> RecentEntries(plat::FrameWindow& frame) {
+    std::vector<std::string> texts;
+    QMenu* file = plat::test::OpenMenuByKey(frame, 'f');
+    EXPECT_NE(file, nullptr);
+    if (!file) return texts;
+    for (QAction* action : file->actions()) {
+        const int id = action->data().toInt();
+        if (action->isVisible() && id >= plat::ID_FILE_MRU_FIRST && id <= plat::ID_FILE_MRU_LAST)
+            texts.push_back(action->text().toStdString());
+    }
+    file->close();
+    QCoreApplication::processEvents();
+    return texts;
+}
+
+// Opens a file with Ctrl+O as the user does, the open dialog answered with the path.
+void OpenWithKeys(plat::FrameWindow& frame, const std::string& path) {
+    plat::test::AnswerFileDialog({path});
+    plat::test::Probe(frame.widget()).key(Qt::Key_O, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+}
+
+TEST(Tolvane32Use, RecentFilesListEightNamedFilesNewestFirstAndDropAFileThatIsGone) {
+    WithProgram<CTvApp>("tolvane32-recent", [](plat::FrameWindow& frame) {
+        const std::string dir = qmk_test::MakeTempDir("recent-files");
+        std::vector<std::string> paths;
+        for (int n = 1; n <= 7; ++n) paths.push_back(dir + "/f" + std::to_string(n) + ".qmk");
+        for (const char* sub : {"/a", "/b"}) {
+            ASSERT_EQ(mkdir((dir + sub).c_str(), 0700), 0);
+            paths.push_back(dir + sub + "/estate.qmk");
+        }
+        const std::string bytes = qmk_test::ReadFile(SampleSource());
+        ASSERT_FALSE(bytes.empty());
+        // The sample's date of death is old enough to warn about; the warning is not this
+        // test's business.
+        ASSERT_EQ(Setting_SetBool("Popups", "Old Date", 0), 1);
+        for (const std::string& path : paths) {
+            qmk_test::WriteFile(path, bytes);
+            OpenWithKeys(frame, path);
+        }
+        // Opening one sample after another may ask about the one before; the hook declines.
+        (void)plat::test::TakeFailures();
+        const char* home = std::getenv("HOME");
+        const auto folder = [home](std::string path) {
+            const std::string prefix = home && *home ? std::string(home) + "/" : std::string();
+            if (!prefix.empty() && path.rfind(prefix, 0) == 0)
+                path = "~/" + path.substr(prefix.size());
+            return path;
+        };
+        // Eight at most, newest first; the two estate.qmk show their folders.
+        const std::vector<std::string> expected = {"&1 " + folder(dir + "/b/estate.qmk"),
+                                                   "&2 " + folder(dir + "/a/estate.qmk"),
+                                                   "&3 f7.qmk",
+                                                   "&4 f6.qmk",
+                                                   "&5 f5.qmk",
+                                                   "&6 f4.qmk",
+                                                   "&7 f3.qmk",
+                                                   "&8 f2.qmk"};
+        EXPECT_EQ(RecentEntries(frame), expected);
+
+        // The third entry chosen with its number opens f7.qmk and moves it to the top.
+        QMenu* file = plat::test::OpenMenuByKey(frame, 'f');
+        ASSERT_NE(file, nullptr);
+        plat::test::Probe(file).type("3");
+        QCoreApplication::processEvents();
+        EXPECT_NE(frame.Caption().find("f7"), std::string::npos) << frame.Caption();
+        std::vector<std::string> entries = RecentEntries(frame);
+        ASSERT_EQ(entries.size(), 8u);
+        EXPECT_EQ(entries[0], "&1 f7.qmk");
+
+        // A file that is gone leaves the list with a message when chosen.
+        ASSERT_EQ(unlink((dir + "/a/estate.qmk").c_str()), 0);
+        file = plat::test::OpenMenuByKey(frame, 'f');
+        ASSERT_NE(file, nullptr);
+        tv_test::ExpectBox("no longer exists", plat::res::IDCANCEL, "tolvane32-recent-file-gone");
+        plat::test::Probe(file).type("3");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+        entries = RecentEntries(frame);
+        ASSERT_EQ(entries.size(), 7u);
+        for (const std::string& entry : entries)
+            EXPECT_EQ(entry.find("/a/estate.qmk"), std::string::npos) << entry;
+        // The other estate.qmk is now the only one of its name.
+        EXPECT_EQ(entries[1], "&2 estate.qmk");
+    });
+}
+
+QPlainTextEdit* Notes(plat::FrameWindow& frame) {
+    return qobject_cast<QPlainTextEdit*>(program_use::FormItem(frame, program_use::kNotesField));
+}
+
+TEST(Tolvane32Use, PasteIntoNotesWithAnEmptyClipboardDoesNothing) {
+    WithProgram<CTvApp>("tolvane32-notes-paste", [](plat::FrameWindow& frame) {
+        QPlainTextEdit* notes = Notes(frame);
+        ASSERT_NE(notes, nullptr);
+        program_use::ClickField(frame, program_use::kNotesField);
+        program_use::TypeSlowly("abc");
+        QGuiApplication::clipboard()->clear();
+        ASSERT_FALSE(plat::ClipboardHasText());
+        program_use::Press(Qt::Key_V, Qt::ControlModifier);
+        program_use::Press(Qt::Key_Insert, Qt::ShiftModifier);
+        plat::test::Probe(notes).mouseClick(10, 10, Qt::MiddleButton);
+        EXPECT_EQ(notes->toPlainText().toStdString(), "abc");
+
+        // The right-click menu offers no Paste with nothing to paste, and no Cut or Copy
+        // without a selection.
+        for (int id : {kCmdEditPaste, kCmdEditCut, kCmdEditCopy}) {
+            plat::test::AnswerPopupMenu(id);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                   notes->viewport()->mapToGlobal(QPoint(10, 10)));
+            QCoreApplication::sendEvent(notes->viewport(), &menu);
+            EXPECT_FALSE(plat::test::TakeFailures().empty()) << id << " was enabled";
+        }
+        EXPECT_EQ(notes->toPlainText().toStdString(), "abc");
+        EXPECT_EQ(QApplication::focusWidget(), notes);
+    });
+}
+
+TEST(Tolvane32Use, PasteIntoNotesTakesTheClipboardsPlainText) {
+    WithProgram<CTvApp>("tolvane32-notes-plain", [](plat::FrameWindow& frame) {
+        QPlainTextEdit* notes = Notes(frame);
+        ASSERT_NE(notes, nullptr);
+        program_use::ClickField(frame, program_use::kNotesField);
+        program_use::TypeSlowly("abc");
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>bold</b> line"));
+        data->setText(QStringLiteral("bold line"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        program_use::Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(notes->toPlainText().toStdString(), "abcbold line");
+        // The menu's Paste, now enabled, pastes the same.
+        plat::test::AnswerPopupMenu(kCmdEditPaste);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
+                               notes->viewport()->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(notes->viewport(), &menu);
+        EXPECT_TRUE(plat::test::TakeFailures().empty());
+        EXPECT_EQ(notes->toPlainText().toStdString(), "abcbold linebold line");
+        QGuiApplication::clipboard()->clear();
     });
 }
 

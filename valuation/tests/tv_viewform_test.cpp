@@ -447,7 +447,7 @@ TEST_F(TvViewformTest, CancelledAdjustInventoriesOnAnEmptyRowLeavesItEmpty) {
             });
             view.OnAdjustInventories();
             EXPECT_EQ(List_Count(P()->lots), 0);
-            // Paints commit an open cell edit too; the form's copy commits one before the dialog.
+            // The form's copy commits an open cell edit before the dialog.
             // Every row is re-checked and repainted afterwards: the lot's identifier may have
             // changed the other rows' duplicate marks.
             // (Saving the form refreshes the rows too: the refresh that counts is the one
