@@ -29,4 +29,6 @@ protected:
     // The date of gift's label at the top of the left column, its field directly below, both
     // as wide as the column.
     int LayOutDateBlock(int left, int column, int m, int s) override;
+    // Whole labels, a whole date and the titles' texts.
+    int LeastColumn() const override;
 };

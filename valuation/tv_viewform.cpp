@@ -936,9 +936,16 @@ void CTvViewform::Layout(int width, int height) {
     const int m = Dpi_DialogUnitsToPixelsX(7);
     const int s = Dpi_DialogUnitsToPixelsX(3);
 
-    // The grid keeps its width at the right edge; the count line and the button below it.
+    // The grid keeps its width at the right edge; the count line and the button below it. A
+    // narrow window takes from the grid (it scrolls sideways) what the left column needs, down
+    // to half the window.
     QWidget* grid = grid_ && grid_->Window() ? grid_->Window() : GridPlaceholder();
-    const int grid_width = grid ? grid->width() : 0;
+    if (grid && grid->width() != grid_placed_) grid_natural_ = grid->width();
+    int grid_width = grid ? grid_natural_ : 0;
+    if (const int least = LeastColumn(); least > 0)
+        grid_width =
+            std::min(grid_width, std::max(std::min(grid_width, width / 2), width - 3 * m - least));
+    grid_placed_ = grid_width;
     const int grid_x = width - m - grid_width;
     const int count_h = h(kFormCountLabel);
     const int adjust_h = h(kFormAdjust);

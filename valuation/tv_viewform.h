@@ -176,6 +176,9 @@ protected:
     // Places the date block at the top of the left column (x left, column wide; m and s the
     // margin and the gap in pixels); the y below it.
     virtual int LayOutDateBlock(int left, int column, int m, int s);
+    // The least width of the left column, for which the grid gives way (0: the grid keeps its
+    // whole width).
+    virtual int LeastColumn() const { return 0; }
 
 private:
     class Form;
@@ -242,6 +245,9 @@ private:
     bool loading_ = false;
     bool noting_date_ = false;
     bool adjust_marked_ = false;
+    // The grid's own width, and the width the layout last gave it.
+    int grid_natural_ = 0;
+    int grid_placed_ = -1;
     std::unique_ptr<CTvFind, FindDeleter> find_;
     // Last: its window goes first, while the controls bound to it still exist.
     std::unique_ptr<Form> form_;

@@ -210,6 +210,14 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
             EXPECT_TRUE(shown) << look.form_label;
         }
 
+        // The form beside the grid: whole labels, a whole date, no control over another.
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text() != QStringLiteral("Name:")) continue;
+            plat::test::LayoutRules rules;
+            rules.skip_unnamed = true;
+            rules.context = shot;
+            plat::test::CheckLayout(label->parentWidget(), rules);
+        }
         ui_checks::SaveShot(window, shot);
         frame->Close();
         app.ExitInstance(0);
