@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QStyle>
 
 namespace {
@@ -39,6 +41,28 @@ QStyle::StandardPixmap StandardImage(int id) {
             return QStyle::SP_CustomBase;
     }
 }
+
+struct ThemeImage {
+    int id;
+    const char* name;
+};
+
+// The commands with an image of the freedesktop icon naming.
+constexpr ThemeImage kThemeImages[] = {
+    {.id = plat::ID_FILE_NEW, .name = "document-new"},
+    {.id = plat::ID_FILE_OPEN, .name = "document-open"},
+    {.id = plat::ID_FILE_SAVE, .name = "document-save"},
+    {.id = plat::ID_FILE_SAVE_AS, .name = "document-save-as"},
+    {.id = plat::ID_FILE_PRINT, .name = "document-print"},
+    {.id = kCmdEditCut, .name = "edit-cut"},
+    {.id = kCmdEditCopy, .name = "edit-copy"},
+    {.id = kCmdEditPaste, .name = "edit-paste"},
+    {.id = kCmdEditUndo, .name = "edit-undo"},
+    {.id = kCmdOptions, .name = "preferences-system"},
+    {.id = kCmdWebPage, .name = "web-browser"},
+    {.id = plat::ID_APP_ABOUT, .name = "help-about"},
+    {.id = plat::ID_APP_EXIT, .name = "application-exit"},
+};
 
 const CommandMark* FindMark(int id, std::span<const CommandMark> marks) {
     for (const CommandMark& mark : marks)
@@ -90,4 +114,32 @@ void CommandImages_Register(const int* ids, std::span<const CommandMark> marks) 
     plat::res::RegisterImage(kToolStrip24, CommandImages_Strip(ids, 24, marks));
     plat::res::RegisterImage(kToolStrip24 + 1, CommandImages_Strip(ids, 32, marks));
     plat::res::RegisterImage(kToolStrip24 + 2, CommandImages_Strip(ids, 48, marks));
+}
+
+const char* CommandImages_ThemeName(int id) {
+    for (const ThemeImage& image : kThemeImages)
+        if (image.id == id) return image.name;
+    return nullptr;
+}
+
+QIcon CommandImages_ThemeIcon(int id) {
+    const char* name = CommandImages_ThemeName(id);
+    if (!name || !QIcon::hasThemeIcon(QString::fromLatin1(name))) return {};
+    return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+void CommandImages_UseDesktopTheme() {
+    const QString theme = QIcon::themeName();
+    // "hicolor" is only the fallback every theme ends in, not a theme of the desktop's.
+    if (!theme.isEmpty() && theme != QStringLiteral("hicolor")) return;
+    // Where the freedesktop icon themes are: the icons folders of the data folders (a platform
+    // without a desktop theme, such as the offscreen one, names none).
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList folders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders)
+        if (!paths.contains(folder)) paths << folder;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
 }

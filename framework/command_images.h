@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 
 #include <span>
@@ -26,3 +27,15 @@ QPixmap CommandImages_Strip(const int* ids, int size, std::span<const CommandMar
 
 // Registers the strips of ids (ended by -1) at every size the frame loads (again is harmless).
 void CommandImages_Register(const int* ids, std::span<const CommandMark> marks);
+
+// The freedesktop icon name of a standard command ("document-open", "edit-cut", ...), null for
+// the commands that have none.
+const char* CommandImages_ThemeName(int id);
+
+// The command's image from the desktop's icon theme; a null icon when the command has no
+// standard name or the theme lacks it (the drawn image stays then).
+QIcon CommandImages_ThemeIcon(int id);
+
+// Without an icon theme of the desktop (a bare X server names none) the images come from
+// "Adwaita", the freedesktop theme the suite's packages install.
+void CommandImages_UseDesktopTheme();

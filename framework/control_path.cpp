@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 // The typed path: a file-name field (kind 5) made inside the path window, or bound to the
 // edit part of the folder combo box.
 class CControlPath::Field : public CControlString {
@@ -36,6 +39,13 @@ int ScrollBarWidth() {
 }
 
 constexpr int kPathChars = 260;
+
+// A path as this system writes it: stored texts may separate with back-slashes, which read
+// the same as slashes.
+std::string Shown(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 }  // namespace
 
@@ -95,7 +105,13 @@ bool CControlPath::CreateCombo(plat::Dialog& page, int id, const char* const* fo
         edit_->Attach(combo->lineEdit(), this);
         edit_->InitText(kStringFileName, "", kPathChars, "");
     }
-    combo_.SetItems(folders);
+    std::vector<std::string> shown;
+    for (const char* const* folder = folders; folder && *folder; ++folder)
+        shown.push_back(Shown(*folder));
+    std::vector<const char*> items;
+    for (const std::string& folder : shown) items.push_back(folder.c_str());
+    items.push_back(nullptr);
+    combo_.SetItems(items.data());
     SetPath(path);
     const int field_height = combo_.Window().Rect().height();
     button_.Create(window, kButtonId, 0, "...", width - s, 0, s, field_height + 2);
@@ -105,13 +121,19 @@ bool CControlPath::CreateCombo(plat::Dialog& page, int id, const char* const* fo
 std::string CControlPath::GetPath() const {
     if (!IsWindow()) return cached_;
     // The combo's window text is its edit part: the chosen or the typed folder.
-    if (kind_ == kKindCombo) return combo_.GetText();
-    return edit_ ? edit_->GetRawText() : std::string();
+    std::string text;
+    if (kind_ == kKindCombo)
+        text = combo_.GetText();
+    else if (edit_)
+        text = edit_->GetRawText();
+    // Unchanged, the path keeps the text it was given.
+    return text == Shown(given_) ? given_ : text;
 }
 
 void CControlPath::SetPath(const char* path) {
-    const std::string text = path ? path : "";
-    cached_ = text;
+    given_ = path ? path : "";
+    cached_ = given_;
+    const std::string text = Shown(given_);
     if (kind_ == kKindEdit) {
         if (edit_) edit_->SetText(text.c_str());
         return;

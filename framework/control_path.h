@@ -36,7 +36,8 @@ public:
     // list) with path selected (added first when missing). False when the item is missing.
     bool CreateCombo(plat::Dialog& page, int id, const char* const* folders, const char* path);
 
-    // Combo kind: the chosen or typed folder; edit kind: the field's text.
+    // Combo kind: the chosen or typed folder; edit kind: the field's text. Paths are shown
+    // with slashes; an unchanged one gives back the text it was set with.
     std::string GetPath() const;
     // Combo kind: selects path, adding it first when missing; edit kind: sets the text.
     void SetPath(const char* path);
@@ -63,4 +64,5 @@ private:
     CControlButton button_;
     plat::Dialog* dialog_ = nullptr;
     std::string cached_;
+    std::string given_;  // the path as set, before it is shown
 };

@@ -12,6 +12,7 @@
 #include "foundation/window_settings.h"
 #include "framework/browser.h"
 #include "framework/busy.h"
+#include "framework/command_images.h"
 #include "framework/dpi.h"
 #include "platform/core/encoding.h"
 #include "platform/ui/app.h"
@@ -276,6 +277,15 @@ void CFrame::LoadImages() {
         disabled = QPixmap::fromImage(ConvertToMonocrom(strip.toImage()));
     bar.SetImages(strip, disabled, size);
     bar.SetButtonSize(size + 7);
+    // The desktop's own images where its icon theme has the command's.
+    CommandImages_UseDesktopTheme();
+    if (QToolBar* tools = bar.widget()) {
+        for (QAction* action : tools->actions()) {
+            if (action->isSeparator() || action->property("qmk_text").toBool()) continue;
+            const QIcon themed = CommandImages_ThemeIcon(action->data().toInt());
+            if (!themed.isNull()) action->setIcon(themed);
+        }
+    }
 
     const int* ids = Appl_GetMenuBitmapIds();
     if (!ids) return;
@@ -284,8 +294,12 @@ void CFrame::LoadImages() {
     for (int n = 0; ids[n] != -1; ++n) {
         QAction* action = MenuAction(ids[n]);
         if (!action) continue;
+        const QIcon themed = CommandImages_ThemeIcon(ids[n]);
         const QPixmap square = plat::res::ImageFromStrip(menu_strip, n, menu_size);
-        if (!square.isNull()) action->setIcon(QIcon(square));
+        if (!themed.isNull())
+            action->setIcon(themed);
+        else if (!square.isNull())
+            action->setIcon(QIcon(square));
     }
 }
 

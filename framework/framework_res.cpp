@@ -69,7 +69,8 @@ const DialogTemplate kSelect = {
     {
         {Kind::LText, kSelectInstructions, "Instructions:", 7, 7, 250, 8},
         {Kind::ListBox, kSelectList, "", 7, 15, 250, 120,
-         LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP},
+         LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
+             WS_TABSTOP},
         {Kind::DefPush, IDOK, "OK", 152, 140, 50, 14, WS_TABSTOP},
         {Kind::PushButton, IDCANCEL, "Cancel", 207, 140, 50, 14, WS_TABSTOP},
     },

@@ -196,6 +196,13 @@ void CPreview::Layout() {
     pane_->setGeometry(0, top, widget()->width(), std::max(10, widget()->height() - top));
 }
 
+// The page area follows the window, and the whole-page zooms fit the page to it again.
+void CPreview::OnSize(int, int) {
+    if (!pane_) return;
+    Layout();
+    if (zoom_ != 2) ShowPage();
+}
+
 void CPreview::OnActivate() {
     Item(kPreviewPrint).Focus();
     const bool cover = *CoverSetting() != '\0';

@@ -104,6 +104,7 @@ protected:
     void DoDataExchange() override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
+    void OnSize(int width, int height) override;
 
 private:
     void OnActivate();

@@ -5,6 +5,7 @@
 
 #include "foundation/appl.h"
 #include "foundation/log.h"
+#include "foundation/progress.h"
 #include "foundation/window_settings.h"
 #include "framework/crash_report.h"
 #include "framework/interaction.h"
@@ -76,6 +77,8 @@ StatusCode CTvApp::ProcessSwitches(CSwitch& command_line) {
 // when pop-ups are on and someone can see it. The window is never shown.
 StatusCode CTvApp::RunVendorExchange(const VendorArgs& vendor) {
     Log_Write(3, "INIT: Running the %s vendor exchange", Vendor_GetName(vendor.vendor));
+    // Nobody watches the exchange: a long step shows no busy window either.
+    (void)Progress_SetWindow(nullptr);
     const VendorRunResult result = VendorArgs_Run(vendor, Appl_GetProgramFolder());
     if (result.status != kStatusOk) {
         std::fprintf(stderr, "%s: %s (status %d)\n", Appl_GetShortName(), result.text.c_str(),

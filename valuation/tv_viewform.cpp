@@ -848,6 +848,8 @@ void CTvViewform::ShowOptions() {
             if (grid_) grid_->ShowColumns();
             if (QWidget* window = form_ ? form_->widget() : nullptr)
                 Layout(window->width(), window->height());
+            // The sheet may have changed what the fields are checked against.
+            CheckFields();
         },
         support, grid_ ? grid_->CurrentRow() : 0);
 }

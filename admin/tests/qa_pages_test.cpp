@@ -99,6 +99,29 @@ TEST_F(OptionSheet, ResearchProgramGetsCommunicationAndBillingWithItsOwnDestinat
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
 }
 
+// The default folder is stored with back-slashes ("<My Documents>\QMK Systems\Fendral"): it is
+// shown with slashes, once in the list, and OK without a change stores nothing new.
+TEST_F(OptionSheet, DefaultFolderShowsSlashesAndKeepsItsStoredText) {
+    const StatusCode rc = RunSheet(2, [&](test::ModalCtx& c) {
+        QWidget* page = ShowTab(c, 1);
+        auto* combo = On(page, 1116).widget()->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentText().toStdString(), "<My Documents>/QMK Systems/Fendral");
+        int same = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            EXPECT_EQ(combo->itemText(i).indexOf(QLatin1Char('\\')), -1)
+                << combo->itemText(i).toStdString();
+            same += combo->itemText(i) == combo->currentText();
+        }
+        EXPECT_EQ(same, 1);
+        admin_test::CheckLayoutAndSave(page, "qmkadmin-fendral-billing-path");
+        Press(c, IDOK);
+    });
+    EXPECT_EQ(rc, kStatusOk);
+    EXPECT_EQ(ReadFile(ApplFile(2)).find("Path"), std::string::npos) << ReadFile(ApplFile(2));
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
 TEST_F(OptionSheet, CostBasisProgramHidesTheRowsItDoesNotUse) {
     const StatusCode rc = RunSheet(1, [&](test::ModalCtx& c) {
         EXPECT_EQ(TabTitles(c), (std::vector<std::string>{"Standard", "Methodology",

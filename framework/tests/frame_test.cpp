@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMainWindow>
@@ -247,6 +248,9 @@ TEST_F(FrameTest, ToolBarAndMenuImagesFollowTheScreenScale) {
         {"100 %", 96, 24, 16},  {"150 %", 144, 24, 24}, {"175 %", 168, 32, 32},
         {"200 %", 192, 32, 32}, {"250 %", 240, 48, 48},
     };
+    // An icon theme without the commands' images: the drawn strips show.
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("qmk-test-theme-without-images"));
     for (const Row& row : rows) {
         qmk_test::SetDpiState(row.dpi, 100, 1.0);
         Open();
@@ -268,6 +272,44 @@ TEST_F(FrameTest, ToolBarAndMenuImagesFollowTheScreenScale) {
         EXPECT_EQ(qRed(open.pixmap(QSize(row.menu, row.menu)).toImage().pixel(1, 1)), 10)
             << row.name;
     }
+    QIcon::setThemeName(theme);
+}
+
+// With no theme of the desktop (as on a bare X server) the standard commands take Adwaita's
+// images by their freedesktop names; a command the naming lacks keeps its drawn square.
+TEST_F(FrameTest, StandardCommandsShowTheDesktopThemesImages) {
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    Open();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
+    plat::ToolBar& bar = frame_->GetToolBar();
+    const auto button = [&](int id) -> QAction* {
+        for (QAction* action : bar.widget()->actions())
+            if (action->data().toInt() == id) return action;
+        return nullptr;
+    };
+    const struct {
+        int id;
+        const char* name;
+    } kThemed[] = {{plat::ID_FILE_NEW, "document-new"},
+                   {plat::ID_FILE_OPEN, "document-open"},
+                   {plat::ID_FILE_SAVE, "document-save"}};
+    for (const auto& c : kThemed) {
+        QAction* action = button(c.id);
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->icon().name().toStdString(), c.name);
+        EXPECT_FALSE(action->icon().pixmap(QSize(24, 24)).isNull()) << c.name;
+    }
+    EXPECT_EQ(frame_->MenuAction(plat::ID_FILE_OPEN)->icon().name().toStdString(), "document-open");
+    // Add Line, the fourth button, keeps the strip's fourth square (red 30).
+    QAction* add = button(tp::ID_ADD_LINE);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->icon().name().isEmpty());
+    EXPECT_EQ(qRed(add->icon().pixmap(QSize(24, 24)).toImage().pixel(1, 1)), 30);
+    const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(bar.widget()->grab().save(dir + "/tool-bar-theme.png"));
+    QIcon::setThemeName(theme);
 }
 
 TEST_F(FrameTest, TextButtonsStartHiddenWithTheirTexts) {

@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <functional>
 #include <string>
@@ -182,6 +185,35 @@ TEST_F(PreviewTest, ZoomStatesStepAndStopAtTheEnds) {
         EXPECT_DOUBLE_EQ(p.Scale(), 1.0);
         EXPECT_LT(whole, middle);
         EXPECT_LT(middle, 1.0);
+        c.command(kPreviewClose);
+    });
+}
+
+TEST_F(PreviewTest, PageAreaGrowsWithTheWindow) {
+    FakeHost host;
+    host.AddPage("GROWING");
+    RunPreview(host, [](CPreview& p, test::ModalCtx& c) {
+        auto* pane = c.window->findChild<QScrollArea*>();
+        ASSERT_NE(pane, nullptr);
+        const QSize window_before = c.window->size();
+        const QSize pane_before = pane->size();
+        const double scale_before = p.Scale();
+        const QSize page_before = pane->widget()->size();
+        c.window->resize(window_before + QSize(300, 240));
+        QApplication::processEvents();
+        EXPECT_EQ(pane->width(), pane_before.width() + 300);
+        EXPECT_EQ(pane->height(), pane_before.height() + 240);
+        // The whole page is fitted to the larger area.
+        EXPECT_GT(p.Scale(), scale_before);
+        EXPECT_GT(pane->widget()->height(), page_before.height());
+        const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(c.window->grab().save(dir + "/preview-grown.png"));
+        // And back: the area shrinks with the window again.
+        c.window->resize(window_before);
+        QApplication::processEvents();
+        EXPECT_EQ(pane->size(), pane_before);
+        EXPECT_DOUBLE_EQ(p.Scale(), scale_before);
         c.command(kPreviewClose);
     });
 }

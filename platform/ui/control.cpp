@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace plat {
 namespace {
@@ -167,16 +168,16 @@ void Control::SetColors(ColorRef text, ColorRef back) {
     QWidget* w = widget_;
     if (!w) return;
     QPalette pal = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
-    if (text != kDefaultColor) {
-        const QColor c = FromColorRef(text);
-        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            pal.setColor(role, c);
-    }
-    if (back != kDefaultColor) {
-        const QColor c = FromColorRef(back);
-        for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
-            pal.setColor(role, c);
-    }
+    // The colours are the enabled control's: a disabled one keeps the look of every
+    // disabled control, as the system draws a disabled field whatever its owner asks.
+    const auto set = [&pal](std::initializer_list<QPalette::ColorRole> roles, QColor c) {
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            for (auto role : roles) pal.setColor(group, role, c);
+    };
+    if (text != kDefaultColor)
+        set({QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, FromColorRef(text));
+    if (back != kDefaultColor)
+        set({QPalette::Base, QPalette::Window, QPalette::Button}, FromColorRef(back));
     w->setPalette(pal);
     if (qobject_cast<QLabel*>(w)) w->setAutoFillBackground(back != kDefaultColor);
 }

@@ -55,6 +55,24 @@ public:
         painter->restore();
     }
 
+    // Rows with tabs are as wide as their parts at their stops.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (draw_ || !use_tabs_ || !text.contains(QLatin1Char('\t'))) return size;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QFontMetrics metrics(opt.font);
+        const QStringList parts = text.split(QLatin1Char('\t'));
+        int x = 2;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) x = NextStop(x, metrics, opt.font);
+            x += metrics.horizontalAdvance(parts[i]);
+        }
+        size.setWidth(x + 4);
+        return size;
+    }
+
     void SetTabStops(std::vector<int> units) {
         tab_units_ = std::move(units);
         use_tabs_ = true;
@@ -108,9 +126,12 @@ QWidget* MakeListBox(QWidget* parent, const res::ItemTemplate& item) {
     else
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setProperty(kSorted, bool(item.style & res::LBS_SORT));
-    list->setUniformItemSizes(true);
-    list->setHorizontalScrollBarPolicy((item.style & res::WS_HSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                      : Qt::ScrollBarAlwaysOff);
+    const bool scrolls = item.style & res::WS_HSCROLL;
+    // A list that scrolls sideways sizes each row by its own text, so the widest row sets the
+    // scroll range and no row is cut short.
+    list->setUniformItemSizes(!scrolls);
+    if (scrolls) list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     auto* rows = new RowDelegate(list);
     rows->UseTabs(item.style & res::LBS_USETABSTOPS);
     list->setItemDelegate(rows);

@@ -18,7 +18,12 @@ void Speech::Make() {
 }
 
 bool Speech::HasVoice() {
-    Make();
+    // Asked at every update of the commands: an engine is made only to speak, since making one
+    // connects to the sound server (and complains where there is none).
+    if (!made_) {
+        static const bool engines = !QTextToSpeech::availableEngines().isEmpty();
+        return engines;
+    }
     return tts_ != nullptr;
 }
 
@@ -27,7 +32,9 @@ void Speech::Purge() {
 }
 
 void Speech::Speak(std::string_view text, int rate) {
-    if (!HasVoice() || text.empty()) return;
+    if (text.empty()) return;
+    Make();
+    if (!tts_) return;
     last_ = std::string(text);
     tts_->setRate(rate / 10.0);
     tts_->say(Qs(text));

@@ -17,7 +17,8 @@ public:
     Speech(const Speech&) = delete;
     Speech& operator=(const Speech&) = delete;
 
-    // True when an engine with at least one voice is ready to speak.
+    // Before the first Speak: true when a speech engine is installed (none is made to ask);
+    // after it: true when the engine made has at least one voice.
     bool HasVoice();
     // Stops what is being said.
     void Purge();

@@ -9,6 +9,8 @@
 #include "foundation/appl.h"
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
+#include "foundation/folder_alias.h"
+#include "foundation/framework_settings.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "framework/frame.h"
@@ -32,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
@@ -475,6 +478,35 @@ TEST_F(FdOptionsTest, UnsetSendToShowsTheFirstEntry) {
         IDOK);
     EXPECT_EQ(Setting_GetInt("Billing", "Send To"), 0);
     EXPECT_EQ(Setting_Exists("Billing", "Send To"), 1);
+}
+
+// A folder stored with back-slashes shows with slashes and, unchanged, keeps its stored text;
+// either separator names the same folder.
+TEST_F(FdOptionsTest, BillingFolderShowsSlashesAndKeepsItsStoredText) {
+    const std::string folder = qmk_test::MakeTempDir("fdbills");
+    const std::string stored = folder + "\\QMK Systems\\Fendral";
+    const std::string shown = folder + "/QMK Systems/Fendral";
+    ASSERT_EQ(Setting_SetString("Billing", "Path", stored.c_str()), 1);
+    RunOptions(
+        [&](plat::PropertySheet& sheet) {
+            ASSERT_TRUE(sheet.SetActivePage(2));
+            auto* combo = sheet.GetActivePage()->Item(5301).widget()->findChild<QComboBox*>();
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentText().toStdString(), shown);
+            for (int i = 0; i < combo->count(); ++i)
+                EXPECT_EQ(combo->itemText(i).indexOf(QLatin1Char('\\')), -1)
+                    << combo->itemText(i).toStdString();
+            plat::test::LayoutRules rules;
+            rules.skip_unnamed = true;
+            plat::test::CheckLayout(sheet.GetActivePage()->widget(), rules);
+            const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
+            QDir().mkpath(dir);
+            EXPECT_TRUE(sheet.widget()->grab().save(dir + "/fendral32-billing-path.png"));
+        },
+        IDOK);
+    EXPECT_EQ(Setting_GetString("Billing", "Path"), stored);
+    EXPECT_EQ(Path_Expand(stored.c_str()), shown);
+    EXPECT_EQ(Setting_GetBillingPath(1), shown);
 }
 
 TEST_F(FdOptionsTest, PricesShowOnlyWithUserPrices) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLineEdit>
+
 #include <QLineEdit>
 #include <QPalette>
 
@@ -238,6 +241,44 @@ TEST_F(InventoryDialogTest, ActionDateBeforeDeathBlocksOkOnlyOnTheAlternatePage)
             c.end(IDCANCEL);
         });
     }
+}
+
+// The colours a field keeps for its enabled state (the marker's yellow, the window's white) do
+// not make a disabled field look editable: it looks as any disabled field of the system does.
+TEST_F(InventoryDialogTest, DisabledFieldsLookDisabled) {
+    InventoryEdit e = Read(kReportAlternate, 0);
+    RunOn(&e, kReportAlternate, 0, [](test::ModalCtx& c) {
+        QWidget* shares = c.item(kInvShares).widget();
+        QWidget* identifier = c.item(kInvIdentifier).widget();
+        QWidget* value = c.item(kInvValue).widget();
+        ASSERT_TRUE(shares->isEnabled());
+        ASSERT_FALSE(identifier->isEnabled());
+        ASSERT_FALSE(value->isEnabled());
+        // A plain field without colours of its own, disabled, as the proxy fields are.
+        QLineEdit plain(c.window);
+        plain.setGeometry(identifier->geometry().translated(0, c.window->height()));
+        plain.setEnabled(false);
+        // The field's face right of any text, inside its frame.
+        const auto face = [](QWidget* w) {
+            const QImage image = w->grab().toImage();
+            return image.pixelColor(image.width() - 5, image.height() / 2);
+        };
+        const auto text = [](QWidget* w) {
+            return w->palette().color(w->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                      QPalette::Text);
+        };
+        EXPECT_NE(face(identifier), face(shares));
+        EXPECT_EQ(face(identifier), face(&plain));
+        EXPECT_EQ(face(value), face(&plain));
+        EXPECT_NE(text(identifier), text(shares));
+        EXPECT_EQ(text(identifier), text(&plain));
+        ui_checks::SaveShot(c.window, "inventory-dialog-disabled");
+        // Enabled by the user-defined box, a field takes its own colours again.
+        c.item(kInvUseUserDefined).check(true);
+        ASSERT_TRUE(value->isEnabled());
+        EXPECT_EQ(face(value), plat::FromColorRef(plat::kMarkerYellow)) << "both values are 0";
+        c.end(IDCANCEL);
+    });
 }
 
 TEST_F(InventoryDialogTest, UserDefinedValuesBothZeroMarkBothFields) {

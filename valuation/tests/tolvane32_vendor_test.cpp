@@ -83,4 +83,43 @@ TEST(Tolvane32Vendor, ATrainingModeExchangeWritesTheAnswerAndEndsWithZero) {
     EXPECT_NE(qmk_test::ReadFile(dir + "/smith.qmk"), "") << "the estate's portfolio is kept";
 }
 
+// Run headless as another program runs it on a first start (a fresh home, the portfolio not
+// made yet, the evaluation long enough for a busy window), in a login session's environment:
+// standard error stays empty, since the exchange shows no window and reads nothing aloud.
+TEST(Tolvane32Vendor, AHeadlessExchangeOnAFirstStartWritesNothingOnStandardError) {
+    const std::string dir = qmk_test::MakeTempDir("tvvendorquiet");
+    const std::string program = CopyProgram(dir);
+    ASSERT_FALSE(program.empty());
+    for (const char* sub : {"/home", "/tmp", "/run", "/portfolios"})
+        ASSERT_EQ(mkdir((dir + sub).c_str(), 0700), 0) << sub;
+    qmk_test::WriteFile(
+        dir + "/program/tolvanes.ini",
+        "[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=" + dir + "/portfolios\r\n");
+    qmk_test::WriteFile(
+        dir + "/estate.LKI",
+        qmk_test::ReadFile(QMK_SOURCE_DIR "/valuation/tests/fixtures/vendor/estate.LKI"));
+    ASSERT_NE(qmk_test::ReadFile(dir + "/estate.LKI"), "");
+
+    std::vector<std::string> argv = {"env"};
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        argv.insert(argv.end(), {"-u", name});
+    argv.insert(argv.end(), {"HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config",
+                             "XDG_DATA_HOME=" + dir + "/home/.local/share",
+                             "XDG_CACHE_HOME=" + dir + "/home/.cache",
+                             "XDG_RUNTIME_DIR=" + dir + "/run", "TMPDIR=" + dir + "/tmp"});
+    // Only standard error comes back.
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1 >/dev/null", program, "LACKNER",
+                             dir + "/estate.LKI", dir + "/estate.LKO"});
+    qmk_test::ChildProcess child;
+    ASSERT_TRUE(child.Start(argv));
+    child.CloseInput();
+    std::string errors;
+    for (std::string line; !(line = child.ReadLine(120000)).empty();) errors += line + "\n";
+    EXPECT_EQ(child.Wait(60000), 0) << errors;
+    EXPECT_EQ(errors, "");
+    const std::string answer = qmk_test::ReadFile(dir + "/estate.LKO");
+    EXPECT_NE(answer.find("459200101"), std::string::npos) << answer;
+    EXPECT_NE(qmk_test::ReadFile(dir + "/portfolios/estate.qmk"), "");
+}
+
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <QLabel>
 
+#include <QListWidget>
+#include <QScrollBar>
+#include <algorithm>
+
 #include "engine/lots.h"
 #include "foundation/dates.h"
 #include "foundation/framework_settings.h"
@@ -244,6 +248,45 @@ TEST_F(TvDoc, ChooserShowsTheChosenStoredReport) {
     EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
     const int research[] = {16, 17, -1};
     EXPECT_EQ(doc->ChooseReport(P(), research), kStatusNotFound);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// Entries longer than the list is wide are shown whole: the list scrolls sideways to their end.
+TEST_F(TvDoc, ReportListShowsLongEntriesWhole) {
+    OpenPortfolio("Stored", "2024-03-05", kPortKindNormal, {"IBM"});
+    const DateSerial death = P()->date;
+    ASSERT_EQ(History_Add(kReportDeath, death, 0, death + 5, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportAlternate, death, death + 180, death + 200, P()), kStatusOk);
+    ASSERT_EQ(History_Add(kReportDistribution, death, death + 30, death + 40, P()), kStatusOk);
+    plat::test::ExpectModal([](plat::test::ModalCtx& ctx) {
+        auto* list = qobject_cast<QListWidget*>(ctx.item(kSelectList).widget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 3);
+        const QFontMetrics metrics(list->font());
+        int widest = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            const int need = metrics.horizontalAdvance(item->text());
+            widest = std::max(widest, need);
+            EXPECT_GE(list->visualItemRect(item).width(), need) << plat::Ansi(item->text());
+        }
+        ASSERT_GT(widest, list->viewport()->width()) << "the fixture's entries must be long";
+        tv_test::SaveDemo(ctx.window, "tv_report_list_long");
+        // Scrolled to its right end, the longest entry ends inside the list.
+        QScrollBar* bar = list->horizontalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            EXPECT_LE(rect.left() + metrics.horizontalAdvance(list->item(row)->text()),
+                      list->viewport()->width())
+                << row;
+        }
+        tv_test::SaveDemo(ctx.window, "tv_report_list_long_scrolled");
+        ctx.item(IDCANCEL).click();
+    });
+    const int estate[] = {0, 1, 2, 3, -1};
+    EXPECT_EQ(doc->ChooseReport(P(), estate), kStatusOk);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 

@@ -5,11 +5,15 @@
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sheets.h"
+#include "valuation/opt_billing_res.h"
 #include "valuation/opt_standard_res.h"
 #include "valuation/tests/viewform_host.h"
 #include "valuation/tv_form_grid.h"
 
 #include <gtest/gtest.h>
+
+#include <QPalette>
+#include <QWidget>
 
 namespace {
 
@@ -29,6 +33,35 @@ TEST_F(ViewOptions, OptionsCommandRunsTheSheetAndRefreshesTheNoteCaptions) {
         });
         view.ShowOptions();
         EXPECT_EQ(view.NoteCaption(0), "Sold before death\tAlt+F1");
+    });
+}
+
+// The custom pass-through is checked only while the billing page asks for one: chosen there,
+// the empty field turns yellow as the sheet closes, not when the user next types.
+TEST_F(ViewOptions, FieldColoursFollowTheSheetsChecksAsItClosesWithOk) {
+    ASSERT_EQ(Setting_SetString("Billing", "Passthrough", "None"), 1);
+    ASSERT_EQ(Setting_SetBool("Input", "Field Passthrough", 1), 1);
+    ASSERT_EQ(Setting_SetInt("Input", "Min Passthrough", 3), 1);
+    ASSERT_EQ(Setting_SetString("Input", "Error Passthrough", "Enter the billing code"), 1);
+    OpenPortfolio("Smith", "2024-03-15", 0, {"459200101"});
+    RunView([&](CTvViewform& view) {
+        QWidget* pass = Item(view, kFormPass);
+        const QColor yellow = plat::FromColorRef(plat::kMarkerYellow);
+        EXPECT_FALSE(view.FieldFails(3));
+        EXPECT_TRUE(pass->isHidden());
+        test::ExpectModal([&](test::ModalCtx& c) {
+            for (int i = 0; i < c.sheet->GetPageCount(); ++i)
+                if (c.sheet->GetPage(i)->Title() == "Billing") c.sheet->SetActivePage(i);
+            tv_test::ExpectBox("stored at Quenmark, Inc. unencrypted", plat::res::IDOK,
+                               "view_options_custom_passthrough");
+            c.item(kOptBillPassthrough).select("Custom");
+            c.sheet->PressButton(plat::res::IDOK);
+        });
+        view.ShowOptions();
+        EXPECT_FALSE(pass->isHidden());
+        EXPECT_TRUE(view.FieldFails(3));
+        EXPECT_EQ(pass->palette().color(QPalette::Active, QPalette::Base), yellow);
+        tv_test::SaveDemo(view.widget()->window(), "view_options_recheck");
     });
 }
 

@@ -1,0 +1,198 @@
+// tolvane32 on a real X display of the test's own (Xvfb with a window manager), closed as a user
+// closes it: the program ends with status 0 and says nothing on standard error, also in the
+// sanitizer build, whose leak check runs at that close.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/child_process.h"
+#include "testsupport/test_env.h"
+
+// Last: Xlib's macros (Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// A server or window manager started for the test, stopped (SIGTERM, then SIGKILL) at the end.
+class Background {
+public:
+    bool Start(const std::vector<std::string>& argv) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+    bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    ~Background() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Polls until probe holds or timeout_ms pass.
+template <class Probe>
+bool Poll(int timeout_ms, Probe probe) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (probe()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return probe();
+}
+
+// The output of a short command (its first line), empty when it failed.
+std::string FirstLine(const std::vector<std::string>& argv) {
+    qmk_test::ChildProcess child;
+    if (!child.Start(argv)) return {};
+    child.CloseInput();
+    const std::string line = child.ReadLine(10000);
+    child.Wait(10000);
+    return line;
+}
+
+// A window manager runs: it has named itself on the root window, as EWMH managers do.
+bool HasWindowManager(const std::string& display_name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &items, &after, &data) == Success) {
+            found = items > 0;
+            if (data) XFree(data);
+        }
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+// The whole screen as a PNG under the build's ui-demo/.
+bool SaveScreen(const std::string& display_name, const std::string& name) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* shot =
+        XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    bool saved = false;
+    if (shot) {
+        QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                image.setPixel(x, y, static_cast<QRgb>(XGetPixel(shot, x, y)) | 0xFF000000u);
+        XDestroyImage(shot);
+        const QString dir = QStringLiteral(QMK_BUILD_DIR "/ui-demo");
+        QDir().mkpath(dir);
+        saved = image.save(dir + "/" + QString::fromStdString(name) + ".png");
+    }
+    XCloseDisplay(display);
+    return saved;
+}
+
+TEST(Tolvane32OnADisplay, ClosedByTheWindowManagerEndsWithZeroAndAQuietStandardError) {
+    // A display number nobody uses, from the process id so parallel runs differ.
+    Background server;
+    std::string display;
+    for (int tries = 0; tries < 40 && display.empty(); ++tries) {
+        const int n = 200 + (getpid() + tries * 7) % 700;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (Exists(socket) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        if (!server.Start({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24",
+                           "-nolisten", "tcp"}))
+            break;
+        if (Poll(10000, [&] { return Exists(socket) || !server.Running(); }) && server.Running())
+            display = ":" + std::to_string(n);
+    }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    Background manager;
+    ASSERT_TRUE(manager.Start(
+        {"env", "DISPLAY=" + display, "sh", "-c", "exec openbox >/dev/null 2>&1", "openbox"}));
+    ASSERT_TRUE(Poll(20000, [&] { return HasWindowManager(display); })) << "no window manager";
+
+    const std::string dir = qmk_test::MakeTempDir("tvdisplay");
+    for (const char* sub : {"/program", "/home", "/tmp", "/run"})
+        ASSERT_EQ(mkdir((dir + sub).c_str(), 0700), 0) << sub;
+    const std::string program = dir + "/program/tolvane32";
+    qmk_test::WriteFile(program, qmk_test::ReadFile(QMK_TOLVANE_PROGRAM));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+    std::vector<std::string> argv = {"env",
+                                     "-u",
+                                     "QT_QPA_PLATFORM",
+                                     "-u",
+                                     "WAYLAND_DISPLAY",
+                                     "DISPLAY=" + display,
+                                     "HOME=" + dir + "/home",
+                                     "XDG_CONFIG_HOME=" + dir + "/home/.config",
+                                     "XDG_DATA_HOME=" + dir + "/home/.local/share",
+                                     "XDG_CACHE_HOME=" + dir + "/home/.cache",
+                                     "XDG_RUNTIME_DIR=" + dir + "/run",
+                                     "TMPDIR=" + dir + "/tmp"};
+    // Only standard error comes back.
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1 >/dev/null", program});
+    qmk_test::ChildProcess child;
+    ASSERT_TRUE(child.Start(argv));
+    child.CloseInput();
+
+    const auto xdotool = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"env", "DISPLAY=" + display, "xdotool"});
+        return FirstLine(words);
+    };
+    std::string window;
+    ASSERT_TRUE(Poll(120000, [&] {
+        window = xdotool({"search", "--onlyvisible", "--name", "Tolvane"});
+        return !window.empty();
+    })) << "no window";
+    // Settled: the start-up's own work (news, placement) is done when the title stays.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(SaveScreen(display, "tolvane32-on-xvfb"));
+
+    // Alt+F4 to the window manager, as a user closes the window.
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"key", "--delay", "100", "alt+F4"});
+    std::string errors;
+    for (std::string line; !(line = child.ReadLine(60000)).empty();) errors += line + "\n";
+    EXPECT_EQ(child.Wait(60000), 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+
+}  // namespace
