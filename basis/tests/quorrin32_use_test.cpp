@@ -32,11 +32,71 @@ TEST(Quorrin32Use, AcceleratorsGoBeforeTheFocusedControl) {
     WithProgram<CTvAppCost>("quorrin32-keys", program_use::CheckAcceleratorsEverywhere);
 }
 
+TEST(Quorrin32Use, CtrlASelectsAllInAField) {
+    WithProgram<CTvAppCost>("quorrin32-ctrl-a", program_use::CtrlASelectsAllInAField);
+}
+
 TEST(Quorrin32Use, MenuTextsAndLetters) {
     WithProgram<CTvAppCost>("quorrin32-menu-texts", [](plat::FrameWindow& frame) {
         program_use::CheckTopLetters(frame);
-        const std::vector<std::string> paths = program_use::MenuPaths(frame);
-        for (const std::string& path : paths) std::printf("%s\n", path.c_str());
+        const std::vector<std::string> expected = {
+            "&File > &New\tCtrl+N",
+            "&File > &Open...\tCtrl+O",
+            "&File > &Close...",
+            "&File > &Save\tCtrl+S",
+            "&File > Save &As...",
+            "&File > &Merge...",
+            "&File > &Import > To &Quorrin...",
+            "&File > &Import > To &Files...",
+            "&File > &Export > From &Quorrin > &Basis Date...",
+            "&File > &Export > From &Files > &Basis Date...",
+            "&File > &Print...\tCtrl+P",
+            "&File > Recent File",
+            "&File > E&xit",
+            "&Edit > &Undo\tCtrl+Z",
+            "&Edit > Cu&t\tCtrl+X",
+            "&Edit > &Copy\tCtrl+C",
+            "&Edit > &Paste\tCtrl+V",
+            "&Edit > &Insert Row\tCtrl+I",
+            "&Edit > &Delete Row\tCtrl+D",
+            "&Edit > Shift &Row Up\tCtrl+Up",
+            "&Edit > Shift R&ow Down\tCtrl+Down",
+            "&Edit > &Find...\tCtrl+F",
+            "&Edit > &Sort > By &Identifier",
+            "&Edit > &Sort > By &CUSIP/SEDOL/ISIN",
+            "&Edit > &Sort > By &Name",
+            "&Edit > &Sort > By &Type",
+            "&Edit > &Notes > Note 1\tAlt+F1",
+            "&Edit > &Notes > Note 2\tAlt+F2",
+            "&Edit > &Notes > Note 3\tAlt+F3",
+            "&Edit > &Notes > Note 4\tAlt+F4",
+            "&Edit > &Notes > Note 5\tAlt+F5",
+            "&Edit > &Notes > Note 6\tAlt+F6",
+            "&Edit > &Notes > Note 7\tAlt+F7",
+            "&Edit > &Notes > Note 8\tAlt+F8",
+            "&Lookup > &Put/Call Identifier...\tCtrl+L",
+            "&Lookup > C&urrency Identifier...\tCtrl+U",
+            "&Lookup > C&ryptocurrency Identifier...\tCtrl+R",
+            "&Lookup > Co&mmodity Identifier...\tCtrl+M",
+            "&Lookup > &Extract from File...\tShift+Ctrl+X",
+            "&Lookup > Read from &Grid\tCtrl+G",
+            "Ev&aluate > &Basis Date\tCtrl+E",
+            "Re&port > &Basis Date",
+            "Re&port > &List...",
+            "&Tools > &Options...",
+            "&Tools > &Training Mode",
+            "&Tools > &Billing > &View Record...",
+            "&Tools > &Billing > &Print Month...",
+            "&Tools > &Billing > &Export Month...",
+            "&Tools > &Identity...",
+            "&Tools > Update User...",
+            "&View > &Toolbar",
+            "&View > &Status Bar",
+            "&Help > Quorrin on the &Web...",
+            "&Help > &Contact Us",
+            "&Help > &About Quorrin",
+        };
+        EXPECT_EQ(program_use::MenuPaths(frame), expected);
     });
 }
 

@@ -32,6 +32,10 @@ TEST(Brismel32Use, AcceleratorsGoBeforeTheFocusedControl) {
     WithProgram<CTvAppGift>("brismel32-keys", program_use::CheckAcceleratorsEverywhere);
 }
 
+TEST(Brismel32Use, CtrlASelectsAllInAField) {
+    WithProgram<CTvAppGift>("brismel32-ctrl-a", program_use::CtrlASelectsAllInAField);
+}
+
 TEST(Brismel32Use, MenuTextsAndLetters) {
     WithProgram<CTvAppGift>("brismel32-menu-texts", [](plat::FrameWindow& frame) {
         program_use::CheckTopLetters(frame);

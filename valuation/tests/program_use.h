@@ -356,6 +356,19 @@ inline void CheckAcceleratorsEverywhere(plat::FrameWindow& frame) {
     }
 }
 
+// Without a Ctrl+A command, Ctrl+A in a field selects the field's text and asks the frame for
+// nothing.
+inline void CtrlASelectsAllInAField(plat::FrameWindow& frame) {
+    ClickField(frame, kNameField);
+    TypeSlowly("SMITH");
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(plat::test::CommandsOfKey(frame, QKeyCombination(Qt::ControlModifier, Qt::Key_A)),
+              std::vector<int>());
+    EXPECT_EQ(field->selectedText().toStdString(), field->text().toStdString());
+    EXPECT_NE(field->text().toStdString().find("SMITH"), std::string::npos);
+}
+
 // File > Exit, chosen with the keys, asks to save the typed portfolio and ends the program.
 inline void ExitThroughTheFileMenu(plat::FrameWindow& frame) {
     ClickField(frame, kNameField);
