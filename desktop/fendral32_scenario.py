@@ -6,6 +6,7 @@ with xdesk.Scenario("fendral32") as s:
     fendral = s.program("fendral32")
     fendral.start()
     window = fendral.main_window("^Fendral$")
+    fendral.wait_log("INIT: Done")  # input before the start-up ends is not taken
     s.settled()
     s.shot("start")
     s.key("alt+t", "o")

@@ -19,6 +19,7 @@ with xdesk.Scenario("picker") as s:
     brismel = s.program("brismel32", {"brismel32.ini": "[Input]\nPortfolio Kind=training\n"})
     brismel.start()
     window = brismel.main_window(".* - Brismel$")
+    brismel.wait_log("INIT: Done")
     picture = s.settled()
     s.shot("brismel32 start")
     lines, _ = valuation_road.form_fields(picture, s.geometry(window))
