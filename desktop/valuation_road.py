@@ -61,7 +61,8 @@ def form_fields(picture, window):
     runs = white_runs(picture, column, y, y + height)
     check(runs, "no field found in the form's left column")
     notes = max(runs, key=lambda run: run[1])
-    lines = [run for run in runs if 10 <= run[1] <= 30 and run[0] < notes[0]]
+    # A one-line field is 14 to 30 pixels high (the tool bar's images are lower).
+    lines = [run for run in runs if 14 <= run[1] <= 30 and run[0] < notes[0]]
     return ([(column, top + h // 2) for top, h in lines],
             (column, notes[0] + notes[1] // 2))
 
@@ -70,10 +71,15 @@ def grid_current_cell(picture, window):
     """The middle of the left end of the grid's highlighted current row (the selection colour
     in the right half of the window): the first column's cell."""
     x, y, width, height = window
+
+    def selected(column, row):
+        r, g, b = picture.pixel(column, row)
+        return b > 150 and r < 100 and b - r > 80
+
     for row in range(y, y + height // 3):
-        for column in range(x + width // 2, x + width - 20):
-            r, g, b = picture.pixel(column, row)
-            if b > 150 and r < 100 and b - r > 80:
+        for column in range(x + width // 2, x + width - 60):
+            # A cell, not a tool-bar image: the colour fills 40 by 12 pixels.
+            if all(selected(column + dx, row + dy) for dx in (0, 20, 40) for dy in (0, 6, 12)):
                 return column + 15, row + 8
     raise xdesk.ScenarioFailed("no current cell found in the grid")
 
