@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs the main job: with a display the
-# estate-valuation program on the user's copy of the sample portfolio; without one the headless
-# evaluation of the sample Training Mode portfolio, a Training Mode vendor exchange of tolvane32,
-# and which programs exist.
+# estate-valuation program in Training Mode on the Training sample portfolio; without one the
+# headless evaluation of the sample Training Mode portfolio, a Training Mode vendor exchange of
+# tolvane32, and which programs exist.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,16 +19,11 @@ for p in "${programs[@]}"; do
 done
 
 tolvane=$(printf '%s\n' "${found[@]:-}" | grep '/tolvane32$' || true)
-# With a display the estate-valuation program starts on the user's copy of the sample portfolio
-# (the program makes that copy in "<My Documents>/QMK Systems" at its start).
+# With a display the estate-valuation program starts in Training Mode on a copy of the Training
+# sample portfolio, so Evaluate, the preview, PDF and Excel work without a server. Its settings
+# and documents are kept in build-run/training, apart from the user's own.
 if [ -n "$tolvane" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-    XDG_DOCUMENTS_DIR=""
-    dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
-    # shellcheck disable=SC1090
-    [ -f "$dirs" ] && . "$dirs"
-    documents="${XDG_DOCUMENTS_DIR:-$HOME/Documents}"
-    [ $# -gt 0 ] || set -- "$documents/QMK Systems/sample.qmk"
-    exec "$tolvane" "$@"
+    exec scripts/start-training.sh "$tolvane" build-run/training "$@"
 fi
 
 # Without a display the main job runs headless: the sample Training Mode portfolio evaluated
