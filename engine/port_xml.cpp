@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -48,6 +49,22 @@ void CopyText(char (&dest)[N], const char* source) {
     Str_Copy(dest, source ? source : "", N);
 }
 
+// A number in its file form: Num_WriteText's text, cut to `places` characters, which is the
+// file's precision for prices and factors. An amount whose integer digits and cents do not fit
+// that cut (a manual value of 12,345,678,901.23 would come back as 12345678901, a larger one as
+// a tenth of itself) keeps them all instead.
+std::size_t WriteFileNumber(char* out, int places, double value) {
+    const std::size_t size = Num_WriteText(out, places, value);
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e6) || !std::isfinite(value)) return size;
+    const int digits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if ((value < 0 ? 1 : 0) + digits + 3 <= places) return size;
+    int written = std::snprintf(out, kNumTextMax, "%.2f", value);
+    while (written > 0 && out[written - 1] == '0') --written;
+    if (written > 0 && out[written - 1] == '.') --written;
+    return static_cast<std::size_t>(written);
+}
+
 // Whether value goes into the file as anything but zero at places. A value too small for the
 // places is written as "0", reads back as no value and would then be left out by the next save:
 // it counts as zero from the first save on, so that a saved file saves again to the same bytes.
@@ -55,7 +72,7 @@ bool Written(int places, double value) {
     if (value == 0) return false;
     if (!(std::fabs(value) < 1)) return true;
     char text[kNumTextMax];
-    const int size = Num_WriteText(text, places, value);
+    const std::size_t size = WriteFileNumber(text, places, value);
     return std::string_view(text, static_cast<std::size_t>(size)).find_first_of("123456789") !=
            std::string_view::npos;
 }
@@ -321,7 +338,7 @@ public:
     // Bodies and values: numbers, dates and integers hold nothing to escape.
     [[gnu::always_inline]] void AppendNumber(int places, double value) {
         Room(kNumTextMax);
-        at_ += Num_WriteText(at_, places, value);
+        at_ += WriteFileNumber(at_, places, value);
     }
     // A file holds few distinct dates, most of them many times over: each is formatted once
     // into a small table by serial.

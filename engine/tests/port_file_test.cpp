@@ -96,14 +96,25 @@ TEST_F(PortFileTest, FullFileWritesBackByteForByte) {
     EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), a);
 }
 
-// Above 2^24 the number text once lost a cent (50000000.01 was saved as 50000000).
+// Above 2^24 the number text once lost a cent (50000000.01 was saved as 50000000); from nine
+// integer digits on, the cut to the file's eleven characters lost the cents, then integer digits
+// (12345678901.23 was saved as 12345678901, 123456789012.5 as a tenth of itself).
 TEST_F(PortFileTest, LargeAmountsSurviveSaveAndReload) {
     const struct {
         double value;
         const char* text;
     } rows[] = {
-        {99999999.99, "99999999.99"}, {50000000.01, "50000000.01"}, {16777216.03, "16777216.03"},
-        {123456789.1, "123456789.1"}, {-9999999.99, "-9999999.99"}, {12345678.125, "12345678.12"},
+        {99999999.99, "99999999.99"},
+        {50000000.01, "50000000.01"},
+        {16777216.03, "16777216.03"},
+        {123456789.1, "123456789.1"},
+        {-9999999.99, "-9999999.99"},
+        {12345678.125, "12345678.12"},
+        {123456789.12, "123456789.12"},
+        {-123456789.12, "-123456789.12"},
+        {12345678901.23, "12345678901.23"},
+        {123456789012.5, "123456789012.5"},
+        {-2500000000000.75, "-2500000000000.75"},
     };
     Port p;
     int number = 0;
