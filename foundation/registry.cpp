@@ -1,12 +1,7 @@
 #include "foundation/registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "foundation/appl.h"
 #include "foundation/path_files.h"
@@ -35,36 +30,6 @@ bool NamesReadBack(const char* key, const char* name) {
     return std::strpbrk(ValueName(name), "=:") == nullptr;
 }
 
-// An exclusive lock on "<registry>.lock" for one read-modify-write of the registry file: the
-// file itself is replaced by a rename, so a lock on it would not outlive the change.
-class ChangeLock {
-public:
-    explicit ChangeLock(const std::string& path) {
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
-        for (;;) {
-            if (plat::LockFile(fd_, plat::LockMode::kExclusive) == 0) {
-                locked_ = true;
-                return;
-            }
-            if (errno != EACCES || std::chrono::steady_clock::now() >= end) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~ChangeLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    ChangeLock(const ChangeLock&) = delete;
-    ChangeLock& operator=(const ChangeLock&) = delete;
-
-    bool locked() const { return locked_; }
-
-private:
-    int fd_ = -1;
-    bool locked_ = false;
-};
-
 // Reads the file (a missing one is an empty registry), applies the change, writes it back.
 template <typename Change>
 int ChangeRegistry(Change change) {
@@ -76,7 +41,7 @@ int ChangeRegistry(Change change) {
     const char* folder_text = Path_GetFolder(path.c_str());
     const std::string folder = folder_text ? folder_text : "";
     if (folder.empty() || !Path_MakeFolders(folder.c_str())) return 0;
-    ChangeLock lock(path);
+    plat::SideLock lock(path, 0600, kLockWaitMs);
     if (!lock.locked()) {
         if (errno == 0) errno = EACCES;
         return 0;

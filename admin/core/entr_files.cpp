@@ -1,9 +1,7 @@
 #include "admin/core/entr_files.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,38 +101,6 @@ bool ReadBytes(const std::string& path, FileBytes* bytes) {
     return true;
 }
 
-// An exclusive lock on "<file>.lock" for one compare-and-write of a shared file: the file itself
-// is replaced by a rename, so a lock on it would not outlive the save. Every administrator must
-// be able to take it, so the lock file is made writable for all.
-class SaveLock {
-public:
-    explicit SaveLock(const std::string& path) {
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) return;
-        (void)fchmod(fd_, 0666);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
-        for (;;) {
-            if (plat::LockFile(fd_, plat::LockMode::kExclusive) == 0) {
-                locked_ = true;
-                return;
-            }
-            if (errno != EACCES || std::chrono::steady_clock::now() >= end) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~SaveLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-
-    bool locked() const { return locked_; }
-
-private:
-    int fd_ = -1;
-    bool locked_ = false;
-};
-
 // The 1-based number of the first line of the bytes whose trimmed text is the given text; 0 when
 // none is.
 int LineOf(const FileBytes& bytes, const std::string& text) {
@@ -231,9 +197,9 @@ StatusCode SaveEdited(AdminFileKind kind, const char* id) {
         return kStatusAppError;
     }
     const bool compare = kind == AdminFileKind::kEnterprise;
-    std::optional<SaveLock> save_lock;
+    std::optional<plat::SideLock> save_lock;
     if (compare) {
-        save_lock.emplace(path);
+        save_lock.emplace(path, 0666, kLockWaitMs);
         if (!save_lock->locked()) {
             const int err = errno ? errno : EAGAIN;
             Status_SetMessage("Could not save settings to %s: %s", path.c_str(),

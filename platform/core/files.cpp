@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -65,6 +67,27 @@ std::FILE* OpenLockedForRead(const std::string& path, LockMode mode) {
         errno = err;
     }
     return stream;
+}
+
+SideLock::SideLock(const std::string& path, int permissions, int wait_ms) {
+    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+               static_cast<mode_t>(permissions));
+    if (fd_ < 0) return;
+    // The umask may have narrowed what a shared lock file needs.
+    (void)fchmod(fd_, static_cast<mode_t>(permissions));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        if (LockFile(fd_, LockMode::kExclusive) == 0) {
+            locked_ = true;
+            return;
+        }
+        if (errno != EACCES || std::chrono::steady_clock::now() >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+SideLock::~SideLock() {
+    if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace plat

@@ -28,4 +28,22 @@ int LockFile(int fd, LockMode mode);
 // a non-regular file, or the open's errno.
 std::FILE* OpenLockedForRead(const std::string& path, LockMode mode);
 
+// An exclusive lock on "<path>.lock" held for the object's life, for one read-change-write of a
+// file that is replaced by a rename: a lock on the file itself would not outlive the save. Waits
+// up to wait_ms for another holder; locked() says whether the lock was taken. The lock file is
+// made with the given permission bits (0666 where every user of a shared folder must take it).
+class SideLock {
+public:
+    SideLock(const std::string& path, int permissions, int wait_ms);
+    ~SideLock();
+    SideLock(const SideLock&) = delete;
+    SideLock& operator=(const SideLock&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
 }  // namespace plat
