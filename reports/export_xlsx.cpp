@@ -550,7 +550,9 @@ private:
         Prices(c);
         if (type_ == kReportAppraisal) {
             if (c.income != 0) Number(row_, cols_.mean, c.income, f_.amount);
-            Number(row_, cols_.value, c.price_value, f_.amount);
+            // Without quote dates the main line already carries the value (or its mark); a
+            // second figure below it would count the lot twice.
+            if (!NoQuoteDates(c)) Number(row_, cols_.value, c.price_value, f_.amount);
         }
         if (c.sec_type == 1 || c.sec_type == 2 || c.sec_type == 13) {
             const char* label = c.sec_type == kSecTypeUnitTrust ? "Int" : "Div";

@@ -28,6 +28,8 @@
 #include "engine/tests/engine_fixture.h"
 #include "engine/train.h"
 #include "foundation/appl.h"
+#include "foundation/dates.h"
+#include "foundation/ident.h"
 #include "foundation/list.h"
 #include "foundation/reftables.h"
 #include "foundation/report_write.h"
@@ -63,6 +65,10 @@ struct LotFigures {
     double value = 0;
     double accrual = 0;
     double factor = 0;
+    DateSerial close_date = 0;
+    double close = 0;
+    double income = 0;
+    double split_factor = 0;
     std::string currency;  // the value currency's ISO code ("" when none)
     std::string irs_value, irs_accrual;
 };
@@ -125,6 +131,10 @@ Figures EngineFigures(Portfolio* p, ReportType type, bool converted) {
         l.value = c.value;
         l.accrual = LotValue_Accrual(lv);
         l.factor = c.factors[0];
+        l.close_date = c.close_date;
+        l.close = c.close_price;
+        l.income = c.income;
+        l.split_factor = c.split_factor;
         if (c.value_currency != 0) l.currency = Currency_GetIso(c.value_currency, "");
         l.irs_value = lot->irs_value;
         l.irs_accrual = lot->irs_accrual;
@@ -430,11 +440,14 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
                    const std::string& estate_line) {
     SCOPED_TRACE(full ? "workbook, full layout" : "workbook, simple layout");
     BookColumns c{};
+    // The Appraisal Date has no accrual column; its mean column holds the income.
     if (full) {
-        c = type == kReportBasis ? BookColumns{'B', 'C', 0, 0, 'E'}
-                                 : BookColumns{'B', 'C', 'G', 'H', 'I'};
+        c = type == kReportBasis       ? BookColumns{'B', 'C', 0, 0, 'E'}
+            : type == kReportAppraisal ? BookColumns{'B', 'C', 0, 0, 'F'}
+                                       : BookColumns{'B', 'C', 'G', 'H', 'I'};
     } else {
-        c = BookColumns{'C', 'D', 'E', 'F', 'G'};
+        c = type == kReportAppraisal ? BookColumns{'C', 'D', 0, 0, 'F'}
+                                     : BookColumns{'C', 'D', 'E', 'F', 'G'};
     }
     // Lot rows by their "N)" cell; a block runs to the next lot or the totals.
     std::map<int, int> first_row;
@@ -483,6 +496,11 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
             }
         }
         EXPECT_NEAR(value, l.value, 0.005) << "value";
+        if (full && type == kReportAppraisal && l.close > 0) {
+            const Cell* close = nullptr;
+            for (int row = top; row < end && !close; ++row) close = s.At('D', row);
+            ExpectNumberCell(close, l.close, 5, "close");
+        }
         if (c.accrual) {
             EXPECT_NEAR(accrual, l.accrual, 0.005) << "accrual";
         }
@@ -917,6 +935,100 @@ void CheckFaster(const std::string& text, const Figures& f) {
     }
 }
 
+// ---- the appraisal-date exports ---------------------------------------------------------------
+
+// A day as the spreadsheet counts it (days since 30 December 1899); 0 stays 0.
+long SpreadsheetDay(DateSerial date) {
+    const DateParts epoch{12, 30, 1899};
+    return date != 0 ? static_cast<long>(date) - Date_FromParts(&epoch) : 0;
+}
+
+std::string Formatted(const char* format, double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    return text;
+}
+
+bool IsDebtCusip(const std::string& cusip) {
+    return Cusip_IsDebt(cusip.c_str()) == kStatusOk;
+}
+
+// Market Value: a header with both dates' day numbers and the portfolio's name, then per row
+// the CUSIP, shares, the close's day number, the price value, income, split factor and name.
+void CheckMarketValue(const std::string& text, const Portfolio& p, const Figures& f) {
+    SCOPED_TRACE("Market Value");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size() + 1);
+    ASSERT_EQ(lines[0].size(), 3u);
+    EXPECT_EQ(lines[0][0], std::to_string(SpreadsheetDay(p.date)));
+    EXPECT_EQ(lines[0][1], std::to_string(SpreadsheetDay(p.appraisal_date)));
+    EXPECT_EQ(lines[0][2], p.name);
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i + 1];
+        ASSERT_EQ(r.size(), 7u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        EXPECT_EQ(r[2], std::to_string(SpreadsheetDay(l.close_date)));
+        EXPECT_NEAR(Number(r[3]), l.price_value, 0.005);
+        EXPECT_NEAR(Number(r[4]), l.income, 0.005);
+        EXPECT_NEAR(Number(r[5]), l.split_factor, 1e-9);
+    }
+}
+
+// PNC: per row the CUSIP, shares and the close's date and price, or "NA,NA" without a close.
+void CheckPnc(const std::string& text, const Figures& f) {
+    SCOPED_TRACE("PNC");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const auto& r = lines[i];
+        ASSERT_EQ(r.size(), 4u);
+        EXPECT_EQ(r[0], l.cusip);
+        EXPECT_EQ(Number(r[1]), l.shares);
+        if (l.close > 0) {
+            EXPECT_EQ(r[2], Date_Format(l.close_date, kDateYyyymmdd));
+            EXPECT_EQ(r[3], Formatted("%7.5f", l.close));
+        } else {
+            EXPECT_EQ(r[2], "NA");
+            EXPECT_EQ(r[3], "NA");
+        }
+    }
+}
+
+// TEdec: a header with the lot count and both dates, then six lines per lot: the kind, the
+// CUSIP with shares and name, the close's date and price, the bond terms, factors and source.
+void CheckTedec(const std::string& text, const Portfolio& p, const Figures& f) {
+    SCOPED_TRACE("TEdec");
+    const auto lines = CsvLines(text);
+    ASSERT_EQ(lines.size(), 1 + 6 * f.lots.size());
+    ASSERT_EQ(lines[0].size(), 5u);
+    EXPECT_EQ(lines[0][1], std::to_string(f.lots.size()));
+    EXPECT_EQ(lines[0][2], Date_Format(p.date, kDateYymmdd));
+    EXPECT_EQ(lines[0][3], Date_Format(p.appraisal_date, kDateYymmdd));
+    EXPECT_EQ(lines[0][4], p.name);
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const bool debt = IsDebtCusip(l.cusip);
+        const auto* r = &lines[1 + 6 * i];
+        EXPECT_EQ(r[0][0], debt ? "21" : "20");
+        ASSERT_EQ(r[1].size(), 3u);
+        EXPECT_EQ(r[1][0], l.cusip);
+        EXPECT_EQ(r[1][1], Formatted("%.15g", l.shares));
+        ASSERT_EQ(r[2].size(), 3u);
+        EXPECT_EQ(r[2][0], Date_Format(l.close_date, kDateYymmdd));
+        EXPECT_EQ(r[2][1], Formatted("%.15g", l.close));
+        EXPECT_EQ(r[2][2], debt ? "4" : "0");
+        ASSERT_EQ(r[4].size(), 5u);
+        EXPECT_EQ(r[4][0], Formatted("%.15g", debt ? 0 : l.split_factor));
+        EXPECT_EQ(r[4][1], Formatted("%.15g", l.factor));
+    }
+}
+
 // ---- the portfolios -------------------------------------------------------------------------
 
 struct Case {
@@ -1015,7 +1127,7 @@ protected:
         Train_ClearQueue();
         dir_ = qmk_test::MakeTempDir("readback");
         const std::string path = dir_ + "/M\xC3\xBCller \xC3\xA9.qmk";
-        if (std::string(c.name) == "sample") {
+        if (c.xml == nullptr) {
             qmk_test::WriteFile(path, qmk_test::ReadFile(QMK_TRAINING_SAMPLE));
         } else {
             qmk_test::WriteFile(path, c.xml);
@@ -1025,6 +1137,10 @@ protected:
         port_.reset(p);
         ASSERT_EQ(Port_Read(p, path.c_str()), kStatusOk) << Status_GetText(kStatusAppError);
         if (c.kind == kApplBasis) p->date_mode = kDateModePricing;
+        if (std::string(c.name) == "appraisal") {
+            const DateParts appraised{9, 16, 2024};
+            p->appraisal_date = Date_FromParts(&appraised);
+        }
         if (c.irs) {
             // Comparisons on lots of their own: each lot carries its own.
             for (PortLot* lot : List_Items<PortLot>(p->lots)) {
@@ -1136,6 +1252,11 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
             CheckProbate(qmk_test::ReadFile(Export(15, type, "prn")), converted);
             CheckFaster(qmk_test::ReadFile(Export(6, type, "fao")), converted);
         }
+        if (type == kReportAppraisal) {
+            CheckMarketValue(qmk_test::ReadFile(Export(9, type, "txt")), *port_, converted);
+            CheckPnc(qmk_test::ReadFile(Export(13, type, "csv")), converted);
+            CheckTedec(qmk_test::ReadFile(Export(16, type, "rsp")), *port_, converted);
+        }
         if (type == kReportDeath) {
             CheckCusipShares(qmk_test::ReadFile(Export(1, type, "txt")), converted);
             CheckMerrill(qmk_test::ReadFile(Export(10, type, "csv")), converted);
@@ -1181,6 +1302,7 @@ TEST_P(OutputsReadBack, IncomeRowOfTheAlternateDateShowsNoNa) {
 INSTANTIATE_TEST_SUITE_P(
     Portfolios, OutputsReadBack,
     testing::Values(Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
+                    Case{"appraisal", nullptr, {kReportAppraisal}, kApplEstate, false},
                     Case{"large", kLarge, {kReportDeath}, kApplEstate, true},
                     Case{"gift", kGift, {kReportGift}, kApplGift, false},
                     Case{"cost", kCost, {kReportBasis}, kApplBasis, false}),
