@@ -194,7 +194,6 @@ class Valuation:
     def type_date(self):
         lines, _ = form_fields(self.s.settled(), self.geometry())
         self.s.click_at(*lines[0])
-        self.s.key("Home")
         self.s.type(self.road.date_keys)
         self.s.shot("date typed")
 

@@ -224,7 +224,12 @@ bool CApp::InitInstance() {
         else
             window->show();
         window->activateWindow();
-        window->setFocus();
+        // The field the form chose keeps the focus, so typing starts there; a window without
+        // one takes it itself.
+        if (QWidget* chosen = window->focusWidget(); chosen && chosen != window)
+            chosen->setFocus(Qt::ActiveWindowFocusReason);
+        else
+            window->setFocus();
     }
 
     // 14. News and the user-information question.

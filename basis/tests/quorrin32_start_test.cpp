@@ -51,6 +51,8 @@ TEST(Quorrin32, StartsWithTheCostBasisProgramsWindowKeysAndDefaults) {
         .web_tip = "Visit QMK Systems' Web Site\nQuorrin on the Web",
         .title_default = "Basis Valuation",
         .form_label = "Inventory is as-of:",
+        // Its form starts on the name: the date field stands hidden until as-of is chosen.
+        .typed_at_start = "03152024",
     };
     program_test::CheckProgram<CTvAppCost>(look, "quorrin32_start");
 }

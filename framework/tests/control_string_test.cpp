@@ -226,6 +226,42 @@ TEST_F(ControlStringTest, DateAidLeavesCaretAtTheDay) {
         });
 }
 
+// A click into the empty date field selects the whole mask; typing then fills it from its
+// first position, as does typing after Ctrl+A.
+TEST_F(ControlStringTest, TypingOverTheSelectedEmptyDateFillsItFromTheStart) {
+    struct Row {
+        const char* name;
+        std::function<void(test::ModalCtx&)> select;
+    } rows[] = {
+        {"click",
+         [](test::ModalCtx& c) {
+             QLineEdit* line = Line(c);
+             c.item(kField).mouseClick(line->width() / 2, line->height() / 2);
+         }},
+        {"click from another field",
+         [](test::ModalCtx& c) {
+             QLineEdit* line = Line(c);
+             c.item(kField).key(Qt::Key_Tab);
+             ASSERT_FALSE(line->hasFocus());
+             // A press gives the focus first, as the window system's click does.
+             line->setFocus(Qt::MouseFocusReason);
+             c.item(kField).mouseClick(line->width() / 2, line->height() / 2);
+         }},
+        {"ctrl+a", [](test::ModalCtx& c) { c.item(kField).key(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    for (const Row& row : rows) {
+        std::string shown;
+        Run([](CControlString& f) { f.InitDate(0); },
+            [&](test::ModalCtx& c, CControlString&) {
+                row.select(c);
+                EXPECT_TRUE(Line(c)->hasSelectedText()) << row.name;
+                c.item(kField).type("03152024");
+                shown = Line(c)->text().toStdString();
+            });
+        EXPECT_EQ(shown, "03/15/2024") << row.name;
+    }
+}
+
 TEST_F(ControlStringTest, FocusLossClampsAndFormats) {
     struct Row {
         const char* name;

@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "foundation/appl.h"
 #include "foundation/settings.h"
 #include "framework/frame.h"
+#include "platform/ui/doc_view.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
@@ -47,6 +53,8 @@ struct ProgramLook {
     std::string web_tip;                      // string 19100
     const char* title_default;                // Report/"Title Default.0"
     std::string form_label = {};              // a label only the program's form shows
+    // What typing 03152024 straight after the start leaves in the field with the focus.
+    std::string typed_at_start = "03/15/2024";
 };
 
 // The program's application on a folder of the test's own.
@@ -126,6 +134,19 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_NE(window->windowTitle().toStdString().find(look.name), std::string::npos)
             << window->windowTitle().toStdString();
+
+        // Typing straight after the start goes into the field the form chose.
+        // Where the keys go once the window system has activated the window.
+        QWidget* focus = window->focusWidget();
+        auto* field = qobject_cast<QLineEdit*>(focus);
+        ASSERT_NE(field, nullptr) << (focus ? focus->metaObject()->className() : "no focus");
+        EXPECT_TRUE(window->isAncestorOf(field));
+        plat::test::Probe(field).type("03152024");
+        EXPECT_EQ(field->text().toStdString(), look.typed_at_start);
+        // The check's typing is taken back, so closing asks nothing about it.
+        plat::test::Probe(field).key(Qt::Key_A, Qt::ControlModifier);
+        plat::test::Probe(field).key(Qt::Key_Delete);
+        if (plat::Document* doc = frame->GetActiveDocument()) doc->SetModifiedFlag(false);
 
         // Identity.
         EXPECT_EQ(Appl_GetKind(), look.kind);
@@ -222,7 +243,8 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         frame->Close();
         app.ExitInstance(0);
     }
-    EXPECT_TRUE(plat::test::TakeFailures().empty());
+    const std::vector<std::string> failures = plat::test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 }  // namespace program_test

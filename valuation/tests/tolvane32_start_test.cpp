@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -32,6 +34,7 @@
 #include "testsupport/test_env.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_app.h"
+#include "valuation/tv_viewform.h"
 
 extern char** environ;
 
@@ -174,6 +177,38 @@ TEST(Tolvane32, WindowOnTheSampleShowsMenuToolBarFormAndStatusBar) {
         app.ExitInstance(0);
     }
     EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// Typing straight after the start goes into the Date of Death: the start-up's last step must
+// not take the focus from the field the form gave it.
+TEST(Tolvane32, DateTypedStraightAfterTheStartGoesIntoTheDateOfDeath) {
+    const std::string folder = qmk_test::MakeTempDir("tvstartfocus");
+    {
+        TestTvApp app(folder);
+        ASSERT_TRUE(app.InitInstance());
+        plat::FrameWindow* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        auto* doc = dynamic_cast<CTvDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(doc->Views().empty());
+        auto* view = dynamic_cast<CTvViewform*>(doc->Views().front());
+        ASSERT_NE(view, nullptr);
+        QMainWindow* window = frame->widget();
+        // Where the keys go once the window system has activated the window.
+        QWidget* focus = window->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, view->DeathField().widget()) << focus->metaObject()->className();
+        plat::test::Probe(focus).type("03152024");
+        EXPECT_EQ(view->DeathField().GetRawText(), "03/15/2024");
+        EXPECT_EQ(view->DeathField().GetDate(), Date_Parse("2024-03-15", kDateYyyyMmDdAny));
+        tv_test::SaveDemo(window, "tolvane32_start_date_typed");
+        tv_test::ExpectBox("Do you want to save the current portfolio?", plat::res::IDCANCEL,
+                           "tolvane32_start_date_typed_no_save");
+        frame->Close();
+        app.ExitInstance(0);
+    }
+    const std::vector<std::string> failures = plat::test::TakeFailures();
+    EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 // A start with a file that cannot be opened says so and goes on with the cleared empty
