@@ -163,15 +163,15 @@ TEST(Tolvane32Use, RecentFilesListEightNamedFilesNewestFirstAndDropAFileThatIsGo
         }
         const std::string bytes = qmk_test::ReadFile(SampleSource());
         ASSERT_FALSE(bytes.empty());
-        // The sample's date of death is old enough to warn about; the warning is not this
-        // test's business.
+        // The warning about an old date of death is not this test's business, whenever the
+        // test runs.
         ASSERT_EQ(Setting_SetBool("Popups", "Old Date", 0), 1);
         for (const std::string& path : paths) {
             qmk_test::WriteFile(path, bytes);
             OpenWithKeys(frame, path);
         }
-        // Opening one sample after another may ask about the one before; the hook declines.
-        (void)plat::test::TakeFailures();
+        // Leaving one named sample for the next asks nothing, and no other box comes up.
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
         const char* home = std::getenv("HOME");
         const auto folder = [home](std::string path) {
             const std::string prefix = home && *home ? std::string(home) + "/" : std::string();
