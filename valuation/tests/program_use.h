@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -341,6 +342,12 @@ inline void CheckAcceleratorsEverywhere(plat::FrameWindow& frame) {
                 QCoreApplication::processEvents();
                 break;
             }
+        }
+        // The window's activation, and with it the focus, may arrive a few events late on a
+        // busy machine.
+        for (int round = 0; round < 200 && !QApplication::focusWidget(); ++round) {
+            plat::test::ActivateFrame(frame);
+            QThread::msleep(10);
         }
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << PlaceName(place) << " active "
