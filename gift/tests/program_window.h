@@ -31,6 +31,7 @@
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "testsupport/test_env.h"
+#include "valuation/tests/test_app.h"
 #include "valuation/tests/ui_checks.h"
 #include "valuation/tv_app.h"
 
@@ -57,19 +58,7 @@ struct ProgramLook {
     std::string typed_at_start = "03/15/2024";
 };
 
-// The program's application on a folder of the test's own.
-template <class App>
-class TestApp : public App {
-public:
-    explicit TestApp(std::string folder) : folder_(std::move(folder)) {}
-    StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override {
-        Appl_SetProgramFolder(folder_.c_str());
-        return App::InitIdentity(command_line);
-    }
-
-private:
-    std::string folder_;
-};
+using tv_test::TestApp;
 
 inline std::string Text(const QAction* action) {
     return action->text().toStdString();

@@ -40,6 +40,7 @@
 #include "platform/ui/testing/frame_input.h"
 #include "platform/ui/wnd.h"
 #include "testsupport/test_env.h"
+#include "valuation/tests/test_app.h"
 #include "valuation/tests/ui_checks.h"
 #include "valuation/tv_app.h"
 #include "valuation/tv_form_grid.h"
@@ -53,19 +54,7 @@ inline constexpr int kNotesField = 5020;
 inline constexpr int kAdjustButton = 5024;
 inline constexpr int kPassthroughButton = 5027;
 
-// The program's application on a folder of the test's own.
-template <class App>
-class TestApp : public App {
-public:
-    explicit TestApp(std::string folder) : folder_(std::move(folder)) {}
-    StatusCode InitIdentity(std::unique_ptr<CSwitch>* command_line) override {
-        Appl_SetProgramFolder(folder_.c_str());
-        return App::InitIdentity(command_line);
-    }
-
-private:
-    std::string folder_;
-};
+using tv_test::TestApp;
 
 // Qt's warnings while one lives.
 class QtMessages {
