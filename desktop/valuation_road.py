@@ -286,7 +286,9 @@ class Valuation:
         self.program.expect_clean_exit()
 
 
-def run(road):
+def run(road, after=None):
+    """The road; after(scenario, valuation), when given, goes on with the program's own steps
+    once the road's files are checked."""
     with xdesk.Scenario(road.program) as s:
         v = Valuation(s, road)
         v.start()
@@ -347,3 +349,5 @@ def run(road):
         s.shot("reopened from the recent-file list")
         v.exit()
         check(read_portfolio(second)["lots"] == list(road.lots), "the lots changed on reopening")
+        if after:
+            after(s, v)

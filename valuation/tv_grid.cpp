@@ -12,6 +12,7 @@
 #include "framework/frame.h"
 #include "framework/interaction.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/keys.h"
@@ -39,6 +40,7 @@ constexpr int kExtractCol = 9;
 constexpr const char* kPaymentChoices = "Default\nInclude\nOmit\n";
 constexpr int kLookupTimer = 1;
 constexpr int kLookupTimerMs = 500;
+constexpr int kEditFieldId = 5100;
 
 plat::ColorRef Face() {
     return plat::SysColor(plat::COLOR_BTNFACE);
@@ -263,14 +265,26 @@ void CTvGrid::OnTimer(int id) {
 }
 
 void CTvGrid::EverySetup(Portfolio* portfolio) {
+    DropPendingEdit();
     model_->SetPortfolio(portfolio);
     ShowColumns();
     model_->CountIdentifiers();
     ClearSelections();
-    plat::GridCtrl::GotoCell(0, 0);
     SetTopRow(0);
     UpdateRows();
     RefreshAll();
+}
+
+void CTvGrid::DropPendingEdit() {
+    // The portfolio the rows showed is gone (a new, opened or failed one comes in): an edit
+    // still pending belonged to it and is dropped, and an open drop list closes. The rows
+    // are emptied first: no cell shows an old text once the current cell moves.
+    detached_ = true;
+    if (IsEditing()) EndEdit(true);
+    drop_->CloseList();
+    ClearAllRows();
+    plat::GridCtrl::GotoCell(0, 0);
+    detached_ = false;
 }
 
 void CTvGrid::ShowColumns() {
@@ -488,10 +502,18 @@ bool CTvGrid::OnEditStart(int col, int row, plat::MaskedEditCtl** edit) {
     const GridEditSetup setup = model_->EditSetup(col, row);
     if (setup.kind == GridEditSetup::kNone) return false;
     if (!string_->IsWindow()) {
+        // The program's own edit control, which keeps the length limit each set-up gives it.
         auto* area = qobject_cast<QAbstractScrollArea*>(widget());
-        string_->Attach(new QLineEdit(area ? area->viewport() : widget()), nullptr);
+        using namespace plat::res;
+        const ItemTemplate item{Kind::EditText, kEditFieldId, "", 0, 0, 0, 0,
+                                ES_AUTOHSCROLL, ITEM_HIDDEN};
+        string_->Attach(plat::CreateControlWidget(area ? area->viewport() : widget(), item, {}),
+                        nullptr);
         string_->widget()->setObjectName("CTvGridString");
         string_->widget()->setFont(fixed_font_);
+        // Text dropped on the cell goes to the grid (dropped files), never past the field's
+        // typing rules.
+        string_->widget()->setAcceptDrops(false);
     }
     switch (setup.kind) {
         case GridEditSetup::kText:
@@ -685,7 +707,7 @@ bool CTvGrid::OnKey(int vk) {
             DeleteSelectedRows();
             return true;
         case GridKeyAction::kEdit:
-            GotoCell(0, row, false, false, key.first);
+            StartTypedEdit(key.first);
             return true;
     }
     return true;
@@ -693,7 +715,16 @@ bool CTvGrid::OnKey(int vk) {
 
 void CTvGrid::OnCharDown(char ch) {
     // Shifted digits that keyboards deliver as their characters: the identifier prefixes.
-    if (ch == '!' || ch == '#' || ch == '$') GotoCell(0, GetCurrentRow(), false, false, ch);
+    if (ch == '!' || ch == '#' || ch == '$') StartTypedEdit(ch);
+}
+
+void CTvGrid::StartTypedEdit(char first_key) {
+    // A key edits only the cell it is typed on (an empty row's is its identifier): never
+    // another column of the row from a drop list, icon or name cell.
+    const int col = GetCurrentCol();
+    const int row = GetCurrentRow();
+    if (model_->LotAt(row) && model_->EditSetup(col, row).kind == GridEditSetup::kNone) return;
+    GotoCell(col, row, false, false, first_key);
 }
 
 void CTvGrid::OnCellTypeNotify(int col, int row, int msg, std::string_view text) {
@@ -702,7 +733,7 @@ void CTvGrid::OnCellTypeNotify(int col, int row, int msg, std::string_view text)
 
 bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_view text,
                            bool cancel, int) {
-    if (cancel) return true;
+    if (cancel || detached_) return true;
     // The Payments choice; typed cells are stored by the cell editing.
     if (col == 2) {
         PortLot* lot = model_->LotAt(row);
@@ -721,7 +752,17 @@ bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_v
     dialog_showing_ = col == 0;
     const GridEditResult result = model_->FinishEdit(col, row, text, prompt);
     dialog_showing_ = false;
-    if (!result.accepted) return false;
+    if (!result.accepted) {
+        // The refused text leaves the field, which stays on the cell: an empty row's field is
+        // empty again, a lot's shows the identifier the lot keeps.
+        if (IsEditing()) {
+            const PortLot* lot = model_->LotAt(row);
+            string_->SetText(lot ? lot->identifier : "");
+            const int end = int(string_->GetRawText().size());
+            string_->SetSel(end, end);
+        }
+        return false;
+    }
     if (result.to_shares) to_shares_row_ = row;
     if (result.recheck_all) {
         RecheckAndRepaint();
@@ -886,5 +927,5 @@ bool CTvGrid::OnWheel(int delta) {
 }
 
 void CTvGrid::OnSetFocus() {
-    if (!IsEditing() && !committing_) GotoCell(-1, -1, false, true);
+    if (!IsEditing() && !committing_ && !detached_) GotoCell(-1, -1, false, true);
 }

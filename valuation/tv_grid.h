@@ -169,6 +169,8 @@ public:
     int ReadCount() const { return reads_; }
 
 protected:
+    // While the rows' portfolio is being replaced: an edit ending now is stored nowhere.
+    bool Detached() const { return detached_; }
     // The product's model (the gift and cost-basis grids give their own).
     virtual std::unique_ptr<LotGridModel> MakeModel(Portfolio* portfolio);
 
@@ -181,6 +183,8 @@ private:
     bool ArmReading(int col, int row, bool force);
     void ReadRow(bool armed, int col, int row);
     void EverySetup(Portfolio* portfolio);
+    // Ends what a cell had pending without storing it anywhere.
+    void DropPendingEdit();
     void ColorHeadings();
     void RecheckAndRepaint();
     void ApplyFill(int row, const GridRowFill& fill, const PortLot& lot);
@@ -188,6 +192,8 @@ private:
     int CharWidth(int chars) const;
     // Re-enters the cell after a dialog, the caret at the end (or at the former selection).
     void ReenterCell(int col, int row, int sel_start = -1, int sel_end = -1);
+    // A letter or digit typed without an edit: the current cell's edit starts with it.
+    void StartTypedEdit(char first_key);
 
     static bool dialog_showing_;
 
@@ -209,6 +215,7 @@ private:
     bool setup_done_ = false;
     bool cell_active_ = false;
     bool menu_moved_ = false;
+    bool detached_ = false;  // the rows' portfolio is being replaced: no edit is stored
     plat::Speech speech_;
     int read_lot_ = 0;  // number of the lot last visited, 0 for none
     std::string last_read_;

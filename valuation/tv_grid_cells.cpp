@@ -211,10 +211,11 @@ bool CTvGridDrop::OnCharDown(plat::GridCtrl&, int, int row, char) {
     return true;
 }
 
-void CTvGridDrop::OnKillFocus(plat::GridCtrl& grid, int col, int row) {
+void CTvGridDrop::OnKillFocus(plat::GridCtrl&, int, int) {
     if (IsOpen() && List()->hasFocus()) return;
-    const std::string text = grid.QuickGetText(col, row);
-    if (!text.empty()) grid.OnEditFinish(col, row, nullptr, text, false, 0);
+    // Nothing is pending here: a choice is stored into its lot the moment it is made (a key,
+    // a pick from the list). The cell's text may already show another lot or portfolio (a
+    // file opened, lots merged or sorted under it), so it is never stored back.
     CloseList();
 }
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "basis/tv_app_cost.h"
+#include "valuation/tests/grid_cell_keys.h"
 #include "valuation/tests/program_use.h"
 
 namespace {
@@ -98,6 +99,14 @@ TEST(Quorrin32Use, MenuTextsAndLetters) {
         };
         EXPECT_EQ(program_use::MenuPaths(frame), expected);
     });
+}
+
+// Typed keys change the current cell only: the identifier, shares and basis date fields take
+// them as their typing, the name and icon cells take none.
+TEST(Quorrin32Use, TypedKeysChangeOnlyTheCurrentCellOfEveryCellType) {
+    grid_cell_keys::CheckKeysChangeOnlyTheCurrentCell<CTvAppCost>(
+        "quorrin32-grid-cell-keys",
+        grid_cell_keys::Cells({{4, grid_cell_keys::CellKind::kField, "pricing date"}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/lots.h"
 #include "engine/portfolio.h"
 #include "foundation/calendar.h"
+#include "foundation/date_entry.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -78,12 +79,15 @@ int GiftPayments_FromPaste(std::string_view value) {
     return kGiftAccrualDefault;
 }
 
-DateSerial GiftGrid_ReadTypedDate(std::string_view text) {
+DateSerial GiftGrid_ReadTypedDate(std::string_view text, DateSerial today) {
     const std::string typed(text);
-    const DateSerial date = Date_Parse(typed.c_str(), kDateMDY);
+    const std::vector<int> pieces = DatePieces(text);
+    // A month and day without a year take the year as the date field gives it.
+    const bool no_year = pieces.size() == 3 && pieces[0] > 0 && pieces[1] > 0 && pieces[2] < 0;
+    const DateSerial date =
+        no_year ? DateEntry_ToSerialAt(typed.c_str(), today) : Date_Parse(typed.c_str(), kDateMDY);
     if (date == 0) return 0;
     // Date_Parse carries a day or month beyond its range over; a typed date must name itself.
-    const std::vector<int> pieces = DatePieces(text);
     const std::vector<int> read = DatePieces(Date_Format(date, kDateMmDdYyyy));
     if (pieces.size() < 2 || read.size() < 2) return 0;
     return pieces[0] == read[0] && pieces[1] == read[1] ? date : 0;
@@ -211,7 +215,7 @@ GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text
             break;
         default:
             if (!text.empty() && text != kEmptyDateMask) {
-                const DateSerial typed = GiftGrid_ReadTypedDate(text);
+                const DateSerial typed = GiftGrid_ReadTypedDate(text, Date_Today());
                 if (typed == 0) {
                     // Neither the default nor the lot's date takes an unreadable text.
                     lot->basis_date_unreadable = true;

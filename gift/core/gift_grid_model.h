@@ -26,8 +26,10 @@ const char* GiftPayments_Text(int choice);
 int GiftPayments_FromPaste(std::string_view value);
 
 // A typed basis date (m/d/y): 0 when Date_Parse cannot read it or when its month or day lies
-// outside the calendar ("13/45/2024" would otherwise carry over into another date).
-DateSerial GiftGrid_ReadTypedDate(std::string_view text);
+// outside the calendar ("13/45/2024" would otherwise carry over into another date). A month
+// and day without a year ("03/14/____") take the date field's year on today: this year, or
+// the last when the day is still to come.
+DateSerial GiftGrid_ReadTypedDate(std::string_view text, DateSerial today);
 // A pasted basis date: cut at its first blank, read as yyyy-mm-dd, else as m/d/y; 0 when neither
 // reads it.
 DateSerial GiftGrid_ReadPastedDate(std::string_view text);

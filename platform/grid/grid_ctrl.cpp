@@ -495,8 +495,12 @@ bool GridCtrl::StartEdit(int col, int row, char first_key) {
     field->show();
     field->setFocus(Qt::OtherFocusReason);
     if (first_key) {
+        // The key replaces the text as typed into the field: through its own typing rules
+        // and length limit.
         edit->SetSel(0, -1);
-        edit->InsertTyped(std::string(1, first_key));
+        const QString text = Qs(std::string(1, first_key));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &press);
     }
     return true;
 }
@@ -727,9 +731,12 @@ bool GridCtrl::HandleKey(int vk, int modifiers, char ch) {
     const GridCell cell = GetCell(cur_col_, cur_row_);
     GridCellType* type = CellTypeOf(cell.cell_type);
     if (vk && type->OnKeyDown(*this, cur_col_, cur_row_, vk)) return true;
+    // A typed character belongs to the current cell first: a cell type that takes characters
+    // keeps them from the owner's key rules, which may act on other cells.
+    const bool typed = ch && static_cast<unsigned char>(ch) >= 0x20;
+    if (typed && type->OnCharDown(*this, cur_col_, cur_row_, ch)) return true;
     if (vk && OnKey(vk)) return true;
-    if (ch && static_cast<unsigned char>(ch) >= 0x20) {
-        if (type->OnCharDown(*this, cur_col_, cur_row_, ch)) return true;
+    if (typed) {
         OnCharDown(ch);
         return true;
     }

@@ -294,7 +294,8 @@ public:
     // A key (virtual-key code) that no cell type took; true consumes it, false lets the grid
     // move (arrows, pages, Home, End, Tab, Shift+arrows extend the selection).
     virtual bool OnKey(int vk) { return false; }
-    // A typed character no cell type took (after OnKey passed its key).
+    // A typed character no cell type took (after OnKey passed its key). A cell type sees the
+    // character before OnKey sees its key.
     virtual void OnCharDown(char ch) {}
     // A cell type's notification (kGridNotifyDropSelected with the chosen text).
     virtual void OnCellTypeNotify(int col, int row, int msg, std::string_view text) {}

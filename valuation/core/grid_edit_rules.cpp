@@ -154,7 +154,8 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
                              (text.size() > size_t(kGridIdentifierLength) ||
                               Ident_Validate(text.c_str()) != kStatusOk);
         if (refused) {
-            // The lot and its identifier stay; the user corrects the text in the cell.
+            // The lot and its identifier stay; the grid empties the field (or shows the lot's
+            // identifier again) for the user to type it anew.
             prompt.Bell(Setting_GetInt("Input", "Bad Cusip Bell"));
             if (Setting_GetBool("Input", "Bad Cusip Dialog"))
                 prompt.Box(GridBoxKind::kError,

@@ -8,17 +8,21 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/settings.h"
 #include "framework/app.h"
 #include "platform/ui/clipboard.h"
+#include "valuation/tests/grid_cell_keys.h"
 #include "valuation/tests/program_use.h"
 #include "valuation/tests/tv_fixture.h"
 
@@ -268,6 +272,88 @@ TEST(Tolvane32Use, PasteIntoNotesTakesTheClipboardsPlainText) {
         EXPECT_TRUE(plat::test::TakeFailures().empty());
         EXPECT_EQ(notes->toPlainText().toStdString(), "abcbold linebold line");
         QGuiApplication::clipboard()->clear();
+    });
+}
+
+// Typed keys change the current cell only: the identifier and shares fields take them as
+// their typing, the name and icon cells take none.
+TEST(Tolvane32Use, TypedKeysChangeOnlyTheCurrentCellOfEveryCellType) {
+    grid_cell_keys::CheckKeysChangeOnlyTheCurrentCell<CTvApp>("tolvane32-grid-cell-keys",
+                                                              grid_cell_keys::Cells({}));
+}
+
+// The text of the focused in-cell field.
+std::string FieldText() {
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return line ? line->text().toStdString() : std::string("(no field has the focus)");
+}
+
+// A refused identifier shows its message on every way the edit ends (Tab, Enter, Down, a
+// click on another row) and leaves the field on its cell: empty in a row without a lot, so
+// the next identifier is typed anew, and holding the identifier a lot keeps.
+TEST(Tolvane32Use, ARefusedIdentifierLeavesAnEmptyCellOrTheLotsOwnIdentifier) {
+    WithProgram<CTvApp>("tolvane32-refused-identifier", [](plat::FrameWindow& frame) {
+        using program_use::ClickCell;
+        using program_use::Press;
+        using program_use::TypeSlowly;
+        CTvGrid* grid = program_use::LotGrid(frame);
+        ASSERT_NE(grid, nullptr);
+        const std::function<void()> ends[] = {
+            [] { Press(Qt::Key_Tab); },
+            [] { Press(Qt::Key_Return); },
+            [] { Press(Qt::Key_Down); },
+            [&frame] { ClickCell(frame, 0, 3); },
+        };
+        for (size_t end = 0; end < std::size(ends); ++end) {
+            SCOPED_TRACE("end " + std::to_string(end));
+            ClickCell(frame, 0, 0);
+            TypeSlowly("12345AB14");
+            plat::test::ExpectMessage("You have entered an incorrect identifier", plat::res::IDOK);
+            ends[end]();
+            // The window manager gives the window back its activation after the box.
+            plat::test::ActivateFrame(frame);
+            EXPECT_EQ(plat::test::PendingExpectations(), 0);
+            EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+            EXPECT_EQ(grid->GetCurrentCol(), 0);
+            EXPECT_EQ(grid->GetCurrentRow(), 0);
+            EXPECT_EQ(FieldText(), "");
+            EXPECT_TRUE(program_use::Lots(frame).empty());
+        }
+        TypeSlowly("459200101");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(program_use::Lots(frame), (std::vector<std::string>{"459200101/1"}));
+        // A lot's identifier refused: the lot and the field keep the one it had.
+        ClickCell(frame, 0, 0);
+        TypeSlowly("12345AB14");
+        plat::test::ExpectMessage("You have entered an incorrect identifier", plat::res::IDOK);
+        Press(Qt::Key_Return);
+        plat::test::ActivateFrame(frame);
+        EXPECT_EQ(plat::test::PendingExpectations(), 0);
+        EXPECT_EQ(FieldText(), "459200101");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(program_use::Lots(frame), (std::vector<std::string>{"459200101/1"}));
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+    });
+}
+
+// The in-cell field keeps its column's length: 12 identifier characters, 11 of shares; the
+// key after the last is not taken.
+TEST(Tolvane32Use, TheInCellFieldKeepsItsColumnsLength) {
+    WithProgram<CTvApp>("tolvane32-field-length", [](plat::FrameWindow& frame) {
+        using program_use::ClickCell;
+        using program_use::Press;
+        using program_use::TypeSlowly;
+        ClickCell(frame, 0, 0);
+        TypeSlowly("US03783310059");
+        EXPECT_EQ(FieldText(), "US0378331005");
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(program_use::Lots(frame), (std::vector<std::string>{"US0378331005/1"}));
+        EXPECT_EQ(program_use::LotGrid(frame)->GetCurrentCol(), 1);
+        Press(Qt::Key_Backspace);
+        TypeSlowly("123456789012");
+        EXPECT_EQ(FieldText(), "12345678901");
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
     });
 }
 

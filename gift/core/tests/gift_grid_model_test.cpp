@@ -138,6 +138,35 @@ TEST_F(GiftGrid, UnreadableTypedDateKeepsTheDatesAndMarksTheCell) {
     EXPECT_FALSE(model->FillRow(*lot).date_marker);
 }
 
+// A month and day typed without a year take the date field's year on the clock's Monday,
+// 06/17/2024: this year, or the last for a day still to come; a day outside its month stays
+// unreadable.
+TEST_F(GiftGrid, TypedDateWithoutAYearTakesTheDateFieldsYear) {
+    PortLot* lot = Lot("IBM", D("01/02/2020"));
+    Refresh();
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"03/14/____", "03/14/2024"}, {"06/17/____", "06/17/2024"}, {"06/18/____", "06/18/2023"},
+        {"12/25/____", "12/25/2023"}, {"02/29/____", "02/29/2024"}, {"02/30/____", "unreadable"},
+        {"03/14/00__", "03/14/2000"}, {"03/14/2019", "03/14/2019"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        lot->basis_date = D("01/02/2020");
+        lot->basis_date_unreadable = false;
+        (void)model->FinishEdit(4, 0, c.typed, prompt);
+        if (std::string(c.stored) == "unreadable") {
+            EXPECT_TRUE(lot->basis_date_unreadable);
+            EXPECT_EQ(Show(lot->basis_date), "01/02/2020");
+        } else {
+            EXPECT_FALSE(lot->basis_date_unreadable);
+            EXPECT_EQ(Show(lot->basis_date), c.stored);
+        }
+    }
+}
+
 // The mark of an unreadable typed date belongs to the lot: it moves with the lot's row and
 // goes when the lot is cut, so a lot pasted into the row (perhaps at the freed lot's address)
 // starts unmarked.
