@@ -6,7 +6,6 @@
 
 #include "engine/portfolio.h"
 #include "foundation/calendar.h"
-#include "foundation/paths.h"
 #include "foundation/reftables.h"
 #include "foundation/strings.h"
 #include "reports/export_writers.h"
@@ -142,8 +141,8 @@ void ValueRecord(std::string* out, const ExportRow& r, const FieldRow& row, Date
 StatusCode Export_WriteProbate(const ExportTextJob& job, std::string* out) {
     const ExportWalk walk = Export_WalkOf(job, "Probate", false);
     const bool alternate = job.report_type == kReportAlternate;
-    const char* title = Path_GetTitle(job.portfolio->path);
-    Export_Printf(out, "1,\"Estates: %s\",\"%s\",%ld%s", Clean(title).c_str(),
+    const std::string title = Export_FileTitle(job.portfolio->path);
+    Export_Printf(out, "1,\"Estates: %s\",\"%s\",%ld%s", Clean(title.c_str()).c_str(),
                   alternate ? "ALT" : "DOD", Export_DaySerial(walk.date1), kExportEol);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
         FieldRow storage;

@@ -154,6 +154,9 @@ TEST_F(ExportText, ProbateHeaderCarriesTheSpreadsheetDayOfDeath) {
     std::snprintf(p_->path, sizeof p_->path, "%s", "/data/Smith, \"Jr\".qmk");
     EXPECT_EQ(Write(15, kReportDeath), "1,\"Estates: Smith Jr\",\"DOD\",36526\r\n");
     EXPECT_EQ(Write(0, kReportAlternate), "1,\"Estates: Smith Jr\",\"ALT\",36526\r\n");
+    // A file name is UTF-8; the file is in the code page, as every other text of it.
+    std::snprintf(p_->path, sizeof p_->path, "%s", "/data/M\xC3\xBCller \xC3\xA9 \xE2\x82\xAC.qmk");
+    EXPECT_EQ(Write(15, kReportDeath), "1,\"Estates: M\xFCller \xE9 \x80\",\"DOD\",36526\r\n");
 }
 
 TEST_F(ExportText, ProbateAndFasterDropQuotesAndProbateCommas) {
