@@ -202,6 +202,19 @@ constexpr Pair kBaseDst[] = {
     {"Column.Text.15.X", "None"}, {"Column.Text.11.Format", "Mean"},
 };
 
+// Each lot's comparison with the return: lines of their own under the lot's block, in the
+// description column, where any amount fits whole.
+constexpr Pair kIrsLotLines[] = {
+    {"90.X", "18"},
+    {"90.Y", "39"},
+    {"90.Z", "Return Accrual: {%s|Irs.Acc.Acc} ({Irs.Acc.Diff} diff.)"},
+    {"91.X", "18"},
+    {"91.Y", "40"},
+    {"91.Z", "Return Value: {%s|Irs.Val.Val} ({Irs.Val.Diff} diff.)"},
+    {"92.X", "None"},
+    {"93.X", "None"},
+};
+
 // IRS mode narrows the columns: the value and accrual figures share the column at 81. The
 // return's figures and the differences have no columns of their own (15-character amounts do
 // not fit beside them): each lot's comparison takes lines of its own under the lot, and the
@@ -246,14 +259,6 @@ constexpr Pair kBaseIrs[] = {
     {"21.X", "68"},
     {"21.1.X", "68"},
     {"21.2.X", "68"},
-    {"90.X", "18"},
-    {"90.Y", "39"},
-    {"90.Z", "Return Accrual: {%s|Irs.Acc.Acc} ({Irs.Acc.Diff} diff.)"},
-    {"91.X", "18"},
-    {"91.Y", "40"},
-    {"91.Z", "Return Value: {%s|Irs.Val.Val} ({Irs.Val.Diff} diff.)"},
-    {"92.X", "None"},
-    {"93.X", "None"},
     {"Total.Val.Text.Format", "Value:"},
     {"Total.Acc.Text.Format", "Accrual:"},
     {"Total.Total.Text.Format", "Total:"},
@@ -564,14 +569,6 @@ constexpr Pair k80Irs[] = {
     {"Column.Text.28.X", "None"},
     {"Column.Text.29.X", "None"},
     {"Column.Text.30.X", "None"},
-    {"90.X", "18"},
-    {"90.Y", "39"},
-    {"90.Z", "Return Accrual: {%s|Irs.Acc.Acc} ({Irs.Acc.Diff} diff.)"},
-    {"91.X", "18"},
-    {"91.Y", "40"},
-    {"91.Z", "Return Value: {%s|Irs.Val.Val} ({Irs.Val.Diff} diff.)"},
-    {"92.X", "None"},
-    {"93.X", "None"},
     {"Total.Total.Total.X", "15"},
     {"Total.Total.Total.Format", "%s"},
     {"Total.Irs.Val.Val.Line.X", "None"},
@@ -702,6 +699,7 @@ void InstallBase(Installer& in) {
     in.Put(Section(kLayoutBaseName, ".Cst"), kBaseCst);
     in.Put(Section(kLayoutBaseName, ".Dst"), kBaseDst);
     in.Put(Section(kLayoutBaseName, ".Irs"), kBaseIrs);
+    in.Put(Section(kLayoutBaseName, ".Irs"), kIrsLotLines);
 }
 
 void InstallSimple(Installer& in, const char* layout, bool landscape) {
@@ -741,6 +739,7 @@ void Install80(Installer& in) {
     in.Put(Section(layout, ".Cst"), k80Cst);
     in.Put(Section(layout, ".Dst"), k80Dst);
     in.Put(Section(layout, ".Irs"), k80Irs);
+    in.Put(Section(layout, ".Irs"), kIrsLotLines);
 }
 
 void InstallFormats(Installer& in) {
