@@ -16,7 +16,8 @@
 #   target every test executable of its kind reuses.
 # qmk_install_program(TARGET ...): see qmk_install.cmake.
 # qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
-#   above its own (scripts/check_layers.py), and the tests of that check.
+#   above its own (scripts/check_layers.py), and the tests of that check; beside it the check that
+#   no expression reads one result buffer twice (scripts/check_buffers.py) and its tests.
 
 function(qmk_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -104,6 +105,14 @@ function(qmk_add_layering_check)
              COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers_test.py)
     set_tests_properties(layering.includes_point_down layering.checker PROPERTIES
         LABELS layering TIMEOUT 120)
+    # Beside it: no expression reads one of the modules' result buffers twice.
+    add_test(NAME buffers.read_once_per_expression
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_buffers.py
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME buffers.checker
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_buffers_test.py)
+    set_tests_properties(buffers.read_once_per_expression buffers.checker PROPERTIES
+        LABELS "layering;buffers" TIMEOUT 120)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/qmk_install.cmake)

@@ -202,8 +202,23 @@ constexpr Pair kBaseDst[] = {
     {"Column.Text.15.X", "None"}, {"Column.Text.11.Format", "Mean"},
 };
 
-// IRS mode narrows the columns to make room for the return (95) and difference (109) figures;
-// the value and accrual figures share the column at 81.
+// Each lot's comparison with the return: lines of their own under the lot's block, in the
+// description column, where any amount fits whole.
+constexpr Pair kIrsLotLines[] = {
+    {"90.X", "18"},
+    {"90.Y", "39"},
+    {"90.Z", "Return Accrual: {%s|Irs.Acc.Acc} ({Irs.Acc.Diff} diff.)"},
+    {"91.X", "18"},
+    {"91.Y", "40"},
+    {"91.Z", "Return Value: {%s|Irs.Val.Val} ({Irs.Val.Diff} diff.)"},
+    {"92.X", "None"},
+    {"93.X", "None"},
+};
+
+// IRS mode narrows the columns: the value and accrual figures share the column at 81. The
+// return's figures and the differences have no columns of their own (15-character amounts do
+// not fit beside them): each lot's comparison takes lines of its own under the lot, and the
+// totals' comparison lines of their own under the totals, where any amount fits whole.
 constexpr Pair kBaseIrs[] = {
     {"Format", "Small"},
     {"Column.Text.6.X", "45"},
@@ -218,20 +233,9 @@ constexpr Pair kBaseIrs[] = {
     {"Column.Text.14.X", "81"},
     {"Column.Text.14.Format", "Value/Accrual"},
     {"Column.Text.15.X", "81"},
-    {"Column.Text.16.X", "95"},
-    {"Column.Text.16.Format", "Return"},
-    {"Column.Text.17.X", "95"},
-    {"Column.Text.17.Format", "Value/Accrual"},
-    {"Column.Text.18.X", "95"},
-    {"Column.Text.19.X", "109"},
-    {"Column.Text.19.Y", "0"},
-    {"Column.Text.19.Format", "Difference"},
-    {"Column.Text.20.X", "109"},
-    {"Column.Text.20.Y", "1"},
-    {"Column.Text.20.Format", "Value/Accrual"},
-    {"Column.Text.21.X", "109"},
-    {"Column.Text.21.Y", "2"},
-    {"Column.Text.21.Format", kRule13},
+    {"Column.Text.16.X", "None"},
+    {"Column.Text.17.X", "None"},
+    {"Column.Text.18.X", "None"},
     {"Column.Text.5.Format", kRule26},
     {"10.Z", "{%-26s|Last.Date} {%11s|Last.High:+} {%11s|Last.Low:+} {Last.Type}"},
     {"11.Z", "{%-26s|Next.Date} {%11s|Next.High:+} {%11s|Next.Low:+} {Next.Type}"},
@@ -255,18 +259,6 @@ constexpr Pair kBaseIrs[] = {
     {"21.X", "68"},
     {"21.1.X", "68"},
     {"21.2.X", "68"},
-    {"90.X", "95"},
-    {"90.Y", "Acc"},
-    {"90.Z", "{%13s|Irs.Acc.Acc}"},
-    {"91.X", "95"},
-    {"91.Y", "Val"},
-    {"91.Z", "{%13s|Irs.Val.Val}"},
-    {"92.X", "109"},
-    {"92.Y", "Acc"},
-    {"92.Z", "{%13s|Irs.Acc.Diff}"},
-    {"93.X", "109"},
-    {"93.Y", "Val"},
-    {"93.Z", "{%13s|Irs.Val.Diff}"},
     {"Total.Val.Text.Format", "Value:"},
     {"Total.Acc.Text.Format", "Accrual:"},
     {"Total.Total.Text.Format", "Total:"},
@@ -276,30 +268,45 @@ constexpr Pair kBaseIrs[] = {
     {"Total.Acc.Acc.X", "79"},
     {"Total.Total.Total.X", "79"},
     {"Total.Total.Total.Format", "%15s"},
-    {"Total.Irs.Val.Val.Line.X", "95"},
-    {"Total.Irs.Val.Val.Line.Y", "0"},
-    {"Total.Irs.Val.Val.Line.Format", kRule13},
-    {"Total.Irs.Val.Val.X", "93"},
-    {"Total.Irs.Val.Val.Y", "2"},
+    {"Total.Irs.Val.Val.Line.X", "None"},
+    {"Total.Irs.Val.Val.Text.X", "0"},
+    {"Total.Irs.Val.Val.Text.Y", "5"},
+    {"Total.Irs.Val.Val.Text.Format", "Return Value:"},
+    {"Total.Irs.Val.Val.X", "79"},
+    {"Total.Irs.Val.Val.Y", "5"},
     {"Total.Irs.Val.Val.Format", "%15s"},
-    {"Total.Irs.Acc.Acc.X", "93"},
-    {"Total.Irs.Acc.Acc.Y", "3"},
+    {"Total.Irs.Acc.Acc.Text.X", "0"},
+    {"Total.Irs.Acc.Acc.Text.Y", "6"},
+    {"Total.Irs.Acc.Acc.Text.Format", "Return Accrual:"},
+    {"Total.Irs.Acc.Acc.X", "79"},
+    {"Total.Irs.Acc.Acc.Y", "6"},
     {"Total.Irs.Acc.Acc.Format", "%15s"},
-    {"Total.Irs.Total.X", "93"},
-    {"Total.Irs.Total.Y", "4"},
+    {"Total.Irs.Total.Text.X", "0"},
+    {"Total.Irs.Total.Text.Y", "7"},
+    {"Total.Irs.Total.Text.Format", "Return Total:"},
+    {"Total.Irs.Total.X", "79"},
+    {"Total.Irs.Total.Y", "7"},
     {"Total.Irs.Total.Format", "%15s"},
-    {"Total.Irs.Val.Diff.Line.X", "109"},
-    {"Total.Irs.Val.Diff.Line.Y", "0"},
-    {"Total.Irs.Val.Diff.Line.Format", kRule13},
-    {"Total.Irs.Val.Diff.X", "107"},
-    {"Total.Irs.Val.Diff.Y", "2"},
+    {"Total.Irs.Val.Diff.Line.X", "None"},
+    {"Total.Irs.Val.Diff.Text.X", "0"},
+    {"Total.Irs.Val.Diff.Text.Y", "8"},
+    {"Total.Irs.Val.Diff.Text.Format", "Value Diff.:"},
+    {"Total.Irs.Val.Diff.X", "79"},
+    {"Total.Irs.Val.Diff.Y", "8"},
     {"Total.Irs.Val.Diff.Format", "%15s"},
-    {"Total.Irs.Acc.Diff.X", "107"},
-    {"Total.Irs.Acc.Diff.Y", "3"},
+    {"Total.Irs.Acc.Diff.Text.X", "0"},
+    {"Total.Irs.Acc.Diff.Text.Y", "9"},
+    {"Total.Irs.Acc.Diff.Text.Format", "Accrual Diff.:"},
+    {"Total.Irs.Acc.Diff.X", "79"},
+    {"Total.Irs.Acc.Diff.Y", "9"},
     {"Total.Irs.Acc.Diff.Format", "%15s"},
-    {"Total.Irs.Total.Diff.X", "107"},
-    {"Total.Irs.Total.Diff.Y", "4"},
+    {"Total.Irs.Total.Diff.Text.X", "0"},
+    {"Total.Irs.Total.Diff.Text.Y", "10"},
+    {"Total.Irs.Total.Diff.Text.Format", "Total Diff.:"},
+    {"Total.Irs.Total.Diff.X", "79"},
+    {"Total.Irs.Total.Diff.Y", "10"},
     {"Total.Irs.Total.Diff.Format", "%15s"},
+    {"Total.Disclaim.Y", "12"},
 };
 
 constexpr Pair kLandscape[] = {
@@ -369,14 +376,18 @@ constexpr Pair kSimpleIrs[] = {
     {"27.X", "81"},
     {"29.X", "81"},
     {"Total.Total.Total.X", "79"},
-    {"Total.Irs.Val.Val.Line.X", "None"},
+    {"Total.Irs.Val.Val.Text.X", "None"},
     {"Total.Irs.Val.Val.X", "None"},
+    {"Total.Irs.Acc.Acc.Text.X", "None"},
     {"Total.Irs.Acc.Acc.X", "None"},
-    {"Total.Irs.Val.Diff.Line.X", "None"},
+    {"Total.Irs.Val.Diff.Text.X", "None"},
     {"Total.Irs.Val.Diff.X", "None"},
+    {"Total.Irs.Acc.Diff.Text.X", "None"},
     {"Total.Irs.Acc.Diff.X", "None"},
-    {"Total.Irs.Total.Y", "2"},
-    {"Total.Irs.Total.Diff.Y", "2"},
+    {"Total.Irs.Total.Text.Y", "3"},
+    {"Total.Irs.Total.Y", "3"},
+    {"Total.Irs.Total.Diff.Text.Y", "4"},
+    {"Total.Irs.Total.Diff.Y", "4"},
 };
 
 // ---- "(CUSIP)": the identifier leads line 0, the description column moves to 32 -------------
@@ -427,6 +438,8 @@ constexpr Pair kCusipIrs[] = {
     {"Column.Text.7.X", "45"},
     {"Column.Text.8.X", "57"},
     {"Column.Text.9.X", "57"},
+    {"90.X", "32"},
+    {"91.X", "32"},
 };
 
 constexpr Pair kCusipDst[] = {
@@ -556,19 +569,14 @@ constexpr Pair k80Irs[] = {
     {"Column.Text.28.X", "None"},
     {"Column.Text.29.X", "None"},
     {"Column.Text.30.X", "None"},
-    {"90.X", "18"},
-    {"90.Y", "39"},
-    {"90.Z", "Return Accrual: {%s|Irs.Acc.Acc} ({Irs.Acc.Diff} diff.)"},
-    {"91.X", "18"},
-    {"91.Y", "40"},
-    {"91.Z", "Return Value: {%s|Irs.Val.Val} ({Irs.Val.Diff} diff.)"},
-    {"92.X", "None"},
-    {"93.X", "None"},
     {"Total.Total.Total.X", "15"},
     {"Total.Total.Total.Format", "%s"},
     {"Total.Irs.Val.Val.Line.X", "None"},
+    {"Total.Irs.Val.Val.Text.X", "None"},
     {"Total.Irs.Val.Val.X", "None"},
+    {"Total.Irs.Acc.Acc.Text.X", "None"},
     {"Total.Irs.Acc.Acc.X", "None"},
+    {"Total.Irs.Total.Text.X", "None"},
     {"Total.Irs.Total.X", "None"},
     {"Total.Irs.Val.Diff.Line.X", "None"},
     {"Total.Irs.Val.Diff.Text.X", "0"},
@@ -691,6 +699,7 @@ void InstallBase(Installer& in) {
     in.Put(Section(kLayoutBaseName, ".Cst"), kBaseCst);
     in.Put(Section(kLayoutBaseName, ".Dst"), kBaseDst);
     in.Put(Section(kLayoutBaseName, ".Irs"), kBaseIrs);
+    in.Put(Section(kLayoutBaseName, ".Irs"), kIrsLotLines);
 }
 
 void InstallSimple(Installer& in, const char* layout, bool landscape) {
@@ -730,6 +739,7 @@ void Install80(Installer& in) {
     in.Put(Section(layout, ".Cst"), k80Cst);
     in.Put(Section(layout, ".Dst"), k80Dst);
     in.Put(Section(layout, ".Irs"), k80Irs);
+    in.Put(Section(layout, ".Irs"), kIrsLotLines);
 }
 
 void InstallFormats(Installer& in) {

@@ -49,32 +49,23 @@ void CopyText(char (&dest)[N], const char* source) {
     Str_Copy(dest, source ? source : "", N);
 }
 
-// A number in its file form: Num_WriteText's text, cut to `places` characters, which is the
-// file's precision for prices and factors. An amount whose integer digits and cents do not fit
-// that cut (a manual value of 12,345,678,901.23 would come back as 12345678901, a larger one as
-// a tenth of itself) keeps them all instead.
+// A number in its file form: the shortest plain decimal that reads back as the very value
+// (std::to_chars), so a re-read portfolio evaluates to the same figures and saves again to the
+// same bytes. A cut to the field's places (a factor of 0.06534635393 kept as 0.06534635) would
+// change what a later evaluation computes; readers take any length. Only a value that is no
+// number keeps the old text, cut to places.
 std::size_t WriteFileNumber(char* out, int places, double value) {
-    const std::size_t size = Num_WriteText(out, places, value);
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e6) || !std::isfinite(value)) return size;
-    const int digits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-    if ((value < 0 ? 1 : 0) + digits + 3 <= places) return size;
-    int written = std::snprintf(out, kNumTextMax, "%.2f", value);
-    while (written > 0 && out[written - 1] == '0') --written;
-    if (written > 0 && out[written - 1] == '.') --written;
-    return static_cast<std::size_t>(written);
+    if (!std::isfinite(value)) return Num_WriteText(out, places, value);
+    if (value == 0) value = 0;  // no "-0"
+    const std::to_chars_result written =
+        std::to_chars(out, out + kNumTextMax, value, std::chars_format::fixed);
+    return written.ec == std::errc() ? static_cast<std::size_t>(written.ptr - out)
+                                     : Num_WriteText(out, places, value);
 }
 
-// Whether value goes into the file as anything but zero at places. A value too small for the
-// places is written as "0", reads back as no value and would then be left out by the next save:
-// it counts as zero from the first save on, so that a saved file saves again to the same bytes.
-bool Written(int places, double value) {
-    if (value == 0) return false;
-    if (!(std::fabs(value) < 1)) return true;
-    char text[kNumTextMax];
-    const std::size_t size = WriteFileNumber(text, places, value);
-    return std::string_view(text, static_cast<std::size_t>(size)).find_first_of("123456789") !=
-           std::string_view::npos;
+// Whether value goes into the file: every value but zero, since its text reads back exactly.
+bool Written(double value) {
+    return value != 0 && !std::isnan(value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,7 +311,7 @@ public:
         Put('"');
     }
     [[gnu::always_inline]] void AttrNumber(std::string_view name, int places, double value) {
-        if (!Written(places, value)) return;
+        if (!Written(value)) return;
         AttrName(name);
         AppendNumber(places, value);
         Put('"');
@@ -371,7 +362,7 @@ public:
 
     // "<name>number</name>" on one line; nothing for a value that writes as zero.
     void NumberElement(int indent, std::string_view name, int places, double value) {
-        if (!Written(places, value)) return;
+        if (!Written(value)) return;
         Start(indent, name);
         BeginText();
         AppendNumber(places, value);
@@ -483,13 +474,13 @@ void Prefetch(const T* item) {
 
 // A quote as the reader takes it back: dated and with a low price.
 bool QuoteWritten(const QsipQuote& quote) {
-    return quote.date != 0 && Written(kAmountPlaces, quote.low);
+    return quote.date != 0 && Written(quote.low);
 }
 
 bool InventoryEmpty(const LotInventory& inventory) {
     return !inventory.shares[0] && !inventory.description[0] && !inventory.override.manual &&
-           !Written(kAmountPlaces, inventory.override.value) &&
-           !Written(kAmountPlaces, inventory.override.accrual) &&
+           !Written(inventory.override.value) &&
+           !Written(inventory.override.accrual) &&
            (!inventory.actions || List_Count(inventory.actions) <= 0);
 }
 
@@ -497,8 +488,8 @@ void OverrideAttrs(Writer& w, const PortOverride& o) {
     if (o.manual) w.Attr("manual", "true");
     w.AttrNumber("value", kAmountPlaces, o.value);
     w.AttrNumber("accrual", kAmountPlaces, o.accrual);
-    const bool value = Written(kAmountPlaces, o.value);
-    const bool accrual = Written(kAmountPlaces, o.accrual);
+    const bool value = Written(o.value);
+    const bool accrual = Written(o.accrual);
     if (o.manual || value) w.Attr("pervalue", UserDefaultBasis_GetName(o.value_basis));
     if (o.manual || accrual) w.Attr("peraccrual", UserDefaultBasis_GetName(o.accrual_basis));
     // The reader takes the currency only along with an overridden value or accrual.
@@ -633,7 +624,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.EndText("dividend");
     }
     const auto factor = [&r](int age) {
-        return r.factors[age] > 0 && Written(kFactorPlaces, r.factors[age]);
+        return r.factors[age] > 0 && Written(r.factors[age]);
     };
     if (factor(0) || factor(1) || factor(2)) {
         w.Line(4, "<bond>");
@@ -648,9 +639,9 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.Line(4, "</bond>");
     }
     w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
-    const bool accrual = security_type == 13 || Written(kAmountPlaces, r.generic_accrual) ||
+    const bool accrual = security_type == 13 || Written(r.generic_accrual) ||
                          r.generic_accrual_text[0];
-    const bool generic_value = Written(kAmountPlaces, r.generic_value);
+    const bool generic_value = Written(r.generic_value);
     if (generic_value || accrual) {
         w.Line(4, "<generic>");
         w.NumberElement(5, "value", kAmountPlaces, r.generic_value);

@@ -165,6 +165,16 @@ bool Export_AcceptsReport(int type, ReportType r) {
     }
 }
 
+std::string Export_FailureText(StatusCode status, ReportType report_type, int export_type) {
+    if (status == kStatusBadArgument) {
+        const char* title = Report_GetTitle(report_type);
+        const char* name = Export_GetTypeName(export_type);
+        return Str_Format("Exporting %ss to %s is not supported!", title ? title : "",
+                          name ? name : "");
+    }
+    return Str_Format("Could not export portfolio! %s!", Status_GetText(status));
+}
+
 StatusCode Export_WriteFile(const char* path, Portfolio* portfolio, int export_type,
                             ReportType report_type, const char* extra, const char* method,
                             char* skipped, int skipped_size) {

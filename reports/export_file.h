@@ -32,6 +32,11 @@ struct DivItem;
                                           ReportType report_type, const char* extra,
                                           const char* method, char* skipped, int skipped_size);
 
+// What the programs tell the user when Export_WriteFile refuses or fails with status: for
+// kStatusBadArgument "Exporting <report title>s to <export type> is not supported!", for any
+// other status "Could not export portfolio!", a blank and the status text with "!".
+std::string Export_FailureText(StatusCode status, ReportType report_type, int export_type);
+
 // True when the writer of the export type accepts the report type.
 bool Export_AcceptsReport(int export_type, ReportType report_type);
 

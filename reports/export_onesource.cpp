@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/portfolio.h"
-#include "foundation/paths.h"
 #include "reports/export_writers.h"
 #include "reports/zane_layout.h"
 
@@ -47,7 +46,7 @@ StatusCode Export_WriteOnesource(const ExportTextJob& job, std::string* out) {
     const std::string date2 = Export_Date(walk.date2, kDateMmDdYyyy);
     Record(out, layout.header_fields.get(), [&](const char* field) -> std::string {
         if (Is(field, "HEADER")) return Quoted(layout.header);
-        if (Is(field, "CLIENTID")) return Quoted(Path_GetTitle(p.path));
+        if (Is(field, "CLIENTID")) return Quoted(Export_FileTitle(p.path));
         if (Is(field, "PORTFOLIOID")) return Quoted(p.name);
         if (Is(field, "TYPE")) return Quoted(std::string(1, letter));
         if (Is(field, "DATE1")) return Quoted(alternate ? std::string() : date1);

@@ -6,10 +6,10 @@
 
 #include "engine/portfolio.h"
 #include "foundation/calendar.h"
-#include "foundation/paths.h"
 #include "foundation/reftables.h"
 #include "foundation/strings.h"
 #include "reports/export_writers.h"
+#include "reports/field_rows.h"
 
 namespace {
 
@@ -142,10 +142,13 @@ void ValueRecord(std::string* out, const ExportRow& r, const FieldRow& row, Date
 StatusCode Export_WriteProbate(const ExportTextJob& job, std::string* out) {
     const ExportWalk walk = Export_WalkOf(job, "Probate", false);
     const bool alternate = job.report_type == kReportAlternate;
-    const char* title = Path_GetTitle(job.portfolio->path);
-    Export_Printf(out, "1,\"Estates: %s\",\"%s\",%ld%s", Clean(title).c_str(),
+    const std::string title = Export_FileTitle(job.portfolio->path);
+    Export_Printf(out, "1,\"Estates: %s\",\"%s\",%ld%s", Clean(title.c_str()).c_str(),
                   alternate ? "ALT" : "DOD", Export_DaySerial(walk.date1), kExportEol);
     return Export_WalkRows(job.portfolio, walk, [&](const ExportRow& r) {
+        // The row that closes a lot with actions carries only the lot's comparison, which
+        // the records have no field for: it is no holding of its own.
+        if (r.row.sub_index == kFieldRowComparison) return kStatusOk;
         FieldRow storage;
         const FieldRow& row = Export_QuoteRow(r.row, true, &storage);
         Export_Printf(out, " %d,\"%s\"%s", AssetCode(r.c), Clean(r.c.name).c_str(), kExportEol);

@@ -9,6 +9,7 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 #include "foundation/numtext.h"
+#include "foundation/paths.h"
 #include "foundation/reftables.h"
 #include "foundation/strings.h"
 #include "reports/export_file.h"
@@ -164,6 +165,12 @@ std::string Export_Fixed(int width, double value) {
 
 std::string Export_Date(DateSerial date, int layout) {
     return date != 0 ? Date_Format(date, layout) : std::string();
+}
+
+std::string Export_FileTitle(const char* path) {
+    const char* title = Path_GetTitle(path ? path : "");
+    const char* ansi = Text_Utf8ToAnsi(title ? title : "");
+    return ansi ? ansi : "";
 }
 
 long Export_DaySerial(DateSerial date) {

@@ -90,6 +90,10 @@ std::string Export_Fixed(int width, double value);
 std::string Export_Date(DateSerial date, int layout);
 long Export_DaySerial(DateSerial date);
 
+// The portfolio file's name without folder and extension, in the code page as every other
+// text of an export (a path is UTF-8); "" for none.
+std::string Export_FileTitle(const char* path);
+
 // Appends printf output to out.
 void Export_Printf(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -441,7 +441,18 @@ private:
     }
 
     void LotRow(const CalcContext& c, int sub_index, int number, PortLot* lot) {
-        const bool first = sub_index == 0;
+        if (sub_index == kFieldRowComparison) {
+            // The row that closes a lot with actions carries only the lot's comparison: it
+            // goes into that lot's block, no lot of its own.
+            row_ = last_line_;
+            Comparison(c);
+            EndBlock();
+            return;
+        }
+        // The label on the lot's first row, whichever of its rows comes first (the income
+        // row of an Alternate Date lot may be left out).
+        const bool first = number != labelled_;
+        labelled_ = number;
         if (first) Text(row_, cols_.lot, Str_Format("%d)", number), f_.right);
         if (c.shares != 0 && c.sec_type != kSecTypeText) {
             Number(row_, cols_.shares, std::strtod(Num_ToText(11, c.shares), nullptr), f_.right);
@@ -469,11 +480,35 @@ private:
         } else {
             SimpleNumbers(c, value_text);
         }
-        last_line_ = row_;
-        row_ += full_ ? 2 : 1;  // a full block ends with an empty row
+        Comparison(c);
+        EndBlock();
         totals_.value += c.value;
         totals_.accrual += c.accrual;
         totals_.income += c.income;
+    }
+
+    void EndBlock() {
+        last_line_ = row_;
+        row_ += full_ ? 2 : 1;  // a full block ends with an empty row
+    }
+
+    // The lot's comparison with the return's figures, on lines of their own as the printed
+    // report shows them; only where the report shows comparisons.
+    void Comparison(const CalcContext& c) {
+        if (!irs_) return;
+        const auto line = [this](const char* label, double amount, double difference) {
+            std::string text = label;
+            text += Num_FormatMoney(amount, "%.2f");
+            text += " (";
+            text += Num_FormatMoney(difference, "%.2f");
+            Line(text + " diff.)");
+        };
+        if (c.comparison_value != kCalcNoComparison) {
+            line("Return Value: ", c.comparison_value, c.value_difference);
+        }
+        if (c.comparison_accrual != kCalcNoComparison) {
+            line("Return Accrual: ", c.comparison_accrual, c.accrual_difference);
+        }
     }
 
     static bool NoQuoteDates(const CalcContext& c) { return c.last.date == 0 && c.close_date == 0; }
@@ -548,6 +583,7 @@ private:
         BondLines(c);
         MortgagePool(c);
         Prices(c);
+        PriceAccrual(c);
         if (type_ == kReportAppraisal) {
             if (c.income != 0) Number(row_, cols_.mean, c.income, f_.amount);
             // Without quote dates the main line already carries the value (or its mark); a
@@ -579,8 +615,12 @@ private:
         const double mean_accrual = c.price_accrual_date ? c.mean_accrual : 0;
         const double mean_value = c.price_accrual_date ? c.mean - c.mean_accrual : 0;
         if (mean_accrual != 0 || mean_value != 0) {
-            Line(std::string("Mean is ") + Num_ToText(8, mean_accrual) + " accraul, " +
-                 Num_ToText(8, mean_value) + " principal");
+            // Num_ToText hands back one buffer: each part is copied before the next call.
+            std::string line = "Mean is ";
+            line += Num_ToText(8, mean_accrual);
+            line += " accraul, ";
+            line += Num_ToText(8, mean_value);
+            Line(line + " principal");
         }
         const CurrencyNotes notes = Export_CurrencyNotes(&c);
         if (!notes.accrual.empty()) Line(Utf8(notes.accrual.c_str()));
@@ -594,6 +634,14 @@ private:
             Line(Utf8(c.close_info));
         }
         Notes(c);
+    }
+
+    // The price or discount accrual of a T-bill, savings bond or note, or CD, as the printed
+    // report has it: part of the lot's accrual, so the column adds up to its total.
+    void PriceAccrual(const CalcContext& c) {
+        if (!c.price_accrual_date || c.price_accrual == 0 || cols_.accrual < 0) return;
+        Line("Accrual: " + Date(c.price_accrual_date) + " to " + Date(c.accrual_date));
+        Number(row_, cols_.accrual, c.price_accrual, f_.amount);
     }
 
     void Notes(const CalcContext& c) {
@@ -624,8 +672,13 @@ private:
         // A bond may carry pool fields; only a pool has the pool line.
         if (c.sec_type != kSecTypeMortgageBacked) return;
         if (!c.mbs_maturity || c.mbs_rate == 0 || c.factors[0] == 0) return;
-        Line("Mat: " + Date(c.mbs_maturity) + " Rate: " + Num_ToText(6, c.mbs_rate) +
-             "% Fact: " + Num_ToText(8, c.factors[0]));
+        // The factor whole, as the report's field shows it (8 decimals, no cut to 8
+        // characters); each number text copied before the next call.
+        std::string line = "Mat: " + Date(c.mbs_maturity) + " Rate: ";
+        line += Num_ToText(6, c.mbs_rate);
+        line += "% Fact: ";
+        line += Num_ToText(0, c.factors[0]);
+        Line(line);
     }
 
     void Quote(const CalcContext& c, const CalcQuote& q) {
@@ -785,6 +838,11 @@ private:
     int row_ = 0;
     int last_line_ = 0;
     bool show_na_ = true;  // the row's flag: a zero price shows the "NA" text
+    int labelled_ = 0;     // the lot whose label was written last
+    // The comparison with the return's figures shows where the printed report shows it.
+    const bool irs_ = Setting_GetBool("Input", "IRS") &&
+                      (type_ == kReportDeath || type_ == kReportAlternate ||
+                       type_ == kReportGift || type_ == kReportDeathClose);
     Totals totals_;
     const std::string mean_round_ = Setting("Calc", "Mean Round");
 };

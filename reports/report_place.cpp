@@ -89,15 +89,13 @@ bool BlankSpan(const TextBlock* block, int row, int line, int first, int end) {
 }
 
 // Where an amount goes that is wider than its place (room: the width its format pads to; 0 for
-// none) or that would run past the right margin: it is never cut or overprinted, so it grows to
-// the left over blanks (one blank kept before it); where it cannot, it shows a run of "#" over
-// its place instead of a shorter number. Another text stays where it is.
-void KeepWhole(const TextBlock* block, const ReportLayout& layout, int row, int line, int room,
-               int* column, std::string* text) {
+// none) or that would run past the right margin: it is never cut, so it grows to the left, to
+// end where its place or the margin ends (Place then moves it on where that is taken). Only an
+// amount wider than the whole line stays at its column, whole. Another text stays where it is.
+void KeepWhole(const ReportLayout& layout, int room, int* column, std::string* text) {
     const std::size_t first = text->find_first_not_of(' ');
     if (first == std::string::npos || !IsAmount(*text)) return;
     const std::size_t last = text->find_last_not_of(' ');
-    const int start = *column + static_cast<int>(first);
     const int end = *column + static_cast<int>(last) + 1;
     int limit = end;
     if (room > 0 && static_cast<int>(text->size()) > room) limit = *column + room;
@@ -107,21 +105,68 @@ void KeepWhole(const TextBlock* block, const ReportLayout& layout, int row, int 
     const std::string visible = text->substr(first, last - first + 1);
     const int moved = limit - static_cast<int>(visible.size());
     if (moved < 0) return;  // wider than the page itself: placed whole from its column
-    if (BlankSpan(block, row, line, moved - 1, start)) {
-        *column = moved;
-        *text = visible;
-        return;
+    *column = moved;
+    *text = visible;
+}
+
+// A run of the text between blanks of two or more (a padded field of a template), or the
+// whole text; a sign alone ("+{%11s|Divi.Adj.Adj}") stays with the run after it.
+struct Piece {
+    std::size_t at;
+    std::size_t size;
+};
+
+std::vector<Piece> Pieces(const std::string& text) {
+    std::vector<Piece> pieces;
+    std::size_t at = text.find_first_not_of(' ');
+    bool sign = false;
+    while (at != std::string::npos) {
+        std::size_t end = text.find("  ", at);
+        if (end == std::string::npos) end = text.size();
+        end = text.find_last_not_of(' ', end - 1) + 1;
+        if (sign) {
+            pieces.back().size = end - pieces.back().at;
+        } else {
+            pieces.push_back({at, end - at});
+        }
+        sign = text.find_first_not_of("+-$", at) >= end;
+        at = text.find_first_not_of(' ', end);
     }
-    // The mark covers the amount's own place only.
-    const int place = room > 0 && static_cast<int>(text->size()) > room ? *column : start;
-    const int from = std::min(place, limit - 1);
-    *column = std::max(from, 0);
-    // "#" where the line is blank; what stands there already stays (a blank is transparent).
-    std::string mark;
-    for (int at = *column; at < std::max(limit, *column + 1); ++at) {
-        mark += BlankSpan(block, row, line, at, at + 1) ? '#' : ' ';
+    return pieces;
+}
+
+// Whether an amount from column start to end (not included) stands apart from what the line
+// holds: a blank on either side and nothing under it.
+bool Apart(const TextBlock* block, int row, int line, int start, int end) {
+    return BlankSpan(block, row, line, start - 1, end + 1);
+}
+
+int LineLength(const TextBlock* block, int row, int line) {
+    if (static_cast<std::size_t>(row) >= block->rows.size()) return 0;
+    const auto& lines = block->rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(line) >= lines.size()) return 0;
+    return static_cast<int>(lines[static_cast<std::size_t>(line)].size());
+}
+
+// An amount whose place is taken goes to the next free place on its line, else to a line of
+// its own below the row's lines, from its own column (or as far left as it must to end at the
+// margin).
+StatusCode PlaceApart(TextBlock* block, const ReportLayout& layout, int row, int line, int start,
+                      const std::string& amount) {
+    const int size = static_cast<int>(amount.size());
+    const int usable = UsableWidth(layout);
+    const int last = usable > 0 ? usable - size : LineLength(block, row, line) + 1;
+    for (int column = start + 1; column <= last; ++column) {
+        if (Apart(block, row, line, column, column + size)) {
+            return TextBlock_Print(block, column, row, line, "%s", amount.c_str());
+        }
     }
-    *text = mark;
+    const std::size_t lines = static_cast<std::size_t>(row) < block->rows.size()
+                                  ? block->rows[static_cast<std::size_t>(row)].size()
+                                  : 0;
+    const int below = std::max(static_cast<int>(lines), line + 1);
+    const int column = usable > 0 ? std::max(std::min(start, usable - size), 0) : start;
+    return TextBlock_Print(block, column, row, below, "%s", amount.c_str());
 }
 
 // The width a format pads its texts to: its length printed with empty texts, when it holds a
@@ -145,22 +190,26 @@ StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, 
     const int row = std::max(Row(layout, key), 0);
     line = std::max(line, 0);
     std::string shown = text;
-    KeepWhole(block, layout, row, line, room, &column, &shown);
-    // An amount laid over another text would mix with it ("03/+0/20.69"): it clears its own
-    // place and the blank before it, so it reads whole and the text gives way.
-    const std::size_t first = shown.find_first_not_of(' ');
-    const bool amount = first != std::string::npos && IsAmount(shown);
-    const std::size_t last = amount ? shown.find_last_not_of(' ') : 0;
-    const int start = column + static_cast<int>(first);
-    const bool collides =
-        amount && !BlankSpan(block, row, line, start - 1, column + static_cast<int>(last) + 1);
-    const StatusCode printed = TextBlock_Print(block, column, row, line, "%s", shown.c_str());
-    if (printed == kStatusOk && collides) {
-        std::string& placed =
-            block->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(line)];
-        placed.replace(static_cast<std::size_t>(start), last - first + 1, shown, first,
-                       last - first + 1);
-        if (start > 0) placed[static_cast<std::size_t>(start - 1)] = ' ';
+    KeepWhole(layout, room, &column, &shown);
+    // An amount never runs into or over what the line holds ("246.689101,000,000,000.00"):
+    // where its place is taken it moves on, the rest of the text stays.
+    std::vector<Piece> moved;
+    for (const Piece& piece : Pieces(shown)) {
+        const int start = column + static_cast<int>(piece.at);
+        if (!IsAmount(shown.substr(piece.at, piece.size)) ||
+            Apart(block, row, line, start, start + static_cast<int>(piece.size)))
+            continue;
+        moved.push_back(piece);
+    }
+    std::string rest = shown;
+    for (const Piece& piece : moved) rest.replace(piece.at, piece.size, piece.size, ' ');
+    StatusCode printed = kStatusOk;
+    if (moved.empty() || rest.find_first_not_of(' ') != std::string::npos)
+        printed = TextBlock_Print(block, column, row, line, "%s", rest.c_str());
+    for (const Piece& piece : moved) {
+        if (printed != kStatusOk) break;
+        printed = PlaceApart(block, layout, row, line, column + static_cast<int>(piece.at),
+                             shown.substr(piece.at, piece.size));
     }
     return printed == kStatusBadArgument ? kStatusOk : printed;
 }

@@ -34,8 +34,10 @@ int Report_GetLayoutInt(const ReportLayout& layout, const char* key);
 // Prints the key's item with texts as the format's arguments. 0 (also when the key places
 // nothing); -202 for a null block or key.
 // room: the width the caller's template pads the text to (0: none). An amount wider than its
-// place, or one that would run past the right margin, grows to the left over blanks; where it
-// cannot it shows as a run of "#", never as a shorter number.
+// place, or one that would run past the right margin, grows to the left; it is never cut. An
+// amount (a run of the text between blanks of two or more) never runs into or over what the
+// line already holds: it keeps a blank on each side, moving to the next free place on its line,
+// else to a line of its own below the row's lines; the rest of the text stays where it is.
 StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const char* key,
                              int line, std::initializer_list<const char*> texts, int room = 0);
 

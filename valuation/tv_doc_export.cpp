@@ -15,6 +15,7 @@
 #include "framework/control_file.h"
 #include "framework/interaction.h"
 #include "reports/exchange_types.h"
+#include "reports/export_file.h"
 #include "reports/runners.h"
 #include "valuation/core/export_path.h"
 #include "valuation/core/merge_rules.h"
@@ -43,8 +44,7 @@ std::string ExportSchedule() {
 // The message of an export that the dispatcher refused for this report type.
 void ShowUnsupported(ReportType type, int export_type) {
     CInteraction box;
-    box.Error("Exporting %ss to %s is not supported!", Report_GetTitle(type),
-              Export_GetTypeName(export_type));
+    box.Error("%s", Export_FailureText(kStatusBadArgument, type, export_type).c_str());
 }
 
 MergeChoice AskDuplicate(const std::string& question, bool* repeat) {

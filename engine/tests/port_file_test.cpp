@@ -109,7 +109,7 @@ TEST_F(PortFileTest, LargeAmountsSurviveSaveAndReload) {
         {16777216.03, "16777216.03"},
         {123456789.1, "123456789.1"},
         {-9999999.99, "-9999999.99"},
-        {12345678.125, "12345678.12"},
+        {12345678.125, "12345678.125"},
         {123456789.12, "123456789.12"},
         {-123456789.12, "-123456789.12"},
         {12345678901.23, "12345678901.23"},
@@ -159,7 +159,7 @@ TEST_F(PortFileTest, FirstLinesOfANewPortfolio) {
         " <portfolio>\r\n"
         "  <title>A &amp; B &lt;C> &quot;D&quot;</title>\r\n"
         "  <note><![CDATA[one\r\ntwo\r\nthree]]></note>\r\n"
-        "  <lot number=\"1\" symbol=\"IBM\" acquirecost=\"1234.56789\">\r\n"
+        "  <lot number=\"1\" symbol=\"IBM\" acquirecost=\"1234.56789012345\">\r\n"
         "   <inventory shares=\"100\" />\r\n"
         "  </lot>\r\n"
         " </portfolio>\r\n"
@@ -225,6 +225,52 @@ TEST_F(PortFileTest, CdataEndMarkerInANoteReadsBackUnchanged) {
 // Inputs whose first write once differed from the write after reading it back: a repeated
 // nameless inventory (half merged into the first), a gift block without its basis, and values
 // too small for the file's places (written as 0, then left out).
+// Every number the file holds is written as the shortest text that reads back as the very
+// value: a pool factor as the server sends it ("%.10g", 11 significant digits), an exchange
+// rate, a price below 0.1, a coupon rate, a split factor, amounts. A cut to the field's places
+// would change what a later evaluation of the saved portfolio computes.
+TEST_F(PortFileTest, EveryNumberReadsBackAsItsVeryValue) {
+    const char* const numbers[] = {"0.06534635393", "1.234567890123", "0.0123456789012",
+                                   "4.123456789",   "0.333333333333", "98765432109.87",
+                                   "0.00001234",    "1234.565"};
+    const std::string security =
+        std::string("<security symbol=\"IBM\" type=\"Stock\" rate=\"") + numbers[3] +
+        "\"><data date=\"20240102\"><price currency=\"USD\"><last date=\"20240102\" "
+        "type=\"A/B\">" +
+        numbers[2] + "</last><next date=\"20240103\" type=\"A/B\" high=\"" + numbers[7] +
+        "\">5</next></price><bond><factor>" + numbers[0] + "</factor></bond><split>" +
+        numbers[4] + "</split><paydown>" + numbers[6] + "</paydown></data></security>";
+    const std::string lot = std::string("<lot number=\"1\" symbol=\"IBM\" acquirecost=\"") +
+                            numbers[5] + "\"><inventory shares=\"5\" value=\"" + numbers[2] +
+                            "\" accrual=\"" + numbers[6] + "\" currency=\"EUR\"/></lot>";
+    const std::string rates = std::string("<currency type=\"EUR\"><rate date=\"20240102\">") +
+                              numbers[1] + "</rate></currency>";
+    qmk_test::WriteFile(Temp("in.qmk"), "<?xml version=\"1.0\"?><kdr version=\"1.18\"><portfolio>" +
+                                            lot + security + rates + "</portfolio></kdr>");
+    Port first;
+    ASSERT_EQ(Port_ReadXml(Temp("in.qmk").c_str(), nullptr, first.get()), kStatusOk);
+    ASSERT_EQ(Port_WriteXml(Temp("a.qmk").c_str(), PortFileInfo{}, first.get()), kStatusOk);
+    const std::string written = qmk_test::ReadFile(Temp("a.qmk"));
+    for (const char* number : numbers) {
+        EXPECT_TRUE(written.find(std::string("\"") + number + "\"") != std::string::npos ||
+                    written.find(std::string(">") + number + "<") != std::string::npos)
+            << number << " whole\n"
+            << written;
+    }
+    Port second;
+    ASSERT_EQ(Port_ReadXml(Temp("a.qmk").c_str(), nullptr, second.get()), kStatusOk);
+    PortLot* read = LotAt(second.get(), 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->cost, std::strtod(numbers[5], nullptr));
+    EXPECT_EQ(read->death.override.value, std::strtod(numbers[2], nullptr));
+    EXPECT_EQ(read->death.override.accrual, std::strtod(numbers[6], nullptr));
+    const std::vector<const CurrRate*> read_rates = List_Items<const CurrRate>(second->rates);
+    ASSERT_EQ(read_rates.size(), 1u);
+    EXPECT_EQ(read_rates[0]->rate, std::strtod(numbers[1], nullptr));
+    ASSERT_EQ(Port_WriteXml(Temp("b.qmk").c_str(), PortFileInfo{}, second.get()), kStatusOk);
+    EXPECT_EQ(qmk_test::ReadFile(Temp("b.qmk")), written) << "a second save, the same bytes";
+}
+
 TEST_F(PortFileTest, ReadWriteReadWriteIsAFixedPoint) {
     const struct {
         const char* name;

@@ -18,6 +18,7 @@
 #include "engine/product_defaults.h"
 #include "engine/tests/record_helpers.h"
 #include "foundation/appl.h"
+#include "foundation/list.h"
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
@@ -154,6 +155,32 @@ TEST_F(ExportText, ProbateHeaderCarriesTheSpreadsheetDayOfDeath) {
     std::snprintf(p_->path, sizeof p_->path, "%s", "/data/Smith, \"Jr\".qmk");
     EXPECT_EQ(Write(15, kReportDeath), "1,\"Estates: Smith Jr\",\"DOD\",36526\r\n");
     EXPECT_EQ(Write(0, kReportAlternate), "1,\"Estates: Smith Jr\",\"ALT\",36526\r\n");
+    // A file name is UTF-8; the file is in the code page, as every other text of it.
+    std::snprintf(p_->path, sizeof p_->path, "%s", "/data/M\xC3\xBCller \xC3\xA9 \xE2\x82\xAC.qmk");
+    EXPECT_EQ(Write(15, kReportDeath), "1,\"Estates: M\xFCller \xE9 \x80\",\"DOD\",36526\r\n");
+}
+
+// With "IRS" on, a lot with Alternate actions closes with a row that carries only its
+// comparison: no record of an empty holding.
+TEST_F(ExportText, ProbateWritesNoComparisonRowAsAHolding) {
+    ASSERT_EQ(Setting_SetString("Input", "IRS", "TRUE"), 1);
+    Security("037833100", "APPLE INC", kSecTypeStock, 148.5, 151);
+    AddLot(1, "037833100", "120");
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Port_FindLot(p_, 1, &lot), kStatusOk);
+    std::snprintf(lot->irs_value, sizeof lot->irs_value, "%s", "1000.25");
+    ASSERT_EQ(Lot_AddAction(lot, kReportAlternate), kStatusOk);
+    PortAction* action = nullptr;
+    ASSERT_EQ(List_First(lot->alternate.actions, reinterpret_cast<void**>(&action)), 1);
+    std::snprintf(action->identifier, sizeof action->identifier, "%s", "037833100");
+    std::snprintf(action->shares, sizeof action->shares, "%s", "-20");
+    action->kind = kActionSold;
+    action->date = Day(2023, 5, 1);
+    for (const int type : {0, 15}) {
+        const std::vector<std::string> lines = Lines(Write(type, kReportAlternate));
+        ASSERT_EQ(lines.size(), 5u) << type << ": the header, two rows of two records";
+        for (const std::string& line : lines) EXPECT_NE(line.rfind(" 0,\"\"", 0), 0u) << line;
+    }
 }
 
 TEST_F(ExportText, ProbateAndFasterDropQuotesAndProbateCommas) {

@@ -31,6 +31,8 @@
 #include "foundation/dates.h"
 #include "foundation/ident.h"
 #include "foundation/list.h"
+#include "foundation/numtext.h"
+#include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/report_write.h"
 #include "foundation/settings.h"
@@ -71,9 +73,12 @@ struct LotFigures {
     double split_factor = 0;
     std::string currency;  // the value currency's ISO code ("" when none)
     std::string irs_value, irs_accrual;
+    DateSerial price_accrual_date = 0;  // a T-bill's, savings bond's or CD's price accrual
+    double mean_accrual = 0;            // the accrual part of the mean
 };
 
 struct Figures {
+    ReportType type = kReportDeath;
     std::vector<LotFigures> lots;
     double value = 0;
     double accrual = 0;
@@ -104,6 +109,7 @@ std::string Shortest(double x) {
 // security's own).
 Figures EngineFigures(Portfolio* p, ReportType type, bool converted) {
     Figures f;
+    f.type = type;
     (void)Port_SortByNumber(p);
     const char* mean_round = Setting_GetString("Calc", "Mean Round");
     for (PortLot* lot : List_Items<PortLot>(p->lots)) {
@@ -138,6 +144,8 @@ Figures EngineFigures(Portfolio* p, ReportType type, bool converted) {
         if (c.value_currency != 0) l.currency = Currency_GetIso(c.value_currency, "");
         l.irs_value = lot->irs_value;
         l.irs_accrual = lot->irs_accrual;
+        l.price_accrual_date = c.price_accrual_date;
+        l.mean_accrual = c.mean_accrual;
         f.value += l.value;
         f.accrual += l.accrual;
         f.lots.push_back(l);
@@ -178,6 +186,35 @@ double Number(const std::string& text, bool* ok = nullptr) {
     return value;
 }
 
+// Num_ToText's text, copied.
+std::string NumText(int places, double x) {
+    return Num_ToText(places, x);
+}
+
+// The lot's comparison with the return, as the engine has it: the return's figure and the
+// difference from the lot's own (none without a value).
+struct Comparison {
+    bool value = false, accrual = false;
+    double irs_value = 0, irs_accrual = 0, value_difference = 0, accrual_difference = 0;
+};
+
+Comparison ComparisonOf(const LotFigures& l) {
+    Comparison c;
+    c.value = !l.irs_value.empty();
+    c.accrual = !l.irs_accrual.empty();
+    c.irs_value = std::strtod(l.irs_value.c_str(), nullptr);
+    c.irs_accrual = std::strtod(l.irs_accrual.c_str(), nullptr);
+    c.value_difference = l.value == 0 ? 0 : l.value - c.irs_value;
+    c.accrual_difference = l.value == 0 ? 0 : l.accrual - c.irs_accrual;
+    return c;
+}
+
+// Whether the report type shows the comparison when "IRS" is on.
+bool ShowsComparison(ReportType type) {
+    return type == kReportDeath || type == kReportAlternate || type == kReportGift ||
+           type == kReportDeathClose;
+}
+
 std::vector<std::string> Split(const std::string& text, char by) {
     std::vector<std::string> out;
     std::string part;
@@ -212,13 +249,15 @@ bool HasToken(const std::vector<std::string>& lines, const std::string& token) {
 
 // ---- the printed report -----------------------------------------------------------------------
 
-// The lines of each lot's block (from its "N)" line to the next empty line), by lot number.
+// The lines of each lot's block (from its "N)" line to the next lot or a rule of the headings
+// or totals; a lot of several rows spans empty lines), by lot number.
 std::map<int, std::vector<std::string>> PrintedLots(const std::string& text) {
     std::map<int, std::vector<std::string>> lots;
     std::vector<std::string>* open = nullptr;
     for (const std::string& line : Split(text, '\n')) {
         const std::vector<std::string> tokens = Tokens(line);
-        if (tokens.empty()) {
+        if (tokens.empty()) continue;
+        if (tokens[0][0] == '_') {
             open = nullptr;
             continue;
         }
@@ -232,8 +271,63 @@ std::map<int, std::vector<std::string>> PrintedLots(const std::string& text) {
     return lots;
 }
 
-void CheckPrinted(const std::string& text, const Figures& f, const std::string& driver) {
+// The comparison line of a lot ("Return Value: 1,000.00 (23.50 diff.)"): the return's figure
+// and the difference, whole.
+void ExpectComparisonLine(const std::vector<std::string>& block, const std::string& label,
+                          double amount, double difference) {
+    bool seen = false;
+    for (const std::string& line : block) {
+        const std::vector<std::string> t = Tokens(line);
+        if (t.size() < 5 || t[0] != "Return" || t[1] != label) continue;
+        seen = true;
+        EXPECT_EQ(t[2], Grouped(amount, 2)) << line;
+        EXPECT_EQ(t[3], "(" + Grouped(difference, 2)) << line;
+        EXPECT_EQ(t[4], "diff.)") << line;
+    }
+    std::string shown;
+    for (const std::string& line : block) shown += line + "\n";
+    EXPECT_TRUE(seen) << "Return " << label << " in\n" << shown;
+}
+
+// The totals' comparison: each figure on a line of its own after its label, whole.
+void CheckPrintedComparisonTotals(const std::string& text, const Figures& f) {
+    double iv = 0, ia = 0;
+    for (const LotFigures& l : f.lots) {
+        const Comparison c = ComparisonOf(l);
+        iv += c.irs_value;
+        ia += c.irs_accrual;
+    }
+    const std::map<std::string, double> expected = {
+        {"Return Value:", iv},
+        {"Return Accrual:", ia},
+        {"Return Total:", iv + ia},
+        {"Value Diff.:", f.value - iv},
+        {"Accrual Diff.:", f.accrual - ia},
+        {"Total Diff.:", (f.value - iv) + (f.accrual - ia)},
+    };
+    int seen = 0;
+    for (const std::string& line : Split(text, '\n')) {
+        const std::vector<std::string> t = Tokens(line);
+        if (t.size() < 2 || t.back() == "diff.)") continue;  // a lot's comparison line
+        // A label of one or two words, then the amount.
+        for (size_t words = 1; words <= 2 && words < t.size(); ++words) {
+            std::string label = t[0];
+            for (size_t w = 1; w < words; ++w) label += " " + t[w];
+            const auto found = expected.find(label);
+            if (found == expected.end()) continue;
+            ++seen;
+            ASSERT_EQ(t.size(), words + 1) << "the amount alone on its line: " << line;
+            EXPECT_EQ(t[words], "$" + Grouped(found->second, 2)) << line;
+        }
+    }
+    EXPECT_GT(seen, 0) << text;
+}
+
+void CheckPrinted(const std::string& text, const Figures& f, const std::string& driver,
+                  bool comparison = false) {
     SCOPED_TRACE("printed report, " + driver);
+    // No amount is ever cut or marked: every layout's line holds the widest amount.
+    EXPECT_EQ(text.find('#'), std::string::npos) << text;
     const bool simple = driver.find("Simple") != std::string::npos;
     const std::map<int, std::vector<std::string>> lots = PrintedLots(text);
     for (const LotFigures& l : f.lots) {
@@ -247,18 +341,26 @@ void CheckPrinted(const std::string& text, const Figures& f, const std::string& 
         if (l.shares != 0) {
             EXPECT_EQ(Number(head[1]), l.shares) << block[0];
         }
-        // No amount is ever cut: the price value stands whole, or as the overflow mark where
-        // its column has no room.
+        // No amount is ever cut or run into another: the price value, the close and the
+        // income each stand whole, apart.
         if (l.price_value != 0) {
-            bool marked = false;
-            for (const std::string& line : block) {
-                for (const std::string& t : Tokens(line)) {
-                    marked = marked || t.find_first_not_of('#') == std::string::npos;
-                }
-            }
-            EXPECT_TRUE(HasToken(block, Grouped(l.price_value, 2)) || marked)
+            EXPECT_TRUE(HasToken(block, Grouped(l.price_value, 2)))
                 << Grouped(l.price_value, 2) << "\n"
                 << text;
+        }
+        if (f.type == kReportAppraisal && l.close > 0) {
+            EXPECT_TRUE(HasToken(block, Fixed(l.close, 5))) << Fixed(l.close, 5) << "\n" << text;
+        }
+        if (f.type == kReportAppraisal && l.income != 0) {
+            EXPECT_TRUE(HasToken(block, Grouped(l.income, 2))) << Grouped(l.income, 2) << "\n"
+                                                               << text;
+        }
+        if (comparison) {
+            const Comparison c = ComparisonOf(l);
+            if (c.value) ExpectComparisonLine(block, "Value:", c.irs_value, c.value_difference);
+            if (c.accrual) {
+                ExpectComparisonLine(block, "Accrual:", c.irs_accrual, c.accrual_difference);
+            }
         }
         if (l.priced && l.price_value != 0) {
             if (simple) {
@@ -291,15 +393,17 @@ void CheckPrinted(const std::string& text, const Figures& f, const std::string& 
     const std::string total_accrual = "$" + Grouped(f.accrual, 2);
     const std::string grand = "$" + Grouped(f.value + f.accrual, 2);
     bool value_seen = false, accrual_seen = false, grand_seen = false;
-    // "Total Value:" (or "Value:" where the comparison columns follow): its first amount.
+    // "Total Value:" (or "Value:" where the comparison follows): its amount ("Accrual:
+    // 09/10/1991 to 03/15/2024" is a lot's line).
     for (const std::string& line : Split(text, '\n')) {
         std::vector<std::string> t = Tokens(line);
         if (t.empty()) continue;
         if (t[0] == "Total" && t.size() > 1) t.erase(t.begin());
-        if (t[0] == "Value:" && t.size() > 1) {
+        const bool amount = t.size() > 1 && t[1][0] == '$';
+        if (t[0] == "Value:" && amount) {
             value_seen = true;
             EXPECT_EQ(t[1], total_value) << line;
-        } else if (t[0] == "Accrual:" && t.size() > 1) {
+        } else if (t[0] == "Accrual:" && amount) {
             accrual_seen = true;
             EXPECT_EQ(t[1], total_accrual) << line;
         } else {
@@ -310,6 +414,7 @@ void CheckPrinted(const std::string& text, const Figures& f, const std::string& 
     if (value_seen && f.accrual != 0) {
         EXPECT_TRUE(accrual_seen) << text;
     }
+    if (comparison) CheckPrintedComparisonTotals(text, f);
 }
 
 // ---- the workbook: minizip for the container, Expat for its parts -----------------------------
@@ -436,8 +541,27 @@ struct BookColumns {
     char shares, description, mean, accrual, value;  // 0 when the layout has none
 };
 
+// The workbook's comparison line of a lot ("Return Value: 1,000.00 (23.50 diff.)") in the
+// lot's rows of the description column.
+void ExpectWorkbookComparison(const Sheet& s, char column, int top, int end,
+                              const std::string& label, double amount, double difference) {
+    int seen = 0;
+    for (int row = top; row < end; ++row) {
+        const Cell* cell = s.At(column, row);
+        if (!cell || cell->text.rfind(label, 0) != 0) continue;
+        ++seen;
+        const std::vector<std::string> t = Tokens(cell->text.substr(label.size()));
+        ASSERT_EQ(t.size(), 3u) << cell->text;
+        EXPECT_NEAR(Number(t[0]), amount, 0.005) << cell->text;
+        ASSERT_EQ(t[1].substr(0, 1), "(") << cell->text;
+        EXPECT_NEAR(Number(t[1].substr(1)), difference, 0.006) << cell->text;
+        EXPECT_EQ(t[2], "diff.)");
+    }
+    EXPECT_EQ(seen, 1) << label << " once in the lot's block";
+}
+
 void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
-                   const std::string& estate_line) {
+                   const std::string& estate_line, bool comparison = false) {
     SCOPED_TRACE(full ? "workbook, full layout" : "workbook, simple layout");
     BookColumns c{};
     // The Appraisal Date has no accrual column; its mean column holds the income.
@@ -464,6 +588,11 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
     bool estate_seen = false;
     for (const auto& [ref, cell] : s.cells) estate_seen = estate_seen || cell.text == estate_line;
     EXPECT_TRUE(estate_seen) << estate_line;
+    // Every lot labelled once, and no row that is no lot made one ("1)", " ()", "N/A").
+    EXPECT_EQ(first_row.size(), f.lots.size());
+    for (const auto& [ref, cell] : s.cells) {
+        if (ref[0] == c.description) EXPECT_NE(cell.text, " ()") << ref;
+    }
     for (size_t i = 0; i < f.lots.size(); ++i) {
         const LotFigures& l = f.lots[i];
         SCOPED_TRACE("lot " + std::to_string(l.number));
@@ -503,6 +632,47 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
         }
         if (c.accrual) {
             EXPECT_NEAR(accrual, l.accrual, 0.005) << "accrual";
+        }
+        if (comparison) {
+            const Comparison k = ComparisonOf(l);
+            if (k.value) {
+                ExpectWorkbookComparison(s, c.description, top, end, "Return Value: ",
+                                         k.irs_value, k.value_difference);
+            }
+            if (k.accrual) {
+                ExpectWorkbookComparison(s, c.description, top, end, "Return Accrual: ",
+                                         k.irs_accrual, k.accrual_difference);
+            }
+        }
+        if (full) {
+            // The lines that print two numbers: each its own.
+            std::vector<std::string> texts;
+            for (int row = top; row < end; ++row) {
+                const Cell* d = s.At(c.description, row);
+                if (d) texts.push_back(d->text);
+            }
+            const auto has = [&texts](const std::string& text) {
+                for (const std::string& t : texts) {
+                    if (t == text) return true;
+                }
+                return false;
+            };
+            const double principal = l.mean - l.mean_accrual;
+            if (l.price_accrual_date != 0 && (l.mean_accrual != 0 || principal != 0)) {
+                const std::string mean = "Mean is " + NumText(8, l.mean_accrual) + " accraul, " +
+                                         NumText(8, principal) + " principal";
+                EXPECT_TRUE(has(mean)) << mean;
+            }
+            if (l.sec_type == kSecTypeMortgageBacked && l.factor != 0) {
+                bool factor = false;
+                for (const std::string& t : texts) {
+                    const size_t at = t.find(" Fact: ");
+                    if (at == std::string::npos) continue;
+                    factor = true;
+                    EXPECT_EQ(t.substr(at + 7), NumText(0, l.factor)) << t;
+                }
+                EXPECT_TRUE(factor) << "the pool line";
+            }
         }
         if (!c.mean || !l.priced || l.price_value == 0) continue;
         if (!full) {
@@ -1037,6 +1207,9 @@ struct Case {
     std::vector<ReportType> types;
     int kind;
     bool irs;
+    // Lots of several rows (alternate actions): the checks of the text exports and the XML
+    // report read one row per lot, so only the printed report and the workbooks are read.
+    bool several_rows = false;
 };
 
 constexpr char kLarge[] =
@@ -1093,6 +1266,61 @@ constexpr char kCost[] =
     " </portfolio>\r\n"
     "</kdr>\r\n";
 
+// Lots with a price or discount accrual (a T-bill, a savings bond EE, a CD), a pool and a lot
+// above $100,000,000.
+constexpr char kAccruals[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Tolvane/9.2.0\">\r\n"
+    " <portfolio name=\"Accruals\" date=\"20240315\" kind=\"training\">\r\n"
+    "  <lot number=\"1\" symbol=\"912796A74\" acquirecost=\"97.5\" description=\"T-bill\">"
+    "<inventory shares=\"250000\" /></lot>\r\n"
+    "  <lot number=\"2\" symbol=\"912796C56\" acquirecost=\"48.25\" description=\"Savings bond\">"
+    "<inventory shares=\"10000\" /></lot>\r\n"
+    "  <lot number=\"3\" symbol=\"912796G03\" acquirecost=\"99.125\" description=\"CD\">"
+    "<inventory shares=\"50000\" /></lot>\r\n"
+    "  <lot number=\"4\" symbol=\"362020A82\" description=\"Pool\">"
+    "<inventory shares=\"999999999\" /></lot>\r\n"
+    "  <lot number=\"5\" symbol=\"IBM\" description=\"Above $100,000,000\">"
+    "<inventory shares=\"2000000\" /></lot>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
+// Alternate inventories: lot 1 held at its own shares with a Sold action (its income row,
+// without an accrual, is left out), lot 2 of 1,000,000,000 shares with an action, lot 3 above
+// $100,000,000; comparisons with two-digit cents.
+constexpr char kAlternate[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Tolvane/9.2.0\">\r\n"
+    " <portfolio name=\"Alternate\" date=\"20240315\" kind=\"training\">\r\n"
+    "  <lot number=\"1\" symbol=\"MSFT\"><inventory shares=\"100\" />"
+    "<inventory name=\"Alternate Date\" shares=\"100\"><action name=\"Sold\" symbol=\"MSFT\""
+    " shares=\"-40\" date=\"20240601\" /></inventory>"
+    "<irs value=\"41234.56\" accrual=\"112.49\" /></lot>\r\n"
+    "  <lot number=\"2\" symbol=\"GE\"><inventory shares=\"1000000000\" />"
+    "<inventory name=\"Alternate Date\"><action name=\"Sold\" symbol=\"GE\""
+    " shares=\"-1000\" date=\"20240701\" /></inventory>"
+    "<irs value=\"98765432.10\" accrual=\"0.01\" /></lot>\r\n"
+    "  <lot number=\"3\" symbol=\"IBM\"><inventory shares=\"2000000\" />"
+    "<irs value=\"412345678.9\" accrual=\"-12.34\" /></lot>\r\n"
+    "  <lot number=\"4\" symbol=\"CED\"><inventory shares=\"100\" /></lot>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
+// Holdings of 1,000,000,000 shares at the appraisal date: closes above 100 and incomes above a
+// billion.
+constexpr char kAppraisalLarge[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<kdr version=\"1.18\" application=\"Tolvane/9.2.0\">\r\n"
+    " <portfolio name=\"Appraisal\" date=\"20240315\" kind=\"training\">\r\n"
+    "  <lot number=\"1\" symbol=\"IBM\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    "  <lot number=\"2\" symbol=\"MSFT\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    "  <lot number=\"3\" symbol=\"CED\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    "  <lot number=\"4\" symbol=\"XOM\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    "  <lot number=\"5\" symbol=\"GE\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    "  <lot number=\"6\" symbol=\"KO\"><inventory shares=\"1000000000\" /></lot>\r\n"
+    " </portfolio>\r\n"
+    "</kdr>\r\n";
+
 const char* const kDrivers[] = {
     "136 Columns, Portrait",
     "136 Columns, Landscape",
@@ -1137,13 +1365,14 @@ protected:
         port_.reset(p);
         ASSERT_EQ(Port_Read(p, path.c_str()), kStatusOk) << Status_GetText(kStatusAppError);
         if (c.kind == kApplBasis) p->date_mode = kDateModePricing;
-        if (std::string(c.name) == "appraisal") {
+        if (std::string(c.name).rfind("appraisal", 0) == 0) {
             const DateParts appraised{9, 16, 2024};
             p->appraisal_date = Date_FromParts(&appraised);
         }
         if (c.irs) {
             // Comparisons on lots of their own: each lot carries its own.
             for (PortLot* lot : List_Items<PortLot>(p->lots)) {
+                if (lot->irs_value[0] || lot->irs_accrual[0]) continue;  // the file's own
                 if (lot->number == 1 || lot->number == 4) {
                     std::snprintf(lot->irs_value, sizeof lot->irs_value, "%d", 1000 * lot->number);
                     std::snprintf(lot->irs_accrual, sizeof lot->irs_accrual, "%d.5", lot->number);
@@ -1215,8 +1444,11 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
         ASSERT_FALSE(f.lots.empty());
 
         // The printed report: every layout for the estate program, the program's own else.
+        const bool comparison = c.irs && ShowsComparison(type);
         if (c.kind == kApplEstate) {
-            for (const char* driver : kDrivers) CheckPrinted(Printed(type, driver), f, driver);
+            for (const char* driver : kDrivers) {
+                CheckPrinted(Printed(type, driver), f, driver, comparison);
+            }
             // Every text of the pages in the code page, the file's name too.
             EXPECT_NE(Printed(type, kLayoutBaseName).find("File ID: M\xFCller \xE9"),
                       std::string::npos);
@@ -1230,7 +1462,7 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
             const std::string path = Export(full ? 4 : 5, type, "xlsx");
             Sheet sheet;
             ASSERT_TRUE(ReadWorkbook(path, &sheet)) << path;
-            CheckWorkbook(sheet, f, type, full, estate_line);
+            CheckWorkbook(sheet, f, type, full, estate_line, comparison);
             bool file_id = false;
             for (const auto& [ref, cell] : sheet.cells) {
                 file_id = file_id || cell.text == "File ID: M\xC3\xBCller \xC3\xA9";
@@ -1238,6 +1470,7 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
             EXPECT_TRUE(file_id) << "the file's name as it is";
         }
 
+        if (c.several_rows) continue;
         for (const int xml : {18, 19}) {
             const std::string path = Export(xml, type, "xml");
             CheckXml(qmk_test::ReadFile(path), xml == 18 ? converted : f, c.irs, xml == 18);
@@ -1299,11 +1532,100 @@ TEST_P(OutputsReadBack, IncomeRowOfTheAlternateDateShowsNoNa) {
     EXPECT_FALSE(HasToken({printed.at(4)[0]}, "N/A")) << printed.at(4)[0];
 }
 
+// The fixtures hold what their cases are about: a close above 100 beside an income above a
+// billion, price accruals and a pool, a lot above $100,000,000.
+TEST_P(OutputsReadBack, FixturesHoldTheirCases) {
+    const std::string name = GetParam().name;
+    if (name != "appraisal_large" && name != "accruals") GTEST_SKIP() << "no case of its own";
+    const ReportType type = name == "accruals" ? kReportDeath : kReportAppraisal;
+    Evaluate(type);
+    if (HasFatalFailure()) return;
+    const Figures f = EngineFigures(port_.get(), type, false);
+    bool wide = false, accrual = false, pool = false, large = false;
+    for (const LotFigures& l : f.lots) {
+        wide = wide || (l.close > 100 && l.income > 1e9);
+        accrual = accrual || (l.price_accrual_date != 0 && l.accrual != 0);
+        pool = pool || (l.sec_type == kSecTypeMortgageBacked && l.factor != 0);
+        large = large || l.value > 1e8;
+    }
+    if (name == "appraisal_large") {
+        EXPECT_TRUE(wide);
+    } else {
+        EXPECT_TRUE(accrual);
+        EXPECT_TRUE(pool);
+        EXPECT_TRUE(large);
+    }
+}
+
+// A saved portfolio reproduces its own evaluation: every number the file holds (the pool's
+// factor as the simulator sent it, the exchange rate of a foreign security, a price below 0.1)
+// reads back as the very value, so the re-read portfolio values every lot to the same figures,
+// a re-evaluation of it too, and a second save writes the same bytes.
+TEST_P(OutputsReadBack, SavedPortfolioReproducesItsEvaluation) {
+    if (std::string(GetParam().name) != "large") GTEST_SKIP() << "the large portfolio's case";
+    // A manual price below 0.1 of more digits than the old file form kept.
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Port_FindLot(port_.get(), 8, &lot), kStatusOk);
+    lot->death.override.value = 0.0123456789012;
+    Evaluate(kReportDeath);
+    if (HasFatalFailure()) return;
+    const Figures before = EngineFigures(port_.get(), kReportDeath, true);
+    bool factor = false, rate = false;
+    for (CurrRate* r : List_Items<CurrRate>(port_->rates)) rate = rate || r->rate != 0;
+    for (const LotFigures& l : before.lots) factor = factor || l.factor != 0;
+    ASSERT_TRUE(factor && rate) << "a pool and a foreign security priced";
+
+    const std::string first = dir_ + "/first.qmk";
+    Str_Copy(port_->path, first.c_str(), sizeof port_->path);
+    ASSERT_EQ(Port_Save(port_.get()), kStatusOk) << Status_GetText(kStatusAppError);
+    const std::string saved = qmk_test::ReadFile(first);
+    for (const char* text : {"0.0123456789012"}) {
+        EXPECT_NE(saved.find(text), std::string::npos) << text;
+    }
+
+    // A copy of its own: the evaluated portfolio holds the lock of the first.
+    const std::string copy = dir_ + "/copy.qmk";
+    qmk_test::WriteFile(copy, saved);
+    Portfolio* raw = nullptr;
+    ASSERT_EQ(Port_Create(&raw), kStatusOk);
+    PortfolioPtr again(raw);
+    ASSERT_EQ(Port_Read(again.get(), copy.c_str()), kStatusOk) << Status_GetText(kStatusAppError);
+    const auto same = [&before](const Figures& after, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(after.lots.size(), before.lots.size());
+        for (size_t i = 0; i < after.lots.size(); ++i) {
+            SCOPED_TRACE("lot " + std::to_string(before.lots[i].number));
+            EXPECT_EQ(after.lots[i].value, before.lots[i].value);
+            EXPECT_EQ(after.lots[i].accrual, before.lots[i].accrual);
+            EXPECT_EQ(after.lots[i].mean, before.lots[i].mean);
+            EXPECT_EQ(after.lots[i].factor, before.lots[i].factor);
+        }
+        EXPECT_EQ(after.value, before.value);
+        EXPECT_EQ(after.accrual, before.accrual);
+    };
+    same(EngineFigures(again.get(), kReportDeath, true), "read back");
+
+    const std::string second = dir_ + "/second.qmk";
+    Str_Copy(again->path, second.c_str(), sizeof again->path);
+    ASSERT_EQ(Port_Save(again.get()), kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_EQ(qmk_test::ReadFile(second), saved) << "a second save writes the same bytes";
+
+    port_ = std::move(again);
+    Evaluate(kReportDeath);
+    if (HasFatalFailure()) return;
+    same(EngineFigures(port_.get(), kReportDeath, true), "re-evaluated");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Portfolios, OutputsReadBack,
     testing::Values(Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
                     Case{"appraisal", nullptr, {kReportAppraisal}, kApplEstate, false},
                     Case{"large", kLarge, {kReportDeath}, kApplEstate, true},
+                    Case{"accruals", kAccruals, {kReportDeath}, kApplEstate, false},
+                    Case{"alternate", kAlternate, {kReportAlternate, kReportDeath}, kApplEstate,
+                         true, true},
+                    Case{"appraisal_large", kAppraisalLarge, {kReportAppraisal}, kApplEstate,
+                         false},
                     Case{"gift", kGift, {kReportGift}, kApplGift, false},
                     Case{"cost", kCost, {kReportBasis}, kApplBasis, false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

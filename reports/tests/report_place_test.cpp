@@ -174,26 +174,36 @@ namespace {
 // An amount is never cut or overprinted: wider than its place (or than the room to the right
 // margin) it grows to the left over blanks; where text stands there it shows a run of "#" over
 // its place; laid over a text it clears its place. A text that is no amount stays as placed.
-TEST_F(ReportPlace, AmountsGrowLeftOverBlanksOrShowAMark) {
+TEST_F(ReportPlace, AmountsStayWholeAndApartFromWhatTheLineHolds) {
     const struct Row {
         const char* name;
         const char* before;  // already on the line, from column 0
         const char* x;
         const char* text;
         int room;
-        std::string line;
+        std::vector<std::string> lines;
     } rows[] = {
-        {"fits its place", "", "20", "    1,234.50", 12, std::string(24, ' ') + "1,234.50"},
+        {"fits its place", "", "20", "    1,234.50", 12, {std::string(24, ' ') + "1,234.50"}},
         {"wider than its place: grows left", "", "20", "12,345,678,901.23", 12,
-         std::string(15, ' ') + "12,345,678,901.23"},
+         {std::string(15, ' ') + "12,345,678,901.23"}},
         {"past the right margin: ends at it", "", "30", "374,375,000.00", 0,
-         std::string(24, ' ') + "374,375,000.00"},
-        {"no blanks to grow over: a mark over its place", "abcdefghijklmnopqrstuv", "20",
-         "12,345,678,901.23", 12, "abcdefghijklmnopqrstuv" + std::string(10, '#')},
-        {"over a text: the amount clears its place", "P 03/20/24", "2", "+0.690000", 9,
-         "P +0.690000"},
+         {std::string(24, ' ') + "374,375,000.00"}},
+        {"no blanks to grow over and no room after: a line of its own below",
+         "abcdefghijklmnopqrstuv", "20", "12,345,678,901.23", 12,
+         {"abcdefghijklmnopqrstuv", std::string(15, ' ') + "12,345,678,901.23"}},
+        {"over a text: the amount moves to the next free place", "P 03/20/24", "2",
+         "+0.690000", 9, {"P 03/20/24 +0.690000"}},
+        {"touching a text: one blank kept", "P 03/20/24", "10", "5.00", 0,
+         {"P 03/20/24 5.00"}},
+        {"the close runs into the income: the close moves on, the date stays",
+         "                 1,000,000,000.00", "0", "01/02/2024     246.68910", 0,
+         {"01/02/2024       1,000,000,000.00", "               246.68910"}},
+        {"an amount of a padded template moves alone", "            99", "0",
+         "Fact: 0.5    12.25", 0, {"Fact: 0.5   99 12.25"}},
+        {"a sign stays with its amount", "P 03/20/24", "2", "+    0.69", 9,
+         {"P 03/20/24 +    0.69"}},
         {"a text wider than its place stays", "", "30", "Bond matured; valued at par", 0,
-         std::string(30, ' ') + "Bond matured; valued at par"},
+         {std::string(30, ' ') + "Bond matured; valued at par"}},
     };
     for (const Row& row : rows) {
         TearDown();
@@ -204,7 +214,7 @@ TEST_F(ReportPlace, AmountsGrowLeftOverBlanksOrShowAMark) {
             ASSERT_EQ(Report_PlaceField(block_, layout_, "B", 0, {row.before}), kStatusOk);
         }
         ASSERT_EQ(Report_PlaceField(block_, layout_, "K", 0, {row.text}, row.room), kStatusOk);
-        EXPECT_EQ(Lines(), std::vector<std::string>{row.line}) << row.name;
+        EXPECT_EQ(Lines(), row.lines) << row.name;
     }
     EXPECT_EQ(Report_TemplateRoom("+{%11s|Divi.Adj.Adj}"), 12);
     EXPECT_EQ(Report_TemplateRoom("{%13s|Price.Val}"), 13);

@@ -91,7 +91,10 @@ int ExportCommand(const QmkdevArgs& args) {
                                                static_cast<ReportType>(o.report), o.extra.c_str(),
                                                "qmkdev", skipped, static_cast<int>(sizeof skipped));
     if (skipped[0]) std::printf("%s\n", skipped);
-    if (status != kStatusOk) return Qmkdev_Fail(Status_GetText(status));
+    if (status != kStatusOk) {
+        return Qmkdev_Fail(Export_FailureText(status, static_cast<ReportType>(o.report),
+                                              static_cast<int>(o.type)));
+    }
     return std::fflush(stdout) == 0 ? 0 : Qmkdev_Fail("cannot write standard output");
 }
 

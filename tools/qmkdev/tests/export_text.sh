@@ -33,6 +33,23 @@ for case in 1:0:1-cusip-shares.txt 0:0:0-bna706.prn 3:0:3-excel.csv 6:0:6-faster
     fi
 done
 
+# A file name outside the code page: the ProBATE header names it in the code page.
+named="$work/M$(printf '\303\274')ller $(printf '\303\251').qmk"
+cp "$2" "$named"
+export_as "$named" 15 0 "$work/named.prn"
+expected=$(printf '1,"Estates: M\374ller \351","DOD",')
+case $(head -n 1 "$work/named.prn") in
+    "$expected"*) ;;
+    *) echo "ProBATE header: $(head -n 1 "$work/named.prn")"; exit 1 ;;
+esac
+
+# A refused export says what the program says.
+if export_as "$slice" 9 0 "$work/refused.prn" 2> "$work/refused.txt"; then
+    echo "a Market Value export of the Date of Death was written"; exit 1
+fi
+grep -qF "Exporting Date of Death Evaluations to Market Value is not supported!" \
+    "$work/refused.txt" || { cat "$work/refused.txt"; exit 1; }
+
 # Comma-separated files of the hostile portfolio.
 for case in 1:0 3:0 9:3 10:0 13:3 16:3 102:0; do
     export_as "$hostile" "${case%%:*}" "${case#*:}" "$work/hostile-${case%%:*}.csv"
