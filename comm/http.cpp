@@ -231,8 +231,13 @@ std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void*
     return bytes;
 }
 
-// Keeps the window of the waiting thread alive; never aborts the exchange.
+// The flag of this thread's HttpAbortScope, when one lives.
+thread_local const std::atomic<bool>* tl_abort = nullptr;
+
+// Keeps the window of the waiting thread alive; ends the exchange when its thread's abort flag
+// is set.
 int ProgressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    if (tl_abort && tl_abort->load()) return 1;
     plat::PumpPending(200);
     return 0;
 }
@@ -500,6 +505,14 @@ int Http_RequestInThread(const char* scheme, const char* host, const char* user_
     Http_PerformInThread(r, false);
     Http_DeliverRecord(r, status_out, body_out, error_out);
     return r.result;
+}
+
+HttpAbortScope::HttpAbortScope(const std::atomic<bool>* flag) : previous_(tl_abort) {
+    tl_abort = flag;
+}
+
+HttpAbortScope::~HttpAbortScope() {
+    tl_abort = previous_;
 }
 
 std::string Http_Token(const char* url, const char* body, std::size_t body_length, const char* key,

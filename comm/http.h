@@ -8,6 +8,7 @@
 // holds no credential, authorization header, token, query value or body.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -87,6 +88,22 @@ struct HttpRequest {
     bool verify_peer, const char* ca_file, const char* certificate, long* status_out,
     std::string* body_out, const char* token_key, std::string* error_out, std::FILE* verbose_log,
     int timeout_seconds);
+
+// While one lives, every exchange of the thread that made it ends as soon as *flag turns true:
+// the transfer's progress check (at least about once a second, even while the server is
+// silent) drops the connection and the exchange fails with libcurl's "Callback aborted". A
+// thread whose requests may outlive their use (the name look-up when its document closes)
+// holds one for its whole life. Scopes do not nest: the newest one holds until it ends.
+class HttpAbortScope {
+public:
+    explicit HttpAbortScope(const std::atomic<bool>* flag);
+    ~HttpAbortScope();
+    HttpAbortScope(const HttpAbortScope&) = delete;
+    HttpAbortScope& operator=(const HttpAbortScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // The token of a request: 32 lower-case hex digits of md5("url:bodydigest:key:nonce"), where
 // bodydigest is md5hex of the body (body_length bytes, or its text length when 0) and empty

@@ -52,6 +52,12 @@ struct LookupService {
     // user-interface thread when the document changes.
     std::mutex kept_mutex;
     std::unordered_map<std::string, std::string> kept;
+    // Failed exchanges by request text, kept only until the next pause or resume: the other
+    // lots of a failing identifier take the failure without asking again.
+    std::unordered_map<std::string, std::string> failed;
+    // Set when the look-up stops: the request in progress ends at once instead of running to
+    // its time-out, so closing a document never waits on a silent host.
+    std::atomic<bool> abort{false};
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
@@ -60,6 +66,7 @@ struct LookupService {
     ~LookupService() { Stop(); }
 
     void Run() {
+        const HttpAbortScope abort_scope(&abort);
         for (;;) {
             {
                 std::unique_lock lock(mutex);
@@ -88,12 +95,16 @@ struct LookupService {
         }
     }
 
-    // The answer kept for the request's identifier and date; empty when there is none.
+    // The answer, or the failure since the last pause or resume, kept for the request's
+    // identifier and date; empty when there is none.
     std::string Kept(const NameRequest& request) {
         if (request.training) return {};
         std::lock_guard lock(kept_mutex);
-        const auto found = kept.find(request.text);
-        return found == kept.end() ? std::string() : found->second;
+        if (const auto found = kept.find(request.text); found != kept.end()) return found->second;
+        if (const auto found = failed.find(request.text); found != failed.end()) {
+            return found->second;
+        }
+        return {};
     }
 
     std::string Answer(const NameRequest& request) {
@@ -103,10 +114,13 @@ struct LookupService {
         if (request.training) return NameLookup_TrainingResult(identifier);
         std::string result =
             NameLookup_ResultText(identifier, fetch(NameLookup_Path(identifier, date)));
-        // Only an answer of the service is kept; a failed exchange is asked again next time.
+        // An answer of the service is kept for the document's life; a failed exchange until
+        // the next pause or resume, and not at all when one came while it was on its way.
+        std::lock_guard lock(kept_mutex);
         if (IsServiceAnswer(std::string_view(result).substr(identifier.size()))) {
-            std::lock_guard lock(kept_mutex);
             kept[request.text] = result;
+        } else if (request.generation == generation.load()) {
+            failed[request.text] = result;
         }
         return result;
     }
@@ -118,6 +132,14 @@ struct LookupService {
     void Forget() {
         std::lock_guard lock(kept_mutex);
         kept.clear();
+        failed.clear();
+    }
+
+    // A pause or resume: failed identifiers may be asked again.
+    void NextGeneration() {
+        std::lock_guard lock(kept_mutex);
+        ++generation;
+        failed.clear();
     }
 
     void Start(NameFetch f) {
@@ -126,6 +148,7 @@ struct LookupService {
         counter = 0;
         Forget();
         stop = false;
+        abort = false;
         stopped = false;
         // libcurl (and OpenSSL under it) set up here: set up first on the look-up thread,
         // which lives as long as the process, that thread's OpenSSL state is never freed.
@@ -136,6 +159,7 @@ struct LookupService {
     void Stop() {
         stopped = true;
         counter = -1;
+        abort = true;
         if (thread.joinable()) {
             {
                 std::lock_guard lock(mutex);
@@ -210,7 +234,7 @@ int NameLookup_Finished() {
 int EnableNameLookup(bool enable, Portfolio* portfolio) {
     LookupService& service = Service();
     if (service.stopped) return 0;
-    ++service.generation;
+    service.NextGeneration();
     const int now = service.counter += enable ? 1 : -1;
     int idle = 0;
     if (now >= 0) {

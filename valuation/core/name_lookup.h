@@ -12,8 +12,10 @@
 // timer drops results that arrive while paused; their lots go back to idle at the resume and
 // are queued once more. The thread keeps each answer of the service by identifier and date
 // until the document changes (NameLookup_Forget) and asks the service once for each; a failed
-// exchange ("-> LOCAL", "-> HTTP", "-> FORMAT") is not kept. Stopping wakes the thread and
-// joins it.
+// exchange ("-> LOCAL", "-> HTTP", "-> FORMAT") is kept only until the next pause or resume, so
+// the other lots of a failing identifier take the failure without a request of their own.
+// Stopping aborts the request in progress (the host sees the connection closed), wakes the
+// thread and joins it.
 #pragma once
 
 #include <functional>
@@ -55,7 +57,7 @@ std::string NameLookup_TrainingResult(std::string_view identifier);
 // fetch: none for the tools host.
 void NameLookup_Start(NameFetch fetch = {});
 // Stops for good (the portfolio goes): later pauses and resumes change nothing until the next
-// start. Waits for a request in progress to end.
+// start. A request in progress is aborted and its end awaited (about a second at most).
 void NameLookup_Stop();
 bool NameLookup_Running();
 

@@ -147,4 +147,64 @@ TEST_F(NameLookup, SlowAnswerLeavesTheUserInterfaceThreadFree) {
     EXPECT_STREQ(lot->name, "Slow Inc");
 }
 
+// Waits (10 s at most) until the server has seen n requests in all.
+bool WaitRequests(const webapi_test::WebServer& server, std::size_t n) {
+    for (int i = 0; i < 1000 && server.Requests().size() < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.Requests().size() >= n;
+}
+
+TEST_F(NameLookup, StoppingDropsARequestTheHostHoldsAtOnce) {
+    // The document's close stops the look-up while the host sits on a request: the program
+    // closes the connection itself instead of waiting for the 30-s time-out.
+    const std::string held = NameLookup_Path("HANG", Date());
+    Serve({{held, 200, webapi_test::kHoldWithoutAnswer, "text:", ""}});
+    Lot("HANG");
+    model->UpdateRows();
+    ASSERT_TRUE(WaitRequests(server_, 1));
+    NameLookup_Stop();
+    EXPECT_FALSE(NameLookup_Running());
+    std::vector<std::string> ended;
+    for (int i = 0; i < 2500 && ended.empty(); ++i) {
+        ended = server_.HeldRequests();
+        if (ended.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], held + " client-closed");
+}
+
+TEST_F(NameLookup, AFailingIdentifierIsAskedOnceUntilAPauseAndResume) {
+    const std::string failing = NameLookup_Path("FAILS", Date());
+    Serve({{failing, 500, 0, "text:down", ""},
+           {NameLookup_Path("OKA", Date()), 200, 0, "text:<name>Oka</name>", ""},
+           {NameLookup_Path("OKB", Date()), 200, 0, "text:<name>Okb</name>", ""}});
+    for (const char* identifier : {"FAILS", "OKA", "FAILS", "OKB", "FAILS"}) Lot(identifier);
+    model->UpdateRows();
+    Settle();
+    auto asked = [&] {
+        int n = 0;
+        for (const auto& r : server_.Requests()) n += r.path == failing;
+        return n;
+    };
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(server_.Requests().size(), 3u);
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        EXPECT_EQ(lot->lookup_state,
+                  std::string(lot->identifier) == "FAILS" ? kLookupHttpStatus : kLookupFound)
+            << lot->identifier;
+    }
+    // A pause and resume (a document command) with the lots queued again asks once more.
+    EnableNameLookup(false, portfolio.get());
+    EnableNameLookup(true, portfolio.get());
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        if (std::string(lot->identifier) != "FAILS") continue;
+        lot->lookup_state = kLookupIdle;
+        lot->name[0] = '\0';
+    }
+    model->UpdateRows();
+    Settle();
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(server_.Requests().size(), 4u) << "the found names are kept";
+}
+
 }  // namespace

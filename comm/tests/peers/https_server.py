@@ -11,6 +11,12 @@ the method and the path without its query, the full path, the path without its q
 Several lines of one path are answered in sequence, the last one for every later request. body is "text:<text>" (with \\n, \\t and \\\\ escapes) or "size:<n>" (n bytes of
 "x"). Unscripted paths get 200 and "ok".
 
+A delay_ms of -1 holds the request without an answer until the client closes the connection,
+or for HOLD_LIMIT seconds, and then appends one line to the records file:
+
+    HELD <path> client-closed|held-out
+
+
 Every request is appended to the records file as a block:
 
     BEGIN
@@ -32,9 +38,13 @@ import socketserver
 import ssl
 import sys
 import threading
+import select
 import time
 
 _lock = threading.Lock()
+
+# How long a held request waits for its client before the server gives up on it.
+HOLD_LIMIT = 20
 
 
 def load_script(path):
@@ -99,6 +109,9 @@ def make_handler(args, table, scheme):
             with _lock, open(args.records, "a", encoding="latin-1") as f:
                 f.write("\n".join(lines) + "\n")
             status, delay, data, headers = self.answer_for()
+            if delay < 0:
+                self.hold()
+                return
             if delay:
                 time.sleep(delay / 1000.0)
             try:
@@ -121,6 +134,25 @@ def make_handler(args, table, scheme):
                     self.wfile.write(data)
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 pass
+            self.close_connection = True
+
+        def hold(self):
+            """Waits without answering until the client drops the connection or the limit."""
+            outcome = "held-out"
+            deadline = time.monotonic() + HOLD_LIMIT
+            while time.monotonic() < deadline:
+                ready, _, _ = select.select([self.connection], [], [], 0.1)
+                if not ready:
+                    continue
+                try:
+                    if not self.connection.recv(1):
+                        outcome = "client-closed"
+                        break
+                except (ConnectionResetError, ssl.SSLError, OSError):
+                    outcome = "client-closed"
+                    break
+            with _lock, open(args.records, "a", encoding="latin-1") as f:
+                f.write("HELD %s %s\n" % (self.path, outcome))
             self.close_connection = True
 
         do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = handle_any

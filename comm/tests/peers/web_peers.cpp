@@ -100,6 +100,15 @@ std::vector<SeenRequest> WebServer::Requests() const {
     return out;
 }
 
+std::vector<std::string> WebServer::HeldRequests() const {
+    std::vector<std::string> out;
+    std::istringstream in(qmk_test::ReadFile(records_));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("HELD ", 0) == 0) out.push_back(line.substr(5));
+    }
+    return out;
+}
+
 bool PlaceCaBundle(const qmk_test::TestCa& ca, const std::string& program_folder) {
     const std::string ssl = program_folder + "/ssl";
     if (mkdir(ssl.c_str(), 0700) != 0 && errno != EEXIST) return false;

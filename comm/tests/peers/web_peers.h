@@ -26,12 +26,16 @@ struct SeenRequest {
 };
 
 // One scripted answer of the server.
+// A delay that never answers: the server holds the request until the client closes the
+// connection (or 20 s pass) and records which came first.
+constexpr int kHoldWithoutAnswer = -1;
+
 struct ScriptedAnswer {
     // "METHOD path" or path: full path, path without query, or "*"; several answers of one
     // path come in sequence, the last one for every later request
     std::string path;
     int status = 200;
-    int delay_ms = 0;
+    int delay_ms = 0;     // kHoldWithoutAnswer: no answer until the client closes
     std::string body;     // "text:..." or "size:N"
     std::string headers;  // "Name: value|Name: value"
 };
@@ -48,6 +52,8 @@ public:
     std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
     // Every request recorded so far.
     std::vector<SeenRequest> Requests() const;
+    // Each held request once it ended: "<path> client-closed" or "<path> held-out".
+    std::vector<std::string> HeldRequests() const;
 
 private:
     qmk_test::PeerProcess peer_;

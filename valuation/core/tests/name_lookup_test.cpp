@@ -189,17 +189,35 @@ TEST_F(NameLookup, EachIdentifierAndDateIsAskedOnce) {
     EXPECT_EQ(calls.load(), 4);
 }
 
-TEST_F(NameLookup, FailedLookUpIsAskedAgainAndForgetAsksAll) {
+TEST_F(NameLookup, FailedLookUpIsKeptUntilAPauseAndResumeAndForgetAsksAll) {
+    // Non-adjacent lots of a failing identifier: one exchange, the other lot takes its failure.
     for (const char* identifier : {"BAD1", "AAA", "BAD1"}) Lot(identifier);
     model->UpdateRows();
     ASSERT_EQ(queued.size(), 3u);
     Settle();
-    EXPECT_EQ(calls.load(), 3) << "the failed exchange is not kept";
+    EXPECT_EQ(calls.load(), 2) << "the failed exchange answers the identifier's other lots";
+    for (PortLot* lot : List_Items<PortLot>(portfolio->lots)) {
+        EXPECT_EQ(lot->lookup_state,
+                  std::string(lot->identifier) == "BAD1" ? kLookupFailed : kLookupFound)
+            << lot->identifier;
+    }
+    // Checked again without a pause: still no exchange.
+    Unnamed();
+    model->UpdateRows();
+    Settle();
+    EXPECT_EQ(calls.load(), 2) << "a failure is kept until the next pause and resume";
+    // A pause and resume lets the failing identifier be asked once more.
+    EnableNameLookup(false, portfolio.get());
+    EnableNameLookup(true, portfolio.get());
+    Unnamed();
+    model->UpdateRows();
+    Settle();
+    EXPECT_EQ(calls.load(), 3) << "asked again once after a pause and resume";
     NameLookup_Forget();
     Unnamed();
     model->UpdateRows();
     Settle();
-    EXPECT_EQ(calls.load(), 6) << "a forgotten answer is asked again";
+    EXPECT_EQ(calls.load(), 5) << "a forgotten answer is asked again";
 }
 
 TEST_F(NameLookup, RequestsQueuedDuringAPauseAreDroppedNotSent) {
