@@ -1,6 +1,8 @@
 #include "valuation/tv_thru.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "comm/http.h"
 #include "foundation/settings.h"
@@ -43,18 +45,31 @@ bool CTvThru::OnInitDialog() {
         EndDialog(plat::res::IDCANCEL);
         return false;
     }
-    root_ = PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0);
-    InsertChildren(root_.get(), nullptr);
+    std::string refused;
+    root_ = PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0, &refused);
+    if (!root_) {
+        level.Pop();
+        CInteraction box(widget());
+        box.Error("%s", refused.c_str());
+        EndDialog(plat::res::IDCANCEL);
+        return false;
+    }
+    InsertTree();
     level.Pop();
     OnSelectionChanged();
     return result;
 }
 
-void CTvThru::InsertChildren(const PassNode* node, plat::TreeCtl::Item parent) {
-    for (const auto& child : node->children) {
-        plat::TreeCtl::Item item = tree_.InsertItem(child->name, parent);
-        tree_.SetItemData(item, reinterpret_cast<intptr_t>(child.get()));
-        InsertChildren(child.get(), item);
+void CTvThru::InsertTree() {
+    // Level by level from a list of (node, its item), without recursion.
+    std::vector<std::pair<const PassNode*, plat::TreeCtl::Item>> pending = {{root_.get(), nullptr}};
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        const auto [node, parent] = pending[next];
+        for (const auto& child : node->children) {
+            plat::TreeCtl::Item item = tree_.InsertItem(child->name, parent);
+            tree_.SetItemData(item, reinterpret_cast<intptr_t>(child.get()));
+            pending.emplace_back(child.get(), item);
+        }
     }
 }
 
