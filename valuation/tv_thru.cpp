@@ -38,15 +38,14 @@ bool CTvThru::OnInitDialog() {
     BusyLevel level("Loading passthrough data...");
     const std::optional<std::string> body =
         Http_GetUrl(address.c_str(), Setting_GetBool("Billing", "Passthrough Use Proxy") != 0);
-    if (!body) {
-        level.Pop();
-        CInteraction box(widget());
-        box.Error("Could not load passthorugh data from %s.", address.c_str());
-        EndDialog(plat::res::IDCANCEL);
-        return false;
-    }
     std::string refused;
-    root_ = PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0, &refused);
+    root_.reset();
+    if (!body) {
+        refused = "Could not load passthorugh data from " + address + ".";
+    } else {
+        root_ =
+            PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0, &refused);
+    }
     if (!root_) {
         level.Pop();
         CInteraction box(widget());
