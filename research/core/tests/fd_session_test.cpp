@@ -508,7 +508,7 @@ TEST_F(ResearchTest, FullDiskSavesEveryWaitingChargeOnce) {
     EXPECT_EQ(Occurrences(bill, "Details for \"22222\""), 1) << "the last record went first";
     EXPECT_EQ(Occurrences(bill, "Details for \"11111\""), 0);
     const auto waiting = fd_test::ReadBillFile(pending);
-    ASSERT_EQ(waiting.size(), 1u) << "the saved record left the pending file";
+    EXPECT_EQ(waiting.size(), 1u) << "the saved record left the pending file";
     EXPECT_EQ(Occurrences(pending, "Details for \"11111\""), 1);
 
     // Room again, but the pending file still cannot be removed: it is emptied.
