@@ -39,7 +39,7 @@ std::string PassList(int lines) {
 void BM_PassTreeBuild(benchmark::State& state) {
     const std::string text = PassList(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto root = PassTree_Build(text, false);
+        auto root = PassTree_Build(text, false, nullptr);
         benchmark::DoNotOptimize(root.get());
     }
 }

@@ -14,6 +14,7 @@ struct SockHandle {
     uint32_t kind = 0;  // 2 socket; 3 would be a modem line
     FrameReader reader;
     int socket = -1;
+    int read_error = 0;  // errno of the last failed read
 };
 
 namespace {
@@ -42,8 +43,21 @@ int64_t MonotonicSeconds() {
     return ts.tv_sec;
 }
 
+// The connection of the table on that socket; null when there is none.
+SockHandle* StreamOf(int socket) {
+    if (socket < 0) return nullptr;
+    for (SockHandle* entry : g_slots) {
+        if (entry && entry->kind == kKindSocket && entry->socket == socket) return entry;
+    }
+    return nullptr;
+}
+
 int ReadSocket(void* context, uint8_t* buf, int count) {
-    return Sock_Handle_Read(static_cast<SockHandle*>(context), buf, count);
+    auto* handle = static_cast<SockHandle*>(context);
+    errno = 0;
+    const int n = Sock_Handle_Read(handle, buf, count);
+    if (n == -1) handle->read_error = errno;
+    return n;
 }
 
 }  // namespace
@@ -148,6 +162,14 @@ int Sock_Handle_ReadFrame(SockHandle** out, SockHandle* handle, int* event) {
     return Frame_Read(&handle->reader, ReadSocket, handle, event);
 }
 
+bool Sock_Handle_WasReset(const SockHandle* handle) {
+    return SlotOf(handle) >= 0 && (handle->read_error == ECONNRESET || handle->read_error == EPIPE);
+}
+
+bool Sock_Handle_SentBadHead(const SockHandle* handle) {
+    return SlotOf(handle) >= 0 && handle->reader.bad_head;
+}
+
 int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
     if (!handle || !event) return kStatusBadArgument;
     *handle = nullptr;
@@ -168,15 +190,15 @@ int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
                 ready = socket;
             } else if (result == kSockSelectClosed) {
                 // The peer closed the connection: the caller's event, not a failed wait.
-                for (SockHandle* entry : g_slots) {
-                    if (entry && entry->kind == kKindSocket && entry->socket == socket) {
-                        *handle = entry;
-                        *event = kTalkEventClosed;
-                        return kStatusOk;
-                    }
-                }
-                return kStatusNotFound;
+                *handle = StreamOf(socket);
+                if (!*handle) return kStatusNotFound;
+                *event = kTalkEventClosed;
+                return kStatusOk;
             } else if (result != kSockSelectNothing) {
+                // A read of the connection failed (a reset, say): the caller may ask why.
+                const int err = errno;
+                *handle = StreamOf(socket);
+                if (*handle) (*handle)->read_error = err;
                 Status_SetMessage("No message in Talk_Wait(): Event %d", result);
                 return kStatusAppError;
             }
@@ -185,13 +207,7 @@ int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event) {
         }
 
         if (ready >= 0) {
-            SockHandle* found = nullptr;
-            for (SockHandle* entry : g_slots) {
-                if (entry && entry->kind == kKindSocket && entry->socket == ready) {
-                    found = entry;
-                    break;
-                }
-            }
+            SockHandle* found = StreamOf(ready);
             if (!found) return kStatusNotFound;
             const int rc = Sock_Handle_ReadFrame(handle, found, event);
             if (rc != kStatusTimeout) return rc;

@@ -45,6 +45,13 @@ uint32_t Sock_Handle_SendBufferSize();
 // nothing is there yet, -1 on a read error.
 int Sock_Handle_Read(SockHandle* handle, uint8_t* buf, int count);
 
+// Whether the connection's last failed read found it reset by the peer (ECONNRESET, EPIPE).
+bool Sock_Handle_WasReset(const SockHandle* handle);
+
+// Whether the connection's frame reader stopped at a frame head that breaks the format (read
+// as event 4 like a close, but the server did send an answer).
+bool Sock_Handle_SentBadHead(const SockHandle* handle);
+
 // Reads what has arrived of the connection's current frame. 0 with *event 4 (closed) or 5
 // (complete message waiting); -200 when the frame is not complete yet; -2 with the detail "bad
 // read for head" or "bad read for body". *out is the connection read.
@@ -54,7 +61,8 @@ int Sock_Handle_Read(SockHandle* handle, uint8_t* buf, int count);
 // seconds; negative gives -200 at once) for an event on any open connection, in 500 ms slices.
 // 0 with *handle and *event; -200 at the time-out; -2 with a stored detail ("No message in
 // Talk_Wait(): Event %d" when the wait found a closed connection (3) or failed (0), or a frame
-// reader's detail); -203 when data is reported on a socket in no slot.
+// reader's detail; *handle is then the connection whose read failed, when one did); -203 when
+// data is reported on a socket in no slot.
 [[nodiscard]] int Talk_Wait(SockHandle** handle, int64_t timeout_ms, int* event);
 
 // A new message from the connection's complete frame in *message (the caller owns it), and

@@ -54,6 +54,7 @@ int Frame_Read(FrameReader* r, FrameReadFn read, void* context, int* event) {
         if (got == 1 && r->head_to_read == 0) {
             if (r->head[0] != 0) {
                 r->closed = true;
+                r->bad_head = true;
                 *event = kTalkEventClosed;
                 return 0;
             }

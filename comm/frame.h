@@ -38,7 +38,8 @@ struct FrameReader {
     int body_to_read = 0;
     int body_read = 0;
     std::vector<uint8_t> body;
-    bool closed = false;  // the peer closed or sent a bad head: every later call says so
+    bool closed = false;    // the peer closed or sent a bad head: every later call says so
+    bool bad_head = false;  // closed by a head that breaks the format, not by the peer
 };
 
 // Reads what is missing of the current frame. 0 with *event 4 (closed) or 5 (complete; stays

@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,8 @@ bool CheckSetting(const char* key) {
 // Why the last log-on failed, in words a user can act on; empty when the detail itself says it.
 // The detail with the internal steps goes to the debug log only.
 std::string g_cause;
+constexpr const char* kCauseClosed = "the server closed the connection";
+constexpr const char* kCauseUnreadable = "the server's answer could not be read";
 
 // What a failed connect to host:port means to the user, from the socket layer's code.
 std::string ConnectCause(int code, const std::string& host, const std::string& port, bool proxy) {
@@ -267,20 +270,26 @@ StatusCode ExchangeLogOn(SockHandle* connection, const Mesg* logon) {
     rc = Talk_Wait(&from, kTalkLogOnTimeoutMs, &event);
     if (rc != kStatusOk) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
-        g_cause = rc == kStatusTimeout ? "the server did not answer the log-on"
-                                       : "the server's answer could not be read";
+        if (rc == kStatusTimeout) {
+            g_cause = "the server did not answer the log-on";
+        } else if (from != nullptr && Sock_Handle_WasReset(from)) {
+            g_cause = kCauseClosed;
+        } else {
+            g_cause = kCauseUnreadable;
+        }
         return kStatusAppError;
     }
     if (event != kTalkEventMessage) {
         Status_SetMessage("Log-on failed, waiting for response: Unexpected event (%d)", event);
-        g_cause = "the server closed the connection";
+        g_cause =
+            from != nullptr && Sock_Handle_SentBadHead(from) ? kCauseUnreadable : kCauseClosed;
         return kStatusAppError;
     }
     Mesg* raw = nullptr;
     rc = Talk_TakeMessage(from, &raw);
     if (rc != kStatusOk) {
         Status_SetMessage("Log-on failed, waiting for response: %s", StatusText(rc).c_str());
-        g_cause = "the server's answer could not be read";
+        g_cause = kCauseUnreadable;
         return kStatusAppError;
     }
     const MesgPtr answer(raw);
@@ -294,6 +303,16 @@ bool SplitAddress(const std::string& address, std::string* host, std::string* po
     *host = address.substr(0, colon);
     *port = address.substr(colon + 1);
     return true;
+}
+
+// The number of nested row messages 30000, 30001, ... up to the first missing one.
+long CountRows(const Mesg* reply) {
+    long count = 0;
+    for (uint32_t tag = MESG_TAG_ROW; tag < kMesgEndTag; ++tag) {
+        if (!Mesg_GetBytes(reply, static_cast<uint16_t>(tag), nullptr, nullptr)) break;
+        ++count;
+    }
+    return count;
 }
 
 // Collects the nested row messages 30000, 30001, ... up to the first missing one.
@@ -328,7 +347,10 @@ StatusCode Talk_LogOn(const char* account, int code, const char* busy, const cha
         for (int i = 0; i < 2; ++i) {
             const std::string address = Setting(kSection, keys[i]);
             if (!address.empty() && !SplitAddress(address, &route.host[i], &route.port[i])) {
-                Status_SetMessage("Could not parse Internet address");
+                Status_SetMessage(
+                    "Could not parse Internet address: the expected form is "
+                    "host:port, not \"%s\" (setting \"%s\" in %s)",
+                    address.c_str(), keys[i], kSection);
                 return kStatusAppError;
             }
         }
@@ -475,6 +497,7 @@ StatusCode Talk_ReadReplies(int row_type, int end_type, void* context, TalkRowHa
     if (!handler) return kStatusBadArgument;
     StatusCode result = kStatusOk;
     bool done = false;
+    long rows = 0;
     while (result == kStatusOk && !done) {
         int event = 0;
         int type = 0;
@@ -488,6 +511,18 @@ StatusCode Talk_ReadReplies(int row_type, int end_type, void* context, TalkRowHa
         }
         if (event != kTalkEventMessage) continue;
         const MesgPtr reply(raw);
+        // A reply row without rows still counts, so that no stream of replies grows unbounded.
+        if (type == row_type) rows += std::max<long>(1, CountRows(raw));
+        if (rows > kTalkMaxReplyRows) {
+            // The rest of the reply is still on its way: the connection cannot serve another.
+            (void)Talk_LogOff(0);
+            Status_SetMessage(
+                "The server's reply was cut after %d rows: the result is not "
+                "complete",
+                kTalkMaxReplyRows);
+            result = kStatusAppError;
+            break;
+        }
         result = Talk_TakeReply(raw, type, row_type, end_type, context, handler, &done);
     }
     return result;

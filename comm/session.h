@@ -31,6 +31,8 @@ inline constexpr int kTalkLogOnTimeoutMs = 30000;
 inline constexpr int kTalkReplyTimeoutMs = 60000;
 // The code argument that takes the session's value (-1 means the same).
 inline constexpr int kTalkDefaultCode = 0xFFFF;
+// Rows of one reply that no real reply reaches: more would only fill the memory.
+inline constexpr int kTalkMaxReplyRows = 100000;
 // Longest user text sent at log-on.
 inline constexpr size_t kTalkUserTextCapacity = 127;
 
@@ -56,8 +58,9 @@ struct TalkRoute {
                                          const char* passthrough);
 
 // Logs on unless connected (then 0 at once, nothing sent). Null arguments and the default code
-// take the session's values. 0; -2 with "Could not parse Internet address" when an address has
-// no ':', or with "Log-on failed: %s" around the failure's detail.
+// take the session's values. 0; -2 with "Could not parse Internet address: the expected form
+// is host:port, not "<address>" (setting "<key>" in Communication)" when an address has no ':',
+// or with "Log-on failed: %s" around the failure's detail.
 [[nodiscard]] StatusCode Talk_LogOn(const char* account, int code, const char* busy,
                                     const char* passthrough);
 
@@ -89,8 +92,10 @@ struct TalkRoute {
 // Reads replies (each within 60 s) until one of end_type (or, with end_type -1, after the
 // first reply of row_type), handing each row_type reply with its rows to the handler. 0 at the
 // end or when the handler gave -4; -2 with "Connection to server lost" when the server closed,
-// with "Unknown MESG_TYPE_RES_* response: %d" for another type; else the handler's or the
-// wait's failure.
+// with "Unknown MESG_TYPE_RES_* response: %d" for another type; -2 with "The server's reply was
+// cut after 100000 rows: the result is not complete" (the connection closed, the rows before
+// it handed on) when a reply would pass kTalkMaxReplyRows rows (a row reply without rows
+// counts as one); else the handler's or the wait's failure.
 [[nodiscard]] StatusCode Talk_ReadReplies(int row_type, int end_type, void* context,
                                           TalkRowHandler handler);
 

@@ -35,6 +35,8 @@ constexpr size_t kUserAgentCapacity = 128;
 constexpr size_t kCredentialCapacity = 64;
 constexpr size_t kErrorTextCapacity = 1023;
 constexpr size_t kProxyAnswerShown = 928;
+constexpr long kHttpUnauthorized = 401;
+constexpr long kHttpProxyAuthRequired = 407;
 constexpr int kWaitSeconds = 30;
 constexpr int kSliceMs = 500;
 constexpr int kTlsRetries = 60;
@@ -319,6 +321,17 @@ std::string ReadProxyAnswer(int socket) {
     });
 }
 
+// What a proxy's refusal of the tunnel means to the user, after its answer; empty for a status
+// that says nothing about the log-in (401 is what some proxies answer a wrong one with).
+std::string RefusalWords(long status, bool login_sent) {
+    if (status != kHttpProxyAuthRequired && status != kHttpUnauthorized) return {};
+    if (login_sent)
+        return "\n\nThe proxy refused the tunnel's user name or password: Options > "
+               "Communication.";
+    return "\n\nThe proxy asks for a user name and password: choose \"HTTP Tunnel with "
+           "Authorization\" in Options > Communication.";
+}
+
 int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) {
     const std::string target = host + ":" + std::to_string(port);
     std::string request = "CONNECT " + target + "/ HTTP/1.1\r\nHost: " + target + "\r\n";
@@ -341,7 +354,13 @@ int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) 
     const long status = ProxyReply_HttpStatus(answer);
     if (status == 200) return 0;
     if (status >= 300) {
-        SetErrorText("Unexpected HTTP proxy response:\n\n" + answer.substr(0, kProxyAnswerShown));
+        const std::string head = "Unexpected HTTP proxy response:\n\n";
+        const std::string words =
+            RefusalWords(status, type == kProxyHttpTunnelAuth && !g_proxy.user.empty());
+        // The words must fit behind the answer, which gives way to them.
+        const size_t shown =
+            std::min(kProxyAnswerShown, kErrorTextCapacity - head.size() - words.size());
+        SetErrorText(head + answer.substr(0, shown) + words);
     }
     Log_Write(3, "SOCK: HTTP proxy answered %ld", status);
     return static_cast<int>(-status);

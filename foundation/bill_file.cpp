@@ -134,39 +134,139 @@ struct Opened {
     bool conflict = false;
 };
 
-// Opens a regular file (never a FIFO or device) and locks it without waiting. Only a lock held
-// by another counts as a conflict; a refused open (EACCES from open itself) does not.
-Opened OpenLocked(const std::string& path, int flags, plat::LockMode mode) {
+// Who may read and write a bill file this program makes or saves.
+enum class Sharing {
+    kFolder,   // as the folder allows: the month's files of a shared billing folder
+    kPrivate,  // its owner alone: a file of the user's own (the pending charges)
+};
+
+// Tries to reopen a file that was removed while we waited for its lock.
+constexpr int kReopenAttempts = 8;
+
+// Opens the file itself, never a link's target. An existing file is opened without O_CREAT: a
+// kernel that protects shared sticky folders refuses O_CREAT on another user's file there.
+int OpenNoLink(const std::string& path, int flags, mode_t create_mode) {
+    const int base = (flags & ~O_CREAT) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    if ((flags & O_CREAT) == 0) return open(path.c_str(), base);
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        int fd = open(path.c_str(), base);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = open(path.c_str(), base | O_CREAT | O_EXCL, create_mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Opens a regular file (never a FIFO, device or link: a link planted in a shared folder would
+// send the records elsewhere) and locks it without waiting. Only a lock held by another counts
+// as a conflict; a refused open (EACCES from open itself) does not. A file removed while we
+// waited for its lock is opened again, so nothing is appended to a file nobody reads.
+Opened OpenLocked(const std::string& path, int flags, plat::LockMode mode, mode_t create_mode) {
     Opened out;
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        out.err = errno;
+    for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+        const int fd = OpenNoLink(path, flags, create_mode);
+        if (fd < 0) {
+            out.err = errno;
+            return out;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            out.err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            close(fd);
+            return out;
+        }
+        const int fl = fcntl(fd, F_GETFL);
+        if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        if (plat::LockFile(fd, mode) != 0) {
+            out.err = errno;
+            out.conflict = errno == EACCES;
+            close(fd);
+            return out;
+        }
+        if (fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            close(fd);
+            continue;
+        }
+        out.fd = fd;
         return out;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        out.err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        return out;
-    }
-    const int fl = fcntl(fd, F_GETFL);
-    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    if (plat::LockFile(fd, mode) != 0) {
-        out.err = errno;
-        out.conflict = errno == EACCES;
-        close(fd);
-        return out;
-    }
-    out.fd = fd;
+    out.err = ENOENT;
     return out;
 }
 
 // OpenLocked, retried once a second while another holds the lock, 15 attempts in all.
-Opened OpenLockedRetrying(const std::string& path, int flags, plat::LockMode mode) {
+Opened OpenLockedRetrying(const std::string& path, int flags, plat::LockMode mode,
+                          mode_t create_mode = 0666) {
     for (int attempt = 1;; ++attempt) {
-        const Opened opened = OpenLocked(path, flags, mode);
+        const Opened opened = OpenLocked(path, flags, mode, create_mode);
         if (opened.fd >= 0 || !opened.conflict || attempt >= kBillOpenAttempts) return opened;
         Sys_WaitPumping(kWaitMs);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Every user of a shared billing folder must append to the month's file, whoever made it: the
+// file takes the folder's group, and read and write for each class the folder lets write. Only
+// the owner can change either; a refusal (network shares often refuse both) fails nothing.
+void ShareAsFolder(int fd, const std::string& path) {
+    struct stat file {};
+    struct stat folder {};
+    if (fstat(fd, &file) != 0 || stat(FolderOf(path).c_str(), &folder) != 0) return;
+    if (file.st_uid != geteuid()) return;
+    if (file.st_gid != folder.st_gid && fchown(fd, static_cast<uid_t>(-1), folder.st_gid) != 0)
+        Log_Write(2, "BILL SAVE: Could not give file %s its folder's group (%d)", path.c_str(),
+                  errno);
+    const mode_t writes = folder.st_mode & (S_IWGRP | S_IWOTH);
+    const mode_t mode = file.st_mode & 07777;
+    const mode_t wanted = mode | writes | (writes << 1);
+    if (wanted != mode && fchmod(fd, wanted) != 0)
+        Log_Write(2, "BILL SAVE: Could not open file %s to its folder's users (%d)", path.c_str(),
+                  errno);
+}
+
+// A file of the user's own holds account codes and names: nobody else may read it.
+void MakePrivate(int fd, const std::string& path) {
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || file.st_uid != geteuid() || (file.st_mode & 077) == 0) return;
+    if (fchmod(fd, file.st_mode & 0700) != 0)
+        Log_Write(2, "BILL SAVE: Could not narrow file %s to its owner (%d)", path.c_str(), errno);
+}
+
+// The reason an open for saving failed, in words, for the message after its number.
+std::string OpenFailureReason(const std::string& path, const Opened& opened) {
+    if (path.empty()) return "no bill file name could be made for the record's month";
+    if (opened.conflict) return "another program is writing the bill file";
+    struct stat st {};
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    switch (opened.err) {
+        case EACCES:
+        case EPERM:
+            if (!exists) return "the bill file's folder is not writable by you";
+            if (st.st_uid != geteuid())
+                return "the bill file belongs to another user and is not writable by you";
+            return "the bill file is not writable by you";
+        case ELOOP:
+            return "the bill file is a link, and bill files are not opened through links";
+        case EISDIR:
+            return "a folder has the bill file's name";
+        case EINVAL:
+            return "the bill file is not a regular file";
+        case ENOENT:
+            return "the bill file's folder does not exist";
+        case ENOTDIR:
+            return "a part of the bill file's folder is not a folder";
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case EROFS:
+            return "the bill file's folder is on a read-only disk";
+        default:
+            return std::strerror(opened.err);
     }
 }
 
@@ -466,6 +566,99 @@ BillRecordPtr NewRecord(int product) {
     return BillRecordPtr(made);
 }
 
+// ---- Saving ----
+
+// The month's file of the record's product and time in the billing folder, the folder made
+// when missing; empty with *err when there is none.
+std::string MonthTarget(const BillRecord& record, int* err) {
+    const std::string folder = BillingFolder();
+    if (!folder.empty() && !Path_IsFolder(folder.c_str())) Path_MakeFolders(folder.c_str());
+    const DateParts* parts = Date_ToParts(Date_FromTime(record.time));
+    const std::string name =
+        parts != nullptr ? Bill_GetFileName(record.product, parts->year, parts->month) : "";
+    const char* joined = name.empty() ? nullptr : Path_Join(folder.c_str(), name.c_str());
+    *err = name.empty() ? EINVAL : errno;
+    return joined != nullptr ? joined : "";
+}
+
+std::string RecordBytes(const BillRecord& record) {
+    std::string bytes = HeaderLine(record);
+    for (const BillItem* item : List_Items<BillItem>(record.items)) bytes += ItemLine(*item);
+    return bytes;
+}
+
+// Appends the bytes to the file under its exclusive lock, all or nothing. 0, or -2 with the
+// detail.
+StatusCode AppendLocked(const std::string& target, int err, const std::string& records,
+                        Sharing sharing) {
+    Log_Write(3, "BILL SAVE: Opening file %s", target.c_str());
+    Fd file;
+    Opened opened;
+    opened.err = err;
+    if (!target.empty()) {
+        opened = OpenLockedRetrying(target, O_RDWR | O_APPEND | O_CREAT, plat::LockMode::kExclusive,
+                                    sharing == Sharing::kPrivate ? 0600 : 0666);
+        file.fd = opened.fd;
+    }
+    if (file.fd < 0) {
+        if (opened.err == 0) opened.err = ENOENT;
+        Log_Write(2, "BILL SAVE: Failed for file %s", target.c_str());
+        Status_SetMessage("Failed to open file %s (%d): %s", target.c_str(), opened.err,
+                          OpenFailureReason(target, opened).c_str());
+        return kStatusAppError;
+    }
+    if (sharing == Sharing::kPrivate) {
+        MakePrivate(file.fd, target);
+    } else {
+        ShareAsFolder(file.fd, target);
+    }
+
+    std::string bytes;
+    struct stat st {};
+    const bool sized = fstat(file.fd, &st) == 0;
+    // A record torn off by a crash must not swallow our header into its last line.
+    char last = '\n';
+    if (sized && st.st_size > 0 && pread(file.fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        bytes = "\r\n";
+    }
+    bytes += records;
+    if (!WriteAll(file.fd, bytes)) {
+        const int write_err = errno;
+        // The lock is still ours: cut the file back to what it was, so no half record stays.
+        if (sized && ftruncate(file.fd, st.st_size) != 0) {
+            Log_Write(2, "BILL SAVE: Could not restore file %s", target.c_str());
+        }
+        Log_Write(2, "BILL SAVE: Failed for file %s", target.c_str());
+        Status_SetMessage("Failed to write file %s (%d)", target.c_str(), write_err);
+        return kStatusAppError;
+    }
+    Log_Write(3, "BILL SAVE: Succeeded for file %s", target.c_str());
+    return kStatusOk;
+}
+
+// Appends the records with charges to path, or to their month's file (one file for all of
+// them, -202 otherwise), in one write.
+StatusCode SaveRecords(const BillRecord* const* records, int count, const char* path,
+                       Sharing sharing) {
+    std::string bytes;
+    std::string target = path != nullptr ? path : "";
+    int err = 0;
+    for (int i = 0; i < count; ++i) {
+        const BillRecord* record = records[i];
+        if (record == nullptr) return kStatusBadArgument;
+        if (Bill_CountItems(record) == 0) continue;
+        if (record->product < 0 || record->product > 25) return kStatusBadArgument;
+        if (path == nullptr) {
+            const std::string month = MonthTarget(*record, &err);
+            if (!bytes.empty() && month != target) return kStatusBadArgument;
+            target = month;
+        }
+        bytes += RecordBytes(*record);
+    }
+    if (bytes.empty()) return kStatusOk;
+    return AppendLocked(target, err, bytes, sharing);
+}
+
 }  // namespace
 
 const char* Bill_GetProductCodeFor(int product) {
@@ -516,61 +709,27 @@ StatusCode Bill_ParseFileName(const char* name, int* year, int* month) {
 }
 
 StatusCode Bill_SaveRecord(const BillRecord* record, const char* path) {
-    if (record == nullptr) return kStatusBadArgument;
-    if (Bill_CountItems(record) == 0) return kStatusOk;
-    if (record->product < 0 || record->product > 25) return kStatusBadArgument;
+    return SaveRecords(&record, 1, path, Sharing::kFolder);
+}
 
-    std::string target;
-    int err = 0;
-    if (path != nullptr) {
-        target = path;
-    } else {
-        const std::string folder = BillingFolder();
-        if (!folder.empty() && !Path_IsFolder(folder.c_str())) Path_MakeFolders(folder.c_str());
-        const DateParts* parts = Date_ToParts(Date_FromTime(record->time));
-        const std::string name =
-            parts != nullptr ? Bill_GetFileName(record->product, parts->year, parts->month) : "";
-        const char* joined = name.empty() ? nullptr : Path_Join(folder.c_str(), name.c_str());
-        if (joined != nullptr) target = joined;
-        err = name.empty() ? EINVAL : errno;
-    }
+StatusCode Bill_SavePrivateRecord(const BillRecord* record, const char* path) {
+    if (path == nullptr) return kStatusBadArgument;
+    return SaveRecords(&record, 1, path, Sharing::kPrivate);
+}
 
-    Log_Write(3, "BILL SAVE: Opening file %s", target.c_str());
-    Fd file;
-    if (!target.empty()) {
-        const Opened opened =
-            OpenLockedRetrying(target, O_RDWR | O_APPEND | O_CREAT, plat::LockMode::kExclusive);
-        file.fd = opened.fd;
-        err = opened.err;
-    }
-    if (file.fd < 0) {
-        Log_Write(2, "BILL SAVE: Failed for file %s", target.c_str());
-        Status_SetMessage("Failed to open file %s (%d)", target.c_str(), err != 0 ? err : ENOENT);
-        return kStatusAppError;
-    }
+StatusCode Bill_SaveRecords(const BillRecord* const* records, int count) {
+    if (records == nullptr || count < 0) return kStatusBadArgument;
+    return SaveRecords(records, count, nullptr, Sharing::kFolder);
+}
 
-    std::string bytes;
-    struct stat st {};
-    const bool sized = fstat(file.fd, &st) == 0;
-    // A record torn off by a crash must not swallow our header into its last line.
-    char last = '\n';
-    if (sized && st.st_size > 0 && pread(file.fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
-        bytes = "\r\n";
+int Bill_OpenForUpdate(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        errno = ENOENT;
+        return -1;
     }
-    bytes += HeaderLine(*record);
-    for (const BillItem* item : List_Items<BillItem>(record->items)) bytes += ItemLine(*item);
-    if (!WriteAll(file.fd, bytes)) {
-        const int err = errno;
-        // The lock is still ours: cut the file back to what it was, so no half record stays.
-        if (sized && ftruncate(file.fd, st.st_size) != 0) {
-            Log_Write(2, "BILL SAVE: Could not restore file %s", target.c_str());
-        }
-        Log_Write(2, "BILL SAVE: Failed for file %s", target.c_str());
-        Status_SetMessage("Failed to write file %s (%d)", target.c_str(), err);
-        return kStatusAppError;
-    }
-    Log_Write(3, "BILL SAVE: Succeeded for file %s", target.c_str());
-    return kStatusOk;
+    const Opened opened = OpenLockedRetrying(path, O_RDWR, plat::LockMode::kExclusive);
+    if (opened.fd < 0) errno = opened.err;
+    return opened.fd;
 }
 
 std::FILE* Bill_OpenPath(const char* path) {

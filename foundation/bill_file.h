@@ -48,10 +48,27 @@ std::string Bill_GetFileName(int product, int year, int month);
 
 // Appends the record and its charges to the file at path, or, for a null path, to the month's
 // file of the record's product in the billing folder (created when missing). A record without
-// charges writes nothing. 0; -2 when the file cannot be opened or written, the detail "Failed
-// to open file %s (%d)" (or "Failed to write file %s (%d)") with the path and errno stored; a
-// failed write leaves the file as it was. -202 for a null record or a product outside 0 to 25.
+// charges writes nothing. The file is never opened through a link. The saver's own file takes
+// its folder's group, and read and write for each class the folder lets write, so that every
+// user of a shared billing folder can append to it; a refused change is logged, never a
+// failure. 0; -2 when the file cannot be opened or written, the detail "Failed to open file %s
+// (%d): <the reason in words>" (or "Failed to write file %s (%d)") with the path and errno
+// stored; a failed write leaves the file as it was. -202 for a null record or a product outside
+// 0 to 25.
 [[nodiscard]] StatusCode Bill_SaveRecord(const BillRecord* record, const char* path);
+
+// As Bill_SaveRecord to a file of the saver's alone: made with mode 0600, and one the saver
+// owns narrowed to it. -202 for a null path.
+[[nodiscard]] StatusCode Bill_SavePrivateRecord(const BillRecord* record, const char* path);
+
+// As Bill_SaveRecord for count records with a null path, in one write (all or nothing); -202
+// when those with charges do not all go to one month's file.
+[[nodiscard]] StatusCode Bill_SaveRecords(const BillRecord* const* records, int count);
+
+// Opens the file at path (a regular file, never through a link) for reading and writing under
+// an exclusive lock, retried as the saves are. The descriptor is the caller's (closing it
+// releases the lock); -1 with errno when it cannot be opened or locked.
+int Bill_OpenForUpdate(const char* path);
 
 // Opens the running product's file of that month for reading under a shared lock (retried as
 // above); the stream is the caller's (fclose releases the lock), or null with errno.

@@ -1,6 +1,8 @@
 #include "valuation/tv_thru.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "comm/http.h"
 #include "foundation/settings.h"
@@ -36,25 +38,37 @@ bool CTvThru::OnInitDialog() {
     BusyLevel level("Loading passthrough data...");
     const std::optional<std::string> body =
         Http_GetUrl(address.c_str(), Setting_GetBool("Billing", "Passthrough Use Proxy") != 0);
+    std::string refused;
+    root_.reset();
     if (!body) {
+        refused = "Could not load passthorugh data from " + address + ".";
+    } else {
+        root_ =
+            PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0, &refused);
+    }
+    if (!root_) {
         level.Pop();
         CInteraction box(widget());
-        box.Error("Could not load passthorugh data from %s.", address.c_str());
+        box.Error("%s", refused.c_str());
         EndDialog(plat::res::IDCANCEL);
         return false;
     }
-    root_ = PassTree_Build(*body, Setting_GetBool("Billing", "Passthrough Skip") != 0);
-    InsertChildren(root_.get(), nullptr);
+    InsertTree();
     level.Pop();
     OnSelectionChanged();
     return result;
 }
 
-void CTvThru::InsertChildren(const PassNode* node, plat::TreeCtl::Item parent) {
-    for (const auto& child : node->children) {
-        plat::TreeCtl::Item item = tree_.InsertItem(child->name, parent);
-        tree_.SetItemData(item, reinterpret_cast<intptr_t>(child.get()));
-        InsertChildren(child.get(), item);
+void CTvThru::InsertTree() {
+    // Level by level from a list of (node, its item), without recursion.
+    std::vector<std::pair<const PassNode*, plat::TreeCtl::Item>> pending = {{root_.get(), nullptr}};
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        const auto [node, parent] = pending[next];
+        for (const auto& child : node->children) {
+            plat::TreeCtl::Item item = tree_.InsertItem(child->name, parent);
+            tree_.SetItemData(item, reinterpret_cast<intptr_t>(child.get()));
+            pending.emplace_back(child.get(), item);
+        }
     }
 }
 

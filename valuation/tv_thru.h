@@ -29,7 +29,8 @@ protected:
     void OnOK() override;
 
 private:
-    void InsertChildren(const PassNode* node, plat::TreeCtl::Item parent);
+    // The whole tree into the control, children in list order under their parents.
+    void InsertTree();
     void OnSelectionChanged();
 
     plat::TreeCtl tree_;

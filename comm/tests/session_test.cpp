@@ -207,9 +207,11 @@ TEST_F(SessionTest, AddressRules) {
         std::string detail;
     } rows[] = {
         {"first address without ':'", "localhost", open, kStatusAppError,
-         "Could not parse Internet address"},
+         "Could not parse Internet address: the expected form is host:port, not \"localhost\" "
+         "(setting \"Internet Address\" in Communication)"},
         {"second address without ':'", open, "backup", kStatusAppError,
-         "Could not parse Internet address"},
+         "Could not parse Internet address: the expected form is host:port, not \"backup\" "
+         "(setting \"Internet Address.1\" in Communication)"},
         {"first refused, second used", closed, open, 0, ""},
         {"no first address, second used", "", open, 0, ""},
         {"both refused", closed, closed, kStatusAppError,
@@ -248,7 +250,9 @@ TEST_F(SessionTest, LogOnFailureTexts) {
         {"answer without a text", "read;notext", "Log-on failed: Incomplete response from server"},
         {"answer without a type", "read;notype", "Log-on failed: Incomplete response from server"},
         {"connection dropped", "read;close", "Log-on failed: the server closed the connection"},
-        {"frame head not 0", "read;badhead", "Log-on failed: the server closed the connection"},
+        {"connection reset", "read;reset", "Log-on failed: the server closed the connection"},
+        {"frame head not 0", "read;badhead",
+         "Log-on failed: the server's answer could not be read"},
         {"frame cut off", "read;cut", "Log-on failed: the server closed the connection"},
     };
     std::string scripts;
@@ -445,6 +449,14 @@ TEST_F(SessionTest, ReadReplies) {
          Calls{{"ROW0"}}, "Connection to server lost"},
         {"server error", "error:Quota%20exceeded", MESG_TYPE_END_SYMBOL, 0, kStatusAppError,
          Calls{}, "Quota exceeded"},
+        {"100,000 rows are read whole", "flood:4:1000:100;type:5", MESG_TYPE_END_SYMBOL, 0, 0,
+         Calls(100, std::vector<std::string>(1000)), ""},
+        {"more rows are cut", "flood:4:1000:101;type:5", MESG_TYPE_END_SYMBOL, 0, kStatusAppError,
+         Calls(100, std::vector<std::string>(1000)),
+         "The server's reply was cut after 100000 rows: the result is not complete"},
+        {"replies without rows count as one", "flood:4:0:100001;type:5", MESG_TYPE_END_SYMBOL, 0,
+         kStatusAppError, Calls(100000),
+         "The server's reply was cut after 100000 rows: the result is not complete"},
     };
     std::string scripts;
     for (const auto& row : rows) {
@@ -459,7 +471,19 @@ TEST_F(SessionTest, ReadReplies) {
         collected.answer = row.answer;
         EXPECT_EQ(Talk_ReadReplies(MESG_TYPE_RES_SYMBOL, row.end_type, &collected, CollectRows),
                   row.result);
-        EXPECT_EQ(collected.calls, row.calls);
+        if (collected.calls.size() >= 100) {
+            // Only the numbers of a flood: its rows are all alike.
+            EXPECT_EQ(collected.calls.size(), row.calls.size());
+            std::size_t rows_handed = 0;
+            for (const auto& call : collected.calls) rows_handed += call.size();
+            std::size_t rows_sent = 0;
+            for (const auto& call : row.calls) rows_sent += call.size();
+            EXPECT_EQ(rows_handed, rows_sent);
+        } else {
+            EXPECT_EQ(collected.calls, row.calls);
+        }
+        if (row.result == kStatusAppError && row.detail.rfind("The server's reply was cut", 0) == 0)
+            EXPECT_EQ(Talk_IsConnected(), kStatusBadArgument) << "the rest cannot be read";
         if (!row.detail.empty()) {
             EXPECT_EQ(Status_GetText(kStatusAppError), row.detail);
         }
@@ -597,6 +621,9 @@ TEST_F(SessionTest, LogOnThroughEachProxyKind) {
     EXPECT_EQ(detail.rfind("Log-on failed: Unexpected HTTP proxy response:\n\nHTTP/1.0 401 ", 0),
               0u)
         << detail;
+    const std::string refused =
+        "\n\nThe proxy refused the tunnel's user name or password: Options > Communication.";
+    EXPECT_EQ(detail.substr(detail.size() - std::min(detail.size(), refused.size())), refused);
     // A proxy type the socket layer cannot take.
     ASSERT_EQ(Setting_SetString("Communication", "Internet Proxy Host", ""), 1);
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
@@ -621,7 +648,9 @@ TEST_F(SessionTest, ConnectWithAnUnknownMethod) {
     ASSERT_EQ(Setting_SetString("Communication", "Method", "Carrier Pigeon"), 1);
     ASSERT_EQ(Setting_SetString("Communication", "Internet Address", "no-colon"), 1);
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Could not parse Internet address");
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "Could not parse Internet address: the expected form is host:port, not "
+                 "\"no-colon\" (setting \"Internet Address\" in Communication)");
 }
 
 }  // namespace

@@ -496,6 +496,55 @@ TEST_F(SockTest, HttpConnectHandshake) {
     });
 }
 
+// A refused tunnel log-in is said in words after the proxy's answer, which gives way to them.
+TEST_F(SockTest, RefusedTunnelLogInIsSaidAfterTheAnswer) {
+    const std::string refused =
+        "\n\nThe proxy refused the tunnel's user name or password: Options > Communication.";
+    const std::string asks =
+        "\n\nThe proxy asks for a user name and password: choose \"HTTP Tunnel with "
+        "Authorization\" in Options > Communication.";
+    const std::string long_tail = "X-Long: " + std::string(2000, 'b') + "\r\n";
+    const struct {
+        const char* name;
+        int type;
+        const char* user;
+        std::string answer;
+        int result;
+        std::string words;
+    } rows[] = {
+        {"407 to a log-in sent", kProxyHttpTunnelAuth, "qmk",
+         "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", -407, refused},
+        {"401 to a log-in sent", kProxyHttpTunnelAuth, "qmk", "HTTP/1.0 401 Unauthorized\r\n\r\n",
+         -401, refused},
+        {"407 without a log-in", kProxyHttpTunnel, "", "HTTP/1.1 407 Proxy Authentication\r\n\r\n",
+         -407, asks},
+        {"a long 407 answer", kProxyHttpTunnelAuth, "qmk",
+         "HTTP/1.1 407 Proxy Authentication Required\r\n" + long_tail + "\r\n", -407, refused},
+        {"502 says nothing of the log-in", kProxyHttpTunnelAuth, "qmk",
+         "HTTP/1.1 502 Bad Gateway\r\n\r\n", -502, ""},
+    };
+    for (const auto& row : rows) {
+        PeerProcess peer;
+        const std::string record = qmk_test::MakeTempDir("rec") + "/bytes";
+        ASSERT_TRUE(
+            qmk_test::StartRecordingPeer(&peer, "until:0d0a0d0a;send:" + HexOf(row.answer), record))
+            << row.name;
+        ASSERT_EQ(Sock_SetProxy(row.type, "127.0.0.1", std::to_string(peer.port()).c_str(), "A",
+                                row.user, "pw"),
+                  0);
+        EXPECT_EQ(Sock_Connect("localhost", "60000", "tcp"), row.result) << row.name;
+        const std::string text = Sock_GetErrorText();
+        EXPECT_EQ(text.rfind("Unexpected HTTP proxy response:\n\nHTTP/1.", 0), 0u) << row.name;
+        EXPECT_LE(text.size(), 1023u) << row.name;
+        if (row.words.empty()) {
+            EXPECT_EQ(text, "Unexpected HTTP proxy response:\n\n" + row.answer) << row.name;
+        } else {
+            ASSERT_GE(text.size(), row.words.size()) << row.name;
+            EXPECT_EQ(text.substr(text.size() - row.words.size()), row.words) << row.name;
+        }
+    }
+}
+
 TEST_F(SockTest, RefusedProxyAnswerIsKeptInTheErrorText) {
     const std::string body(2000, 'b');
     const std::string text = "HTTP/1.1 502 Bad Gateway\r\nX-Long: " + body + "\r\n\r\n";

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "testsupport/child_process.h"
 #include "testsupport/clock_override.h"
 #include "testsupport/locker.h"
+#include "testsupport/other_user.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -658,20 +661,24 @@ TEST_F(BillFileTest, OpenFailuresAreReportedAtOnce) {
         const char* name;
         std::string path;
         int err;
+        std::string reason;
     };
     std::vector<Row> rows = {
-        {"missing folder", Path("no/such/TV-2403.QMB"), 2},
-        {"a folder", folder, 21},
+        {"missing folder", Path("no/such/TV-2403.QMB"), 2, "the bill file's folder does not exist"},
+        {"a folder", folder, 21, "a folder has the bill file's name"},
     };
     // Permission is not checked for the superuser.
-    if (geteuid() != 0) rows.push_back({"no write permission", read_only, 13});
+    if (geteuid() != 0)
+        rows.push_back(
+            {"no write permission", read_only, 13, "the bill file is not writable by you"});
     BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 1);
     for (const Row& row : rows) {
         const auto start = Clock::now();
         EXPECT_EQ(Bill_SaveRecord(record.get(), row.path.c_str()), kStatusAppError) << row.name;
         EXPECT_LT(SecondsSince(start), 0.9) << row.name << ": only a held lock is retried";
-        EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
-                  "Failed to open file " + row.path + " (" + std::to_string(row.err) + ")")
+        EXPECT_EQ(
+            std::string(Status_GetText(kStatusAppError)),
+            "Failed to open file " + row.path + " (" + std::to_string(row.err) + "): " + row.reason)
             << row.name;
     }
 }
@@ -758,6 +765,180 @@ TEST_F(BillFileTest, ReaderWaitsForAnotherProgramsLock) {
     EXPECT_EQ(shared_locker.Wait(10000), 0);
 }
 
+// The records of a bill file counted by their header lines, read without the bill file reader.
+int HeaderLines(const std::string& path) {
+    const std::string bytes = qmk_test::ReadFile(path);
+    int count = 0;
+    for (std::size_t at = 0; at < bytes.size(); at = bytes.find('\n', at) + 1) {
+        if (bytes.compare(at, 2, "I|") == 0) ++count;
+        if (bytes.find('\n', at) == std::string::npos) break;
+    }
+    return count;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A link planted in a shared folder must not send the records, or the reading, elsewhere.
+TEST_F(BillFileTest, BillFilesAreNeverOpenedThroughALink) {
+    const std::string folder = Path("shared");
+    ASSERT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    const std::string victim = Path("victim.txt");
+    qmk_test::WriteFile(victim, "the victim's own text\n");
+    BillRecordPtr record = FullRecord(0, NoonOf("2024/03/05"), 1);
+    const std::string month = folder + "/TV-2403.QMB";
+    const std::string named = folder + "/named.QMB";
+    const std::string pending = folder + "/pending.QMB";
+    struct Row {
+        const char* name;
+        std::string link;
+        std::string target;
+        std::function<StatusCode()> save;
+    };
+    const Row rows[] = {
+        {"the month's file", month, victim, [&] { return Bill_SaveRecord(record.get(), nullptr); }},
+        {"a named file", named, victim,
+         [&] { return Bill_SaveRecord(record.get(), named.c_str()); }},
+        {"a private file", pending, victim,
+         [&] { return Bill_SavePrivateRecord(record.get(), pending.c_str()); }},
+        {"a link to a name not there yet", month, Path("made-by-the-link.QMB"),
+         [&] { return Bill_SaveRecord(record.get(), nullptr); }},
+    };
+    for (const Row& row : rows) {
+        std::remove(row.link.c_str());
+        ASSERT_EQ(symlink(row.target.c_str(), row.link.c_str()), 0) << row.name;
+        EXPECT_EQ(row.save(), kStatusAppError) << row.name;
+        EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+                  "Failed to open file " + row.link +
+                      " (40): the bill file is a link, and bill files are not opened through links")
+            << row.name;
+        EXPECT_EQ(qmk_test::ReadFile(victim), "the victim's own text\n") << row.name;
+        struct stat st {};
+        EXPECT_NE(lstat(Path("made-by-the-link.QMB").c_str(), &st), 0) << row.name;
+        int count = -1;
+        EXPECT_EQ(Bill_CountRecordsAt(row.link.c_str(), &count), kStatusSystemError) << row.name;
+        std::FILE* stream = Bill_OpenPath(row.link.c_str());
+        EXPECT_EQ(stream, nullptr) << row.name;
+        if (stream != nullptr) std::fclose(stream);
+    }
+}
+
+TEST_F(BillFileTest, PrivateFileIsTheOwnersAlone) {
+    BillRecordPtr record = FullRecord(2, NoonOf("2024/03/05"), 1);
+    const std::string made = Path("FD-pending.QMB");
+    const mode_t old_mask = umask(022);
+    ASSERT_EQ(Bill_SavePrivateRecord(record.get(), made.c_str()), kStatusOk);
+    EXPECT_EQ(ModeOf(made), 0600u) << "made for its owner only";
+    // One left readable by an earlier build is narrowed when next saved to.
+    ASSERT_EQ(chmod(made.c_str(), 0644), 0);
+    ASSERT_EQ(Bill_SavePrivateRecord(record.get(), made.c_str()), kStatusOk);
+    umask(old_mask);
+    EXPECT_EQ(ModeOf(made), 0600u);
+    EXPECT_EQ(HeaderLines(made), 2);
+}
+
+class SharedBillFolder : public BillFileTest {
+protected:
+    void SetUp() override {
+        BillFileTest::SetUp();
+        if (!qmk_test::CanSwitchUser()) GTEST_SKIP() << "only root can act as other users";
+        record_ = FullRecord(0, NoonOf("2024/03/05"), 1);
+    }
+
+    // A billing folder owned by root with that group and mode.
+    std::string MakeFolder(const std::string& name, gid_t group, mode_t mode) {
+        const std::string folder = Path(name);
+        EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+        EXPECT_EQ(chown(folder.c_str(), 0, group), 0);
+        EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+        qmk_test::OpenWayTo(dir_);
+        EXPECT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
+        return folder;
+    }
+
+    // The user saves the record to the month's file: 0, or 1 with the detail in *detail.
+    int SaveAs(uid_t user, const std::vector<gid_t>& groups, std::string* detail = nullptr) {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return -1;
+        const int rc = qmk_test::RunAsUser(user, user, groups, [&] {
+            const StatusCode saved = Bill_SaveRecord(record_.get(), nullptr);
+            const std::string text = Status_GetText(kStatusAppError);
+            if (write(pipe_fds[1], text.data(), text.size()) < 0) return 2;
+            return saved == kStatusOk ? 0 : 1;
+        });
+        close(pipe_fds[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+        close(pipe_fds[0]);
+        if (detail != nullptr) *detail = text;
+        return rc;
+    }
+
+    BillRecordPtr record_;
+};
+
+// Both users are in the folder's group, in a folder set up for sharing: each appends.
+TEST_F(SharedBillFolder, EveryUserOfTheFolderAppends) {
+    using qmk_test::kGroupShared;
+    const struct {
+        const char* name;
+        mode_t folder_mode;
+        std::vector<gid_t> groups;  // of both users
+        mode_t file_mode;
+    } rows[] = {
+        {"set-group-ID folder of the group", 02770, {kGroupShared}, 0664},
+        {"group-writable folder without set-group-ID", 0770, {kGroupShared}, 0664},
+        {"folder everybody writes", 01777, {}, 0666},
+    };
+    for (const auto& row : rows) {
+        const std::string folder = MakeFolder(row.name, kGroupShared, row.folder_mode);
+        const std::string month = folder + "/TV-2403.QMB";
+        std::string detail;
+        EXPECT_EQ(SaveAs(qmk_test::kUserAnn, row.groups, &detail), 0) << row.name << ": " << detail;
+        EXPECT_EQ(SaveAs(qmk_test::kUserBob, row.groups, &detail), 0) << row.name << ": " << detail;
+        EXPECT_EQ(HeaderLines(month), 2) << row.name;
+        EXPECT_EQ(ModeOf(month), row.file_mode) << row.name;
+        struct stat st {};
+        ASSERT_EQ(stat(month.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qmk_test::kUserAnn) << row.name;
+        if (!row.groups.empty()) EXPECT_EQ(st.st_gid, kGroupShared) << row.name << ": its group";
+    }
+}
+
+// A month's file an earlier build made 0644: its owner's next save opens it to the group.
+TEST_F(SharedBillFolder, AnOwnFileLeftNarrowIsWidenedOnItsNextSave) {
+    const std::vector<gid_t> groups = {qmk_test::kGroupShared};
+    const std::string folder = MakeFolder("narrow", qmk_test::kGroupShared, 02775);
+    const std::string month = folder + "/TV-2403.QMB";
+    ASSERT_EQ(SaveAs(qmk_test::kUserAnn, groups), 0);
+    ASSERT_EQ(chmod(month.c_str(), 0644), 0);
+    std::string detail;
+    EXPECT_EQ(SaveAs(qmk_test::kUserBob, groups, &detail), 1);
+    EXPECT_EQ(detail,
+              "Failed to open file " + month +
+                  " (13): the bill file belongs to another user and is not writable by you");
+    EXPECT_EQ(SaveAs(qmk_test::kUserAnn, groups), 0);
+    EXPECT_EQ(ModeOf(month), 0664u);
+    EXPECT_EQ(SaveAs(qmk_test::kUserBob, groups, &detail), 0) << detail;
+    EXPECT_EQ(HeaderLines(month), 3) << "Ann's two and Bob's second";
+}
+
+// A group the saver may not give (not one of theirs) is logged, and the record still saved.
+TEST_F(SharedBillFolder, ARefusedGroupChangeDoesNotFailTheSave) {
+    const std::string folder = MakeFolder("foreign group", qmk_test::kGroupShared, 0777);
+    const std::string month = folder + "/TV-2403.QMB";
+    std::string detail;
+    EXPECT_EQ(SaveAs(qmk_test::kUserAnn, {}, &detail), 0) << detail;
+    struct stat st {};
+    ASSERT_EQ(stat(month.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, qmk_test::kUserAnn) << "the group stays the saver's own";
+    EXPECT_EQ(HeaderLines(month), 1);
+}
+
 TEST(BillFileSlow, LockHeldPastTheRetriesFails) {
     const std::string dir = qmk_test::MakeTempDir("bills");
     const std::string path = dir + "/TV-2403.QMB";
@@ -780,7 +961,7 @@ TEST(BillFileSlow, LockHeldPastTheRetriesFails) {
 
     EXPECT_EQ(status, kStatusAppError);
     EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
-              "Failed to open file " + path + " (13)");
+              "Failed to open file " + path + " (13): another program is writing the bill file");
     EXPECT_GE(waited, kBillOpenAttempts - 1.5) << "15 attempts, a second apart";
     EXPECT_LT(waited, kBillOpenAttempts + 10.0);
     EXPECT_EQ(qmk_test::ReadFile(path), before);

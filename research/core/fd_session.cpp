@@ -9,6 +9,7 @@
 #include "foundation/account.h"
 #include "foundation/appl.h"
 #include "foundation/bill_file.h"
+#include "foundation/bill_pending.h"
 #include "foundation/error_sink.h"
 #include "foundation/log.h"
 #include "foundation/path_files.h"
@@ -32,19 +33,6 @@ std::string Cut(const char* text, size_t width) {
 
 ListPtr FreshList() {
     return List_Make();
-}
-
-// Every record of a bill file, in order; false when the file exists but cannot be read.
-bool ReadRecords(const std::string& path, std::vector<BillRecordPtr>* records) {
-    std::FILE* stream = Bill_OpenPath(path.c_str());
-    if (!stream) return !File_Exists(path.c_str());
-    for (;;) {
-        BillRecord* record = nullptr;
-        if (Bill_ReadNextRecord(stream, &record) != kStatusOk) break;
-        records->emplace_back(record);
-    }
-    std::fclose(stream);
-    return true;
 }
 
 }  // namespace
@@ -148,7 +136,7 @@ StatusCode FdSession::Park(const BillRecord* record) {
     if (path.empty()) return kStatusNotFound;
     const char* folder = Path_GetFolder(path.c_str());
     if (folder && *folder && !Path_MakeFolders(folder)) return kStatusSystemError;
-    const StatusCode rc = Bill_SaveRecord(record, path.c_str());
+    const StatusCode rc = Bill_SavePrivateRecord(record, path.c_str());
     if (rc == kStatusOk) Log_Write(1, "RESEARCH: Billing record kept in %s", path.c_str());
     return rc;
 }
@@ -170,38 +158,8 @@ StatusCode FdSession::SaveOrKeep(BillRecordPtr* record, std::string* parked) {
 
 StatusCode FdSession::SavePendingFile() {
     const std::string path = PendingPath();
-    if (path.empty() || !File_Exists(path.c_str())) return kStatusOk;
-    std::vector<BillRecordPtr> pending;
-    if (!ReadRecords(path, &pending)) {
-        Status_SetMessage("Could not read %s", path.c_str());
-        return kStatusAppError;
-    }
-    size_t saved = 0;
-    StatusCode rc = kStatusOk;
-    while (saved < pending.size()) {
-        rc = Bill_SaveRecord(pending[saved].get(), nullptr);
-        if (rc != kStatusOk) break;
-        ++saved;
-    }
-    if (saved == 0 && !pending.empty()) return rc;
-    // Only records the bill file took leave the pending file: the rest is written anew and
-    // put in its place.
-    if (saved == pending.size()) {
-        if (!Path_Delete(path.c_str()))
-            Log_Write(1, "RESEARCH: Could not remove %s after saving its records", path.c_str());
-        return rc;
-    }
-    const std::string rest = path + ".rest";
-    (void)Path_Delete(rest.c_str());
-    bool written = true;
-    for (size_t i = saved; i < pending.size() && written; ++i)
-        written = Bill_SaveRecord(pending[i].get(), rest.c_str()) == kStatusOk;
-    if (!written || std::rename(rest.c_str(), path.c_str()) != 0) {
-        // The whole file stays: its saved records will be saved once more rather than lost.
-        Log_Write(1, "RESEARCH: Could not rewrite %s", path.c_str());
-        (void)Path_Delete(rest.c_str());
-    }
-    return rc;
+    if (path.empty()) return kStatusOk;
+    return Bill_MovePending(path.c_str());
 }
 
 StatusCode FdSession::SaveKeptRecords() {

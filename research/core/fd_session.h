@@ -128,9 +128,9 @@ private:
     StatusCode SaveOrKeep(BillRecordPtr* record, std::string* parked = nullptr);
     // A session's end for its record: saved and handed to the bill hook, or kept with a box.
     void FinishRecord(BillRecordPtr record);
-    // Appends the record to the pending file.
+    // Appends the record to the pending file, which only its owner may read.
     static StatusCode Park(const BillRecord* record);
-    // Saves the pending file's records in order, removing those saved from it.
+    // Moves the pending file's records to the bill file (Bill_MovePending).
     static StatusCode SavePendingFile();
     void SessionChanged();
 

@@ -17,7 +17,9 @@ int Passthrough(const QmkdevArgs& args) {
     if (Setting_Create() != 1) return Qmkdev_Fail("no memory for the settings");
     const auto body = Http_GetUrl(args[0].c_str(), false);
     if (!body) return Qmkdev_Fail("Could not load passthorugh data from " + args[0] + ".");
-    const auto root = PassTree_Build(*body, skip);
+    std::string refused;
+    const auto root = PassTree_Build(*body, skip, &refused);
+    if (!root) return Qmkdev_Fail(refused);
     for (const std::string& path : PassTree_LeafPaths(root.get()))
         std::printf("%s\n", path.c_str());
     return 0;

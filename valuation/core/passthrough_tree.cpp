@@ -1,6 +1,7 @@
 #include "valuation/core/passthrough_tree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,15 +17,26 @@ std::string CleanName(std::string_view level) {
     return name;
 }
 
-void AddLine(PassNode* root, std::string_view line) {
-    PassNode* node = root;
+// The line's levels, up to one more than the tree may hold.
+std::vector<std::string> Levels(std::string_view line) {
+    std::vector<std::string> names;
     std::size_t start = 0;
-    while (start <= line.size()) {
+    while (start <= line.size() && names.size() <= static_cast<std::size_t>(kPassDepthMax)) {
         std::size_t end = line.find('|', start);
         if (end == std::string_view::npos) end = line.size();
-        const std::string name = CleanName(line.substr(start, end - start));
+        std::string name = CleanName(line.substr(start, end - start));
         start = end + 1;
-        if (name.empty()) continue;
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Adds the line's levels below the root; false when it has too many.
+bool AddLine(PassNode* root, std::string_view line) {
+    const std::vector<std::string> names = Levels(line);
+    if (names.size() > static_cast<std::size_t>(kPassDepthMax)) return false;
+    PassNode* node = root;
+    for (const std::string& name : names) {
         const auto found = node->by_name.find(name);
         if (found != node->by_name.end()) {
             node = found->second;
@@ -38,30 +50,40 @@ void AddLine(PassNode* root, std::string_view line) {
         node->by_name.emplace(name, raw);
         node = raw;
     }
-}
-
-void CollectLeaves(const PassNode* node, std::vector<std::string>& out) {
-    for (const auto& child : node->children) {
-        if (child->IsLeaf())
-            out.push_back(PassTree_Path(child.get()));
-        else
-            CollectLeaves(child.get(), out);
-    }
+    return true;
 }
 
 }  // namespace
 
-std::unique_ptr<PassNode> PassTree_Build(std::string_view text, bool skip_heading) {
+PassNode::~PassNode() {
+    // Each node taken off the tree gives its children to the list before it goes, so no
+    // destructor below this one has anything left to free.
+    std::vector<std::unique_ptr<PassNode>> doomed = std::move(children);
+    while (!doomed.empty()) {
+        std::unique_ptr<PassNode> node = std::move(doomed.back());
+        doomed.pop_back();
+        for (auto& child : node->children) doomed.push_back(std::move(child));
+        node->children.clear();
+    }
+}
+
+std::unique_ptr<PassNode> PassTree_Build(std::string_view text, bool skip_heading,
+                                         std::string* error) {
     auto root = std::make_unique<PassNode>();
     if (skip_heading) {
         const std::size_t lf = text.find('\n');
         text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
     }
     std::size_t start = 0;
-    while (start < text.size()) {
+    for (int number = 1; start < text.size(); ++number) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        AddLine(root.get(), text.substr(start, end - start));
+        if (!AddLine(root.get(), text.substr(start, end - start))) {
+            if (error)
+                *error = "The passthrough list has more than " + std::to_string(kPassDepthMax) +
+                         " levels on line " + std::to_string(number) + " and cannot be used.";
+            return nullptr;
+        }
         start = end + 1;
     }
     return root;
@@ -80,6 +102,17 @@ std::string PassTree_Path(const PassNode* node) {
 
 std::vector<std::string> PassTree_LeafPaths(const PassNode* root) {
     std::vector<std::string> out;
-    if (root) CollectLeaves(root, out);
+    if (!root) return out;
+    // Depth-first in list order: the children go on the stack last first.
+    std::vector<const PassNode*> stack;
+    for (auto it = root->children.rbegin(); it != root->children.rend(); ++it)
+        stack.push_back(it->get());
+    while (!stack.empty()) {
+        const PassNode* node = stack.back();
+        stack.pop_back();
+        if (node->IsLeaf()) out.push_back(PassTree_Path(node));
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            stack.push_back(it->get());
+    }
     return out;
 }

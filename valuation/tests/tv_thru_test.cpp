@@ -10,7 +10,9 @@
 
 #include "comm/tests/peers/web_peers.h"
 #include "foundation/settings.h"
+#include "platform/ui/modaltest.h"
 #include "platform/ui/text.h"
+#include "testsupport/test_env.h"
 #include "valuation/res/viewform_ids.h"
 #include "valuation/tests/viewform_host.h"
 
@@ -149,6 +151,27 @@ TEST_F(TvThruTest, APathLongerThanTheFieldIsRefused) {
     std::string text = "kept";
     EXPECT_EQ(picker.Run(&text), -4);
     EXPECT_EQ(text, "kept");
+}
+
+// A list one line of which is deeper than the field can hold: the user's click on "..." gets a
+// message, not a crash, and the field keeps its text.
+TEST_F(TvThruTest, AListDeeperThanTheFieldIsRefusedWithAMessage) {
+    const std::string deep = qmk_test::MakeTempDir("deep") + "/deep.txt";
+    std::string line;
+    for (int i = 0; i < 500000; ++i) line += "a|";
+    qmk_test::WriteFile(deep, "A|B\n" + line + "\n");
+    ASSERT_EQ(Setting_SetString("Billing", "Passthrough", "Custom"), 1);
+    ASSERT_EQ(Setting_SetString("Billing", "Passthrough Href", ("file://" + deep).c_str()), 1);
+    OpenPortfolio("Deep", "", 0, {});
+    RunView([&](CTvViewform& view) {
+        view.PassField().SetText("Kept");
+        QWidget* pick = Item(view, kFormPassPick);
+        ASSERT_TRUE(pick->isVisible());
+        ExpectBox("The passthrough list has more than 128 levels on line 2 and cannot be used.",
+                  IDCANCEL, "tv_thru_too_deep");
+        test::Probe(pick).click();
+        EXPECT_EQ(view.PassField().GetRawText(), "Kept");
+    });
 }
 
 }  // namespace

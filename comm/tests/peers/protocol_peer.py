@@ -212,6 +212,8 @@ def run_session(conn, script, record):
       details[:T]          a research details reply (type 18) with the text T in tag 100
       badhead              a frame whose head begins with 0x01
       cut                  the head and 3 bytes of a frame, then close
+      flood:N:C:K          K replies of type N with C row messages each
+      reset                close with a reset (RST) instead of an orderly end
       sleep:MS | close
     After the script every frame that arrives is recorded until the client closes."""
     def keep(line):
@@ -238,6 +240,15 @@ def run_script(conn, script, keep):
         elif word == "sleep":
             time.sleep(int(args[0]) / 1000.0)
         elif word == "close":
+            return
+        elif word == "flood":
+            # COUNT replies of TYPE with ROWS rows each, built once and sent again and again.
+            reply = session_reply("rows", args[:2])
+            for _ in range(int(args[2])):
+                conn.sendall(reply)
+        elif word == "reset":
+            # An abortive close: the client's next read fails with "connection reset".
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return
         elif word == "cut":
             conn.sendall(frame(message([(1, short(4)), (3, text("CUT"))]))[:11])

@@ -5,18 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "comm/session.h"
 #include "comm/tests/peers/test_peers.h"
+#include "foundation/appl.h"
+#include "foundation/bill_file.h"
 #include "foundation/bill_record.h"
 #include "foundation/log.h"
 #include "foundation/path_files.h"
+#include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
 #include "research/core/fd_queries.h"
 #include "research/core/tests/research_fixture.h"
+#include "testsupport/other_user.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -406,6 +420,172 @@ TEST_F(ResearchTest, RefusedLogOnNamesTheServerAndLogsTheSteps) {
                         "Sock_Handle_OpenClient() failed (-111)"),
               std::string::npos)
         << text;
+}
+
+}  // namespace
+
+namespace {
+
+// How often a text occurs in a file's bytes (read without the bill file reader).
+int Occurrences(const std::string& path, const std::string& text) {
+    const std::string bytes = qmk_test::ReadFile(path);
+    int count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+std::string ThisMonthsBill(const std::string& folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return folder + "/" + Bill_GetFileName(kApplChanges, local.tm_year + 1900, local.tm_mon + 1);
+}
+
+// A research record of now with one details charge quoting the number.
+BillRecordPtr WaitingRecord(const char* number) {
+    BillRecord* raw = nullptr;
+    EXPECT_EQ(Bill_CreateRecordFor(&raw, kApplChanges, "Fendral Billing Record", nullptr, "Smith",
+                                   "AC42", nullptr, "Ann", "Smith", nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr),
+              kStatusOk);
+    BillRecordPtr record(raw);
+    const std::string line = std::string("Details for \"") + number + "\"";
+    EXPECT_EQ(Bill_AddCharge(record.get(), kFdChargeDetails, 0, line.c_str(), 0, ""), kStatusOk);
+    return record;
+}
+
+// Runs the body as another user when the tests run as root (giving it the paths it must write),
+// else as this user; the pending file's folder takes no new file and no removal meanwhile.
+int InChildWithoutRoom(const std::vector<std::string>& theirs, const std::string& locked_folder,
+                       const std::function<int()>& body) {
+    const bool root = qmk_test::CanSwitchUser();
+    for (const std::string& path : theirs) {
+        qmk_test::OpenWayTo(path);
+        if (root && chown(path.c_str(), qmk_test::kUserAnn, qmk_test::kUserAnn) != 0) return -1;
+    }
+    qmk_test::OpenWayTo(locked_folder);
+    struct stat st {};
+    if (stat(locked_folder.c_str(), &st) != 0) return -1;
+    if (chmod(locked_folder.c_str(), 0555) != 0) return -1;
+    const int rc =
+        root ? qmk_test::RunAsUser(qmk_test::kUserAnn, qmk_test::kUserAnn, {}, body) : [&] {
+            const pid_t pid = fork();
+            if (pid == 0) std::_Exit(body());
+            int status = 0;
+            waitpid(pid, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }();
+    chmod(locked_folder.c_str(), st.st_mode & 07777);
+    return rc;
+}
+
+// A full disk: the bill file takes one more record and the pending file's folder no new file.
+// The waiting charges reach the bill file as room allows, each exactly once, and a pending file
+// that cannot be removed is left empty rather than saved again.
+TEST_F(ResearchTest, FullDiskSavesEveryWaitingChargeOnce) {
+    const std::string pending = FdSession::PendingPath();
+    ASSERT_TRUE(Path_MakeFolders(Path_GetFolder(pending.c_str())));
+    const std::string pending_folder = Path_GetFolder(pending.c_str());
+    ASSERT_EQ(mkdir(bills_.c_str(), 0755), 0);
+    const std::string bill = ThisMonthsBill(bills_);
+    for (const char* number : {"11111", "22222"}) {
+        BillRecordPtr record = WaitingRecord(number);
+        ASSERT_EQ(Bill_SavePrivateRecord(record.get(), pending.c_str()), kStatusOk);
+    }
+    const off_t one_record = static_cast<off_t>(qmk_test::ReadFile(pending).size() / 2);
+
+    const int first = InChildWithoutRoom({pending, bills_}, pending_folder, [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(one_record + one_record / 2);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        FdSession session;
+        return session.SaveKeptRecords() == kStatusAppError ? 0 : 11;
+    });
+    ASSERT_EQ(first, 0) << "the second record does not fit";
+    EXPECT_EQ(Occurrences(bill, "Details for \"22222\""), 1) << "the last record went first";
+    EXPECT_EQ(Occurrences(bill, "Details for \"11111\""), 0);
+    const auto waiting = fd_test::ReadBillFile(pending);
+    EXPECT_EQ(waiting.size(), 1u) << "the saved record left the pending file";
+    EXPECT_EQ(Occurrences(pending, "Details for \"11111\""), 1);
+
+    // Room again, but the pending file still cannot be removed: it is emptied.
+    const int second = InChildWithoutRoom({pending, bills_}, pending_folder, [] {
+        FdSession session;
+        return session.SaveKeptRecords() == kStatusOk ? 0 : 12;
+    });
+    ASSERT_EQ(second, 0);
+    EXPECT_EQ(qmk_test::ReadFile(pending), "") << "left empty where it could not be removed";
+
+    // The next start saves nothing twice and removes the empty file.
+    FdSession next;
+    EXPECT_EQ(next.SaveKeptRecords(), kStatusOk);
+    EXPECT_EQ(Occurrences(bill, "Details for \"11111\""), 1);
+    EXPECT_EQ(Occurrences(bill, "Details for \"22222\""), 1);
+    EXPECT_EQ(fd_test::ReadBills(bills_).size(), 2u);
+    EXPECT_FALSE(File_Exists(pending.c_str()));
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// Waiting records of several months go to their own months' files, in their order.
+TEST_F(ResearchTest, WaitingRecordsOfSeveralMonthsKeepTheirOrder) {
+    const std::string pending = FdSession::PendingPath();
+    ASSERT_TRUE(Path_MakeFolders(Path_GetFolder(pending.c_str())));
+    std::vector<BillRecordPtr> records;
+    for (const char* number : {"101", "102", "201", "103"}) {
+        records.push_back(WaitingRecord(number));
+        // 101 and 102 of January 2024, 201 of February, 103 of January again.
+        records.back()->time = (number[0] == '2' ? 1707000000 : 1705000000) + records.size();
+        ASSERT_EQ(Bill_SavePrivateRecord(records.back().get(), pending.c_str()), kStatusOk);
+    }
+    FdSession session;
+    ASSERT_EQ(session.SaveKeptRecords(), kStatusOk) << Status_GetText(kStatusAppError);
+    const auto january = fd_test::ReadBillFile(bills_ + "/FD-2401.QMB");
+    const auto february = fd_test::ReadBillFile(bills_ + "/FD-2402.QMB");
+    ASSERT_EQ(january.size(), 3u);
+    ASSERT_EQ(february.size(), 1u);
+    std::vector<std::string> lines;
+    for (const auto& record : january) lines.push_back(Bill_GetItem(record.get(), 0)->line);
+    // The last run (103) went first, then 101 and 102 in one write.
+    EXPECT_EQ(lines, (std::vector<std::string>{"Details for \"103\"", "Details for \"101\"",
+                                               "Details for \"102\""}));
+    EXPECT_STREQ(Bill_GetItem(february[0].get(), 0)->line, "Details for \"201\"");
+    EXPECT_FALSE(File_Exists(pending.c_str()));
+}
+
+// The pending file holds the account code, the user's name and what was looked up.
+TEST_F(ResearchTest, PendingChargesAreReadableByTheirOwnerOnly) {
+    StartServer(std::string(kLogOn) + "read;" + kIbmRows + "read;" + kIbmActions);
+    qmk_test::WriteFile(bills_, "not a folder");
+    const mode_t old_mask = umask(022);
+    FdSession session;
+    ASSERT_TRUE(session.Search("IBM"));
+    ASSERT_TRUE(session.GetActions(0));
+    (void)session.EndSession();
+    umask(old_mask);
+    ASSERT_EQ(TakeBoxes().size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(stat(FdSession::PendingPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Occurrences(FdSession::PendingPath(), "Actions for \"IBM\""), 1);
+    ASSERT_EQ(std::remove(bills_.c_str()), 0);
+}
+
+// A server that sends rows without end is cut off, and the user is told the result was cut.
+TEST_F(ResearchTest, AnEndlessReplyIsCutWithAMessage) {
+    const std::string flood = std::string(kLogOn) + "read;flood:4:1000:101;type:5";
+    StartServer(flood + "|" + flood);
+    FdSession session;
+    EXPECT_FALSE(session.Search("IBM"));
+    const auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second,
+              "Could not perform search: The server's reply was cut after 100000 rows: the "
+              "result is not complete");
+    EXPECT_EQ(session.Mode(), kFdModeSearch);
+    EXPECT_FALSE(FdSession::Connected()) << "the rest of the reply cannot be read as another";
 }
 
 }  // namespace

@@ -84,6 +84,23 @@ diff "$work/expected2" "$work/out2" || fail "unexpected output of a search witho
 "$qmkdev" bill dump "$bill" > "$work/bill2"
 [ "$(grep -c '^record' "$work/bill2")" -eq 1 ] || fail "a session of searches added a record"
 
+# A server that sends rows without end: the search and the actions are cut with a message, the
+# one retry after a fresh log-on too, and the shown list stays as it was.
+flood_search="read;ok;read;flood:4:1000:101;type:5"
+start_peer "$flood_search|$flood_search"
+"$qmkdev" research --program-folder "$work/prog" search=ENDLESS > "$work/out3" ||
+    fail "endless search failed"
+stop_peer
+printf 'error\tCould not perform search: The server'"'"'s reply was cut after 100000 rows: the result is not complete\nmode\t0\n' > "$work/expected3"
+diff "$work/expected3" "$work/out3" || fail "unexpected output of an endless search"
+flood_actions="read;flood:21:1000:101;type:22"
+start_peer "read;ok;read;symbols:IBM:INTL%20BUSINESS%20MACHINES;type:5;$flood_actions|read;ok;$flood_actions"
+"$qmkdev" research --program-folder "$work/prog" search=IBM actions=1 > "$work/out4" ||
+    fail "endless actions failed"
+stop_peer
+printf 'mode\t1\nline\tIBM       INTL BUSINESS MACHINES\nerror\tCould not retrieve actions: The server'"'"'s reply was cut after 100000 rows: the result is not complete!\nmode\t1\nline\tIBM       INTL BUSINESS MACHINES\n' > "$work/expected4"
+diff "$work/expected4" "$work/out4" || fail "unexpected output of endless actions"
+
 if "$qmkdev" research --program-folder "$work/prog" actions=x > /dev/null 2>&1; then
     fail "a bad step must be refused"
 fi
