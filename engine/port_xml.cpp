@@ -545,7 +545,16 @@ FlagTexts FlagTextsOf(int kind) {
 
 // "<flag ... />" with the marked fields of the kind; nothing when none is marked.
 void WriteFlags(Writer& w, int indent, const Qsip& record, int kind) {
-    static const FlagTexts kRecordFlags = FlagTextsOf(1);
+    static const FlagTexts kRecordFlags = [] {
+        // The security's country and currency markers beside its static fields' markers.
+        FlagTexts texts = FlagTextsOf(1);
+        const FlagTexts dated = FlagTextsOf(2);
+        for (const std::size_t field : {kQsipFieldCountry, kQsipFieldCurrency}) {
+            texts.yes[field] = dated.yes[field];
+            texts.manual[field] = dated.manual[field];
+        }
+        return texts;
+    }();
     static const FlagTexts kDataFlags = FlagTextsOf(2);
     const FlagTexts& texts = kind == 1 ? kRecordFlags : kDataFlags;
     bool open = false;
@@ -713,6 +722,10 @@ void WriteSecurityStart(Writer& w, const Qsip& r) {
     if (r.status >= 1 && r.status <= 3) {
         w.Attr("status", AccrualStatus_GetName(r.status, ""));
     }
+    // The security's own country and currency (the price currency of its rate requests), names
+    // of their own: "currency" is the old files' country word.
+    w.AttrText("countrycode", Country_GetIso(r.country, ""));
+    w.AttrIso("currencycode", r.currency);
     w.EndStart();
     for (int line = 0; line < 3; ++line) {
         if (!r.description[line][0]) continue;

@@ -191,6 +191,17 @@ void ReadMarkers(const XmlAttrs& a, Qsip* record, int kind) {
     }
 }
 
+// The security's country and currency markers, written beside its static fields' markers.
+void ReadSecurityMarkers(const XmlAttrs& a, Qsip* record) {
+    const char* const* names = QsipField_GetNames(2);
+    for (const int field : {kQsipFieldCountry, kQsipFieldCurrency}) {
+        const char* value = Port_XmlAttr(names[field], "", a);
+        record->markers[field] = std::strcmp(value, "yes") == 0      ? kQsipMarkService
+                                 : std::strcmp(value, "manual") == 0 ? kQsipMarkUser
+                                                                     : kQsipMarkNone;
+    }
+}
+
 void ReadQuote(const XmlAttrs& a, const XmlPathLevel& level, QsipQuote* quote, bool old_layout) {
     quote->date = Date(Port_XmlAttr("date", nullptr, a));
     quote->kind = PriceKind_FromText(Port_XmlAttr("type", nullptr, a));
@@ -361,7 +372,9 @@ void EndData(Reader& r, const XmlAttrs& a) {
         d->div_currency = Currency_FromText(Port_XmlAttr("divcurrency", nullptr, a));
     d->country = Country_FromText(Port_XmlAttr("country", nullptr, a));
     ApplyOldDefaults(r, d);
-    if (List_Append(r.p->securities, d) == 1) r.dated = nullptr;
+    // A dated record whose date cannot be read would be a second undated record of the
+    // security, which no save could keep: it is none.
+    if (d->date != 0 && List_Append(r.p->securities, d) == 1) r.dated = nullptr;
     if (r.dated) (void)Qsip_Free(&r.dated);
 }
 
@@ -511,13 +524,18 @@ void OnEnd(XmlPathState* state, void* user) {
         CopyAnsi(u->source, Port_XmlAttr("source", "", a));
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
+        u->country = Country_FromText(Port_XmlAttr("countrycode", nullptr, a));
+        u->currency = Currency_FromText(Port_XmlAttr("currencycode", nullptr, a));
         if (List_Append(p->securities, u) == 1) r.undated = nullptr;
         if (r.undated) (void)Qsip_Free(&r.undated);
     } else if (e == Element::kSecurityDescription) {
         const int line = Int(Port_XmlAttr("number", "0", a));
         if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
     } else if (e == Element::kSecurityFlag) {
-        if (r.undated) ReadMarkers(a, r.undated, 1);
+        if (r.undated) {
+            ReadMarkers(a, r.undated, 1);
+            ReadSecurityMarkers(a, r.undated);
+        }
     } else if (e == Element::kSecurityData) {
         if (r.dated) EndData(r, a);
     } else if (path.rfind(kDataChild, 0) == 0) {

@@ -1,7 +1,8 @@
 // Port_Read on arbitrary bytes: the XML reader first, the legacy reader when the file is not
-// XML. It never crashes; a file it reads saves as XML and reads back with the same lots, and
-// that save is the portfolio's fixed point: saved again after the read it gives the same bytes
-// (legacy values the XML file cannot carry are settled when the legacy file is read).
+// XML. It never crashes; a file it reads saves as XML and reads back with the same fields
+// (port_compare.h: lots, actions, security records with their country and currency, dates),
+// and that save is the portfolio's fixed point: saved again after the read it gives the same
+// bytes (legacy values the XML file cannot carry are settled when the legacy file is read).
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/portfolio.h"
 #include "foundation/list.h"
 #include "foundation/settings.h"
+#include "fuzz/port_compare.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Port_Create(&back) == kStatusOk);
         Check(Port_Read(back, out.c_str()) == kStatusOk);
         Check(List_Count(back->lots) == List_Count(p->lots));
+        const std::string difference =
+            port_compare::Difference(port_compare::Of(p), port_compare::Of(back));
+        if (!difference.empty()) std::fprintf(stderr, "changed by the save: %s\n", difference.c_str());
+        Check(difference.empty());
         Check(Port_WriteXml(again.c_str(), PortFileInfo{}, back) == kStatusOk);
         Check(Slurp(out) == Slurp(again));
         (void)Port_Destroy(&back);

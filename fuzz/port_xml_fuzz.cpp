@@ -1,5 +1,6 @@
 // The portfolio XML reader on arbitrary bytes: it never crashes, and whatever it reads writes
-// and reads back to the same bytes (read, write, read, write: the two writes are identical).
+// and reads back with the same fields (port_compare.h) and to the same bytes (read, write, read,
+// write: the two writes are identical).
 // Bytes that are no XML go through Port_Read, whose legacy reader must reach the same fixed
 // point.
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "engine/port_file.h"
 #include "engine/portfolio.h"
 #include "foundation/settings.h"
+#include "fuzz/port_compare.h"
 
 namespace {
 
@@ -58,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (Port_Create(&q) != kStatusOk) std::abort();
         PortFileInfo info_again;
         if (Port_ReadXml(a.c_str(), &info_again, q) != kStatusOk) std::abort();
+        const std::string difference =
+            port_compare::Difference(port_compare::Of(p), port_compare::Of(q));
+        if (!difference.empty()) {
+            std::fprintf(stderr, "changed by the save: %s\n", difference.c_str());
+            std::abort();
+        }
         if (Port_WriteXml(b.c_str(), info_again, q) != kStatusOk) std::abort();
         if (Slurp(a) != Slurp(b)) std::abort();
         (void)Port_Destroy(&q);

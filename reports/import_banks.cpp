@@ -52,10 +52,12 @@ StatusCode Import_ReadUsBank(ImportJob* job) {
     while (const char* line = job->lines->Next()) {
         if (Import_UsBankName(line) != estate) continue;
         ++matches;
-        std::string identifier =
-            Import_MakeIdentifier(Import_FixedCusip(line, columns).c_str(), false);
+        const std::string field = Import_FixedCusip(line, columns);
+        const std::string written = Import_FixedShares(line, columns);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        std::string identifier = Import_MakeIdentifier(field.c_str(), false);
         if (identifier.empty()) identifier = Numbered("USB", matches);
-        const std::string shares = Import_MakeShares(Import_FixedShares(line, columns).c_str());
+        const std::string shares = Import_MakeShares(written.c_str());
         // Columns (from 0): the date 41-48.
         if (p->date == 0) p->date = Import_ParseDate(Import_GetColumn(line, 41, 8), kDateMmddyyyy);
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
@@ -79,6 +81,7 @@ StatusCode Import_ReadUsTrust(ImportJob* job) {
         const std::string shares_text = Str_Trim(UsTrustField(line, 3, tabs).c_str());
         const std::string identifier = Import_MakeIdentifier(identifier_text, false);
         if (date == 0 || identifier.empty() || shares_text.empty()) continue;
+        if (!Import_IsHoldingLine(job, identifier_text, shares_text)) continue;
         if (p->account[0] == '\0') Str_Copy(p->account, account, sizeof p->account);
         if (p->date == 0) p->date = date;
         status =
@@ -100,11 +103,13 @@ StatusCode Import_ReadNbd(ImportJob* job) {
     while (const char* line = job->lines->Next()) {
         // Columns (from 0): the estate 11-42.
         if (Import_Slice(line, 11, 32) != estate) continue;
-        std::string identifier =
-            Import_MakeIdentifier(Import_FixedCusip(line, columns).c_str(), false);
+        const std::string field = Import_FixedCusip(line, columns);
+        const std::string written = Import_FixedShares(line, columns);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        std::string identifier = Import_MakeIdentifier(field.c_str(), false);
         if (identifier.empty() || identifier == "99999NBD")
             identifier = Numbered("NBD", job->next_number);
-        const std::string shares = Import_MakeShares(Import_FixedShares(line, columns).c_str());
+        const std::string shares = Import_MakeShares(written.c_str());
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }

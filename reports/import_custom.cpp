@@ -16,13 +16,15 @@ std::string SettingText(const char* key) {
     return text ? text : "";
 }
 
-// Appends the lot of a line that is not blank (a line whose identifier text gives none is
-// counted as skipped).
-StatusCode AddUnlessBlank(ImportJob* job, const char* line, const char* identifier_text,
-                          const std::string& shares) {
+// Appends the lot of a line that is not blank (a line whose identifier text gives none, or a
+// report line, is counted as skipped): written is the shares field as the file writes it,
+// shares the number read from it.
+StatusCode AddUnlessBlank(ImportJob* job, const char* line, const std::string& identifier_text,
+                          const std::string& written, const std::string& shares) {
     if (!Import_HasText(line)) return kStatusOk;
-    const std::string identifier = Import_MakeIdentifier(identifier_text, false);
-    return Import_AddLot(job, identifier.c_str(), shares.c_str());
+    if (!Import_IsHoldingLine(job, identifier_text, written)) return kStatusOk;
+    const std::string identifier = Import_MakeIdentifier(identifier_text.c_str(), false);
+    return Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
 }
 
 // Lots from two fields (numbers from 1) of each line split by the delimiter.
@@ -32,9 +34,8 @@ StatusCode ReadFields(ImportJob* job, int delimiter) {
     while (char* line = job->lines->Next()) {
         // A missing field reads as an empty text, so a field number below 1 reads none.
         const std::string identifier = cusip < 0 ? "" : Import_GetField(line, cusip, delimiter);
-        const std::string amount = shares < 0 ? "" : Import_GetField(line, shares, delimiter);
-        const StatusCode status =
-            AddUnlessBlank(job, line, identifier.c_str(), Import_MakeShares(amount.c_str()));
+        const std::string amount = shares < 0 ? "" : Import_SharesField(line, shares, delimiter);
+        const StatusCode status = AddUnlessBlank(job, line, identifier, amount, amount);
         if (status != kStatusOk) return status;
     }
     return kStatusOk;
@@ -51,9 +52,10 @@ StatusCode Import_ReadCustomFixed(ImportJob* job) {
     while (const char* line = job->lines->Next()) {
         const std::string identifier =
             Import_GetColumn(line, columns.cusip_column - 1, columns.cusip_length);
-        const std::string amount = Import_ImpliedDecimals(
-            Import_GetColumn(line, columns.shares_column - 1, columns.shares_length), decimals);
-        status = AddUnlessBlank(job, line, identifier.c_str(), Import_MakeShares(amount.c_str()));
+        const std::string written =
+            Import_GetColumn(line, columns.shares_column - 1, columns.shares_length);
+        const std::string amount = Import_ImpliedDecimals(written.c_str(), decimals);
+        status = AddUnlessBlank(job, line, identifier, written, amount);
         if (status != kStatusOk) return status;
     }
     return kStatusOk;

@@ -34,8 +34,11 @@ StatusCode Import_ReadZaneDos(ImportJob* job) {
     // Columns (from 0): identifier 0-7, shares 10-25.
     while (const char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
-        const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 0, 8), false);
-        const std::string shares = Import_MakeShares(Import_GetColumn(line, 10, 16));
+        const std::string field = Import_GetColumn(line, 0, 8);
+        const std::string written = Import_GetColumn(line, 10, 16);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
+        const std::string shares = Import_MakeShares(written.c_str());
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }
@@ -57,9 +60,11 @@ StatusCode Import_ReadAppraise(ImportJob* job) {
     p->date = Import_ParseDate(date.c_str(), kDateMDY);
     while (char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
-        const std::string identifier =
-            Import_MakeIdentifier(Import_GetField(line, 0, kImportCommaOrBlank), true);
-        const std::string shares = Import_MakeShares(Import_GetField(line, 1, kImportCommaOrBlank));
+        const std::string field = Import_GetField(line, 0, kImportCommaOrBlank);
+        const std::string written = Import_SharesField(line, 1, kImportCommaOrBlank);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), true);
+        const std::string shares = Import_MakeShares(written.c_str());
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }

@@ -88,8 +88,11 @@ void NormalizeShares(Portfolio* portfolio) {
 }
 
 // Opens the file for reading when it is a regular file: a folder, a pipe or a device is no
-// import file (a pipe would wait for a writer for ever). Null with errno set otherwise.
-std::FILE* OpenRegular(const char* path) {
+// import file (a pipe would wait for a writer for ever). Null otherwise, with *status -1 (errno
+// set: a file that cannot be opened, a folder) or -2 with the message that a pipe or device is
+// not a regular file.
+std::FILE* OpenRegular(const char* path, StatusCode* status) {
+    *status = kStatusSystemError;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
     struct stat info {};
@@ -97,6 +100,10 @@ std::FILE* OpenRegular(const char* path) {
         const bool folder = S_ISDIR(info.st_mode);
         close(fd);
         errno = folder ? EISDIR : EINVAL;
+        if (!folder) {
+            Status_SetMessage("'%s' is not a regular file", path);
+            *status = kStatusAppError;
+        }
         return nullptr;
     }
     (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -130,15 +137,29 @@ const char* Import_GetField(char* line, int index, int delimiter) {
                 return c == ',';
         }
     };
+    // Comma or blank: blanks around a comma and a run of blanks are one separator, as aligned
+    // columns and ", " are meant; blanks before the first field start none.
+    const bool runs = delimiter == kImportCommaOrBlank;
+    const char* p = line;
+    if (runs)
+        while (*p == ' ') ++p;
     int current = 0;
     int length = 0;
     bool quoted = false;
-    for (const char* p = line; *p; ++p) {
+    for (; *p; ++p) {
         if (*p == '"') {
             quoted = !quoted;
         } else if (!quoted && separates(*p)) {
             if (current == index) break;
             ++current;
+            if (runs) {
+                const bool comma = *p == ',';
+                while (p[1] == ' ') ++p;
+                if (!comma && p[1] == ',') {
+                    ++p;
+                    while (p[1] == ' ') ++p;
+                }
+            }
         } else if (current == index && length < kImportFieldMax) {
             field[length++] = *p;
         }
@@ -163,29 +184,60 @@ const char* Import_GetColumn(const char* line, int start, int length) {
 
 bool Import_ParseFidelityLine(const char* line, FidelityLine* out) {
     *out = {};
-    std::string text = TrimRight(line ? line : "");
+    const std::string text = TrimRight(line ? line : "");
+    // Split at the first three commas outside double quotes (a spreadsheet quotes a name or a
+    // number with commas); the quotes are dropped, the rest after the third comma is the shares.
     std::string parts[4];
-    std::size_t start = 0;
-    for (int n = 0; n < 3; ++n) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) return false;
-        parts[n] = text.substr(start, comma - start);
-        start = comma + 1;
+    int part = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted && part < 3) {
+            ++part;
+        } else {
+            parts[part] += c;
+        }
     }
-    parts[3] = text.substr(start);
-    for (std::string& part : parts) {
-        if (part.size() > 127) return false;
-        part = Str_Trim(part.c_str());
+    if (part < 3) return false;
+    for (std::string& piece : parts) {
+        if (piece.size() > 127) return false;
+        piece = Str_Trim(piece.c_str());
     }
     out->cusip_given = !parts[2].empty();
-    auto put = [](const std::string& part, char* target, std::size_t size) {
-        if (part.size() < size) std::memcpy(target, part.c_str(), part.size() + 1);
+    auto put = [](const std::string& piece, char* target, std::size_t size) {
+        if (piece.size() < size) std::memcpy(target, piece.c_str(), piece.size() + 1);
     };
     put(parts[0], out->name, sizeof out->name);
     put(parts[1], out->date, sizeof out->date);
     put(parts[2], out->cusip, sizeof out->cusip);
     put(parts[3], out->shares, sizeof out->shares);
+    put(parts[2], out->cusip_part, sizeof out->cusip_part);
     return true;
+}
+
+std::string Import_ListLines(const ImportCounts& counts) {
+    constexpr std::size_t kShown = 10;
+    std::string text;
+    for (std::size_t n = 0; n < counts.lines.size() && n < kShown; ++n) {
+        const ImportLine& line = counts.lines[n];
+        text += Str_Format("Line %d: %s (%s)\r", line.number, line.start.c_str(),
+                           line.reason.c_str());
+    }
+    if (counts.lines.size() > kShown) {
+        const std::size_t more = counts.lines.size() - kShown;
+        text += Str_Format("... and %zu more line%s\r", more, more == 1 ? "" : "s");
+    }
+    return text;
+}
+
+std::string Import_Note(const ImportCounts& counts) {
+    if (counts.lines.empty() && counts.holdings > 0) return "";
+    std::string note = Str_Format("%d holding%s imported.", counts.holdings,
+                                  counts.holdings == 1 ? "" : "s");
+    if (!counts.lines.empty()) note += "\r\rLines to check:\r" + Import_ListLines(counts);
+    while (!note.empty() && note.back() == '\r') note.pop_back();
+    return note;
 }
 
 StatusCode Import_ScanFile(const char* path, int code, List** list) {
@@ -193,8 +245,9 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
     if (!path) return kStatusBadArgument;
     ListPtr names = List_Make();
     if (!names) return kStatusNoMemory;
-    const FilePtr file(OpenRegular(path));
-    if (!file) return kStatusSystemError;
+    StatusCode opened = kStatusOk;
+    const FilePtr file(OpenRegular(path, &opened));
+    if (!file) return opened;
     // The list keeps the order of first appearance; the set answers "seen before?" at once, so
     // a file of many estates is scanned in time linear in its lines.
     std::unordered_set<std::string> seen;
@@ -241,32 +294,39 @@ StatusCode Import_ReadFile(const char* path, const char* estate, int code, const
     if (counts) *counts = {};
     if (!path || !portfolio) return kStatusBadArgument;
     Log_Write(3, "IMPORT: File (%s), type (%d), estate (%s)", path, code, estate ? estate : "");
-    const FilePtr file(OpenRegular(path));
-    if (!file) return kStatusSystemError;
+    StatusCode opened = kStatusOk;
+    const FilePtr file(OpenRegular(path, &opened));
+    if (!file) return opened;
     const std::string name = estate ? estate : Path_GetTitle(path);
     StatusCode status = Import_NamePortfolio(portfolio, name.c_str());
     if (status != kStatusOk) return status;
 
     ImportLines lines(file.get());
-    ImportJob job{&lines, path, name.c_str(), portfolio, report_type, 1, 1000, {}};
+    ImportJob job{&lines, path, name.c_str(), portfolio, report_type, 1, 1000, {}, 0, {}};
     for (const PortLot* lot : List_Items<const PortLot>(portfolio->lots))
         job.next_number = std::max(job.next_number, lot->number + 1);
     const int maximum = Setting_GetInt("Input", "Portfolio Maximum");
     if (maximum > 0) job.maximum = maximum;
     status = Import_RunReader(&job, code);
+    lines.CountRest(&job.counts);
+    // A two-line holding is listed when its lot closes: the list goes in file order.
+    std::stable_sort(job.counts.lines.begin(), job.counts.lines.end(),
+                     [](const ImportLine& a, const ImportLine& b) { return a.number < b.number; });
     if (status == kStatusBadArgument && Import_HasReader(code)) {
         // The readers' -202: the first line the format begins with is missing.
         Status_SetMessage("'%s' is empty or lacks the first line of a %s file", path,
                           Import_GetTypeName(code));
         status = kStatusAppError;
-    } else if (status == kStatusOk && job.counts.holdings == 0 && job.counts.skipped > 0) {
+    } else if (status == kStatusOk && job.counts.holdings == 0 &&
+               job.counts.skipped > 0 && job.counts.refused == 0) {
         Status_SetMessage("'%s' is no %s file: none of its lines is a holding", path,
                           Import_GetTypeName(code));
         status = kStatusAppError;
     }
     if (counts) *counts = job.counts;
-    if (job.counts.skipped > 0)
-        Log_Write(3, "IMPORT: %d lines skipped (named above)", job.counts.skipped);
+    if (job.counts.skipped + job.counts.refused > 0)
+        Log_Write(3, "IMPORT: %d lines skipped, %d holdings refused (named above)",
+                  job.counts.skipped, job.counts.refused);
 
     NormalizeShares(portfolio);
     if (method && Usage_IsAllowed()) {

@@ -1,5 +1,7 @@
 #include "reports/import_formats.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,7 @@ char* ImportLines::Next() {
     const auto size = static_cast<std::size_t>(length);
     std::memcpy(line_, text, size);
     line_[length] = '\0';
+    state_.push_back(Import_HasText(line_) ? kText : kBlank);
     binary_ = false;
     for (std::size_t n = 0; n < size && !binary_; ++n)
         binary_ = IsBinaryByte(static_cast<unsigned char>(line_[n]));
@@ -71,6 +74,23 @@ char* ImportLines::Next() {
     }
     start_[shown] = '\0';
     return line_;
+}
+
+bool ImportLines::MarkCounted(int number) {
+    if (number < 1 || static_cast<std::size_t>(number) > state_.size()) return false;
+    char& state = state_[static_cast<std::size_t>(number - 1)];
+    if (state == kCounted) return false;
+    state = kCounted;
+    return true;
+}
+
+void ImportLines::CountRest(ImportCounts* counts) {
+    while (Next()) {
+    }
+    for (const char state : state_) {
+        if (state == kBlank) ++counts->blank;
+        if (state == kText) ++counts->not_holdings;
+    }
 }
 
 const char* Import_MakeIdentifier(const char* text, bool with_check_digit) {
@@ -89,10 +109,101 @@ const char* Import_MakeIdentifier(const char* text, bool with_check_digit) {
     return identifier;
 }
 
+namespace {
+
+// The line a count goes to: the holding's first line when a reader named one, else the current.
+int CountedLine(const ImportJob* job) {
+    return job->holding_line > 0 ? job->holding_line : job->lines->Number();
+}
+
+void ListLine(ImportJob* job, ImportLineKind kind, const char* reason) {
+    const int number = CountedLine(job);
+    const std::string start = job->holding_line > 0 ? job->holding_start : job->lines->Start();
+    job->lines->MarkCounted(number);
+    job->counts.lines.push_back({number, start, reason, kind});
+    Log_Write(3, "IMPORT: Line %d (%s): %s, %s", number, start.c_str(), reason,
+              kind == ImportLineKind::kRefused ? "refused" : "skipped");
+}
+
+constexpr const char* kReportWords[] = {"Page",   "Total",    "Grand Total", "Subtotal",
+                                        "CUSIP",  "Symbol",   "Shares",      "Quantity",
+                                        "Description"};
+
+bool HasDigit(const std::string& text) {
+    return text.find_first_of("0123456789") != std::string::npos;
+}
+
+// A field whose text is digits "/" digits.
+bool IsFraction(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return false;
+    const std::string digits = "0123456789";
+    return text.find_first_not_of(digits) == slash &&
+           text.find_first_not_of(digits, slash + 1) == std::string::npos;
+}
+
+}  // namespace
+
 void Import_SkipLine(ImportJob* job, const char* reason) {
     ++job->counts.skipped;
-    Log_Write(3, "IMPORT: Line %d (%s): %s, skipped", job->lines->Number(), job->lines->Start(),
-              reason);
+    ListLine(job, ImportLineKind::kSkipped, reason);
+}
+
+void Import_RefuseLine(ImportJob* job, const char* reason) {
+    ++job->counts.refused;
+    ListLine(job, ImportLineKind::kRefused, reason);
+}
+
+void Import_CountHolding(ImportJob* job) {
+    ++job->counts.holdings;
+    job->lines->MarkCounted(CountedLine(job));
+}
+
+void Import_NoSharesLine(ImportJob* job, int number, const std::string& start) {
+    job->counts.lines.push_back(
+        {number, start, "its shares line is missing, 1 share taken", ImportLineKind::kNoShares});
+    Log_Write(3, "IMPORT: Line %d (%s): its shares line is missing, 1 share taken", number,
+              start.c_str());
+}
+
+bool Import_IsReportText(const std::string& identifier_field) {
+    const std::string text = Str_Trim(identifier_field.c_str());
+    if (text.empty()) return false;
+    for (const char* word : kReportWords)
+        if (strcasecmp(text.c_str(), word) == 0) return true;
+    // No identifier holds a comma: a fixed column cut from "Regards, Bank" is a word and more.
+    if (text.find(',') != std::string::npos) return true;
+    if (text.find_first_of(" \t") == std::string::npos) return false;
+    // An option symbol keeps its blanks; any other text with a blank holds words after its
+    // identifier.
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::strlen(Ident_Normalize(upper.c_str())) < upper.size();
+}
+
+bool Import_IsWordShares(const std::string& shares_field) {
+    return Import_HasText(shares_field.c_str()) && !HasDigit(shares_field);
+}
+
+bool Import_IsHoldingLine(ImportJob* job, const std::string& identifier_field,
+                          const std::string& shares_field) {
+    if (Import_IsReportText(identifier_field)) {
+        Import_SkipLine(job, "a heading, total or text line, not a holding");
+        return false;
+    }
+    if (Import_IsWordShares(shares_field)) {
+        Import_SkipLine(job, "shares that are a word, not a holding");
+        return false;
+    }
+    return true;
+}
+
+std::string Import_SharesField(char* line, int index, int delimiter) {
+    std::string shares = Import_GetField(line, index, delimiter);
+    if (!HasDigit(shares)) return shares;
+    const std::string next = Import_GetField(line, index + 1, delimiter);
+    if (IsFraction(Str_Trim(next.c_str()))) shares += " " + next;
+    return shares;
 }
 
 bool Import_TakeHolding(ImportJob* job, const char* identifier, const char* text,
@@ -105,10 +216,21 @@ bool Import_TakeHolding(ImportJob* job, const char* identifier, const char* text
         Import_SkipLine(job, "no identifier");
         return false;
     }
-    if (!Import_ExactShares(text, shares)) {
-        Import_SkipLine(job, "shares that the lot cannot hold exactly");
+    const std::string written = text ? text : "";
+    if (Import_IsWordShares(written)) {
+        Import_SkipLine(job, "shares that are a word, not a holding");
         return false;
     }
+    if (written.find('/') != std::string::npos) {
+        Import_RefuseLine(job, "a fraction of shares");
+        return false;
+    }
+    bool number = false;
+    if (!Import_ExactShares(written.c_str(), shares, &number) || (!number && HasDigit(written))) {
+        Import_RefuseLine(job, "shares that the lot cannot hold exactly");
+        return false;
+    }
+    if (!number) shares->clear();
     return true;
 }
 
@@ -135,7 +257,7 @@ StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* tex
         return status;
     }
     ++job->next_number;
-    ++job->counts.holdings;
+    Import_CountHolding(job);
     if (added) *added = lot;
     return kStatusOk;
 }
@@ -145,15 +267,17 @@ namespace {
 // Codes 0 "Cusip/Shares" and 9 "NCAS": identifier, shares. Invalid identifiers are skipped.
 StatusCode ReadCommaFields(ImportJob* job) {
     while (char* line = job->lines->Next()) {
-        char cut[kPortIdentifierMax + 1];
-        Str_Copy(cut, Import_GetField(line, 0, kImportComma), sizeof cut);
-        const std::string identifier = Import_MakeIdentifier(cut, true);
         if (!Import_HasText(line)) continue;
+        const std::string field = Import_GetField(line, 0, kImportComma);
+        const std::string shares = Str_Trim(Import_GetField(line, 1, kImportComma));
+        if (!Import_IsHoldingLine(job, field, shares)) continue;
+        char cut[kPortIdentifierMax + 1];
+        Str_Copy(cut, field.c_str(), sizeof cut);
+        const std::string identifier = Import_MakeIdentifier(cut, true);
         if (!Import_IsValidIdentifier(identifier)) {
             Import_SkipLine(job, "no valid identifier");
             continue;
         }
-        const std::string shares = Str_Trim(Import_GetField(line, 1, kImportComma));
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }
@@ -176,6 +300,7 @@ StatusCode ReadFidelity(ImportJob* job) {
         // The estate's own line and others without a CUSIP field name no security. A CUSIP
         // field too long to be one still gives a lot, without identifier, for the user to mend.
         if (!parts.cusip_given) continue;
+        if (!Import_IsHoldingLine(job, parts.cusip_part, parts.shares)) continue;
         const std::string identifier = Import_MakeIdentifier(parts.cusip, false);
         const StatusCode status =
             Import_AddLot(job, identifier.c_str(), parts.shares, nullptr, parts.cusip[0] == '\0');
@@ -185,6 +310,42 @@ StatusCode ReadFidelity(ImportJob* job) {
 }
 
 }  // namespace
+
+int Import_StartsLot(ImportJob* job, const std::string& identifier_field) {
+    if (!Import_IsValidIdentifier(Import_MakeIdentifier(identifier_field.c_str(), false)))
+        return 0;
+    if (!Import_IsReportText(identifier_field)) return 1;
+    Import_SkipLine(job, "a heading, total or text line, not a holding");
+    return -1;
+}
+
+void ImportOpenLot::Open(ImportJob* job, const std::string& identifier) {
+    identifier_ = identifier;
+    start_ = job->lines->Start();
+    line_ = job->lines->Number();
+}
+
+StatusCode ImportOpenLot::Close(ImportJob* job, const std::string& shares) {
+    if (!Active()) return kStatusOk;
+    job->holding_line = line_;
+    job->holding_start = start_;
+    line_ = 0;
+    StatusCode status = kStatusOk;
+    if (Import_IsHoldingLine(job, "", shares))
+        status = Import_AddLot(job, identifier_.c_str(), Import_MakeShares(shares.c_str()).c_str());
+    job->holding_line = 0;
+    return status;
+}
+
+StatusCode ImportOpenLot::CloseWithoutShares(ImportJob* job) {
+    if (!Active()) return kStatusOk;
+    const int line = line_;
+    const std::string start = start_;
+    const int before = job->counts.holdings;
+    const StatusCode status = Close(job, "");
+    if (job->counts.holdings > before) Import_NoSharesLine(job, line, start);
+    return status;
+}
 
 bool Import_HasReader(int code) {
     return *Import_GetTypeName(code) != '\0' && code != 23;

@@ -139,11 +139,15 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
     std::string identifier;
     std::string shares;
     std::string key;
+    std::string field;
+    std::string written;
     for (int n = 0; names[n]; ++n) {
         const std::string& value = fields[static_cast<std::size_t>(n)];
         if (Is(names[n], "CUSIP")) {
+            field = value;
             identifier = Import_MakeIdentifier(value.c_str(), true);
         } else if (Is(names[n], "PARSHARE")) {
+            written = value;
             shares = Import_MakeShares(value.c_str());
         } else if (Is(names[n], "UKEY")) {
             key = value;
@@ -151,6 +155,7 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
             return Fail("Unknown TRANS item");
         }
     }
+    if (!Import_IsHoldingLine(job, field, written)) return kStatusOk;
     PortLot* lot = report->Find(key);
     if (lot) {
         // A record without identifier updates nothing: the lot keeps the one it has.
@@ -158,7 +163,7 @@ StatusCode ReadTransRecord(ImportJob* job, char** names, const std::vector<std::
         if (!Import_TakeHolding(job, identifier.c_str(), shares.c_str(), &exact)) return kStatusOk;
         Str_Copy(lot->identifier, identifier.c_str(), sizeof lot->identifier);
         Str_Copy(lot->death.shares, exact.c_str(), sizeof lot->death.shares);
-        ++job->counts.holdings;
+        Import_CountHolding(job);
         return report->Add(lot);
     }
     const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str(), &lot);

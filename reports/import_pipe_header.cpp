@@ -36,9 +36,11 @@ StatusCode Import_ReadPipeHeader(ImportJob* job) {
     while (char* line = job->lines->Next()) {
         Sys_PumpMessages();
         if (!Import_HasText(line)) continue;
-        const std::string identifier =
-            Import_MakeIdentifier(Import_GetField(line, 0, kImportCommaOrBlank), false);
-        const std::string shares = Import_MakeShares(Import_GetField(line, 1, kImportCommaOrBlank));
+        const std::string field = Import_GetField(line, 0, kImportCommaOrBlank);
+        const std::string written = Import_SharesField(line, 1, kImportCommaOrBlank);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
+        const std::string shares = Import_MakeShares(written.c_str());
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }

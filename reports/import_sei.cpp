@@ -6,6 +6,7 @@
 
 #include "engine/portfolio.h"
 #include "foundation/numtext.h"
+#include "foundation/strings.h"
 #include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
@@ -33,6 +34,13 @@ const char* AsOfText(const Portfolio* portfolio, const char* line) {
     return found ? found + std::strlen(kAsOf) : nullptr;
 }
 
+// A shares column that is the shares: digits and points, or a fraction the import refuses.
+bool IsSharesText(const std::string& shares) {
+    return Import_IsDigitsAndPoints(shares) ||
+           (shares.find('/') != std::string::npos &&
+            shares.find_first_of("0123456789") != std::string::npos);
+}
+
 // The first word of the text, blanks before it skipped.
 std::string FirstWord(const char* text) {
     while (*text == ' ') ++text;
@@ -54,7 +62,8 @@ StatusCode Import_ReadSeiAssets(ImportJob* job) {
         if (cusip.size() <= 2 || cusip.find_first_of(",. ") != std::string::npos) continue;
         const std::string identifier = Import_MakeIdentifier(cusip.c_str(), false);
         const std::string shares = columns.Shares(line);
-        if (!Import_IsValidIdentifier(identifier) || !Import_IsDigitsAndPoints(shares)) continue;
+        if (!Import_IsValidIdentifier(identifier) || !IsSharesText(shares)) continue;
+        if (!Import_IsHoldingLine(job, cusip, shares)) continue;
         const StatusCode status =
             Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
         if (status != kStatusOk) return status;
@@ -64,21 +73,25 @@ StatusCode Import_ReadSeiAssets(ImportJob* job) {
 
 StatusCode Import_ReadSeiHoldings(ImportJob* job) {
     const FixedColumns columns;
+    ImportOpenLot open;
     while (const char* line = job->lines->Next()) {
-        const std::string identifier = Import_MakeIdentifier(columns.Cusip(line).c_str(), false);
-        if (!Import_IsValidIdentifier(identifier)) continue;
-        std::string shares;
-        while (const char* next = job->lines->Next()) {
-            shares = columns.Shares(next);
-            if (Import_IsDigitsAndPoints(shares)) break;
-            shares.clear();
+        const std::string cusip = columns.Cusip(line);
+        const int starts = Import_StartsLot(job, cusip);
+        if (starts < 0) continue;
+        if (open.Active() && starts == 0) {
+            // Description lines until the shares line.
+            const std::string shares = columns.Shares(line);
+            if (!IsSharesText(shares)) continue;
+            const StatusCode status = open.Close(job, shares);
+            if (status != kStatusOk) return status;
+            continue;
         }
-        // A holding cut off by the end of the file still counts: its shares become 1.
-        const StatusCode status =
-            Import_AddLot(job, identifier.c_str(), Import_MakeShares(shares.c_str()).c_str());
+        // A lot whose shares line never came keeps 1 share; this identifier starts its own.
+        StatusCode status = open.CloseWithoutShares(job);
         if (status != kStatusOk) return status;
+        if (starts > 0) open.Open(job, Import_MakeIdentifier(cusip.c_str(), false));
     }
-    return kStatusOk;
+    return open.CloseWithoutShares(job);
 }
 
 // SunGard Global Plus:
@@ -102,9 +115,12 @@ StatusCode Import_ReadSunGardGlobalPlus(ImportJob* job) {
         const std::string number = Import_Remove(Import_GetColumn(line, 0, 21), ",");
         const double shares = Num_FromText(number.c_str());
         if (!std::isfinite(shares) || !(shares > 0)) continue;
-        // The number as the file writes it, not as a double prints it.
-        const StatusCode status =
-            Import_AddLot(job, identifier.c_str(), FirstWord(number.c_str()).c_str());
+        // The number as the file writes it, not as a double prints it; a fraction after it
+        // stays, so the holding is refused rather than read as the whole number.
+        const std::string written = number.find('/') == std::string::npos
+                                        ? FirstWord(number.c_str())
+                                        : Str_Trim(number.c_str());
+        const StatusCode status = Import_AddLot(job, identifier.c_str(), written.c_str());
         if (status != kStatusOk) return status;
     }
     return kStatusOk;

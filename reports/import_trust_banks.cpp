@@ -59,6 +59,7 @@ StatusCode Import_ReadFss(ImportJob* job) {
     if (status != kStatusOk) return status;
     while (const char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
+        if (!Import_IsHoldingLine(job, Chars(line, 1, 9), Chars(line, 11, 26))) continue;
         status = AddLot(job, Import_MakeIdentifier(Chars(line, 1, 9).c_str(), false),
                         Import_MakeShares(Chars(line, 11, 26).c_str()));
         if (status != kStatusOk) return status;
@@ -79,6 +80,7 @@ StatusCode Import_ReadKeyTrust(ImportJob* job) {
             portfolio->date = Import_ParseDate(Chars(line, 38, 43).c_str(), kDateMmddyy);
         }
         first = false;
+        if (!Import_IsHoldingLine(job, Chars(line, 46, 54), Chars(line, 59, 69))) continue;
         const StatusCode status =
             AddLot(job, Import_MakeIdentifier(Chars(line, 46, 54).c_str(), false),
                    Import_MakeShares(Chars(line, 59, 69).c_str()));
@@ -92,6 +94,7 @@ StatusCode Import_ReadMAndI(ImportJob* job) {
     while (const char* line = job->lines->Next()) {
         const std::string identifier = Import_MakeIdentifier(Chars(line, 140, 148).c_str(), false);
         if (!Import_IsValidIdentifier(identifier)) continue;
+        if (!Import_IsHoldingLine(job, Chars(line, 140, 148), Chars(line, 149, 162))) continue;
         const std::string shares = Import_ImpliedDecimals(Chars(line, 149, 162).c_str(), 3);
         const StatusCode status = AddLot(job, identifier, Import_MakeShares(shares.c_str()));
         if (status != kStatusOk) return status;
@@ -109,6 +112,7 @@ StatusCode Import_ReadNcs11(ImportJob* job) {
         }
         const std::string identifier = Import_MakeIdentifier(Chars(line, 1, 9).c_str(), false);
         if (!Import_IsValidIdentifier(identifier)) continue;
+        if (!Import_IsHoldingLine(job, Chars(line, 1, 9), Chars(line, 51, 66))) continue;
         const StatusCode status =
             AddLot(job, identifier, Import_MakeShares(Chars(line, 51, 66).c_str()));
         if (status != kStatusOk) return status;
@@ -123,9 +127,11 @@ StatusCode Import_ReadNorthernUnitrust(ImportJob* job) {
     const std::string estate = job->estate;
     while (char* line = job->lines->Next()) {
         if (Import_TrimRight(Import_GetField(line, 0, kImportCommaOrBlank)) != estate) continue;
-        const std::string identifier =
-            Import_MakeIdentifier(Import_GetField(line, 2, kImportCommaOrBlank), false);
-        const std::string shares = Import_MakeShares(Import_GetField(line, 3, kImportCommaOrBlank));
+        const std::string field = Import_GetField(line, 2, kImportCommaOrBlank);
+        const std::string written = Import_SharesField(line, 3, kImportCommaOrBlank);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
+        const std::string shares = Import_MakeShares(written.c_str());
         const std::string name = Import_TrimRight(Import_GetField(line, 4, kImportCommaOrBlank));
         PortLot* lot = nullptr;
         StatusCode status = AddLot(job, identifier, shares, &lot);
@@ -154,6 +160,7 @@ StatusCode Import_ReadPnc(ImportJob* job) {
             portfolio->date = Import_ParseDate(Chars(line, 12, 21).c_str(), kDateMDY);
             portfolio->appraisal_date = portfolio->date;
         }
+        if (!Import_IsHoldingLine(job, Chars(line, 3, 11), "")) continue;
         PortLot* lot = nullptr;
         const StatusCode status =
             AddLot(job, Import_MakeIdentifier(Chars(line, 3, 11).c_str(), false), "1", &lot);

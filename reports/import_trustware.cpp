@@ -17,9 +17,11 @@ StatusCode Import_ReadTrustRite(ImportJob* job) {
     const ImportFixedColumns columns = Import_GetFixedColumns();
     while (const char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
-        const std::string identifier =
-            Import_MakeIdentifier(Import_FixedCusip(line, columns).c_str(), false);
-        const std::string shares = Import_MakeShares(Import_FixedShares(line, columns).c_str());
+        const std::string field = Import_FixedCusip(line, columns);
+        const std::string written = Import_FixedShares(line, columns);
+        if (!Import_IsHoldingLine(job, field, written)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
+        const std::string shares = Import_MakeShares(written.c_str());
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }
@@ -28,21 +30,27 @@ StatusCode Import_ReadTrustRite(ImportJob* job) {
 
 StatusCode Import_ReadTrustware98a(ImportJob* job) {
     Portfolio* p = job->portfolio;
+    ImportOpenLot open;
     while (const char* line = job->lines->Next()) {
         // Columns (from 0): account 8-47; identifier 0-8; shares 55-70 of the next line.
-        if (p->account[0] == '\0' && std::strncmp(line, "ACCOUNT", 7) == 0) {
+        if (!open.Active() && p->account[0] == '\0' && std::strncmp(line, "ACCOUNT", 7) == 0) {
             Str_Copy(p->account, Import_Slice(line, 8, 40).c_str(), sizeof p->account);
             continue;
         }
-        const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 0, 9), false);
-        if (!Import_IsValidIdentifier(identifier)) continue;
-        // A holding at the end of the file keeps its lot; its shares then become 1.
-        const char* next = job->lines->Next();
-        const std::string shares = next ? Import_MakeShares(Import_GetColumn(next, 55, 16)) : "";
-        const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
+        const std::string field = Import_GetColumn(line, 0, 9);
+        const int starts = Import_StartsLot(job, field);
+        if (starts < 0) continue;
+        if (open.Active() && starts == 0) {
+            const StatusCode status = open.Close(job, Import_GetColumn(line, 55, 16));
+            if (status != kStatusOk) return status;
+            continue;
+        }
+        // A lot whose shares line never came keeps 1 share; this identifier starts its own.
+        StatusCode status = open.CloseWithoutShares(job);
         if (status != kStatusOk) return status;
+        if (starts > 0) open.Open(job, Import_MakeIdentifier(field.c_str(), false));
     }
-    return kStatusOk;
+    return open.CloseWithoutShares(job);
 }
 
 StatusCode Import_ReadTrustware98b(ImportJob* job) {
@@ -62,9 +70,11 @@ StatusCode Import_ReadTrustware98b(ImportJob* job) {
     Str_Copy(p->note, note.c_str(), sizeof p->note);
     while (const char* line = job->lines->Next()) {
         if (line[0] != '2') continue;
-        const std::string identifier = Import_MakeIdentifier(Import_GetColumn(line, 1, 9), false);
+        const std::string field = Import_GetColumn(line, 1, 9);
         // Record 2, columns from 0: identifier 1-9, shares 10-23.
         const std::string shares = Str_Trim(Import_GetColumn(line, 10, 14));
+        if (!Import_IsHoldingLine(job, field, shares)) continue;
+        const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
         const StatusCode status = Import_AddLot(job, identifier.c_str(), shares.c_str());
         if (status != kStatusOk) return status;
     }

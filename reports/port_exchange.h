@@ -9,6 +9,7 @@
 #include "engine/report_types.h"
 #include "foundation/status.h"
 
+struct ImportCounts;
 struct Portfolio;
 
 // Writes one export file of the portfolio under the progress text "Exporting <file title>...":
@@ -20,7 +21,9 @@ struct Portfolio;
 // Imports the file into the portfolio under the progress text "Importing <name>...": the name
 // (null: the file's title) names the portfolio in the portfolio folder (Import_NamePortfolio),
 // then Import_ReadFile with the name as the estate and the method as the usage text; its status.
-// usage_flag is kept for the callers' message choice and not read here.
+// usage_flag is kept for the callers' message choice and not read here. *counts (may be null)
+// receives the counts and listed lines of the file (Import_ReadFile).
 [[nodiscard]] StatusCode Port_Import(Portfolio* portfolio, ReportType* report_type,
                                      const char* path, const char* name, int import_type,
-                                     int usage_flag, const char* method);
+                                     int usage_flag, const char* method,
+                                     ImportCounts* counts = nullptr);

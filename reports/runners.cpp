@@ -19,9 +19,11 @@ StatusCode Thread_RunExport(Portfolio* portfolio, int export_type, ReportType re
 }
 
 StatusCode Thread_RunImport(Portfolio* portfolio, ReportType* report_type, const char* path,
-                            const char* name, int import_type, int usage_flag, const char* method) {
+                            const char* name, int import_type, int usage_flag, const char* method,
+                            ImportCounts* counts) {
     return Thread_RunOnWorker([=] {
-        return Port_Import(portfolio, report_type, path, name, import_type, usage_flag, method);
+        return Port_Import(portfolio, report_type, path, name, import_type, usage_flag, method,
+                           counts);
     });
 }
 

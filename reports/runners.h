@@ -10,6 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/status.h"
 
+struct ImportCounts;
 struct List;
 struct Portfolio;
 struct QueryJob;
@@ -26,7 +27,8 @@ struct QueryJob;
 // Port_Import (reports/port_exchange.h) on a worker with the arguments unchanged; its result.
 [[nodiscard]] StatusCode Thread_RunImport(Portfolio* portfolio, ReportType* report_type,
                                           const char* path, const char* name, int import_type,
-                                          int usage_flag, const char* method);
+                                          int usage_flag, const char* method,
+                                          ImportCounts* counts = nullptr);
 
 // Vendor_Export (reports/vendor_exchange.h) on a worker; null paths count as empty; its result.
 [[nodiscard]] StatusCode Thread_RunVendorExport(Portfolio* portfolio, int code,

@@ -18,6 +18,7 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/strings.h"
+#include "reports/import_file.h"
 #include "reports/port_exchange.h"
 #include "reports/report_gate.h"
 
@@ -112,6 +113,18 @@ StatusCode ImportFailed(const std::string& path, StatusCode status) {
     return kStatusAppError;
 }
 
+// The answer has no row for a holding the file gave but the import refused: the whole exchange
+// is refused, naming the first such line, rather than answered without it.
+StatusCode RefusedHolding(const std::string& path, const ImportCounts& counts) {
+    for (const ImportLine& line : counts.lines) {
+        if (line.kind != ImportLineKind::kRefused) continue;
+        Status_SetMessage("Could not import '%s'! (line %d \"%s\": %s)", path.c_str(), line.number,
+                          line.start.c_str(), line.reason.c_str());
+        return kStatusAppError;
+    }
+    return kStatusOk;
+}
+
 // The portfolio folder made when missing (a new installation has none) and writable, before
 // anything is evaluated or charged: a run that could not keep its portfolio costs nothing.
 StatusCode PreparePortfolioFolder(const std::string& portfolio_path) {
@@ -196,9 +209,14 @@ StatusCode ImportInto(Portfolio** held, int code, const std::string& path, Repor
 
     StatusCode status = CreatePortfolio(held);
     if (status != kStatusOk) return status;
-    // The first read only names the portfolio after the file.
-    status = Port_Import(*held, report_type, path.c_str(), nullptr, import_type, 0, nullptr);
+    // The first read only names the portfolio after the file, and refuses a file with a holding
+    // the answer could not give.
+    ImportCounts counts;
+    status =
+        Port_Import(*held, report_type, path.c_str(), nullptr, import_type, 0, nullptr, &counts);
     if (status != kStatusOk) return ImportFailed(path, status);
+    status = RefusedHolding(path, counts);
+    if (status != kStatusOk) return status;
     const std::string portfolio_path = (*held)->path;
     (void)Port_Destroy(held);
     status = PreparePortfolioFolder(portfolio_path);

@@ -142,9 +142,17 @@ StatusCode CTvDoc::LoadInto(const char* path) {
     void* estate = nullptr;
     if (List_PeekAt(names.get(), index, &estate) != 1) return kStatusUserAbort;
     ReportType report_type = kReportDeath;
+    ImportCounts counts;
     status = Thread_RunImport(portfolio_.get(), &report_type, path,
-                              static_cast<const char*>(estate), type, 0, "manual/portfolio");
+                              static_cast<const char*>(estate), type, 0, "manual/portfolio",
+                              &counts);
     if (status != kStatusOk) return status;
+    // The lines that gave no holding, or not the file's, are the user's to check.
+    const std::string note = Import_Note(counts);
+    if (!note.empty()) {
+        CInteraction box;
+        box.Information("%s", note.c_str());
+    }
     // A portfolio of the same estate is not the import's file: name the import after the next
     // free name, which a save then asks about as for any file not written yet.
     Str_Copy(portfolio_->path, Import_FreePath(portfolio_->path), sizeof portfolio_->path);

@@ -41,15 +41,22 @@ bool OldFileDialog() {
     return Setting_GetBool("Controls", "Old File Dialog") != 0;
 }
 
-// Imports one estate of the file into a new portfolio file; *saved counts it.
-StatusCode ImportEstate(const char* path, const char* estate, int type, int* saved) {
+// Imports one estate of the file into a new portfolio file; *saved counts it, *notes gets what
+// the user is to check of it.
+StatusCode ImportEstate(const char* path, const char* estate, int type, int* saved,
+                        std::string* notes) {
     Portfolio* raw = nullptr;
     StatusCode status = Port_Create(&raw);
     if (status != kStatusOk) return status;
     const PortfolioPtr portfolio(raw);
     ReportType report_type = kReportDeath;
-    status = Thread_RunImport(portfolio.get(), &report_type, path, estate, type, 0, "manual/files");
+    ImportCounts counts;
+    status = Thread_RunImport(portfolio.get(), &report_type, path, estate, type, 0, "manual/files",
+                              &counts);
     if (status != kStatusOk) return status;
+    const std::string note = Import_Note(counts);
+    if (!note.empty())
+        *notes += Str_Format("\r\r%s (%s): %s", Path_GetFileName(path), estate, note.c_str());
     // A portfolio of the same estate keeps its history and overrides: take the next free name.
     Str_Copy(portfolio->path, Import_FreePath(portfolio->path), sizeof portfolio->path);
     (void)Path_MakeFolders(Path_GetFolder(portfolio->path));
@@ -58,7 +65,7 @@ StatusCode ImportEstate(const char* path, const char* estate, int type, int* sav
     return status;
 }
 
-StatusCode ImportFiles(List* files, int* saved) {
+StatusCode ImportFiles(List* files, int* saved, std::string* notes) {
     const int type = ImportType();
     for (const char* file : List_Items<const char>(files)) {
         (void)Progress_Update(kProgressKeepPercent, "Scanning...");
@@ -67,7 +74,7 @@ StatusCode ImportFiles(List* files, int* saved) {
         if (status != kStatusOk) return status;
         const ListPtr estates(scanned);
         for (const char* estate : List_Items<const char>(estates.get())) {
-            status = ImportEstate(file, estate, type, saved);
+            status = ImportEstate(file, estate, type, saved, notes);
             if (status != kStatusOk) return status;
         }
     }
@@ -100,12 +107,13 @@ void TvImport_ToFiles(QWidget* parent) {
     const ListPtr files(chosen);
     (void)Progress_Push(kProgressKeepPercent, 0, "Import...");
     int saved = 0;
-    const StatusCode status = ImportFiles(files.get(), &saved);
+    std::string notes;
+    const StatusCode status = ImportFiles(files.get(), &saved, &notes);
     (void)Progress_Pop();
     if (status != kStatusOk) {
         CInteraction(parent).Error("Import failed!\r\r%s!", Status_GetText(status));
         return;
     }
-    CInteraction(parent).Information("Import completed.\r\r%d portfolio%s imported.", saved,
-                                     saved == 1 ? "" : "s");
+    CInteraction(parent).Information("Import completed.\r\r%d portfolio%s imported.%s", saved,
+                                     saved == 1 ? "" : "s", notes.c_str());
 }

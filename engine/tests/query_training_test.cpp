@@ -15,6 +15,8 @@
 
 #include "comm/mesg.h"
 #include "engine/eval_requests.h"
+#include "engine/lot_values.h"
+#include "engine/lots.h"
 #include "engine/port_file.h"
 #include "engine/product_defaults.h"
 #include "engine/query_evaluate.h"
@@ -25,7 +27,9 @@
 #include "engine/tests/peers/train_peer.h"
 #include "engine/train.h"
 #include "foundation/bill_record.h"
+#include "foundation/reftables.h"
 #include "foundation/strings.h"
+#include "testsupport/test_env.h"
 
 namespace {
 
@@ -324,3 +328,61 @@ TEST_F(QueryTrainingTest, ARunCutOffMidwayKeepsPortfolioAndBillingConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The undated record of the identifier.
+const Qsip* Undated(Portfolio* p, const char* identifier) {
+    return Qsip_Find(p->securities, identifier, 0);
+}
+
+// "value accrual" of the lot's date-of-death valuation.
+std::string Figures(Portfolio* p, PortLot* lot) {
+    LotValue value;
+    EXPECT_EQ(LotValue_Compute(p, lot, kReportDeath, &value), kStatusOk);
+    if (!value.value) return "";
+    return std::to_string(value.value->value) + " " + std::to_string(value.value->accrual);
+}
+
+}  // namespace
+
+// The evaluation gives a foreign security's record its country and currency (the currency of
+// its rate requests): a save and a reopening keep them, with their markers, and the reopened
+// portfolio values the same.
+TEST_F(QueryTrainingTest, AForeignSecurityKeepsItsCountryAndCurrencyOverASave) {
+    PortfolioPtr p = Load();
+    PortLot* lot = nullptr;
+    ASSERT_EQ(Lot_Create(&lot), kStatusOk);
+    lot->number = 900;
+    Str_Copy(lot->identifier, "0263494", sizeof lot->identifier);
+    Str_Copy(lot->death.shares, "100", sizeof lot->death.shares);
+    ASSERT_EQ(Port_AddLot(p.get(), lot), kStatusOk);
+    ASSERT_EQ(Query_Run(Job(p.get()), nullptr), kStatusOk);
+    const Qsip* before = Undated(p.get(), "0263494");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(before->country, 0);
+    ASSERT_NE(before->currency, 0);
+    ASSERT_NE(before->currency, Currency_FromText("USD"));
+    const std::string figures = Figures(p.get(), lot);
+    ASSERT_FALSE(figures.empty());
+
+    const std::string path = qmk_test::MakeTempDir("foreign") + "/foreign.qmk";
+    ASSERT_EQ(Port_WriteXml(path.c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    Portfolio* raw = nullptr;
+    ASSERT_EQ(Port_Create(&raw), kStatusOk);
+    const PortfolioPtr q(raw);
+    ASSERT_EQ(Port_ReadXml(path.c_str(), nullptr, q.get()), kStatusOk);
+    const Qsip* after = Undated(q.get(), "0263494");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->country, before->country);
+    EXPECT_EQ(after->currency, before->currency);
+    EXPECT_EQ(after->markers[kQsipFieldCountry], before->markers[kQsipFieldCountry]);
+    EXPECT_EQ(after->markers[kQsipFieldCurrency], before->markers[kQsipFieldCurrency]);
+    EXPECT_EQ(Records(q.get()), Records(p.get()));
+    PortLot* reopened = nullptr;
+    for (PortLot* each : List_Items<PortLot>(q->lots))
+        if (each->number == 900) reopened = each;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(Query_Run(Job(q.get()), nullptr), kStatusOk);
+    EXPECT_EQ(Figures(q.get(), reopened), figures);
+}

@@ -4,6 +4,7 @@
 // holdings and fields, the two extra lines counted as skipped where the format reads them as
 // holdings.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -454,6 +455,94 @@ TEST_F(ImportTest, EveryCodeReadsExactlyItsHoldingsAlsoWithAMarkGarbageAndATrail
         EXPECT_NE(std::find(covered.begin(), covered.end(), code), covered.end()) << code;
     for (const int code : {-1, -2, -3, -4, -5, 101, 102, 103, 104})
         EXPECT_NE(std::find(covered.begin(), covered.end(), code), covered.end()) << code;
+}
+
+// The first holding line with its identifier (the first lot's, as the file writes it) replaced
+// by the text, cut or padded to the identifier's width so fixed columns stay in place.
+std::string AsHoldingLine(const Case& c, const std::string& text) {
+    std::string line = c.holdings.front();
+    const std::string lot = c.row.want.lots.front();
+    std::string identifier = lot.substr(2, lot.find(' ', 2) - 2);
+    // A CUSIP base the reader gives its check digit.
+    if (line.find(identifier) == std::string::npos) identifier.pop_back();
+    std::string lower = identifier;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::size_t at = line.find(identifier);
+    if (at == std::string::npos) at = line.find(lower);
+    if (at == std::string::npos) return "";
+    line.replace(at, identifier.size(), Pad(text, identifier.size()));
+    return line;
+}
+
+// The codes whose every line reads as a holding line: a report line there used to become a lot.
+bool ReadsEveryLine(int code) {
+    for (const int every : {0, 1, 2, 3, 4, 103, 6, 9, 10, 14, 15, 17, -1, -2, 18, 19, -4, -5,
+                            101, 102})
+        if (code == every) return true;
+    return false;
+}
+
+TEST_F(ImportTest, APageHeadingAColumnHeadingAndATotalAreNeverHoldingsAndAreListed) {
+    for (Case& c : Cases()) {
+        SCOPED_TRACE(c.row.what);
+        const std::string page = AsHoldingLine(c, "Page 1 of 1");
+        const std::string heading = AsHoldingLine(c, "CUSIP");
+        const std::string total = AsHoldingLine(c, "Total 3 holdings");
+        ASSERT_FALSE(page.empty() || heading.empty() || total.empty());
+        const int first = static_cast<int>(c.head.size()) + 1;
+        const int last = first + 2 + static_cast<int>(c.holdings.size());
+        c.row.text = Join(c.head) + Join({page, heading}) + Join(c.holdings) + Join({total}) +
+                     Join(c.tail);
+        ResetImport();
+        for (const auto& [key, value] : c.row.import)
+            ASSERT_EQ(Setting_SetString("Import", key, value), 1);
+        const std::string path = Write(c.row.file_name, c.row.text);
+        engine_test::Port port;
+        ImportCounts counts;
+        ASSERT_EQ(Import_ReadFile(path.c_str(), c.row.estate, c.row.code, nullptr, port.get(),
+                                  nullptr, &counts),
+                  kStatusOk)
+            << Status_GetText(kStatusAppError);
+        EXPECT_EQ(Lots(port.get()), c.row.want.lots);
+        EXPECT_EQ(counts.holdings, static_cast<int>(c.row.want.lots.size()));
+        std::vector<int> listed;
+        for (const ImportLine& line : counts.lines) {
+            EXPECT_EQ(line.kind, ImportLineKind::kSkipped) << line.number;
+            listed.push_back(line.number);
+        }
+        if (ReadsEveryLine(c.row.code)) {
+            EXPECT_EQ(listed, (std::vector<int>{first, first + 1, last}));
+            EXPECT_EQ(counts.skipped, 3);
+        } else {
+            for (const int number : listed)
+                EXPECT_TRUE(number == first || number == first + 1 || number == last) << number;
+        }
+    }
+}
+
+// A letter chosen by mistake is no file of the format in every code that reads each line.
+TEST_F(ImportTest, ALetterIsNoFileOfAnyFormat) {
+    const std::string path = Write(
+        "letter.txt",
+        "Dear Sir,\r\nPlease find enclosed the statement of the estate.\r\nRegards, Bank\r\n");
+    for (const Case& c : Cases()) {
+        if (!ReadsEveryLine(c.row.code)) continue;
+        SCOPED_TRACE(c.row.what);
+        ResetImport();
+        for (const auto& [key, value] : c.row.import)
+            ASSERT_EQ(Setting_SetString("Import", key, value), 1);
+        engine_test::Port port;
+        ImportCounts counts;
+        EXPECT_EQ(Import_ReadFile(path.c_str(), c.row.estate, c.row.code, nullptr, port.get(),
+                                  nullptr, &counts),
+                  kStatusAppError);
+        EXPECT_EQ(Status_GetText(kStatusAppError),
+                  "'" + path + "' is no " + Import_GetTypeName(c.row.code) +
+                      " file: none of its lines is a holding");
+        EXPECT_EQ(List_Count(port->lots), 0);
+        EXPECT_EQ(counts.holdings, 0);
+        EXPECT_GT(counts.skipped, 0);
+    }
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(ImportFileTest, ScanListsTheEstateNamesOfEachFormat) {
     EXPECT_EQ(Scan(folder_ + "/missing.csv", 0)[0].rfind("ERROR -1 ", 0), 0u);
 }
 
-TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
+TEST_F(ImportFileTest, SharesBecomeNumbersZeroOrEmptyOneAndWordsOrJunkNoLot) {
     const struct Row {
         const char* shares;
         const char* want;
@@ -164,14 +164,14 @@ TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
         {"\"1,234.50\"", "1234.5"},
         {"0", "1"},
         {"", "1"},
-        {"abc", "1"},
-        {"12abc", "1"},
+        {"abc", ""},
+        {"12abc", ""},
         {" 7.125 ", "7.125"},
         {"0.00000001", "0.00000001"},
         {"-5", "-5"},
-        {"nan", "1"},
-        {".", "1"},
-        {"1-2", "1"},
+        {"nan", ""},
+        {".", ""},
+        {"1-2", ""},
     };
     std::string text;
     for (const Row& row : rows) text += std::string("037833100,") + row.shares + "\n";
@@ -179,10 +179,12 @@ TEST_F(ImportFileTest, SharesBecomeNumbersAndZeroOrJunkBecomesOne) {
     ASSERT_EQ(
         Import_ReadFile(Write("h.csv", text).c_str(), nullptr, 0, nullptr, port.get(), nullptr),
         kStatusOk);
-    const Texts lots = Lots(port.get());
-    ASSERT_EQ(lots.size(), std::size(rows));
-    for (size_t n = 0; n < lots.size(); ++n)
-        EXPECT_EQ(lots[n], std::to_string(n + 1) + " 037833100 " + rows[n].want) << rows[n].shares;
+    // A word is no holding; digits that are no number a refused holding: neither gives a lot.
+    Texts want;
+    for (const Row& row : rows)
+        if (*row.want)
+            want.push_back(std::to_string(want.size() + 1) + " 037833100 " + row.want);
+    EXPECT_EQ(Lots(port.get()), want);
 }
 
 TEST_F(ImportFileTest, CusipSharesValidatesAndAddsTheCheckDigit) {
@@ -314,12 +316,13 @@ TEST_F(ImportFileTest, AFolderOrAPipeAsTheFileIsNotFoundOrUnreadable) {
         EXPECT_STREQ(Status_GetText(kStatusSystemError), "Is a directory") << code;
         // A pipe without a writer would block the open and every read for ever.
         EXPECT_EQ(Import_ReadFile(pipe.c_str(), nullptr, code, nullptr, port.get(), nullptr),
-                  kStatusSystemError)
+                  kStatusAppError)
             << code;
+        EXPECT_EQ(Status_GetText(kStatusAppError), "'" + pipe + "' is not a regular file") << code;
         EXPECT_EQ(List_Count(port->lots), 0);
         List* names = nullptr;
         EXPECT_EQ(Import_ScanFile(folder.c_str(), code, &names), kStatusSystemError) << code;
-        EXPECT_EQ(Import_ScanFile(pipe.c_str(), code, &names), kStatusSystemError) << code;
+        EXPECT_EQ(Import_ScanFile(pipe.c_str(), code, &names), kStatusAppError) << code;
         EXPECT_EQ(names, nullptr);
     }
 }
@@ -373,10 +376,11 @@ TEST_F(ImportFileTest, SharesThatDoNotFitTheLotAreRefusedNeverShortened) {
                   kStatusOk)
             << code;
         EXPECT_EQ(Lots(port.get()), (Texts{"1 931142103 10000000000", "2 17275R102 1500"})) << code;
-        EXPECT_EQ(counts.skipped, 3) << code;
+        EXPECT_EQ(counts.refused, 3) << code;
+        EXPECT_EQ(counts.skipped, 0) << code;
     }
     EXPECT_NE(log.Text().find("Line 1 (037833100,100000000000): shares that the lot cannot hold "
-                              "exactly, skipped"),
+                              "exactly, refused"),
               std::string::npos)
         << log.Text();
 }
@@ -397,7 +401,8 @@ TEST_F(ImportFileTest, TrailerLinesAreSkippedCountedAndNamedInTheLog) {
         EXPECT_EQ(counts.holdings, 1) << code;
         EXPECT_EQ(counts.skipped, 1) << code;
     }
-    EXPECT_NE(log.Text().find("IMPORT: Line 3 (*** END OF REPORT ***): no identifier, skipped"),
+    EXPECT_NE(log.Text().find("IMPORT: Line 3 (*** END OF REPORT ***): shares that are a word, not "
+                              "a holding, skipped"),
               std::string::npos)
         << log.Text();
 }

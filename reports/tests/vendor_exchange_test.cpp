@@ -179,6 +179,28 @@ TEST_F(VendorExchange, AnOnesourceRunEvaluatesOnlyTheLotsOfItsFile) {
         << "the earlier file's lot was priced again";
 }
 
+// The answer has no row for a holding the import refused: the exchange is refused, naming the
+// line, before anything is evaluated or kept. A page heading and a total are no holdings.
+TEST_F(VendorExchange, ARefusedHoldingRefusesTheExchangeNamingItsLine) {
+    const std::string input = dir_ + "/big.LKI";
+    qmk_test::WriteFile(input,
+                        "03/15/2024\r\n459200101,100\r\nPage 1 of 1\r\n"
+                        "037833100,100000000000\r\nTotal 2 holdings\r\n");
+    EXPECT_EQ(Import(kVendorLackner, input), kStatusAppError);
+    EXPECT_EQ(portfolio_, nullptr);
+    EXPECT_EQ(std::string(Status_GetText(kStatusAppError)),
+              "Could not import '" + input +
+                  "'! (line 4 \"037833100,100000000000\": shares that the lot cannot hold "
+                  "exactly)");
+    EXPECT_FALSE(File_Exists((estates_ + "/big.qmk").c_str()));
+
+    // Without the refused line: the two report lines give no lots.
+    qmk_test::WriteFile(input, "03/15/2024\r\n459200101,100\r\nPage 1 of 1\r\n037833100,50\r\n"
+                               "Total 2 holdings\r\n");
+    ASSERT_EQ(Import(kVendorLackner, input), kStatusOk) << Status_GetText(kStatusAppError);
+    EXPECT_EQ(List_Count(portfolio_->lots), 2);
+}
+
 TEST_F(VendorExchange, AnEmptyOrMissingFileIsNotImportedAndNothingIsKept) {
     qmk_test::WriteFile(dir_ + "/empty.in", "");
     for (const std::string& input : {dir_ + "/empty.in", dir_ + "/none.in"}) {
@@ -246,7 +268,9 @@ TEST_F(VendorExchange, APipeAsTheInputIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo((dir_ + "/LACKNER.LKI").c_str(), 0600), 0);
     EXPECT_EQ(Import(kVendorLackner, dir_), kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 ("Could not import '" + dir_ + "/LACKNER.LKI'! (Invalid argument)").c_str());
+                 ("Could not import '" + dir_ + "/LACKNER.LKI'! ('" + dir_ +
+                  "/LACKNER.LKI' is not a regular file)")
+                     .c_str());
 }
 
 TEST_F(VendorExchange, ACorruptEarlierPortfolioIsNamedWithWhatToDo) {

@@ -1,6 +1,8 @@
 // qmkdev scan and qmkdev import: an import file's estate names, and one estate imported the way
 // the estate-valuation program's import commands do it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/portfolio.h"
@@ -8,6 +10,7 @@
 #include "foundation/appl.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
+#include "foundation/paths.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
 #include "reports/import_file.h"
@@ -20,7 +23,10 @@ constexpr char kScanUsage[] =
     "  scan FILE --type T [--settings INI]   the estate names of an import file\n";
 constexpr char kImportUsage[] =
     "  import FILE --type T [--estate NAME] --folder DIR [--settings INI] [--save]\n"
-    "         imports one estate as the program does; --save writes the portfolio\n";
+    "         imports one estate as the program does and prints its lots, the counts of\n"
+    "         holdings, the format's other lines, skipped lines and refused holdings, and each\n"
+    "         skipped or refused line; --save writes the portfolio (DIR from the working\n"
+    "         folder when relative)\n";
 
 struct Options {
     std::string file;
@@ -71,7 +77,11 @@ bool Setup(const Options& o, std::string* error) {
         *error = "cannot read " + o.settings;
         return false;
     }
-    if (!o.folder.empty()) Setting_SetString("File", "Path", o.folder.c_str());
+    if (!o.folder.empty()) {
+        // A relative folder is the working folder's, not one of the settings' own folders.
+        const char* full = Path_GetFullPath(o.folder.c_str());
+        Setting_SetString("File", "Path", full ? full : o.folder.c_str());
+    }
     return true;
 }
 
@@ -101,15 +111,33 @@ int ImportCommand(const QmkdevArgs& args) {
     if (Port_Create(&raw) != kStatusOk) return Qmkdev_Fail("out of memory");
     const PortfolioPtr p(raw);
     ReportType report_type = kReportDeath;
+    ImportCounts counts;
     StatusCode status = Port_Import(p.get(), &report_type, o.file.c_str(),
                                     o.has_estate ? o.estate.c_str() : nullptr,
-                                    static_cast<int>(o.type), 0, nullptr);
-    if (status == kStatusOk && o.save) status = Port_Save(p.get());
+                                    static_cast<int>(o.type), 0, nullptr, &counts);
+    if (status == kStatusOk && o.save) {
+        status = Port_Save(p.get());
+        if (status != kStatusOk) {
+            const std::string reason =
+                status == kStatusSystemError ? std::strerror(errno) : Status_GetText(status);
+            Status_SetMessage("Could not save '%s' (%s)", p->path, reason.c_str());
+            status = kStatusAppError;
+        }
+    }
     std::printf("PATH\t%s\n", p->path);
     std::printf("PORTFOLIO\t%s\t%s\t%s\t%s\n", p->name, p->account, DayText(p->date).c_str(),
                 DayText(p->appraisal_date).c_str());
     for (const PortLot* lot : List_Items<const PortLot>(p->lots))
         std::printf("LOT\t%d\t%s\t%s\n", lot->number, lot->identifier, lot->death.shares);
+    std::printf("COUNTS\t%d holdings\t%d other lines\t%d skipped\t%d refused\n", counts.holdings,
+                counts.not_holdings, counts.skipped, counts.refused);
+    for (const ImportLine& line : counts.lines) {
+        const char* kind = line.kind == ImportLineKind::kRefused   ? "REFUSED"
+                           : line.kind == ImportLineKind::kNoShares ? "NOSHARES"
+                                                                    : "SKIPPED";
+        std::printf("%s\t%d\t%s\t%s\n", kind, line.number, line.start.c_str(),
+                    line.reason.c_str());
+    }
     std::printf("STATUS\t%d\t%s\n", status, Status_GetText(status));
     if (std::fflush(stdout) != 0) return Qmkdev_Fail("cannot write standard output");
     return status == kStatusOk ? 0 : 1;

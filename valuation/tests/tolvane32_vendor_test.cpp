@@ -155,4 +155,33 @@ TEST(Tolvane32Vendor, AHeadlessExchangeOnAFirstStartWritesNothingOnStandardError
     EXPECT_NE(qmk_test::ReadFile(dir + "/portfolios/estate.qmk"), "");
 }
 
+// A page heading and a total in a Lackner file are no holdings: the answer gives the three
+// holdings only. A holding whose shares the lot cannot hold refuses the whole exchange, before
+// anything is evaluated, naming the line.
+TEST(Tolvane32Vendor, ALacknerFileAnswersItsHoldingsOnlyAndRefusesOneItCannotHold) {
+    const std::string dir = qmk_test::MakeTempDir("tvvendorreport");
+    const std::string program = CopyProgram(dir);
+    ASSERT_FALSE(program.empty());
+    qmk_test::WriteFile(dir + "/program/tolvanes.ini",
+                        "[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=" + dir + "\r\n");
+    const std::string holdings = "459200101,100\r\n037833100,50\r\n931142103,25\r\n";
+    qmk_test::WriteFile(dir + "/estate.LKI",
+                        "03/31/2024\r\n" + holdings + "Page 1 of 1\r\nTotal 3 holdings\r\n");
+    Ended ended = RunTolvane(program, {"LACKNER", dir + "/estate.LKI", dir + "/estate.LKO"}, true);
+    EXPECT_EQ(ended.code, 0) << ended.output;
+    const std::string answer = qmk_test::ReadFile(dir + "/estate.LKO");
+    for (const char* identifier : {"459200101", "037833100", "931142103"})
+        EXPECT_NE(answer.find(identifier), std::string::npos) << identifier << "\n" << answer;
+    for (const char* word : {"PAGE", "TOTAL", "Page", "Total"})
+        EXPECT_EQ(answer.find(word), std::string::npos) << word << "\n" << answer;
+
+    qmk_test::WriteFile(dir + "/big.LKI", "03/31/2024\r\n" + holdings + "594918104,100000000000\r\n");
+    ended = RunTolvane(program, {"LACKNER", dir + "/big.LKI", dir + "/big.LKO"}, true);
+    EXPECT_EQ(ended.code, 254) << ended.output;
+    EXPECT_NE(ended.output.find("line 5 \"594918104,100000000000\""), std::string::npos)
+        << ended.output;
+    EXPECT_EQ(qmk_test::ReadFile(dir + "/big.LKO"), "") << "no answer";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/big.qmk")) << "nothing evaluated or kept";
+}
+
 }  // namespace

@@ -101,6 +101,28 @@ TEST_F(TvImport, ToFilesOfOneEstateSaysPortfolioAndAFailureStopsWithItsReason) {
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
+// Lines that gave no holding, or a refused one, are told in the one closing message.
+TEST_F(TvImport, ToFilesTellsTheLinesToCheckInItsCompletedMessage) {
+    const std::string file = dir + "/solo.csv";
+    qmk_test::WriteFile(file,
+                        "******SOLO,01/15/2024,,\n"
+                        "SOLO,01/15/2024,037833100,1\n"
+                        "SOLO,01/15/2024,Total,5\n"
+                        "SOLO,01/15/2024,594918104,100000000000\n"
+                        "******SOLO Total,,,\n");
+    test::AnswerFileDialog({file});
+    tv_test::ExpectBox(
+        "Import completed.\r\r1 portfolio imported.\r\rsolo.csv (SOLO): 1 holding imported.\r\r"
+        "Lines to check:\r"
+        "Line 3: SOLO,01/15/2024,Total,5 (a heading, total or text line, not a holding)\r"
+        "Line 4: SOLO,01/15/2024,594918104,100000000000 (shares that the lot cannot hold "
+        "exactly)",
+        IDCANCEL, "tv_import_files_lines");
+    TvImport_ToFiles();
+    EXPECT_TRUE(File_Exists((portfolios_ + "/SOLO.qmk").c_str()));
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
 // The program's application on a folder of the test's own.
 class ImportApp : public CTvApp {
 public:
@@ -114,22 +136,28 @@ private:
     std::string folder_;
 };
 
+// The application started on the folder as a Fidelity importer, the file dialog answered with
+// the file and the estate list with DOE JANE, as the user picks them.
+void StartImport(ImportApp& app, const std::string& folder, const std::string& file) {
+    app.SetCommandWords({});
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(Setting_SetFilePath(folder.c_str()), 1);
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Fidelity"), 1);
+    test::AnswerFileDialog({file});
+    test::ExpectModal([](test::ModalCtx& ctx) {
+        EXPECT_EQ(ctx.caption, "Import") << ctx.kind << " " << ctx.name << ": " << ctx.text;
+        ctx.item(kSelectList).select("DOE JANE");
+        ctx.item(IDOK).click();
+    });
+}
+
 TEST(TvImportApp, ToTolvaneOpensTheChosenEstate) {
     const std::string folder = qmk_test::MakeTempDir("tvimportapp");
     const std::string file = folder + "/estates.csv";
     qmk_test::WriteFile(file, kThreeEstates);
     {
         ImportApp app(folder);
-        app.SetCommandWords({});
-        ASSERT_TRUE(app.InitInstance());
-        ASSERT_EQ(Setting_SetFilePath(folder.c_str()), 1);
-        ASSERT_EQ(Setting_SetString("Import", "Type", "Fidelity"), 1);
-        test::AnswerFileDialog({file});
-        test::ExpectModal([](test::ModalCtx& ctx) {
-            EXPECT_EQ(ctx.caption, "Import");
-            ctx.item(kSelectList).select("DOE JANE");
-            ctx.item(IDOK).click();
-        });
+        ASSERT_NO_FATAL_FAILURE(StartImport(app, folder, file));
         ASSERT_TRUE(app.OnCmdMsg(ID_IMPORT_TOLVANE, nullptr));
         EXPECT_EQ(test::LastFileDialogRequest().title, "Import");
         auto* doc = dynamic_cast<CTvDoc*>(app.DocTemplate()->GetDocument());
@@ -147,6 +175,40 @@ TEST(TvImportApp, ToTolvaneOpensTheChosenEstate) {
         app.MainFrame()->Close();
         EXPECT_EQ(test::LastFileDialogRequest().title, "Save Portfolio");
         EXPECT_TRUE(File_Exists((folder + "/DOE JANE.qmk").c_str()));
+        app.ExitInstance(0);
+    }
+    for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
+// After the estate is chosen the import tells the lines to check, then opens the estate.
+TEST(TvImportApp, ToTolvaneTellsTheLinesToCheck) {
+    const std::string folder = qmk_test::MakeTempDir("tvimportlines");
+    const std::string file = folder + "/estates.csv";
+    qmk_test::WriteFile(file,
+                        "******SMITH JOHN,01/15/2024,,\n"
+                        "SMITH JOHN,01/15/2024,037833100,100\n"
+                        "******SMITH JOHN Total,,,\n"
+                        "******DOE JANE,02/01/2024,,\n"
+                        "DOE JANE,02/01/2024,Page 1 of 1,\n"
+                        "DOE JANE,02/01/2024,594918104,25\n"
+                        "DOE JANE,02/01/2024,459200101,12 1/2\n"
+                        "******DOE JANE Total,,,\n");
+    {
+        ImportApp app(folder);
+        ASSERT_NO_FATAL_FAILURE(StartImport(app, folder, file));
+        tv_test::ExpectBox(
+            "1 holding imported.\r\rLines to check:\r"
+            "Line 5: DOE JANE,02/01/2024,Page 1 of 1, (a heading, total or text line, not a "
+            "holding)\r"
+            "Line 7: DOE JANE,02/01/2024,459200101,12 1/2 (a fraction of shares)",
+            IDCANCEL, "tv_import_to_tolvane_lines");
+        ASSERT_TRUE(app.OnCmdMsg(ID_IMPORT_TOLVANE, nullptr));
+        auto* doc = dynamic_cast<CTvDoc*>(app.DocTemplate()->GetDocument());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetPortfolio(), nullptr);
+        EXPECT_EQ(List_Count(doc->GetPortfolio()->lots), 1);
+        test::AnswerFileDialog({folder + "/DOE JANE.qmk"});
+        app.MainFrame()->Close();
         app.ExitInstance(0);
     }
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;

@@ -17,6 +17,7 @@ LOT	1	037833100	100
 LOT	2	594918104	25.5
 LOT	3	459200101	7
 LOT	4	17275RAD4	1000
+COUNTS	4 holdings	1 other lines	0 skipped	0 refused
 STATUS	0	No error"
 [ "$out" = "$want" ] || fail "import: $out"
 "$qmkdev" show "$work/D/pipe.qmk" | grep -q "^title	0	First Title$" || fail "title"
