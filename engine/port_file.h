@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 
@@ -36,6 +37,22 @@ struct PortFileInfo {
 // another program holds the file), the previous file then untouched.
 [[nodiscard]] StatusCode Port_WriteXml(const char* path, const PortFileInfo& info,
                                        Portfolio* portfolio);
+
+// The bytes Port_WriteXml writes for the portfolio with the root texts; "" for null.
+std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio);
+
+// True when the portfolio as Port_Save would write it now is what its file held when it was
+// last read (Port_Read) or written (Port_Save), as the writer writes it: a close saves only a
+// portfolio that changed, so an untouched file stays as it is. False for a new, cleared or
+// imported portfolio and for null.
+bool Port_IsUnchanged(Portfolio* portfolio);
+
+// The texts the last read could not keep as the file has them (cut to their field, a number cut
+// to another, characters outside the code page), one line each: "Lot 3: Identifier, Shares",
+// "Portfolio: Name". Empty after a read that kept everything, and for a new or cleared portfolio.
+std::vector<std::string> Port_ReadCuts(const Portfolio* portfolio);
+// The readers' notes of those texts.
+void Port_SetReadCuts(const Portfolio* portfolio, std::vector<std::string> cuts);
 
 // The text with "&", "<" and the double quote written as "&amp;", "&lt;" and "&quot;" (">" and
 // "'" stay), tab, line feed and carriage return as "&#9;", "&#10;" and "&#13;" (so they read back

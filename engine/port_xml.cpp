@@ -915,9 +915,8 @@ void WriteBody(Writer& w, const Body& body) {
     for (std::future<std::string>& text : texts) w.Put(text.get());
 }
 
-// Writes the file text into file; false when a write failed (errno set).
-bool Render(const PortFileInfo& info, Portfolio* p, plat::AtomicFile& file) {
-    FileSink sink(file);
+// Writes the file text into sink; false when a write failed (errno set).
+bool Render(const PortFileInfo& info, Portfolio* p, Sink& sink) {
     Writer w(sink);
     w.Put(kLine1);
     w.Start(0, "kdr");
@@ -1021,13 +1020,20 @@ StatusCode Port_WriteXml(const char* path, const PortFileInfo& info, Portfolio* 
         return kStatusSystemError;
     }
     plat::AtomicFile file;
-    if (!file.Open(path, 0644) || !Render(info, portfolio, file) || !file.Commit()) {
+    FileSink sink(file);
+    if (!file.Open(path, 0644) || !Render(info, portfolio, sink) || !file.Commit()) {
         const int error = errno;
         Log_Write(3, "PORT SAVE: Writing \"%s\" failed (%s)", path, std::strerror(error));
         errno = error;
         return kStatusSystemError;
     }
     return kStatusOk;
+}
+
+std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio) {
+    TextSink sink;
+    if (portfolio) (void)Render(info, portfolio, sink);
+    return std::move(sink.text);
 }
 
 std::string Port_XmlCdata(const char* utf8) {

@@ -1,5 +1,6 @@
 // Reading the XML portfolio file: Expat through the path-state helpers, one callback per element
 // start and end, the version rules applied while reading.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/lots.h"
 #include "engine/port_file.h"
@@ -38,12 +41,30 @@ void CopyAnsi(char (&dest)[N], const char* utf8) {
     CopyText(dest, Text_Utf8ToAnsi(utf8 ? utf8 : ""));
 }
 
+// CopyAnsi, true when the field holds the text as the file has it: not cut, and every character
+// in the code page.
+template <std::size_t N>
+bool KeptAnsi(char (&dest)[N], const char* utf8) {
+    const std::string text = utf8 ? utf8 : "";
+    const std::string ansi = Text_Utf8ToAnsi(text.c_str());
+    CopyText(dest, ansi.c_str());
+    return ansi.size() < N && text == Text_AnsiToUtf8(ansi.c_str());
+}
+
 int Int(const char* text) {
     return text ? std::atoi(text) : 0;
 }
 
 double Real(const char* text) {
     return text ? std::strtod(text, nullptr) : 0.0;
+}
+
+// A number kept as text (shares, the IRS amounts, the gift basis): true when the field's text,
+// cut or not, reads as the number the file has ("1000.00000000" may lose its zeros).
+template <std::size_t N>
+bool KeptNumber(char (&dest)[N], const char* utf8) {
+    if (KeptAnsi(dest, utf8)) return true;
+    return Real(dest) == Real(utf8);
 }
 
 DateSerial Date(const char* text) {
@@ -83,6 +104,27 @@ struct Reader {
     int default_country = 0;
     // The inventories of the open lot already read: a repeated one is ignored, never merged.
     const LotInventory* inventories_read[4] = {};
+    // The texts not kept as the file has them (Port_ReadCuts), and those of the open lot.
+    std::vector<std::string> cuts;
+    std::vector<std::string> lot_cuts;
+    // The open inventory's name in those notes: " (Alternate Date)", "" for the date of death.
+    std::string inventory_suffix;
+
+    // Notes a field of the open lot that was not kept.
+    void CutLot(bool kept, std::string field) {
+        if (!kept && std::find(lot_cuts.begin(), lot_cuts.end(), field) == lot_cuts.end())
+            lot_cuts.push_back(std::move(field));
+    }
+    // Notes a field outside the lots that was not kept: "Portfolio: Name".
+    void Cut(bool kept, const std::string& owner, const char* field) {
+        if (kept) return;
+        const std::string line = owner + ": " + field;
+        if (std::find(cuts.begin(), cuts.end(), line) == cuts.end()) cuts.push_back(line);
+    }
+    // The open security as its notes name it.
+    std::string SecurityOwner() const {
+        return std::string("Security ") + (undated ? undated->identifier : "");
+    }
 
     ~Reader() {
         (void)Lot_Destroy(&lot);
@@ -134,9 +176,17 @@ void ReadOverride(Reader& r, const XmlAttrs& a, PortOverride* o, bool is_action)
     }
 }
 
+// The inventory's name in the notes of fields not kept: "" for the date of death.
+std::string InventorySuffix(const XmlAttrs& a) {
+    const char* name = Port_XmlAttr("name", "", a);
+    return *name ? std::string(" (") + Text_Utf8ToAnsi(name) + ")" : std::string();
+}
+
 void ReadInventory(Reader& r, const XmlAttrs& a, LotInventory* inventory) {
-    CopyAnsi(inventory->shares, Port_XmlAttr("shares", "", a));
-    CopyAnsi(inventory->description, Port_XmlAttr("description", "", a));
+    const std::string suffix = InventorySuffix(a);
+    r.CutLot(KeptNumber(inventory->shares, Port_XmlAttr("shares", "", a)), "Shares" + suffix);
+    r.CutLot(KeptAnsi(inventory->description, Port_XmlAttr("description", "", a)),
+             "Description" + suffix);
     ReadOverride(r, a, &inventory->override, false);
 }
 
@@ -294,11 +344,13 @@ void OnStart(XmlPathState* state, void* user) {
         (void)Lot_Destroy(&r.lot);
         if (Lot_Create(&r.lot) != kStatusOk) r.lot = nullptr;
         for (const LotInventory*& read : r.inventories_read) read = nullptr;
+        r.lot_cuts.clear();
     } else if (e == Element::kLotInventory || e == Element::kLotApplicationInventory) {
         // The date-of-death inventory has no action list; a repeated inventory takes none.
         const LotInventory* inventory =
             NamedInventory(r, a, e == Element::kLotApplicationInventory);
         r.actions = inventory && !InventoryRead(r, inventory) ? inventory->actions : nullptr;
+        r.inventory_suffix = InventorySuffix(a);
     } else if (e == Element::kLotInventoryAction ||
                e == Element::kLotApplicationInventoryAction) {
         r.action = PortAction{};
@@ -306,7 +358,8 @@ void OnStart(XmlPathState* state, void* user) {
         if (r.undated) (void)Qsip_Free(&r.undated);
         if (Qsip_New(&r.undated) != kStatusOk) return;
         r.undated->sec_type = SecType_FromText(Port_XmlAttr("type", nullptr, a));
-        CopyAnsi(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a));
+        r.Cut(KeptAnsi(r.undated->identifier, Port_XmlAttr("symbol", "XXX", a)), r.SecurityOwner(),
+              "Identifier");
         const bool canada = std::strcmp(Port_XmlAttr("currency", "", a), "Canada") == 0;
         if (r.exactly_1_0) r.default_currency = canada ? kCurrencyCad : kCurrencyUsd;
         if (r.exactly_1_0 || r.exactly_1_1) {
@@ -325,8 +378,14 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     PortLot* lot = r.lot;
     int number = Int(Port_XmlAttr("number", "1", a));
     lot->number = number < 1 ? 1 : number;
-    CopyAnsi(lot->identifier, Port_XmlAttr("symbol", "XXX", a));
-    CopyAnsi(lot->description, Port_XmlAttr("description", "", a));
+    r.CutLot(KeptAnsi(lot->identifier, Port_XmlAttr("symbol", "XXX", a)), "Identifier");
+    r.CutLot(KeptAnsi(lot->description, Port_XmlAttr("description", "", a)), "Description");
+    if (!r.lot_cuts.empty()) {
+        std::string line = "Lot " + std::to_string(lot->number) + ": ";
+        for (std::size_t i = 0; i < r.lot_cuts.size(); ++i) line += (i ? ", " : "") + r.lot_cuts[i];
+        r.cuts.push_back(line);
+        r.lot_cuts.clear();
+    }
     lot->acquisition_date = Date(Port_XmlAttr("acquiredate", nullptr, a));
     lot->cost = Real(Port_XmlAttr("acquirecost", nullptr, a));
     lot->extraction = r.from_1_18 ? Port_ExtractionIndex(Port_XmlAttr("extract", nullptr, a)) : 0;
@@ -334,15 +393,16 @@ void EndLot(Reader& r, const XmlAttrs& a) {
     (void)Lot_Destroy(&r.lot);
 }
 
-void EndAction(Reader& r, const XmlAttrs& a) {
+void EndAction(Reader& r, const XmlAttrs& a, const std::string& suffix) {
     PortAction& act = r.action;
     act.number = Int(Port_XmlAttr("number", "1", a));
     act.kind = ActionKind(Port_XmlAttr("name", nullptr, a));
-    CopyAnsi(act.other, Port_XmlAttr("other", "", a));
+    r.CutLot(KeptAnsi(act.other, Port_XmlAttr("other", "", a)), "Action Other" + suffix);
     act.date = Date(Port_XmlAttr("date", nullptr, a));
-    CopyAnsi(act.identifier, Port_XmlAttr("symbol", "", a));
-    CopyAnsi(act.shares, Port_XmlAttr("shares", "1", a));
-    CopyAnsi(act.description, Port_XmlAttr("description", "", a));
+    r.CutLot(KeptAnsi(act.identifier, Port_XmlAttr("symbol", "", a)), "Action Identifier" + suffix);
+    r.CutLot(KeptNumber(act.shares, Port_XmlAttr("shares", "1", a)), "Action Shares" + suffix);
+    r.CutLot(KeptAnsi(act.description, Port_XmlAttr("description", "", a)),
+             "Action Description" + suffix);
     act.acquisition_date = Date(Port_XmlAttr("acquiredate", nullptr, a));
     ReadOverride(r, a, &act.override, true);
     if (r.actions) List_AppendCopy(r.actions, &act, sizeof act);
@@ -406,7 +466,7 @@ void EndDataChild(Reader& r, std::string_view child, const XmlPathLevel& level,
         div.record_date = Date(Port_XmlAttr("record", nullptr, a));
         div.pay_date = Date(Port_XmlAttr("pay", nullptr, a));
         div.kind = DivKind_FromText(Port_XmlAttr("type", nullptr, a));
-        CopyAnsi(div.note, Port_XmlAttr("note", "", a));
+        r.Cut(KeptAnsi(div.note, Port_XmlAttr("note", "", a)), r.SecurityOwner(), "Dividend Note");
         div.flag = Int(Port_XmlAttr("flag", "0", a));
         div.principal = Real(Port_XmlAttr("principal", nullptr, a));
         div.split_factor = Real(Port_XmlAttr("split", nullptr, a));
@@ -421,12 +481,13 @@ void EndDataChild(Reader& r, std::string_view child, const XmlPathLevel& level,
     } else if (child == ":generic:value") {
         d->generic_value = Real(text);
     } else if (child == ":generic:accrual") {
-        CopyAnsi(d->generic_accrual_text, Port_XmlAttr("description", "", a));
+        r.Cut(KeptAnsi(d->generic_accrual_text, Port_XmlAttr("description", "", a)),
+              r.SecurityOwner(), "Accrual Description");
         d->generic_accrual = Real(text);
     } else if (child == ":paydown") {
         d->paydown = Real(text);
     } else if (child == ":note") {
-        CopyAnsi(d->note, text);
+        r.Cut(KeptAnsi(d->note, text), r.SecurityOwner(), "Note");
     } else if (child == ":research") {
         const int number = Int(Port_XmlAttr("number", "0", a));
         const std::string type = Text_Utf8ToAnsi(Port_XmlAttr("type", "?", a));
@@ -440,7 +501,8 @@ void EndDataChild(Reader& r, std::string_view child, const XmlPathLevel& level,
     } else if (r.exactly_1_0 && child == ":value:generic") {
         d->generic_value = Real(text);
     } else if (r.exactly_1_0 && child == ":accrual:generic") {
-        CopyAnsi(d->generic_accrual_text, Port_XmlAttr("description", "", a));
+        r.Cut(KeptAnsi(d->generic_accrual_text, Port_XmlAttr("description", "", a)),
+              r.SecurityOwner(), "Accrual Description");
         d->generic_accrual = Real(text);
     } else if (r.exactly_1_0 && child == ":accrual:paydown") {
         d->paydown = Real(text);
@@ -460,19 +522,29 @@ void OnEnd(XmlPathState* state, void* user) {
     static const std::string kDataChild = kData + ":";
 
     if (e == Element::kPortfolio) {
-        CopyAnsi(p->name, Port_XmlAttr("name", "", a));
-        CopyAnsi(p->account, Port_XmlAttr("account", "", a));
-        if (r.from_1_15) CopyAnsi(p->extra, Port_XmlAttr("extra", "", a));
-        if (r.from_1_10) CopyAnsi(p->passthrough, Port_XmlAttr("passthrough", "", a));
+        r.Cut(KeptAnsi(p->name, Port_XmlAttr("name", "", a)), "Portfolio", "Name");
+        r.Cut(KeptAnsi(p->account, Port_XmlAttr("account", "", a)), "Portfolio", "Account");
+        if (r.from_1_15)
+            r.Cut(KeptAnsi(p->extra, Port_XmlAttr("extra", "", a)), "Portfolio", "Extra");
+        if (r.from_1_10)
+            r.Cut(KeptAnsi(p->passthrough, Port_XmlAttr("passthrough", "", a)), "Portfolio",
+                  "Pass-Through");
         p->date = Date(Port_XmlAttr("date", nullptr, a));
         if (r.from_1_13) p->kind = Port_KindIndex(Port_XmlAttr("kind", nullptr, a));
     } else if (e == Element::kTitle) {
         const int line = Int(Port_XmlAttr("line", "0", a));
-        if (line >= 0 && line < kPortTitleLines) CopyAnsi(p->titles[line], text);
+        if (line >= 0 && line < kPortTitleLines)
+            r.Cut(KeptAnsi(p->titles[line], text), "Portfolio",
+                  line == 0   ? "Title"
+                  : line == 1 ? "Title line 2"
+                              : "Title line 3");
     } else if (e == Element::kNote) {
         if (text) {
             const std::string ansi = Text_Utf8ToAnsi(text);
-            CopyText(p->note, Str_ReplaceAll(ansi.c_str(), "\r\n", "\n"));
+            const std::string note = Str_ReplaceAll(ansi.c_str(), "\r\n", "\n");
+            CopyText(p->note, note.c_str());
+            r.Cut(note.size() <= kPortNoteMax && Text_AnsiToUtf8(ansi.c_str()) == std::string(text),
+                  "Portfolio", "Note");
         }
     } else if (e == Element::kApplicationDate) {
         if (!r.Under("Tolvane")) return;
@@ -489,8 +561,8 @@ void OnEnd(XmlPathState* state, void* user) {
         return;  // the lot could not be made
     } else if (e == Element::kLotIrs ||
                (e == Element::kLotApplicationIrs && r.Under("Tolvane"))) {
-        CopyAnsi(r.lot->irs_value, Port_XmlAttr("value", "", a));
-        CopyAnsi(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a));
+        r.CutLot(KeptNumber(r.lot->irs_value, Port_XmlAttr("value", "", a)), "IRS Value");
+        r.CutLot(KeptNumber(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a)), "IRS Accrual");
     } else if (e == Element::kLotInventory) {
         EndInventory(r, a, NamedInventory(r, a, false));
         r.actions = nullptr;
@@ -502,10 +574,11 @@ void OnEnd(XmlPathState* state, void* user) {
     } else if (e == Element::kLotApplicationAccflag) {
         if (r.Under("Brismel")) r.lot->gift_accrual = Int(text);
     } else if (e == Element::kLotApplicationBasis) {
-        if (r.Under("Brismel")) CopyAnsi(r.lot->gift_basis, text ? text : "0");
+        if (r.Under("Brismel"))
+            r.CutLot(KeptNumber(r.lot->gift_basis, text ? text : "0"), "Basis Value");
     } else if (e == Element::kLotInventoryAction ||
                e == Element::kLotApplicationInventoryAction) {
-        EndAction(r, a);
+        EndAction(r, a, r.inventory_suffix);
     } else if (e == Element::kSecurity) {
         if (!r.undated) return;
         Qsip* u = r.undated;
@@ -519,9 +592,9 @@ void OnEnd(XmlPathState* state, void* user) {
         u->put_option = YesNo_FromText(Port_XmlAttr("putopt", nullptr, a));
         u->pool_type = MbsType_FromText(Port_XmlAttr("mbstype", nullptr, a));
         u->delay = Int(Port_XmlAttr("delay", "0", a));
-        CopyAnsi(u->cusip, Port_XmlAttr("cusip", "", a));
-        CopyAnsi(u->name, Port_XmlAttr("name", "", a));
-        CopyAnsi(u->source, Port_XmlAttr("source", "", a));
+        r.Cut(KeptAnsi(u->cusip, Port_XmlAttr("cusip", "", a)), r.SecurityOwner(), "CUSIP");
+        r.Cut(KeptAnsi(u->name, Port_XmlAttr("name", "", a)), r.SecurityOwner(), "Name");
+        r.Cut(KeptAnsi(u->source, Port_XmlAttr("source", "", a)), r.SecurityOwner(), "Source");
         u->rate = Real(Port_XmlAttr("rate", nullptr, a));
         u->status = AccrualStatus_FromText(Port_XmlAttr("status", nullptr, a));
         u->country = Country_FromText(Port_XmlAttr("countrycode", nullptr, a));
@@ -530,7 +603,8 @@ void OnEnd(XmlPathState* state, void* user) {
         if (r.undated) (void)Qsip_Free(&r.undated);
     } else if (e == Element::kSecurityDescription) {
         const int line = Int(Port_XmlAttr("number", "0", a));
-        if (r.undated && line >= 0 && line < 3) CopyAnsi(r.undated->description[line], text);
+        if (r.undated && line >= 0 && line < 3)
+            r.Cut(KeptAnsi(r.undated->description[line], text), r.SecurityOwner(), "Description");
     } else if (e == Element::kSecurityFlag) {
         if (r.undated) {
             ReadMarkers(a, r.undated, 1);
@@ -569,6 +643,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
     if (!file) return kStatusSystemError;
     for (auto& title : portfolio->titles) title[0] = '\0';
     portfolio->note[0] = '\0';
+    Port_SetReadCuts(portfolio, {});
 
     Reader reader;
     reader.p = portfolio;
@@ -609,6 +684,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
         status = kStatusAppError;
     }
     while (state.depth > 0) Port_XmlPop(&state);
+    if (status == kStatusOk) Port_SetReadCuts(portfolio, std::move(reader.cuts));
     if (status == kStatusOk && info) {
         std::string* outs[] = {&info->creator, &info->company, &info->address,
                                &info->phone,   &info->href,    &info->mail};

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/lots.h"
 #include "engine/maker_contact.h"
@@ -89,12 +93,41 @@ PortFileInfo MakerContact() {
     return info;
 }
 
+// The root texts a save writes: the maker's and the writing program's.
+PortFileInfo SaveInfo() {
+    PortFileInfo info = MakerContact();
+    info.creator = std::string(Appl_GetShortName()) + "/" + Appl_GetVersion(0);
+    return info;
+}
+
+// What each portfolio's file held at its last read or write, and the texts that read could not
+// keep: beside the portfolio, by its address, from its read to its clearing.
+struct FileState {
+    std::string text;
+    std::vector<std::string> cuts;
+};
+std::mutex g_file_states_mutex;
+std::unordered_map<const Portfolio*, FileState> g_file_states;
+
+void ForgetFileState(const Portfolio* portfolio) {
+    const std::lock_guard<std::mutex> hold(g_file_states_mutex);
+    g_file_states.erase(portfolio);
+}
+
+// What the file holds now, as the writer would write it.
+void KeepFileText(Portfolio* portfolio) {
+    std::string text = Port_RenderXml(SaveInfo(), portfolio);
+    const std::lock_guard<std::mutex> hold(g_file_states_mutex);
+    g_file_states[portfolio].text = std::move(text);
+}
+
 }  // namespace
 
 StatusCode Port_Create(Portfolio** portfolio) {
     if (!portfolio) return kStatusBadArgument;
     auto* created = new (std::nothrow) Portfolio{};
     if (!created) return kStatusBadArgument;
+    ForgetFileState(created);  // whatever a freed portfolio at this address left
     const bool lists = List_Create(&created->lots) == 1 && List_Create(&created->securities) == 1 &&
                        List_Create(&created->rates) == 1 && List_Create(&created->history) == 1;
     if (!lists) {
@@ -135,6 +168,7 @@ StatusCode Port_Clear(Portfolio* portfolio) {
     portfolio->distribution_date = 0;
     portfolio->appraisal_date = 0;
     portfolio->date_mode = kDateModePricing;
+    ForgetFileState(portfolio);
     return kStatusOk;
 }
 
@@ -147,6 +181,7 @@ StatusCode Port_Destroy(Portfolio** portfolio) {
         if (*list) List_Free(list);
     }
     (void)File_CloseText(&doomed->file_lock);
+    ForgetFileState(doomed);
     delete doomed;
     *portfolio = nullptr;
     return kStatusOk;
@@ -184,6 +219,7 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
             status = kStatusAppError;
         }
     }
+    if (status == kStatusOk) KeepFileText(portfolio);
     if (status != kStatusOk) {
         // Whatever a failed reader left (its path among it) must not pass for the file.
         const int error = errno;
@@ -196,16 +232,43 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
 
 StatusCode Port_Save(Portfolio* portfolio) {
     if (!portfolio || !portfolio->path[0]) return kStatusBadArgument;
-    PortFileInfo info = MakerContact();
-    info.creator = std::string(Appl_GetShortName()) + "/" + Appl_GetVersion(0);
+    const PortFileInfo info = SaveInfo();
     (void)File_CloseText(&portfolio->file_lock);
     const std::string path = portfolio->path;
     const StatusCode status = PortFile_GetHandlers().write_xml(path.c_str(), info, portfolio);
     // The cause of a failed write, not that of taking the lock again.
     const int error = errno;
+    if (status == kStatusOk) {
+        KeepFileText(portfolio);
+        Port_SetReadCuts(portfolio, {});
+    }
     (void)File_OpenText(&portfolio->file_lock, path.c_str());
     errno = error;
     return status;
+}
+
+bool Port_IsUnchanged(Portfolio* portfolio) {
+    if (!portfolio) return false;
+    std::string kept;
+    {
+        const std::lock_guard<std::mutex> hold(g_file_states_mutex);
+        const auto found = g_file_states.find(portfolio);
+        if (found == g_file_states.end() || found->second.text.empty()) return false;
+        kept = found->second.text;
+    }
+    return Port_RenderXml(SaveInfo(), portfolio) == kept;
+}
+
+std::vector<std::string> Port_ReadCuts(const Portfolio* portfolio) {
+    const std::lock_guard<std::mutex> hold(g_file_states_mutex);
+    const auto found = g_file_states.find(portfolio);
+    return found != g_file_states.end() ? found->second.cuts : std::vector<std::string>();
+}
+
+void Port_SetReadCuts(const Portfolio* portfolio, std::vector<std::string> cuts) {
+    if (!portfolio) return;
+    const std::lock_guard<std::mutex> hold(g_file_states_mutex);
+    g_file_states[portfolio].cuts = std::move(cuts);
 }
 
 StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date) {

@@ -199,9 +199,11 @@ int CInteraction::Run(int kind, int* check, const char* check_text, bool default
     back_ = back == kDefaultColor ? plat::SysColor(plat::COLOR_BTNFACE) : back;
     text_color_ = text == kDefaultColor ? plat::SysColor(plat::COLOR_BTNTEXT) : text;
     message_ = PrepareText(message);
+    backed_out_ = false;
 
     const int code = DoModal();
     if (check_ != nullptr) *check_ = check_box_.GetCheck() == 1 ? 1 : 0;
+    if (backed_out_ && has_back_out_answer_) return back_out_answer_;
     if (code == plat::res::IDOK) return 0;
     if (code == kInteractionButton3) return -3;
     return -4;
@@ -306,6 +308,11 @@ bool CInteraction::OnInitDialog() {
     Window().Center(nullptr);
     if (KnownKind(kind_)) plat::Beep();
     return false;
+}
+
+void CInteraction::Notify(QWidget* from, int id, int code) {
+    if (!from && id == plat::res::IDCANCEL && code == plat::BN_CLICKED) backed_out_ = true;
+    CControlDialog::Notify(from, id, code);
 }
 
 bool CInteraction::OnCommand(int id, int code) {

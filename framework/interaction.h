@@ -49,6 +49,16 @@ public:
             const char* button2, const char* button3, plat::ColorRef back, plat::ColorRef text,
             std::string_view message);
 
+    // The result Esc and the close box give (-4 unless set): a question whose No destroys
+    // something gives the answer that keeps it, since backing out never destroys.
+    void SetBackOutAnswer(int answer) {
+        back_out_answer_ = answer;
+        has_back_out_answer_ = true;
+    }
+
+    // ControlHost: notes Esc and the close box, which come without a control.
+    void Notify(QWidget* from, int id, int code) override;
+
     // Wrapped lines and the pixels the box grew by, as the last run laid them out.
     int LineCount() const { return lines_; }
     int Growth() const { return growth_; }
@@ -87,6 +97,9 @@ private:
     std::string message_;
     int lines_ = 0;
     int growth_ = 0;
+    int back_out_answer_ = -4;
+    bool has_back_out_answer_ = false;
+    bool backed_out_ = false;
 };
 
 // Registers the message box as the process's error sink (UI programs call this at start);

@@ -69,7 +69,7 @@ void CTvInv::FillRecord() {
     Str_Copy(edit_->identifier, identifier_.GetRawText().c_str(), sizeof edit_->identifier);
     Str_Copy(edit_->shares, shares_.GetText().c_str(), sizeof edit_->shares);
     if (!profile_.keep_action) {
-        edit_->kind = action_.GetCurSel();
+        edit_->kind = SelectedAction();
         const std::string other = edit_->kind == kActionOther
                                       ? Str_Trim(action_text_.GetRawText().c_str())
                                       : std::string();
@@ -84,6 +84,12 @@ void CTvInv::FillRecord() {
     edit_->override.value_basis = value_kind_.GetCurSel();
     edit_->override.accrual_basis = accrual_kind_.GetCurSel();
     edit_->override.currency = currency_.GetCurSel();
+}
+
+int CTvInv::SelectedAction() const {
+    const int row = action_.GetCurSel();
+    if (row < 0 || row >= static_cast<int>(action_codes_.size())) return edit_->kind;
+    return action_codes_[static_cast<std::size_t>(row)];
 }
 
 void CTvInv::DoDataExchange() {
@@ -111,9 +117,15 @@ bool CTvInv::OnInitDialog() {
     action_width_ = -1;
     ready_ = false;
 
-    const std::vector<std::string> actions = InvRules_ActionNames(kind_);
+    action_codes_ = InvRules_ActionChoices(kind_, edit_->kind);
+    std::vector<std::string> actions;
+    int shown = -1;
+    for (std::size_t i = 0; i < action_codes_.size(); ++i) {
+        actions.emplace_back(Port_ActionName(action_codes_[i], 1));
+        if (action_codes_[i] == edit_->kind) shown = static_cast<int>(i);
+    }
     const std::vector<const char*> action_list = NullTerminated(actions);
-    (void)action_.SetItemsAndSelect(action_list.data(), edit_->kind);
+    (void)action_.SetItemsAndSelect(action_list.data(), shown);
 
     if (kind_ == kReportDistribution) {
         for (int id : {kInvAccrualLabel, kInvAccrual, kInvAccrualKind}) Item(id).Show(false);
@@ -190,7 +202,7 @@ InventoryFields CTvInv::Fields() const {
     f.page_date = page_date_;
     f.identifier = identifier_.GetRawText();
     f.stored_identifier = edit_->identifier;
-    f.action = action_.GetCurSel();
+    f.action = SelectedAction();
     f.shares = shares_.GetReal();
     f.action_date = date_.GetDate();
     f.acquisition_date = acq_date_.GetDate();
@@ -221,7 +233,7 @@ void CTvInv::OnIdentifierChange() {
 
 void CTvInv::OnActionChange(bool kind_changed) {
     if (action_width_ < 0) action_width_ = action_.Window().Rect().width();
-    const int action = action_.GetCurSel();
+    const int action = SelectedAction();
     if (Inv_IsHeldKind(action)) {
         date_.SetDate(page_date_);
         date_.Window().Enable(false);

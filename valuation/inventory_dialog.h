@@ -54,6 +54,8 @@ private:
     void OnAdvanced();
     void UpdateOkButton();
     void FillRecord();
+    // The action kind the list shows: the record's own while nothing is chosen.
+    int SelectedAction() const;
 
     CControlString identifier_;
     CControlString shares_;
@@ -92,4 +94,6 @@ private:
     // The action combo's width from the template, restored when "Other" is left (-1: not
     // measured yet).
     int action_width_ = -1;
+    // The kind of each row of the action list.
+    std::vector<int> action_codes_;
 };

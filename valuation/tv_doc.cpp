@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "engine/port_file.h"
 #include "foundation/appl.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
+#include "foundation/path_files.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
@@ -52,6 +56,22 @@ private:
 };
 
 constexpr int kResearchTypes[] = {16, 17, -1};
+
+// The most lines of texts not kept that the open names one by one.
+constexpr std::size_t kCutLinesShown = 20;
+
+// The open's notice of the texts the read could not keep as the file has them.
+std::string CutNotice(const char* path, const std::vector<std::string>& cuts) {
+    std::string lines;
+    for (std::size_t i = 0; i < cuts.size() && i < kCutLinesShown; ++i) lines += cuts[i] + "\r";
+    if (cuts.size() > kCutLinesShown)
+        lines += "and " + std::to_string(cuts.size() - kCutLinesShown) + " more\r";
+    return Str_Format(
+        "Some texts of '%s' are longer than %s can keep, or hold characters it cannot show:\r\r"
+        "%s\rThe portfolio is opened without its file name, so that saving it never overwrites "
+        "the file with the shortened texts: Save asks for a new name.",
+        path, Appl_GetShortName(), lines.c_str());
+}
 
 }  // namespace
 
@@ -124,6 +144,7 @@ StatusCode CTvDoc::LoadInto(const char* path) {
         Log_Write(3, "DOCUMENT LOAD: Loading as portfolio");
         const StatusCode status = Port_Read(portfolio_.get(), path);
         Log_Write(3, "DOCUMENT LOAD: Loaded portfolio with status %d", status);
+        if (status == kStatusOk && !Port_ReadCuts(portfolio_.get()).empty()) ForgetCutFile(path);
         return status;
     }
     // Another program's file: one estate of it imported as the setting "Import"/"Type" reads.
@@ -159,6 +180,19 @@ StatusCode CTvDoc::LoadInto(const char* path) {
     return kStatusOk;
 }
 
+void CTvDoc::ForgetCutFile(const char* path) {
+    const std::vector<std::string> cuts = Port_ReadCuts(portfolio_.get());
+    for (const std::string& cut : cuts)
+        Log_Write(3, "DOCUMENT LOAD: Not kept as the file has it: %s", cut.c_str());
+    const std::string notice = CutNotice(path, cuts);
+    // As after a failed read: no path a save could write over, and no lock on the file.
+    portfolio_->path[0] = '\0';
+    (void)File_CloseText(&portfolio_->file_lock);
+    (void)Progress_Hide();
+    CInteraction box;
+    box.Warning("%s", notice.c_str());
+}
+
 StatusCode CTvDoc::SaveFile(const char* path) {
     if (!portfolio_ || !path) return kStatusBadArgument;
     if (std::strlen(path) >= sizeof portfolio_->path) {
@@ -173,6 +207,8 @@ StatusCode CTvDoc::SaveFile(const char* path) {
 
 StatusCode CTvDoc::QuerySave() {
     Form().SaveToPortfolio();
+    // Only a change is saved: a close never rewrites a file as it was read or written.
+    if (Port_IsUnchanged(portfolio_.get())) return kStatusNotFound;
     if (Valuation_IsUntouched(portfolio_.get())) return kStatusNotFound;
     if (GetPathName().empty()) return AskQuerySave(true);
     return kStatusOk;
@@ -198,7 +234,8 @@ void CTvDoc::SetPathName(std::string_view path, bool add_to_recent) {
         CValuationDoc::SetPathName(path, add_to_recent);
         return;
     }
-    CValuationDoc::SetPathName(portfolio_->path, add_to_recent);
+    // A portfolio opened without its path is no recent file.
+    CValuationDoc::SetPathName(portfolio_->path, add_to_recent && portfolio_->path[0]);
 }
 
 void CTvDoc::OnCloseDocument() {

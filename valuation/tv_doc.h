@@ -55,7 +55,8 @@ public:
     // A portfolio file (the document extension, any case) is read; another file is an import.
     [[nodiscard]] StatusCode LoadFile(const char* path) override;
     [[nodiscard]] StatusCode SaveFile(const char* path) override;
-    // -203 for an untouched portfolio; asks first when it has no path; 0 (save) when it has.
+    // -203 for a portfolio unchanged since its file was read or written, and for an untouched
+    // one; asks first when it has no path; 0 (save) when it has.
     [[nodiscard]] StatusCode QuerySave() override;
     // Saves under the path, or asks for a name built from the default file-name template.
     bool DoFileSave() override;
@@ -107,6 +108,9 @@ private:
     static void ShowSaveError(const Portfolio* portfolio, StatusCode status);
     // LoadFile's read or import, without the clearing after a failure.
     StatusCode LoadInto(const char* path);
+    // After a read that could not keep some texts as the file has them: says which, and drops
+    // the path and the lock, so only Save with a new name writes the shortened portfolio.
+    void ForgetCutFile(const char* path);
     StatusCode ChooseReportAs(int kind, Portfolio* portfolio, const int* types);
     void OnEvaluate(int id);
     void OnResearch(ReportType type);

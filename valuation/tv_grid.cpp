@@ -794,10 +794,9 @@ void CTvGrid::PasteText(bool into_field, int col, int row, const char* text, int
     std::string_view trimmed = request.text;
     while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == '\n'))
         trimmed.remove_suffix(1);
-    // The Shares column reads written numbers as numbers, and refuses a decimal comma.
+    // A number column reads written numbers as numbers, and refuses a decimal comma.
     std::string as_read(trimmed);
-    const GridSharesText shares =
-        col == 1 ? GridPaste_ReadShares(trimmed, &as_read) : GridSharesText::kOther;
+    const GridSharesText shares = model_->ReadPastedNumbers(col, trimmed, &as_read);
     BoxPrompt prompt(widget());
     if (shares == GridSharesText::kDecimalComma) {
         // Refused before anything is stored: a pending edit stays open as it was.

@@ -58,9 +58,13 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
 
     const int new_maximum = Setting_GetInt("Input", "Portfolio Maximum");
     const int above = new_maximum < old_maximum ? LotLimit_CountAbove(portfolio, new_maximum) : 0;
-    if (above > 0 && CInteraction(owner).Question(
-                         "%s", LotLimit_Question(new_maximum, above).c_str()) == kStatusOk)
-        (void)Setting_SetInt("Input", "Portfolio Maximum", old_maximum);
+    if (above > 0) {
+        CInteraction box(owner);
+        // Backing out (Esc, the close box) keeps the lots and the old maximum, as Yes does.
+        box.SetBackOutAnswer(kStatusOk);
+        if (box.Question("%s", LotLimit_Question(new_maximum, above).c_str()) == kStatusOk)
+            (void)Setting_SetInt("Input", "Portfolio Maximum", old_maximum);
+    }
     const int maximum = Setting_GetInt("Input", "Portfolio Maximum");
     (void)LotLimit_DeleteAbove(portfolio, maximum);
     if (relayout) relayout(maximum);

@@ -33,6 +33,10 @@ public:
 
     bool IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const override;
     GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt) override;
+    // The hidden Basis Value takes no number.
+    bool PastesNumbers(int col) const override {
+        return col != 3 && GiftGridModel::PastesNumbers(col);
+    }
 
     // How often the check asked for the cost-basis date (in the mode Pricing Date without a
     // date, each request walks every lot for the latest basis date).

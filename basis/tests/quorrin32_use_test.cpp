@@ -17,6 +17,10 @@ TEST(Quorrin32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
     program_use::TypeLotsIntoTheGrid<CTvAppCost>("quorrin32-typed-lots");
 }
 
+TEST(Quorrin32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
+    program_use::PasteNumbersIntoTheShares<CTvAppCost>("quorrin32-paste-numbers");
+}
+
 TEST(Quorrin32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
     WithProgram<CTvAppCost>("quorrin32-menus", [](plat::FrameWindow& frame) {
         QGuiApplication::clipboard()->clear();

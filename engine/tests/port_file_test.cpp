@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/tests/engine_fixture.h"
 #include "foundation/dates.h"
@@ -950,3 +951,126 @@ TEST_F(PortFileTest, RecordsOfOneKeyStayOneSecurityThroughEverySave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A portfolio file of one lot whose texts are given as the file holds them (UTF-8, escaped).
+std::string OneLotFile(const std::string& portfolio_attrs, const std::string& lot_attrs,
+                       const std::string& inside_lot) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><kdr version=\"1.18\"><portfolio " +
+           portfolio_attrs + "><lot number=\"3\" " + lot_attrs + ">" + inside_lot +
+           "</lot></portfolio></kdr>";
+}
+
+}  // namespace
+
+// Every text the fields cannot hold as the file has it is named by its lot and field; texts
+// that fit, and numbers whose cut reads as the same number, are not.
+TEST_F(PortFileTest, ReadNamesTheTextsItCannotKeep) {
+    const std::string name_utf8 =
+        "Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB \xC5\x81\xC3\xB3"
+        "d\xC5\xBA \xE7\x8E\x8B";
+    struct Row {
+        const char* what;
+        std::string portfolio_attrs;
+        std::string lot_attrs;
+        std::string inside;
+        std::vector<std::string> cuts;
+    };
+    const std::string ok_lot = "symbol=\"IBM\"";
+    const std::vector<Row> rows = {
+        {"texts that fit, accents of the code page",
+         "name=\"Caf\xC3\xA9 M\xC3\xBCller\"",
+         ok_lot,
+         "<inventory shares=\"1000.00000000\"/>",
+         {}},
+        {"a name outside the code page",
+         "name=\"" + name_utf8 + "\"",
+         ok_lot,
+         "<inventory shares=\"5\"/>",
+         {"Portfolio: Name"}},
+        {"a name over 40",
+         "name=\"" + std::string(41, 'N') + "\"",
+         ok_lot,
+         "",
+         {"Portfolio: Name"}},
+        {"an identifier of 26",
+         "",
+         "symbol=\"" + std::string(26, 'A') + "\"",
+         "",
+         {"Lot 3: Identifier"}},
+        {"a description over 64",
+         "",
+         ok_lot + " description=\"" + std::string(65, 'd') + "\"",
+         "",
+         {"Lot 3: Description"}},
+        {"shares of 14 characters",
+         "",
+         ok_lot,
+         "<inventory shares=\"1234567890.125\"/>",
+         {"Lot 3: Shares"}},
+        {"an IRS value cut to a tenth",
+         "",
+         ok_lot,
+         "<inventory shares=\"5\"/><irs value=\"123456789012.34\" accrual=\"1.5\"/>",
+         {"Lot 3: IRS Value"}},
+        {"an alternate action's shares and identifier",
+         "",
+         ok_lot,
+         "<inventory shares=\"5\"/><inventory name=\"Alternate Date\" shares=\"5\"><action "
+         "name=\"Sold\" shares=\"98765432101.5\" symbol=\"" +
+             std::string(22, 'B') + "\" date=\"20240301\"/></inventory>",
+         {"Lot 3: Action Identifier (Alternate Date), Action Shares (Alternate Date)"}},
+        {"a harmless longer number", "", ok_lot, "<inventory shares=\"12.000000000000\"/>", {}},
+    };
+    for (const Row& row : rows) {
+        qmk_test::WriteFile(Temp("cut.qmk"),
+                            OneLotFile(row.portfolio_attrs, row.lot_attrs, row.inside));
+        Port p;
+        ASSERT_EQ(Port_Read(p.get(), Temp("cut.qmk").c_str()), kStatusOk) << row.what;
+        EXPECT_EQ(Port_ReadCuts(p.get()), row.cuts) << row.what;
+        EXPECT_TRUE(Port_IsUnchanged(p.get())) << row.what;
+    }
+}
+
+// A note over its limit is named once; a note that fits is not.
+TEST_F(PortFileTest, ReadNamesANoteOverItsLimit) {
+    for (const std::size_t size : {std::size_t(kPortNoteMax), std::size_t(kPortNoteMax) + 1}) {
+        qmk_test::WriteFile(Temp("note.qmk"),
+                            "<?xml version=\"1.0\"?><kdr version=\"1.18\"><portfolio><note>" +
+                                std::string(size, 'n') + "</note></portfolio></kdr>");
+        Port p;
+        ASSERT_EQ(Port_Read(p.get(), Temp("note.qmk").c_str()), kStatusOk);
+        EXPECT_EQ(Port_ReadCuts(p.get()), size > std::size_t(kPortNoteMax)
+                                              ? std::vector<std::string>{"Portfolio: Note"}
+                                              : std::vector<std::string>{})
+            << size;
+    }
+}
+
+// The portfolio is unchanged while it writes as its file was read or written; any change, a
+// new portfolio and a cleared one are not.
+TEST_F(PortFileTest, UnchangedIsWhatWasLastReadOrWritten) {
+    Port fresh;
+    EXPECT_FALSE(Port_IsUnchanged(fresh.get())) << "a new portfolio has no file";
+    const std::string path = Fixture("full-1.18.qmk");
+    Port p;
+    ASSERT_EQ(Port_Read(p.get(), path.c_str()), kStatusOk);
+    EXPECT_TRUE(Port_IsUnchanged(p.get()));
+    Str_Copy(p->name, "Changed", sizeof p->name);
+    EXPECT_FALSE(Port_IsUnchanged(p.get()));
+    ASSERT_EQ(Port_Save(p.get()), kStatusOk);
+    EXPECT_TRUE(Port_IsUnchanged(p.get())) << "written";
+    PortLot* lot = LotAt(p.get(), 0);
+    ASSERT_NE(lot, nullptr);
+    Str_Copy(lot->death.shares, "77", sizeof lot->death.shares);
+    EXPECT_FALSE(Port_IsUnchanged(p.get())) << "a lot's shares";
+    ASSERT_EQ(Port_Clear(p.get()), kStatusOk);
+    EXPECT_FALSE(Port_IsUnchanged(p.get())) << "cleared";
+    EXPECT_TRUE(Port_ReadCuts(p.get()).empty());
+    Port again;
+    ASSERT_EQ(Port_Read(again.get(), path.c_str()), kStatusOk);
+    EXPECT_TRUE(Port_IsUnchanged(again.get())) << "read back as written";
+    EXPECT_EQ(Port_RenderXml(PortFileInfo{}, again.get()).find("Changed") != std::string::npos,
+              true);
+}

@@ -322,7 +322,9 @@ PortLot* GiftGridModel::MakePastedLot(int row) {
     return lot;
 }
 
-GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& request, GridPrompt& prompt) {
+GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& given, GridPrompt& prompt) {
+    GridPasteRequest request = given;
+    if (!ReadNumbers(&request, prompt)) return {};
     std::string_view text = request.text;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
     const int col = request.col;

@@ -63,6 +63,10 @@ public:
 
     bool IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const override;
     GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt) override;
+    // The Basis Value is a number column too.
+    bool PastesNumbers(int col) const override {
+        return col == 3 || LotGridModel::PastesNumbers(col);
+    }
 
     // The grid's default basis date (0: unset).
     DateSerial DefaultBasisDate() const { return default_basis_date_; }

@@ -21,6 +21,10 @@ TEST(Brismel32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
     program_use::TypeLotsIntoTheGrid<CTvAppGift>("brismel32-typed-lots");
 }
 
+TEST(Brismel32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
+    program_use::PasteNumbersIntoTheShares<CTvAppGift>("brismel32-paste-numbers");
+}
+
 TEST(Brismel32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
     WithProgram<CTvAppGift>("brismel32-menus", [](plat::FrameWindow& frame) {
         QGuiApplication::clipboard()->clear();

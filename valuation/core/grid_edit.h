@@ -84,18 +84,20 @@ inline constexpr const char* kPasteBeyondLimit =
 inline constexpr const char* kPasteTooManyRows =
     "The data has too many rows to fit into the grid, so it has been truncated.";
 
-// How a text pasted into the Shares column reads.
+// How a text pasted into a number column (Shares, the IRS value and accrual) reads.
 enum class GridSharesText {
     kOther,         // rows, or a column of whatever the typing rule keeps
     kNumbers,       // every line that is not empty is one number
-    kDecimalComma,  // a number with a decimal comma ("1.234,56"): refused
+    kDecimalComma,  // digits, one comma and digits that are no number ("1,5", "1.234,56"): refused
 };
-// kNumbers when every line that is not empty is one number as people write it: thousands
-// separated by ",", a decimal point, a leading or trailing "-" or brackets for a negative,
-// blanks and double quotes around it; *plain (when not null) then receives the lines as plain
-// numbers ("(1,234)" gives "-1234"), CR LF between them. kDecimalComma when a line is a number
-// written with a decimal comma and its first field is no identifier (Ident_Validate), so it
-// cannot be a row either. Otherwise kOther.
+// kNumbers when every line that is not empty is one number as people write it: digits with
+// optional thousands groups (one to three digits, then groups of exactly three, separated by
+// ","), an optional decimal point, a leading "+", a leading or trailing "-" or brackets, blanks
+// and double quotes around it; *plain (when not null) then receives the lines as plain numbers
+// ("(1,234)" gives "-1234"), CR LF between them. kDecimalComma when a line is digits, one comma
+// and digits (thousands before the comma may be separated by "."), with or without a sign, that
+// is no such number ("12,5", "1234,5", "1,5-", "1.234,56"): whatever the digits, it is neither
+// a number nor a row here. Otherwise kOther (a line whose first field has a letter is a row).
 GridSharesText GridPaste_ReadShares(std::string_view text, std::string* plain);
 // The OCC option symbol a pasted field holds (blanks and double quotes around it ignored), in
 // upper case; "" when it holds none. A symbol's root is padded with blanks, so the blank that

@@ -101,6 +101,9 @@ bool SplitSign(std::string_view line, std::string_view* body, bool* negative) {
     } else if (!s.empty() && s.front() == '-') {
         *negative = true;
         s = TrimField(s.substr(1));
+    } else if (!s.empty() && s.front() == '+') {
+        s = TrimField(s.substr(1));
+        if (!s.empty() && s.back() == '-') return false;  // two signs
     } else if (!s.empty() && s.back() == '-') {
         *negative = true;
         s = TrimField(s.substr(0, s.size() - 1));
@@ -133,8 +136,8 @@ std::string WrittenNumber(std::string_view line) {
     return plain;
 }
 
-// A number with a decimal comma: "1.234,56", "1234,5" and "(12,5)"; thousands may be
-// separated by ".".
+// Digits, one comma and digits that WrittenNumber did not take: a decimal comma ("1.234,56",
+// "1234,5", "(12,5)", "1,5-"); thousands may be separated by ".".
 bool DecimalCommaNumber(std::string_view line) {
     std::string_view body;
     bool negative = false;
@@ -145,12 +148,6 @@ bool DecimalCommaNumber(std::string_view line) {
     const std::string_view fraction = body.substr(comma + 1);
     if (fraction.empty() || !AllDigits(fraction)) return false;
     return (!whole.empty() && AllDigits(whole)) || GroupedDigits(whole, '.');
-}
-
-// The line's first field (up to the first tab or comma) is an identifier as it stands.
-bool FirstFieldIsIdentifier(std::string_view line) {
-    const std::string field(TrimField(line.substr(0, line.find_first_of("\t,"))));
-    return !field.empty() && Ident_Validate(Str_ToUpper(field.c_str())) == kStatusOk;
 }
 
 }  // namespace
@@ -169,7 +166,7 @@ GridSharesText GridPaste_ReadShares(std::string_view text, std::string* plain) {
         const std::string number = WrittenNumber(line);
         if (number.empty()) {
             all_numbers = false;
-            if (DecimalCommaNumber(line) && !FirstFieldIsIdentifier(line)) decimal_comma = true;
+            if (DecimalCommaNumber(line)) decimal_comma = true;
         }
         numbers += number;
     }
@@ -265,25 +262,34 @@ std::string LotGridModel::GatherField(std::string_view raw, int col) const {
     return out;
 }
 
+GridSharesText LotGridModel::ReadPastedNumbers(int col, std::string_view text,
+                                               std::string* plain) const {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    if (!PastesNumbers(col)) return GridSharesText::kOther;
+    return GridPaste_ReadShares(text, plain);
+}
+
+bool LotGridModel::ReadNumbers(GridPasteRequest* request, GridPrompt& prompt) const {
+    // Numbers as people write them are numbers, never rows of an identifier and shares.
+    std::string plain;
+    switch (ReadPastedNumbers(request->col, request->text, &plain)) {
+        case GridSharesText::kDecimalComma:
+            prompt.Box(GridBoxKind::kWarning, kPasteWrongColumn);
+            return false;
+        case GridSharesText::kNumbers:
+            request->text = plain;
+            return true;
+        case GridSharesText::kOther:
+            return true;
+    }
+    return true;
+}
+
 GridPasteResult LotGridModel::PasteText(const GridPasteRequest& given, GridPrompt& prompt) {
     GridPasteRequest request = given;
-    std::string_view text = given.text;
+    if (!ReadNumbers(&request, prompt)) return {};
+    std::string_view text = request.text;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-    if (request.col == 1) {
-        // Numbers as people write them are numbers, never rows of an identifier and shares.
-        std::string plain;
-        switch (GridPaste_ReadShares(text, &plain)) {
-            case GridSharesText::kDecimalComma:
-                prompt.Box(GridBoxKind::kWarning, kPasteWrongColumn);
-                return {};
-            case GridSharesText::kNumbers:
-                request.text = plain;
-                text = request.text;
-                break;
-            case GridSharesText::kOther:
-                break;
-        }
-    }
     const char delimiter = GridPaste_FirstDelimiter(text);
     if (delimiter == 0 && request.into_field) {
         GridPasteResult result;

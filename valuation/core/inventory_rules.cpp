@@ -44,6 +44,14 @@ std::vector<std::string> InvRules_ActionNames(ReportType kind) {
     return names;
 }
 
+std::vector<int> InvRules_ActionChoices(ReportType kind, int current) {
+    std::vector<int> codes;
+    for (int code = 0; code < InvRules_ActionCount(kind); ++code) codes.push_back(code);
+    if (current >= InvRules_ActionCount(kind) && current < kPortActionKinds)
+        codes.push_back(current);
+    return codes;
+}
+
 bool InvRules_IdentifierInvalid(const InventoryFields& f) {
     if (f.identifier.empty()) return true;
     if (f.identifier == f.stored_identifier) return false;

@@ -47,6 +47,9 @@ struct InventoryFields {
 int InvRules_ActionCount(ReportType kind);
 // The long names of those kinds in code order.
 std::vector<std::string> InvRules_ActionNames(ReportType kind);
+// The kinds the action list shows, in its order: those offered, then the record's own kind
+// when it is another (an action read from a file keeps its kind unless the user picks one).
+std::vector<int> InvRules_ActionChoices(ReportType kind, int current);
 
 // Condition 1: the identifier is empty, or was typed (differs from the one given) and is
 // refused by Ident_Validate. A stored identifier the user left alone stays acceptable.

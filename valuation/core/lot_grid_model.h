@@ -149,8 +149,15 @@ public:
     virtual bool IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const;
     // Puts the text into lots (or, a single value into the edit field, into the result).
     virtual GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt);
+    // The columns that hold numbers: a paste there reads numbers as people write them.
+    virtual bool PastesNumbers(int col) const { return col == 1 || col == 5 || col == 6; }
+    // How a paste into the column reads (GridPaste_ReadShares in a number column, else kOther).
+    GridSharesText ReadPastedNumbers(int col, std::string_view text, std::string* plain) const;
 
 protected:
+    // A paste's numbers read (the text becomes plain numbers); false, after the warning, for a
+    // decimal comma, which pastes nothing.
+    bool ReadNumbers(GridPasteRequest* request, GridPrompt& prompt) const;
     // The column paste's start columns (the estate grid: the shares only).
     virtual bool ColumnPasteTakes(int col) const { return col == 1; }
     // A pasted field of a column after its characters were gathered (not empty), as stored:

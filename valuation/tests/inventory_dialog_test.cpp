@@ -470,3 +470,45 @@ TEST_F(InventoryDialogTest, AdvancedEditsTheSecurityAndTheBuffersTakeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An action of any kind on the Distribution and Appraisal pages, whose list offers only Held
+// and Sold: Edit and OK keep its kind, the list shows it, and a kind the user picks is stored.
+TEST_F(InventoryDialogTest, EditAndOkKeepTheActionsKindUnlessTheUserChangesIt) {
+    for (const ReportType page : {kReportDistribution, kReportAppraisal}) {
+        for (int kind = 0; kind < kPortActionKinds; ++kind) {
+            SCOPED_TRACE(std::to_string(page) + " kind " + std::to_string(kind));
+            DateSerial date = 0;
+            (void)Port_ReportDate(f.portfolio.get(), page, &date);
+            f.AddAction(page, kind, "10", date);
+            const int row = Lot_CountActions(f.lot, page);
+            InventoryEdit e = Read(page, row);
+            std::string shown;
+            const int rc = RunOn(&e, page, row, [&](test::ModalCtx& c) {
+                shown = qobject_cast<QComboBox*>(c.item(kInvAction).widget())
+                            ->currentText()
+                            .toStdString();
+                if (kind == kActionMerger) ui_checks::SaveShot(c.window, "inventory-kept-kind");
+                c.item(IDOK).click();
+            });
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(e.kind, kind);
+            EXPECT_EQ(shown, Port_ActionName(kind, 1));
+        }
+        // The user's own pick is stored.
+        f.AddAction(page, kActionMerger, "10", 0);
+        const int row = Lot_CountActions(f.lot, page);
+        InventoryEdit e = Read(page, row);
+        ASSERT_EQ(RunOn(&e, page, row,
+                        [](test::ModalCtx& c) {
+                            c.item(kInvAction).select("Held");
+                            c.item(IDOK).click();
+                        }),
+                  0);
+        EXPECT_EQ(e.kind, kActionHeld);
+    }
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+}  // namespace

@@ -28,8 +28,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -273,6 +276,37 @@ TEST_F(LoweredMaximum, NoDeletesTheLotAboveTheNewMaximum) {
     EXPECT_EQ(Port_FindLot(P(), 120, nullptr), kStatusNotFound);
     EXPECT_EQ(Port_FindLot(P(), 1, nullptr), kStatusOk);
     EXPECT_EQ(form.pauses, 0);
+}
+
+// Backing out of the question (Esc, or the box's close button) never takes its destructive
+// branch: the lots above the new maximum and the old maximum stay.
+TEST_F(LoweredMaximum, BackingOutKeepsTheOldMaximumAndTheLots) {
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> backs = {
+        {"Escape", [](QWidget* box) { test::Probe(box).key(Qt::Key_Escape); }},
+        {"close button", [](QWidget* box) { box->close(); }},
+    };
+    for (const auto& [how, back] : backs) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 1000), 1);
+        int maximum = 0;
+        bool asked = false;
+        Run(
+            [&](test::ModalCtx& c) {
+                c.item(kOptMaximum).setText("100");
+                test::ExpectModal([&](test::ModalCtx& box) {
+                    asked = true;
+                    tv_test::SaveDemo(box.window, std::string("options_lowered_maximum_") +
+                                                      (how[0] == 'E' ? "escape" : "closed"));
+                    back(box.window);
+                });
+            },
+            IDOK, &maximum);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(maximum, 1000);
+        EXPECT_EQ(Setting_GetInt("Input", "Portfolio Maximum"), 1000);
+        EXPECT_EQ(Port_FindLot(P(), 120, nullptr), kStatusOk);
+        EXPECT_EQ(Port_FindLot(P(), 130, nullptr), kStatusOk);
+    }
 }
 
 // An emptied lot limit confirmed with Enter: OK stops once on the lower limit 50 with the focus

@@ -41,6 +41,7 @@
 #include "platform/ui/wnd.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/test_app.h"
+#include "valuation/tests/tv_fixture.h"
 #include "valuation/tests/ui_checks.h"
 #include "valuation/tv_app.h"
 #include "valuation/tv_form_grid.h"
@@ -195,6 +196,52 @@ void TypeLotsIntoTheGrid(const std::string& shot, int shares_col = 1) {
             EXPECT_EQ(line.find("Recursive repaint"), std::string::npos) << line;
             EXPECT_EQ(line.find("engine == 0"), std::string::npos) << line;
         }
+    });
+}
+
+// Numbers pasted with Ctrl+V into the Shares cell of the second lot (both typed first): a
+// number as people write it becomes the lot's shares; digits, one comma and digits that are no
+// number are refused with the column's warning and change nothing; the lot keeps its identifier.
+template <class App>
+void PasteNumbersIntoTheShares(const std::string& shot, int shares_col = 1) {
+    WithProgram<App>(shot, [&](plat::FrameWindow& frame) {
+        ClickCell(frame, 0, 0);
+        TypeSlowly("459200101");
+        Press(Qt::Key_Return);
+        ClickCell(frame, 0, 1);
+        TypeSlowly("037833100");
+        Press(Qt::Key_Return);
+        ASSERT_EQ(Lots(frame).size(), 2u);
+        const struct Case {
+            const char* text;
+            const char* shares;  // null: refused
+        } cases[] = {
+            {"+1,234", "1234"},   {"(1,234)", "-1234"},  {"1,234-", "-1234"}, {"12,5", nullptr},
+            {"0,5", nullptr},     {"100,25", nullptr},   {"1,5-", nullptr},   {"1234,5", nullptr},
+            {"+1234,5", nullptr}, {"1.234,56", nullptr},
+        };
+        std::string shares = Lots(frame)[1].substr(Lots(frame)[1].find('/') + 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            // The window the user returns to after a refusal's box.
+            plat::test::ActivateFrame(frame);
+            ClickCell(frame, shares_col, 1);
+            ASSERT_TRUE(plat::SetClipboardText(c.text));
+            if (!c.shares)
+                tv_test::ExpectBox("You cannot insert data into this column of the grid.",
+                                   plat::res::IDCANCEL, shot + "-refused");
+            Press(Qt::Key_V, Qt::ControlModifier);
+            if (c.shares) {
+                Press(Qt::Key_Return);
+                shares = c.shares;
+            }
+            EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+            const std::vector<std::string> lots = Lots(frame);
+            ASSERT_EQ(lots.size(), 2u);
+            EXPECT_EQ(lots[0].substr(0, 10), "459200101/");
+            EXPECT_EQ(lots[1], "037833100/" + shares);
+        }
+        ui_checks::SaveShot(frame.widget(), shot);
     });
 }
 

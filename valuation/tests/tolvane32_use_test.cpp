@@ -17,11 +17,13 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/settings.h"
 #include "framework/app.h"
 #include "platform/ui/clipboard.h"
+#include "valuation/tests/cut_texts.h"
 #include "valuation/tests/grid_cell_keys.h"
 #include "valuation/tests/program_use.h"
 #include "valuation/tests/tv_fixture.h"
@@ -32,6 +34,10 @@ using program_use::WithProgram;
 
 TEST(Tolvane32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
     program_use::TypeLotsIntoTheGrid<CTvApp>("tolvane32-typed-lots");
+}
+
+TEST(Tolvane32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
+    program_use::PasteNumbersIntoTheShares<CTvApp>("tolvane32-paste-numbers");
 }
 
 TEST(Tolvane32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
@@ -219,6 +225,91 @@ TEST(Tolvane32Use, RecentFilesListEightNamedFilesNewestFirstAndDropAFileThatIsGo
         // The other estate.qmk is now the only one of its name.
         EXPECT_EQ(entries[1], "&2 estate.qmk");
     });
+}
+
+// A portfolio whose name holds characters outside the code page, an identifier longer than an
+// identifier may be and shares of 14 characters: opened with the keys, the program names what
+// it cannot keep once, and the close box on the untouched portfolio leaves the file as it was.
+TEST(Tolvane32Use, UntouchedPortfolioOfTextsItCannotKeepClosesAndTheFileStaysByteForByte) {
+    const std::string dir = qmk_test::MakeTempDir("cut-texts");
+    const std::string path = dir + "/estate.qmk";
+    const std::string bytes = tv_test::CutTextsPortfolio(1);
+    qmk_test::WriteFile(path, bytes);
+    bool closed = false;
+    WithProgram<CTvApp>("tolvane32-cut-texts", [&](plat::FrameWindow& frame) {
+        ASSERT_EQ(Setting_SetBool("Popups", "Old Date", 0), 1);
+        // Ctrl+O, the path chosen in the open dialog, and the notice answered.
+        plat::test::AnswerFileDialog({path});
+        tv_test::ExpectBox("Lot 1: Shares, Identifier", plat::res::IDCANCEL,
+                           "tolvane32-open-cut-texts");
+        plat::test::Probe(frame.widget()).key(Qt::Key_O, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>()) << "one notice";
+        EXPECT_EQ(frame.Caption().find("estate.qmk"), std::string::npos) << frame.Caption();
+        frame.Close();
+        for (int i = 0; i < 5 && frame.IsWindow(); ++i) QCoreApplication::processEvents();
+        closed = !frame.IsWindow();
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>()) << "nothing asked";
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(qmk_test::ReadFile(path), bytes);
+}
+
+// A read-only, deleted or renamed portfolio left untouched just closes; a changed read-only one
+// asks for a new name, and a cancelled save keeps the program open with the file as it was.
+TEST(Tolvane32Use, UntouchedReadOnlyDeletedOrRenamedPortfolioJustCloses) {
+    const std::string sample = qmk_test::ReadFile(SampleSource());
+    ASSERT_FALSE(sample.empty());
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+        {"read-only", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }},
+        {"renamed",
+         [](const std::string& path) {
+             ASSERT_EQ(std::rename(path.c_str(), (path + ".moved").c_str()), 0);
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        const std::string dir = qmk_test::MakeTempDir("untouched-" + name);
+        const std::string path = dir + "/estate.qmk";
+        qmk_test::WriteFile(path, sample);
+        bool closed = false;
+        WithProgram<CTvApp>("tolvane32-untouched-" + name, [&](plat::FrameWindow& frame) {
+            ASSERT_EQ(Setting_SetBool("Popups", "Old Date", 0), 1);
+            OpenWithKeys(frame, path);
+            act(path);
+            frame.Close();
+            for (int i = 0; i < 5 && frame.IsWindow(); ++i) QCoreApplication::processEvents();
+            closed = !frame.IsWindow();
+            EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>()) << "nothing asked";
+        });
+        EXPECT_TRUE(closed);
+        const std::string left = qmk_test::ReadFile(name == "renamed" ? path + ".moved" : path);
+        EXPECT_EQ(left, name == "deleted" ? std::string() : sample);
+        struct stat st {};
+        if (name == "deleted") EXPECT_NE(stat(path.c_str(), &st), 0) << "no copy written";
+    }
+
+    const std::string dir = qmk_test::MakeTempDir("changed-read-only");
+    const std::string path = dir + "/estate.qmk";
+    qmk_test::WriteFile(path, sample);
+    WithProgram<CTvApp>("tolvane32-changed-read-only", [&](plat::FrameWindow& frame) {
+        ASSERT_EQ(Setting_SetBool("Popups", "Old Date", 0), 1);
+        OpenWithKeys(frame, path);
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        program_use::ClickField(frame, program_use::kNameField);
+        program_use::TypeSlowly("X");
+        plat::test::AnswerFileDialog(std::vector<std::string>{});
+        frame.Close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plat::test::LastFileDialogRequest().title, "Save Portfolio");
+        EXPECT_TRUE(frame.IsWindow()) << "a cancelled save keeps the portfolio open";
+        EXPECT_EQ(qmk_test::ReadFile(path), sample);
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+        // The program's own end saves nothing over the read-only file either.
+        plat::test::AnswerFileDialog(std::vector<std::string>{dir + "/copy.qmk"});
+    });
+    EXPECT_EQ(qmk_test::ReadFile(path), sample);
 }
 
 QPlainTextEdit* Notes(plat::FrameWindow& frame) {

@@ -9,6 +9,9 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/lots.h"
 #include "foundation/dates.h"
@@ -23,6 +26,8 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/text.h"
 #include "testsupport/test_env.h"
+#include "valuation/core/sort_rules.h"
+#include "valuation/tests/cut_texts.h"
 #include "valuation/tests/tv_fixture.h"
 #include "valuation/tv_frame.h"
 
@@ -207,9 +212,84 @@ TEST_F(TvDoc, QuerySaveTable) {
     ExpectBox("Do you want to save the current portfolio?", IDOK, "tv_query_save");
     EXPECT_EQ(doc->QuerySave(), kStatusOk);
 
-    // A path: saved on close without a question.
+    // A path: closes as it is while nothing changed since its file was written, and saves a
+    // change on close without a question.
     OpenPortfolio("Has Path", "2024-03-05", kPortKindNormal, {"IBM"});
+    EXPECT_EQ(doc->QuerySave(), kStatusNotFound);
+    Str_Copy(P()->account, "A-1", sizeof P()->account);
     EXPECT_EQ(doc->QuerySave(), kStatusOk);
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// Whatever changes the portfolio makes the close save it, and only that: the texts, a lot's
+// fields, a sort, a lot removed; an imported portfolio counts as changed.
+TEST_F(TvDoc, CloseSavesOnlyAChangedPortfolio) {
+    const std::vector<std::pair<const char*, std::function<void(Portfolio*)>>> changes = {
+        {"name", [](Portfolio* p) { Str_Copy(p->name, "Other", sizeof p->name); }},
+        {"note", [](Portfolio* p) { Str_Copy(p->note, "typed", sizeof p->note); }},
+        {"shares",
+         [](Portfolio* p) {
+             PortLot* lot = nullptr;
+             ASSERT_EQ(List_First(p->lots, &lot), 1);
+             Str_Copy(lot->death.shares, "7", sizeof lot->death.shares);
+         }},
+        {"order",
+         [](Portfolio* p) { ASSERT_EQ(Valuation_Sort(p, LotSortKey::kIdentifier), kStatusOk); }},
+        {"a lot removed",
+         [](Portfolio* p) {
+             PortLot* lot = nullptr;
+             ASSERT_EQ(Port_FindLot(p, 2, &lot), kStatusOk);
+             ASSERT_EQ(Port_RemoveLot(p, 2), kStatusOk);
+             (void)Lot_Destroy(&lot);
+         }},
+        {"appraisal date",
+         [](Portfolio* p) { p->appraisal_date = Date_Parse("2024-06-01", kDateYyyyMmDdAny); }},
+    };
+    for (const auto& [what, change] : changes) {
+        OpenPortfolio("Changed", "2024-03-05", kPortKindNormal, {"MSFT", "IBM"});
+        EXPECT_EQ(doc->QuerySave(), kStatusNotFound) << what;
+        change(P());
+        EXPECT_EQ(doc->QuerySave(), kStatusOk) << what;
+    }
+    // Imported: named after the estate, never written, so the close saves it.
+    const std::string other = dir + "/holdings.csv";
+    qmk_test::WriteFile(other, "037833100,100\r\n");
+    ASSERT_EQ(Setting_SetString("Import", "Type", "Cusip/Shares"), 1);
+    ASSERT_EQ(Setting_SetFilePath(dir.c_str()), 1);
+    ASSERT_EQ(Port_Clear(P()), kStatusOk);
+    ASSERT_EQ(doc->LoadFile(other.c_str()), kStatusOk);
+    EXPECT_EQ(doc->QuerySave(), kStatusOk) << "imported";
+    EXPECT_TRUE(plat::test::TakeFailures().empty());
+}
+
+// A file whose texts the portfolio cannot keep as they are: the open names them once and
+// leaves the portfolio without its path, the untouched close leaves the file byte for byte, and
+// a change is saved only under a new name.
+TEST_F(TvDoc, OpenOfTextsItCannotKeepNamesThemAndNeverOverwritesTheFile) {
+    const std::string path = dir + "/cut.qmk";
+    const std::string bytes = tv_test::CutTextsPortfolio(2);
+    qmk_test::WriteFile(path, bytes);
+    ExpectBox("Portfolio: Name", IDCANCEL, "tv_doc_open_cut_texts", [](plat::test::ModalCtx& ctx) {
+        std::string shown;
+        for (QLabel* label : ctx.window->findChildren<QLabel*>())
+            shown += plat::Ansi(label->text());
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_NE(shown.find("Lot 2: Shares, Identifier"), std::string::npos) << shown;
+    });
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    doc->SetPathName(path, true);
+    EXPECT_TRUE(plat::test::TakeFailures().empty()) << "one notice";
+    EXPECT_EQ(doc->GetPathName(), "");
+    EXPECT_STREQ(P()->path, "");
+    EXPECT_EQ(doc->QuerySave(), kStatusNotFound) << "untouched: closes without a word";
+    EXPECT_EQ(FileBytes(path), bytes);
+    // A change asks as for a new portfolio, and Save asks for a name.
+    Str_Copy(P()->account, "A-1", sizeof P()->account);
+    ExpectBox("Do you want to save the current portfolio?", IDOK, "tv_query_save_cut");
+    EXPECT_EQ(doc->QuerySave(), kStatusOk);
+    plat::test::AnswerFileDialog(std::vector<std::string>{});
+    EXPECT_FALSE(doc->DoFileSave());
+    EXPECT_EQ(FileBytes(path), bytes);
     EXPECT_TRUE(plat::test::TakeFailures().empty());
 }
 

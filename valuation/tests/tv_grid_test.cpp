@@ -591,6 +591,42 @@ TEST_F(TvGridTest, CtrlVOfASignedNumberInSharesRenamedTheLot) {
     });
 }
 
+// Ctrl+V into the IRS value and accrual fields reads numbers as the Shares field does: brackets
+// and a "+" are signs, never a row that renames the lot; a decimal comma is refused.
+TEST_F(TvGridTest, CtrlVIntoTheIrsFieldsReadsNumbersAndRefusesADecimalComma) {
+    Setting_SetString("Input", "IRS", "TRUE");
+    AddLots(2, "50");
+    Run(100, [&](Form& form, plat::test::ModalCtx&) {
+        CTvGrid& g = form.grid;
+        for (const int col : {5, 6}) {
+            for (const char* text : {"(1,234)", "+1,234", "12,5", "1234,5"}) {
+                SCOPED_TRACE(std::to_string(col) + " " + text);
+                const bool number = text[0] == '(' || text[0] == '+';
+                g.GotoCell(col, 1);
+                ASSERT_TRUE(plat::SetClipboardText(text));
+                if (!number)
+                    tv_test::ExpectBox("You cannot insert data into this column of the grid.",
+                                       IDCANCEL, "tv_grid_paste_irs_refused");
+                plat::test::Probe field(g.EditField().widget());
+                field.key(Qt::Key_V, Qt::ControlModifier);
+                if (number) {
+                    ASSERT_TRUE(g.IsEditing());
+                    EXPECT_EQ(g.EditField().GetRawText(), text[0] == '(' ? "-1234" : "1234");
+                    g.CommitEdit();
+                }
+                EXPECT_TRUE(plat::test::TakeFailures().empty());
+                PortLot* lot = LotNumbered(portfolio.get(), 2);
+                ASSERT_NE(lot, nullptr);
+                EXPECT_STREQ(lot->identifier, "L2");
+                EXPECT_STREQ(lot->death.shares, "50");
+                EXPECT_EQ(Numbers(), "1 2");
+            }
+        }
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->irs_value, "1234");
+        EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->irs_accrual, "1234");
+    });
+}
+
 TEST_F(TvGridTest, PastedOptionSymbolBecameTheStock) {
     const char* symbol = "SPY   250620C00450500";
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {

@@ -290,7 +290,12 @@ TEST_F(GiftGrid, ColumnPasteTakesColumnsOneToFour) {
     EXPECT_EQ(model->LotAt(2)->gift_accrual, 2);
     Paste("2024-01-31\r\n13\r\n5/6/2022 later\r\n", 4);
     EXPECT_EQ(Dates(), "01/31/2024 03/15/2024 05/06/2022");
-    Paste("1500\r\n2,5\r\n", 3);
+    Paste("1500\r\n2,500\r\n", 3);
+    EXPECT_STREQ(model->LotAt(0)->gift_basis, "1500");
+    EXPECT_STREQ(model->LotAt(1)->gift_basis, "2500");
+    // The Basis Value is a number column: a decimal comma is refused, nothing changes.
+    Paste("7\r\n2,5\r\n", 3);
+    EXPECT_EQ(prompt.events.back(), std::string("BOX ") + kPasteWrongColumn);
     EXPECT_STREQ(model->LotAt(0)->gift_basis, "1500");
     Paste("1\r\n2\r\n", 5);
     EXPECT_EQ(prompt.events.back(), std::string("BOX ") + kPasteWrongColumn);

@@ -88,5 +88,45 @@ echo "$out" | grep -qx "RESULT${tab}-1" || fail "refused result: $out"
 out=$("$qmkdev" grid edit "$work/empty.qmk" --col 0 --row 1 ibm)
 [ "$(echo "$out" | lots)" = "LOT 1 IBM 1 0 0 0|" ] || fail "lower case: $out"
 
+# Every number column of every program: a number as people write it goes into lot 2's field;
+# digits, one comma and digits that are no number are refused and change nothing.
+irs_of() {  # OUTPUT COL: lot 2's text of the column (shares, IRS value, IRS accrual)
+    echo "$1" | grep "^LOT${tab}2${tab}" | cut -f $(($2 == 1 ? 4 : $2 == 5 ? 5 : 6))
+}
+for product in estate gift cost; do
+    for col in 1 5 6; do
+        cases="+1,234=1234 (1,234)=-1234 12,5= 1234,5="
+        [ $col = 1 ] && cases="$cases 1,234-=-1234 12,345.5=12345.5 0,5= 100,25= 1,5-= +1234,5=
+            (12,5)= 1.234,56="
+        for case in $cases; do
+            text=${case%=*}
+            want=${case##*=}
+            out=$("$qmkdev" grid paste "$work/two.qmk" --product $product --col $col --row 2 \
+                --into-field --text "$text" --set Input/IRS=TRUE)
+            where="$product column $col: $text"
+            echo "$out" | grep -q "^LOT${tab}2${tab}037833100${tab}" || fail "$where renamed: $out"
+            [ "$(echo "$out" | grep -c '^LOT')" = 2 ] || fail "$where lots: $out"
+            if [ -n "$want" ]; then
+                [ "$(irs_of "$out" $col)" = "$want" ] || fail "$where stored: $out"
+            else
+                echo "$out" | grep -qx "BOX${tab}You cannot insert data into this column of the grid." ||
+                    fail "$where not refused: $out"
+                [ "$(irs_of "$out" 1)" = 60 ] || fail "$where changed the shares: $out"
+            fi
+        done
+    done
+    # A column of numbers with plus signs fills lots 2 and 3; one of decimal commas is refused.
+    portfolio "$work/three.qmk" 459200101 50 037833100 60 594918104 70
+    out=$("$qmkdev" grid paste "$work/three.qmk" --product $product --col 1 --row 2 \
+        --text "$(printf '+1,234\r\n+2,000')")
+    [ "$(echo "$out" | lots)" = \
+        "LOT 1 459200101 50   0|LOT 2 037833100 1234   0|LOT 3 594918104 2000   0|" ] ||
+        fail "$product plus column: $out"
+    out=$("$qmkdev" grid paste "$work/three.qmk" --product $product --col 1 --row 2 \
+        --text "$(printf '1,5\r\n2,5')")
+    echo "$out" | grep -q "^LOT${tab}2${tab}037833100${tab}60${tab}" ||
+        fail "$product decimal comma column: $out"
+done
+
 "$qmkdev" grid paste "$work/empty.qmk" --col 0 --row 1 2> /dev/null && fail "no text accepted"
 echo ok

@@ -417,9 +417,20 @@ TEST(GridPasteShares, ReadTable) {
         {"decimal comma", "1.234,56", GridSharesText::kDecimalComma, ""},
         {"decimal comma, negative", "(1.234,56)", GridSharesText::kDecimalComma, ""},
         {"decimal comma among numbers", "5\r\n1.234.567,5", GridSharesText::kDecimalComma, ""},
-        {"an identifier first: a row", "1234,5", GridSharesText::kOther, ""},
+        {"leading plus", "+1,234", GridSharesText::kNumbers, "1234"},
+        {"plus, grouped with a fraction", "+12,345.5", GridSharesText::kNumbers, "12345.5"},
+        {"a column with plus signs", "+1,234\r\n+2,000", GridSharesText::kNumbers, "1234\r\n2000"},
+        {"digits, comma, digits of four", "1234,5", GridSharesText::kDecimalComma, ""},
+        {"a comma after two digits", "12,5", GridSharesText::kDecimalComma, ""},
+        {"a comma after one digit", "0,5", GridSharesText::kDecimalComma, ""},
+        {"two decimals after the comma", "100,25", GridSharesText::kDecimalComma, ""},
+        {"trailing minus on a decimal comma", "1,5-", GridSharesText::kDecimalComma, ""},
+        {"plus on a decimal comma", "+1234,5", GridSharesText::kDecimalComma, ""},
+        {"a column of decimal commas", "1,5\r\n2,5", GridSharesText::kDecimalComma, ""},
+        {"bad grouping", "12,34", GridSharesText::kDecimalComma, ""},
         {"a spreadsheet row", "IBM\t100", GridSharesText::kOther, ""},
-        {"bad grouping", "12,34", GridSharesText::kOther, ""},
+        {"a letter first: a row", "IBM,100", GridSharesText::kOther, ""},
+        {"two commas badly grouped", "1,23,456", GridSharesText::kOther, ""},
         {"two signs", "-(5)", GridSharesText::kOther, ""},
         {"two points", "1.2.3", GridSharesText::kOther, ""},
         {"only a sign", "-", GridSharesText::kOther, ""},
@@ -477,8 +488,65 @@ TEST_F(GridPaste, DecimalCommaInSharesIsRefusedAndChangesNothing) {
 TEST_F(GridPaste, SpreadsheetRowInSharesStillInsertsARow) {
     Paste("IBM\t100", 1, 0, true);
     EXPECT_EQ(Lots(), "1:IBM/100");
-    Paste("1234,5", 1, 1, true);
-    EXPECT_EQ(Lots(), "1:IBM/100 2:1234/5");
+    Paste("IBM2,5", 1, 1, true);
+    EXPECT_EQ(Lots(), "1:IBM/100 2:IBM2/5");
+    // All digits paste as a row from the Identifier column.
+    Paste("1234,5", 0, 2, true);
+    EXPECT_EQ(Lots(), "1:IBM/100 2:IBM2/5 3:1234/5");
+}
+
+// Every number column (Shares, IRS value and accrual) reads a number as people write it, and
+// refuses digits, one comma and digits that are no number; no lot is renamed or cut.
+TEST_F(GridPaste, NumberColumnsReadNumbersAndRefuseADecimalComma) {
+    ASSERT_EQ(Setting_SetBool("Input", "IRS", 1), 1);
+    const struct Row {
+        const char* text;
+        const char* stored;  // the column's text of lot 2 afterwards; null: refused
+    } rows[] = {
+        {"+1,234", "1234"},  {"(1,234)", "-1234"}, {"1,234-", "-1234"}, {"12,345.5", "12345.5"},
+        {"12,5", nullptr},   {"0,5", nullptr},     {"100,25", nullptr}, {"1,5-", nullptr},
+        {"1234,5", nullptr}, {"+1234,5", nullptr}, {"(12,5)", nullptr}, {"1.234,56", nullptr},
+    };
+    for (const int col : {1, 5, 6}) {
+        for (const bool into_field : {true, false}) {
+            // The IRS columns take no column paste: only their field takes a number.
+            if (col != 1 && !into_field) continue;
+            for (const Row& row : rows) {
+                const std::string trace = std::string(row.text) + " col " + std::to_string(col) +
+                                          (into_field ? " field" : " menu");
+                ClearLots();
+                prompt.events.clear();
+                Lot("AAA", "50", 1);
+                Lot("BBB", "60", 2);
+                const GridPasteResult result = Paste(row.text, col, 1, into_field);
+                if (result.single)
+                    EXPECT_TRUE(model->FinishEdit(col, 1, result.field_text, prompt).accepted)
+                        << trace;
+                EXPECT_EQ(Lots(), "1:AAA/50 2:BBB/" +
+                                      std::string(col == 1 && row.stored ? row.stored : "60"))
+                    << trace;
+                if (col != 1) {
+                    const PortLot* lot = model->LotAt(1);
+                    ASSERT_NE(lot, nullptr) << trace;
+                    EXPECT_STREQ(col == 5 ? lot->irs_value : lot->irs_accrual,
+                                 row.stored ? row.stored : "")
+                        << trace;
+                }
+                if (!row.stored)
+                    EXPECT_EQ(prompt.events,
+                              std::vector<std::string>{std::string("WARNING ") + kPasteWrongColumn})
+                        << trace;
+            }
+        }
+    }
+    // A column of numbers with plus signs fills the lots, renaming none.
+    ClearLots();
+    prompt.events.clear();
+    for (int n = 1; n <= 3; ++n) Lot(("L" + std::to_string(n)).c_str(), "9", n);
+    Paste("+1,234\r\n+2,000", 1, 1);
+    EXPECT_EQ(Lots(), "1:L1/9 2:L2/1234 3:L3/2000");
+    Paste("1,5\r\n2,5", 1, 1);
+    EXPECT_EQ(Lots(), "1:L1/9 2:L2/1234 3:L3/2000") << "a column of decimal commas is refused";
 }
 
 // ---- option symbols ---------------------------------------------------------------------------
