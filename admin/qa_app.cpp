@@ -8,62 +8,12 @@
 #include "foundation/appl.h"
 #include "framework/interaction.h"
 #include "platform/core/threads.h"
-
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
-
-namespace {
-
-int g_signal_pipe[2] = {-1, -1};
-
-void OnTerminate(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler: the event loop picks the byte up.
-    (void)!write(g_signal_pipe[1], &byte, 1);
-}
-
-// Ends the program as Exit does when the session or a user asks it to terminate.
-class TerminateWatch {
-public:
-    TerminateWatch() {
-        if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        notifier_ = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier_, &QSocketNotifier::activated, [] {
-            char byte = 0;
-            while (read(g_signal_pipe[0], &byte, 1) > 0) {
-            }
-            plat::PostQuit(0);
-        });
-        struct sigaction action {};
-        action.sa_handler = OnTerminate;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
-    ~TerminateWatch() {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        delete notifier_;
-        for (int& fd : g_signal_pipe) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
-    }
-
-private:
-    QSocketNotifier* notifier_ = nullptr;
-};
-
-}  // namespace
+#include "platform/ui/session_end.h"
 
 bool CQaApp::InitInstance() {
     Interaction_RegisterSink();
-    TerminateWatch watch;
+    // The session's end ends the program as Exit does, from wherever it is.
+    plat::SessionEndWatch watch([] { plat::PostQuit(0); }, plat::SessionEndWatch::When::kAtOnce);
     // The user's folders, so that the programs' paths expand here as they do for the user.
     Appl_RegisterFolderAliases();
     CQaMain dialog;

@@ -12,7 +12,7 @@ with xdesk.Scenario("fendral32") as s:
     s.key("alt+t", "o")
     options, _ = fendral.new_window("the Options sheet", "^Options$")
     s.settled()
-    s.shot("options")
+    s.box_shot(options, "options")
     s.key("Escape")
     fendral.closed(options)
     s.shot("options closed")

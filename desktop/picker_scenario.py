@@ -27,7 +27,7 @@ with xdesk.Scenario("picker") as s:
     s.type("Gift of Ann")
     s.key("ctrl+s")
     dialog, title = brismel.new_window("the save dialog")
-    s.shot(f"brismel32 {title}")
+    s.box_shot(dialog, f"brismel32 {title}")
     portfolio = os.path.join(documents, "gift for picker.qmk")
     s.key("ctrl+a")
     s.type(portfolio)

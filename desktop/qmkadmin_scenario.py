@@ -15,7 +15,7 @@ with xdesk.Scenario("qmkadmin") as s:
     s.click_at(*buttons[0])
     dialog, _ = admin.new_window("the installation dialog", "^Installation Information$")
     s.settled()
-    s.shot("installation information")
+    s.box_shot(dialog, "installation information")
     s.key("Escape")
     admin.closed(dialog)
     s.shot("dialog closed")

@@ -50,7 +50,7 @@ with xdesk.Scenario("run_sh") as s:
     s.key("ctrl+e")
     question, _ = tolvane.new_window("the evaluation's question")
     s.settled()
-    s.shot("evaluation question in Training Mode")
+    s.box_shot(question, "evaluation question in Training Mode")
     s.key("alt+y")
     tolvane.closed(question)
     preview, _ = tolvane.new_window("the report's preview", "^Print Preview$", 120)

@@ -483,6 +483,17 @@ class Scenario:
         picture.save_png(os.path.join(self.pictures, f"{self.steps:02d}-{name}.png"))
         return picture
 
+    def box_shot(self, window, step):
+        """Pictures a box or dialog the scenario is about to answer and checks that it was
+        painted: a window left unpainted shows one colour (black on Xvfb)."""
+        picture = self.shot(step)
+        x, y, width, height = self.display.geometry(window)
+        colours = {picture.pixel(px, py)
+                   for py in range(max(y, 0), min(y + height, picture.height), 2)
+                   for px in range(max(x, 0), min(x + width, picture.width), 2)}
+        check(len(colours) > 1, f"the window of {step!r} is not painted: only {colours}")
+        return picture
+
     # Shorthands on the display.
     def __getattr__(self, attribute):
         return getattr(self.display, attribute)

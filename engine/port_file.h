@@ -23,18 +23,20 @@ struct PortFileInfo {
 };
 
 // Parses the XML portfolio file into the portfolio; the root texts go to *info when given.
-// 0; -202 when the file is not XML at all (the caller then tries the legacy format); -1 when it
-// cannot be opened (also when another program holds it); else a status with a stored message.
+// 0; -202 when the file is not XML at all (the caller then tries the legacy format); -2 with
+// "The file is currently in use by another application" when another program holds it; -1 when
+// it cannot be opened otherwise; else a status with a stored message.
 [[nodiscard]] StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfolio);
 
 // Reads a legacy text portfolio file (versions 1 to 7) into the portfolio. 0; -2 with "The file
-// is currently in use" when another holds it, or with the version messages; -1 when it cannot be
-// opened otherwise.
+// is currently in use by another application" when another holds it, or with the version
+// messages; -1 when it cannot be opened otherwise.
 [[nodiscard]] StatusCode Port_ReadLegacy(Portfolio* portfolio, const char* path);
 
 // Writes the portfolio as an XML file with the root texts through a temporary file in the same
-// folder; sorts the security list by key. 0; -1 with errno when any step fails (also EACCES when
-// another program holds the file), the previous file then untouched.
+// folder; sorts the security list by key. 0; -2 with the in-use message when another program
+// holds the file; -1 with errno when any step fails (EACCES for a read-only file), the previous
+// file then untouched.
 [[nodiscard]] StatusCode Port_WriteXml(const char* path, const PortFileInfo& info,
                                        Portfolio* portfolio);
 
@@ -64,6 +66,11 @@ const char* Port_XmlEscape(const char* text);
 // as "&#13;" between two sections, the control characters XML cannot carry dropped, and "]]>"
 // split over two sections. Null counts as "".
 std::string Port_XmlCdata(const char* utf8);
+
+// The status of a reader whose locked open of path failed (errno still the open's): -2 with the
+// in-use message when another program holds a lock that conflicts with the reader's (exclusive
+// or shared), else -1 with errno kept.
+[[nodiscard]] StatusCode Port_OpenFailure(const char* path, bool exclusive);
 
 // The handlers Port_Read and Port_Save call.
 struct PortFileHandlers {

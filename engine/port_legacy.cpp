@@ -629,13 +629,7 @@ void SettleValues(Portfolio* p) {
 StatusCode Port_ReadLegacy(Portfolio* p, const char* path) {
     if (!p || !path) return kStatusBadArgument;
     std::FILE* stream = plat::OpenLockedForRead(path, plat::LockMode::kExclusive);
-    if (!stream) {
-        if (errno == EACCES) {
-            Status_SetMessage("The file is currently in use");
-            return kStatusAppError;
-        }
-        return kStatusSystemError;
-    }
+    if (!stream) return Port_OpenFailure(path, true);
     LineFile file(stream);
     Reader r{file};
 

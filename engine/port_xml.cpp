@@ -1015,9 +1015,9 @@ StatusCode Port_WriteXml(const char* path, const PortFileInfo& info, Portfolio* 
     // Another program that holds the file keeps it: a sharing conflict, as on a direct open.
     if (std::FILE* held = plat::OpenLockedForRead(path, plat::LockMode::kShared)) {
         std::fclose(held);
-    } else if (errno == EACCES) {
+    } else if (Port_OpenFailure(path, false) == kStatusAppError) {
         Log_Write(3, "PORT SAVE: \"%s\" is in use", path);
-        return kStatusSystemError;
+        return kStatusAppError;
     }
     plat::AtomicFile file;
     FileSink sink(file);

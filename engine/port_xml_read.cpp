@@ -640,7 +640,7 @@ StatusCode Port_ReadXml(const char* path, PortFileInfo* info, Portfolio* portfol
     if (!path || !portfolio) return kStatusBadArgument;
     // A shared lock: another program that holds the file exclusively keeps it to itself.
     std::FILE* file = plat::OpenLockedForRead(path, plat::LockMode::kShared);
-    if (!file) return kStatusSystemError;
+    if (!file) return Port_OpenFailure(path, false);
     for (auto& title : portfolio->titles) title[0] = '\0';
     portfolio->note[0] = '\0';
     Port_SetReadCuts(portfolio, {});

@@ -1,5 +1,7 @@
 #include "engine/portfolio.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -22,6 +24,19 @@
 #include "foundation/strings.h"
 
 namespace {
+
+// The identity of the file at path now; an empty path when nothing is there.
+PortDiskMark DiskMarkOf(const char* path) {
+    PortDiskMark mark{};
+    struct stat st {};
+    if (!path || !*path || stat(path, &st) != 0) return mark;
+    mark.path = path;
+    mark.device = st.st_dev;
+    mark.inode = st.st_ino;
+    mark.size = st.st_size;
+    mark.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return mark;
+}
 
 constexpr const char* kKindNames[] = {"", "training", nullptr};
 constexpr const char* kExtractionNames[] = {"", "pending", "billed", "failed", nullptr};
@@ -147,6 +162,7 @@ StatusCode Port_Create(Portfolio** portfolio) {
 StatusCode Port_Clear(Portfolio* portfolio) {
     if (!portfolio) return kStatusBadArgument;
     (void)File_CloseText(&portfolio->file_lock);
+    portfolio->disk = PortDiskMark{};
     portfolio->date = 0;
     portfolio->path[0] = '\0';
     portfolio->name[0] = '\0';
@@ -207,6 +223,7 @@ StatusCode Port_Read(Portfolio* portfolio, const char* path) {
         Log_Write(3, "PORT READ: Loaded, locking");
         // A file that another program holds stays loaded, only without our lock.
         (void)File_OpenText(&portfolio->file_lock, path);
+        portfolio->disk = DiskMarkOf(path);
         Log_Write(3, "PORT READ: Sorting");
         (void)Port_SortByNumber(portfolio);
         Log_Write(3, "PORT READ: Counting");
@@ -243,6 +260,7 @@ StatusCode Port_Save(Portfolio* portfolio) {
         Port_SetReadCuts(portfolio, {});
     }
     (void)File_OpenText(&portfolio->file_lock, path.c_str());
+    if (status == kStatusOk) portfolio->disk = DiskMarkOf(path.c_str());
     errno = error;
     return status;
 }
@@ -269,6 +287,15 @@ void Port_SetReadCuts(const Portfolio* portfolio, std::vector<std::string> cuts)
     if (!portfolio) return;
     const std::lock_guard<std::mutex> hold(g_file_states_mutex);
     g_file_states[portfolio].cuts = std::move(cuts);
+}
+
+bool Port_FileReplaced(const Portfolio* portfolio) {
+    if (!portfolio || !portfolio->path[0] || portfolio->disk.path != portfolio->path) return false;
+    const PortDiskMark now = DiskMarkOf(portfolio->path);
+    if (now.path.empty()) return false;
+    const PortDiskMark& then = portfolio->disk;
+    return now.device != then.device || now.inode != then.inode || now.size != then.size ||
+           now.mtime_ns != then.mtime_ns;
 }
 
 StatusCode Port_ReportDate(const Portfolio* portfolio, ReportType type, DateSerial* date) {

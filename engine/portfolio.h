@@ -169,8 +169,19 @@ struct PortHistory {
     DateSerial run_date;
 };
 
+// The portfolio file on disk as it was when last read or written. Our lock holds that file, not
+// its name: another program that writes by rename puts a new file under the name unhindered.
+struct PortDiskMark {
+    std::string path;  // empty: nothing read or written yet
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t size;
+    std::int64_t mtime_ns;
+};
+
 struct Portfolio {
     std::FILE* file_lock;  // the portfolio file, open and locked while loaded
+    PortDiskMark disk;     // what the last read or write left on disk
     DateSerial date;       // date of death (report types 0, 5, 6; gift and as-of date)
     char path[kPathCapacity];
     char name[kPortNameMax + 1];
@@ -222,6 +233,12 @@ using PortfolioPtr = std::unique_ptr<Portfolio, PortfolioFree>;
 // Writes the portfolio to its path: releases the lock for the write and takes it again whatever
 // the writer returned. The writer's status; -202 for null or a portfolio without a path.
 [[nodiscard]] StatusCode Port_Save(Portfolio* portfolio);
+
+// True when the portfolio's path names a file that is not the one the portfolio last read or
+// wrote there (another device, inode, size or modification time): a save would overwrite
+// another program's version. False for a portfolio without a path, one that never read or
+// wrote its path, or a path with no file.
+[[nodiscard]] bool Port_FileReplaced(const Portfolio* portfolio);
 
 // The valuation date of a report type into *date: 0, 5, 6 the date of death; 1 six months
 // later (day cut to the month); 2 the distribution date; 3 the appraisal date. 0, or -202 for

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/strings.h"
+#include "platform/core/atomic_file.h"
 #include "platform/core/files.h"
 #include "platform/core/folders.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 std::string Normalized(const char* path) {
     return Str_OrEmpty(Path_Normalize(path));
-}
-
-bool OwnerMayWrite(const struct stat& st) {
-    return (st.st_mode & S_IWUSR) != 0;
 }
 
 // Deletes name (relative to dirfd) and, for a folder, everything below it, never following a
@@ -35,7 +32,7 @@ bool DeleteEntry(int dirfd, const char* name, bool force) {
     if (!S_ISDIR(st.st_mode)) {
         // Linux lets the folder's owner unlink a read-only file; the check keeps the meaning
         // of "force" that callers expect.
-        if (!S_ISLNK(st.st_mode) && !OwnerMayWrite(st) && !force) {
+        if (!S_ISLNK(st.st_mode) && plat::IsReadOnlyFile(dirfd, name, st) && !force) {
             errno = EACCES;
             return false;
         }

@@ -21,10 +21,12 @@
 #include "framework/placement.h"
 #include "framework/user_dialogs.h"
 #include "platform/core/file_types.h"
+#include "platform/core/threads.h"
 #include "platform/ui/app.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/session_end.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -47,6 +49,8 @@ constexpr const char* kLauncherDesktopId = "qmk-picker.desktop";
 constexpr const char* kLauncherName = "QMK Portfolio Launcher";
 constexpr const char* kLauncherProgram = "picker";
 constexpr int kTrainingReplyDelayMs = 75;
+// The session end's closes of the main frame: one a preview may take, then the window's own.
+constexpr int kSessionEndCloses = 2;
 
 QWidget* MainWidget() {
     plat::Application* app = plat::Application::Instance();
@@ -139,9 +143,27 @@ int CApp::Run(plat::Application& app) {
         code = 0;
         plat::FrameWindow* frame = MainFrame();
         int posted = 0;
-        if ((frame && frame->IsWindow()) || app.QuitDelivered(&posted)) code = app.Run();
+        if ((frame && frame->IsWindow()) || app.QuitDelivered(&posted)) {
+            plat::SessionEndWatch watch([this] { OnSessionEnd(); });
+            code = app.Run();
+        }
     }
     return ExitInstance(code);
+}
+
+void CApp::OnSessionEnd() {
+    Log_Write(3, "APP: The session ends");
+    plat::FrameWindow* frame = MainFrame();
+    if (!frame) {
+        plat::PostQuit(0);
+        return;
+    }
+    // A close that its hook took (a preview ending) leaves the window for one more.
+    for (int i = 0; i < kSessionEndCloses && frame->IsWindow(); ++i) {
+        const bool hooked = frame->HasCloseHook();
+        frame->Close();
+        if (!hooked) break;
+    }
 }
 
 bool CApp::InitInstance() {

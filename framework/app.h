@@ -62,6 +62,10 @@ public:
     // the busy window, stores the enterprise user for the next log-in. The exit code given.
     virtual int ExitInstance(int code);
 
+    // The session's end (SIGTERM, SIGHUP, SIGINT), once nothing else runs: the main frame
+    // closes as its close box closes it (a preview in the frame takes one close of its own).
+    virtual void OnSessionEnd();
+
     // Hooks of the program.
     // Calls Appl_SetIdentity and hands back the command-line object (a CSwitch or a class
     // derived from it). 0 to go on; any other value fails the start-up.

@@ -77,13 +77,7 @@ void ShowError(const std::string& text) {
 
 // True when another program holds the existing file under a lock that keeps us out.
 bool InUse(const std::string& path) {
-    if (!Path_IsFile(path.c_str())) return false;
-    std::FILE* f = plat::OpenLockedForRead(path, plat::LockMode::kShared);
-    if (f) {
-        std::fclose(f);
-        return false;
-    }
-    return errno == EACCES;
+    return Path_IsFile(path.c_str()) && plat::HeldByAnother(path, plat::LockMode::kShared);
 }
 
 const char* OrNull(const char* text) {

@@ -13,6 +13,7 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
+#include "platform/core/atomic_file.h"
 #include "reports/export_writers.h"
 
 namespace {
@@ -165,13 +166,9 @@ StatusCode Inventory(std::string* out, const ExportRow& lot_row, const ExportTex
 // read-only on an installed system: a failure is logged and the export stands.
 void WriteMarker(const char* path) {
     const std::string marker = Path_Join(Appl_GetProgramFolder(), "EPSCOM.INF");
-    std::FILE* file = std::fopen(marker.c_str(), "wb");
-    bool written = false;
-    if (file) {
-        written = std::fprintf(file, "LastExport = %s", path ? path : "") >= 0;
-        written = std::fclose(file) == 0 && written;
-    }
-    if (!written) {
+    const std::string text = std::string("LastExport = ") + (path ? path : "");
+    // Written as every file is: a read-only marker is refused, never truncated.
+    if (!plat::WriteFileAtomic(marker, text, 0644)) {
         Log_Write(1, "EXPORT: Could not write %s: %s", marker.c_str(), std::strerror(errno));
     }
 }

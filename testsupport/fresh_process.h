@@ -12,4 +12,11 @@ namespace qmk_test {
 // with that run's output when that run fails, and gives false: the caller returns.
 bool InFreshProcess();
 
+// Files an ordinary user cannot write, root can: a case about such a file runs as both. In a
+// process of root it runs the current case again in a new process of this executable as an
+// ordinary user (uid and gid 65534, no supplementary groups, its own temporary root under
+// /tmp), fails the current case with that run's output when that run fails, and gives false:
+// the caller returns. In a process of an ordinary user it gives true: the case goes on.
+bool AsOrdinaryUser();
+
 }  // namespace qmk_test

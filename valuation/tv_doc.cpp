@@ -22,6 +22,7 @@
 #include "framework/frame.h"
 #include "framework/interaction.h"
 #include "framework/select.h"
+#include "platform/core/atomic_file.h"
 #include "reports/exchange_types.h"
 #include "reports/import_file.h"
 #include "reports/report_gate.h"
@@ -34,6 +35,10 @@
 #include "valuation/doc_support.h"
 
 namespace {
+
+// CInteraction's results for its first and third buttons.
+constexpr int kAnswerFirst = 0;
+constexpr int kAnswerThird = -3;
 
 // The form stand-in of a document without a form view: the portfolio is the form.
 class NoForm : public ValuationFormOps {
@@ -217,16 +222,55 @@ StatusCode CTvDoc::QuerySave() {
 bool CTvDoc::DoFileSave() {
     const std::string path = GetPathName();
     if (!path.empty()) {
-        // Read-only is the file's own mark (no write bit), whoever runs the program.
-        struct stat st {};
-        const bool writable = stat(path.c_str(), &st) == 0 &&
-                              (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                              access(path.c_str(), W_OK) == 0;
-        return writable ? SaveAs(path.c_str(), 0, 1) : SaveAs(nullptr, 1, 1);
+        // Read-only is the file's own mark (no write bit), whoever runs the program; a path
+        // with no file yet (an import's name) is confirmed in the dialog too.
+        if (access(path.c_str(), F_OK) != 0 || plat::IsReadOnlyFile(path))
+            return SaveAs(nullptr, 1, 1);
+        switch (AskIfReplaced()) {
+            case OwnFile::kCancel:
+                return false;
+            case OwnFile::kNewName:
+                return SaveAs(nullptr, 1, 1);
+            case OwnFile::kOverwrite:
+                break;
+        }
+        return SaveAs(path.c_str(), 0, 1);
     }
     Form().SaveToPortfolio();
     const std::string name = Valuation_DefaultFileName(portfolio_.get());
     return SaveAs(name.c_str(), 1, 1);
+}
+
+CTvDoc::OwnFile CTvDoc::AskIfReplaced() {
+    Form().SaveToPortfolio();
+    if (!Port_FileReplaced(portfolio_.get())) return OwnFile::kOverwrite;
+    Log_Write(3, "FILE SAVE: \"%s\" was replaced by another program", portfolio_->path);
+    // Escape and the close box take the second button: they never overwrite.
+    (void)Progress_Hide();
+    CInteraction box;
+    const int answer = box.Show(
+        kInteractionWarning, nullptr, nullptr, false, "Save &As...", "Cancel", "&Overwrite",
+        plat::kMarkerYellow, plat::kDefaultColor,
+        "The file '%s' was changed by another program after %s last opened or saved it.\r\r"
+        "Do you want to overwrite the other version, or save this portfolio under a new name?",
+        portfolio_->path, Appl_GetShortName());
+    if (answer == kAnswerFirst) return OwnFile::kNewName;
+    if (answer == kAnswerThird) return OwnFile::kOverwrite;
+    return OwnFile::kCancel;
+}
+
+StatusCode CTvDoc::SaveOwnFile(Portfolio* portfolio) {
+    if (portfolio == portfolio_.get()) {
+        switch (AskIfReplaced()) {
+            case OwnFile::kCancel:
+                return kStatusUserAbort;
+            case OwnFile::kNewName:
+                return SaveAs(nullptr, 1, 1) ? kStatusOk : kStatusUserAbort;
+            case OwnFile::kOverwrite:
+                break;
+        }
+    }
+    return Port_Save(portfolio);
 }
 
 void CTvDoc::SetPathName(std::string_view path, bool add_to_recent) {

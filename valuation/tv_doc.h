@@ -104,6 +104,14 @@ protected:
     CFrame* MainFrame() const;
 
 private:
+    // What a save over the portfolio's own file does once another program replaced that file.
+    enum class OwnFile { kOverwrite, kNewName, kCancel };
+    // Asks whether to overwrite the other version or save under a new name when the file on
+    // disk is no longer the one last read or written; kOverwrite when it still is.
+    OwnFile AskIfReplaced();
+    // The run's saves over the portfolio's own file, after that question: 0 when saved, -4
+    // when the user gave up (a failed Save As has shown its own box), else the writer's status.
+    StatusCode SaveOwnFile(Portfolio* portfolio);
     // The framework's failed-save box for the portfolio's file.
     static void ShowSaveError(const Portfolio* portfolio, StatusCode status);
     // LoadFile's read or import, without the clearing after a failure.

@@ -20,6 +20,7 @@
 #include "foundation/window_settings.h"
 #include "framework/frame.h"
 #include "framework/interaction.h"
+#include "platform/core/atomic_file.h"
 #include "reports/export_file.h"
 #include "reports/report_gate.h"
 #include "reports/report_pages.h"
@@ -108,6 +109,12 @@ void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, D
     QueryJob job{};
     JobRelease release(&job);
     Form().SaveToPortfolio();
+
+    // The run writes into its file: a read-only one gets a new name first, as Save does.
+    if (portfolio && portfolio->path[0] && plat::IsReadOnlyFile(portfolio->path)) {
+        QueryLog("WIN/QUERY: Read-only file");
+        if (!DoFileSave()) return;
+    }
 
     QueryLog("WIN/QUERY: Check");
     if (const char* failures = CheckInput(portfolio)) {
@@ -207,19 +214,20 @@ void CTvDoc::RunQuery(Portfolio* portfolio, ReportType type, DateSerial date1, D
     QueryLog("WIN/QUERY: Write before");
     // The run is kept in the file it is about to change: without that file it does not start,
     // so nothing is charged for a result that could not be kept.
-    const StatusCode before = Port_Save(portfolio);
+    const StatusCode before = SaveOwnFile(portfolio);
     if (before != kStatusOk) {
         QueryLog("WIN/QUERY: Write before failed: %d", before);
         (void)Progress_Hide();
-        ShowSaveError(portfolio, before);
+        if (before != kStatusUserAbort) ShowSaveError(portfolio, before);
         return;
     }
+    (void)Progress_Show();  // after the question about a replaced file, if it came
     QueryLog("WIN/QUERY: Start thread");
     const StatusCode run = Thread_RunQuery(&job, nullptr);
     // The run may have added records and a history entry: keep them whatever happened.
-    const StatusCode written = Port_Save(portfolio);
+    const StatusCode written = SaveOwnFile(portfolio);
     QueryLog("WIN/QUERY: Write after: %d", written);
-    if (written != kStatusOk) {
+    if (written != kStatusOk && written != kStatusUserAbort) {
         (void)Progress_Hide();
         ShowSaveError(portfolio, written);
         (void)Progress_Show();

@@ -571,15 +571,21 @@ TEST_F(PortFileTest, FileHeldByAnotherIsNotReadOrReplaced) {
     std::FILE* held = plat::OpenLockedForRead(path, plat::LockMode::kExclusive);
     ASSERT_NE(held, nullptr);
     Port p;
-    EXPECT_EQ(Port_ReadXml(path.c_str(), nullptr, p.get()), kStatusSystemError);
-    EXPECT_EQ(errno, EACCES);
-    EXPECT_EQ(Port_WriteXml(path.c_str(), PortFileInfo{}, p.get()), kStatusSystemError);
+    // Both say the file is in use, not that permission is denied.
+    EXPECT_EQ(Port_ReadXml(path.c_str(), nullptr, p.get()), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "The file is currently in use by another application");
+    Status_SetMessage("-");
+    EXPECT_EQ(Port_WriteXml(path.c_str(), PortFileInfo{}, p.get()), kStatusAppError);
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "The file is currently in use by another application");
     const std::string legacy = Temp("held.txt");
     qmk_test::WriteFile(legacy, qmk_test::ReadFile(Fixture("legacy-v2.txt")));
     std::FILE* held_legacy = plat::OpenLockedForRead(legacy, plat::LockMode::kExclusive);
     ASSERT_NE(held_legacy, nullptr);
     EXPECT_EQ(Port_ReadLegacy(p.get(), legacy.c_str()), kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "The file is currently in use");
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "The file is currently in use by another application");
     std::fclose(held_legacy);
     std::fclose(held);
     EXPECT_EQ(qmk_test::ReadFile(path), qmk_test::ReadFile(Fixture("full-1.18.qmk")));

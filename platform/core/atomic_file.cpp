@@ -1,5 +1,6 @@
 #include "platform/core/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +8,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <vector>
+
+#include "platform/core/files.h"
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr char kTempInfix[] = ".tmp-";
+constexpr size_t kSuffixLength = 8;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -24,7 +31,7 @@ std::string RandomSuffix() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 gen{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-    std::string suffix(8, 'x');
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix) c = kLetters[pick(gen)];
     return suffix;
 }
@@ -37,9 +44,64 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
+// The temporary name's prefix for a target: ".<name>.tmp-".
+std::string TempPrefix(const std::string& base) {
+    return "." + base + kTempInfix;
+}
+
+// A temporary file of this target's name (the prefix and a suffix of our letters).
+bool IsTempOf(const char* entry, const std::string& prefix) {
+    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+    const char* suffix = entry + prefix.size();
+    if (std::strlen(suffix) != kSuffixLength) return false;
+    for (const char* c = suffix; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+// Removes the temporary files of earlier replacements of this target whose writer is gone: a
+// live writer holds its file's lock, so a file whose lock we can take has no writer.
+void RemoveStaleTemps(const std::string& folder, const std::string& base) {
+    const int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return;
+    DIR* dir = fdopendir(dirfd);
+    if (!dir) {
+        close(dirfd);
+        return;
+    }
+    const std::string prefix = TempPrefix(base);
+    std::vector<std::string> stale;
+    while (const struct dirent* entry = readdir(dir)) {
+        if (IsTempOf(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale) {
+        const int fd =
+            openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            plat::LockFile(fd, plat::LockMode::kShared) == 0) {
+            (void)unlinkat(dirfd, name.c_str(), 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 namespace plat {
+
+bool IsReadOnlyFile(int dirfd, const char* name, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return faccessat(dirfd, name, W_OK, 0) != 0 && errno != ENOENT;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    return IsReadOnlyFile(AT_FDCWD, path.c_str(), st);
+}
 
 AtomicFile::~AtomicFile() {
     Discard();
@@ -71,6 +133,10 @@ bool AtomicFile::Open(const std::string& path, mode_t new_file_mode) {
             errno = EINVAL;
             return false;
         }
+        if (IsReadOnlyFile(AT_FDCWD, target_.c_str(), old)) {
+            errno = EACCES;
+            return false;
+        }
         exists = true;
     } else if (errno != ENOENT) {
         return false;
@@ -79,14 +145,22 @@ bool AtomicFile::Open(const std::string& path, mode_t new_file_mode) {
     const std::string folder = FolderOf(target_);
     const size_t slash = target_.rfind('/');
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    RemoveStaleTemps(folder, base);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string candidate = folder + "/." + base + ".tmp-" + RandomSuffix();
+        const std::string candidate = folder + "/" + TempPrefix(base) + RandomSuffix();
         // O_EXCL|O_NOFOLLOW: never write through a name someone else planted.
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             exists ? 0600 : new_file_mode);
         if (fd >= 0) {
             fd_ = fd;
             temp_ = candidate;
+            // Held until the file is renamed or removed: the mark of a live writer.
+            if (LockFile(fd_, LockMode::kExclusive) != 0) {
+                const int err = errno;
+                Discard();
+                errno = err;
+                return false;
+            }
             break;
         }
         if (errno != EEXIST) return false;
@@ -138,9 +212,11 @@ bool AtomicFile::Commit() {
     }
     int err = error_;
     if (!err && fsync(fd_) != 0) err = errno;
-    if (close(fd_) != 0 && !err) err = errno;
-    fd_ = -1;
+    // Renamed while still open: the writer's lock keeps the file its own up to the rename.
     if (!err && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    // The bytes are on disk already: a failing close changes nothing the rename made.
+    close(fd_);
+    fd_ = -1;
     if (err) {
         unlink(temp_.c_str());
         temp_.clear();

@@ -4,14 +4,28 @@
 // rename is atomic), is flushed to disk, and only then renamed over the target. Any failure
 // removes the temporary file and leaves the old file exactly as it was. An existing target keeps
 // its mode (and, where allowed, its owner); a symbolic link is followed and its target replaced.
+// A read-only target is never replaced: rename needs only the folder's permission, so the
+// file's own mark is tested first.
+//
+// While it is written, the temporary file carries an exclusive lock of its writer. A writer
+// killed midway leaves its temporary file unlocked; the next replacement of the same target
+// removes such files, told by the lock nobody holds, never by their age.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
 namespace plat {
+
+// True when an existing file must not be written: it has no write bit at all (whoever runs
+// the program, root included) or this user may not write it (a file owned by someone else).
+// name is relative to dirfd (AT_FDCWD for a plain path); st is the file's own status.
+bool IsReadOnlyFile(int dirfd, const char* name, const struct stat& st);
+// The same for a path (a link is followed); false when nothing is there.
+bool IsReadOnlyFile(const std::string& path);
 
 class AtomicFile {
 public:
@@ -23,7 +37,8 @@ public:
 
     // Starts replacing path. A new file gets new_file_mode under the umask (0600 for files that
     // may hold passwords); an existing one keeps its mode. False with errno when the target is
-    // not a regular file (EISDIR, EINVAL) or the temporary file cannot be created.
+    // read-only (EACCES), not a regular file (EISDIR, EINVAL) or the temporary file cannot be
+    // created.
     bool Open(const std::string& path, mode_t new_file_mode = 0600);
 
     // Appends bytes. False with errno on failure; the replacement is then spoiled and Commit

@@ -69,6 +69,20 @@ std::FILE* OpenLockedForRead(const std::string& path, LockMode mode) {
     return stream;
 }
 
+bool HeldByAnother(const std::string& path, LockMode mode) {
+    const int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    probe.l_pid = 0;
+    const bool held = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
 SideLock::SideLock(const std::string& path, int permissions, int wait_ms) {
     fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
                static_cast<mode_t>(permissions));

@@ -28,6 +28,10 @@ int LockFile(int fd, LockMode mode);
 // a non-regular file, or the open's errno.
 std::FILE* OpenLockedForRead(const std::string& path, LockMode mode);
 
+// True when the file opens for reading but another open of it holds a lock that conflicts with
+// mode: the file is in use by another program (or another open of this one), not forbidden.
+bool HeldByAnother(const std::string& path, LockMode mode);
+
 // An exclusive lock on "<path>.lock" held for the object's life, for one read-change-write of a
 // file that is replaced by a rename: a lock on the file itself would not outlive the save. Waits
 // up to wait_ms for another holder; locked() says whether the lock was taken. The lock file is

@@ -1,5 +1,6 @@
 #include "platform/ui/doc_view.h"
 
+#include "platform/core/atomic_file.h"
 #include "platform/ui/app.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/frame_window.h"
@@ -128,7 +129,7 @@ bool Document::SaveModified() {
 
 bool Document::DoFileSave() {
     // A file we may not write is saved under a new name, as a new one is.
-    if (path_.empty() || (access(path_.c_str(), F_OK) == 0 && access(path_.c_str(), W_OK) != 0))
+    if (path_.empty() || IsReadOnlyFile(path_))
         return DoSave(std::string());
     return DoSave(path_);
 }

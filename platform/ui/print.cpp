@@ -1,5 +1,6 @@
 #include "platform/ui/print.h"
 
+#include "platform/core/atomic_file.h"
 #include "platform/ui/button_ctl.h"
 #include "platform/ui/combo_ctl.h"
 #include "platform/ui/dialogs.h"
@@ -17,7 +18,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -213,6 +216,11 @@ bool PrintJob::Start(const PrinterDevice& device, const std::string& document_na
     if (WritesPdf(device)) {
         if (device.output_file.empty()) {
             error_ = "No file was given for the PDF.";
+            return false;
+        }
+        // The save file renames over the old one, which only the folder's permission stops.
+        if (IsReadOnlyFile(device.output_file)) {
+            error_ = "Could not open '" + device.output_file + "': " + std::strerror(EACCES);
             return false;
         }
         file_ = std::make_unique<QSaveFile>(QString::fromLocal8Bit(device.output_file.c_str()));

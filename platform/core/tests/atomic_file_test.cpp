@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,4 +146,69 @@ TEST(AtomicFile, UncommittedReplacementChangesNothing) {
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(qmk_test::ReadFile(path), "first second");
     EXPECT_FALSE(file.Write("after commit"));
+}
+
+TEST(AtomicFile, ReadOnlyTargetIsRefusedAndStaysAsItWas) {
+    // No write bit at all is read-only for whoever runs the program, root included: the
+    // rename would need only the folder's permission.
+    for (const mode_t mode : {0444, 0400, 0555, 0500}) {
+        const std::string folder = qmk_test::MakeTempDir("atomic");
+        const std::string path = folder + "/archived.qmk";
+        qmk_test::WriteFile(path, "original");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_TRUE(plat::IsReadOnlyFile(path)) << std::oct << mode;
+        errno = 0;
+        EXPECT_FALSE(plat::WriteFileAtomic(path, "replaced")) << std::oct << mode;
+        EXPECT_EQ(errno, EACCES) << std::oct << mode;
+        plat::AtomicFile file;
+        errno = 0;
+        EXPECT_FALSE(file.Open(path)) << std::oct << mode;
+        EXPECT_EQ(errno, EACCES) << std::oct << mode;
+        EXPECT_EQ(qmk_test::ReadFile(path), "original") << std::oct << mode;
+        EXPECT_EQ(ModeOf(path), mode);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"archived.qmk"});
+    }
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    EXPECT_FALSE(plat::IsReadOnlyFile(folder + "/missing.qmk"));
+    qmk_test::WriteFile(folder + "/group.qmk", "x");
+    ASSERT_EQ(chmod((folder + "/group.qmk").c_str(), 0640), 0);
+    EXPECT_FALSE(plat::IsReadOnlyFile(folder + "/group.qmk"));
+}
+
+TEST(AtomicFile, TemporaryFilesOfAKilledWriterGoWithTheNextReplacement) {
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string path = folder + "/estate.qmk";
+    qmk_test::WriteFile(path, "saved");
+    // Three saves killed between their writes and their rename.
+    for (int kill_count = 0; kill_count < 3; ++kill_count) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::AtomicFile file;
+            if (file.Open(path) && file.Write("half written")) raise(SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    // Each new save has removed the file its killed predecessor left: one is left.
+    ASSERT_EQ(FolderEntries(folder).size(), 2u);
+    // What is not a dead writer's file stays: a live writer's, another file's, a look-alike.
+    plat::AtomicFile live;
+    ASSERT_TRUE(live.Open(path));
+    ASSERT_TRUE(live.Write("still writing"));
+    const std::string live_name = live.TempPath().substr(folder.size() + 1);
+    qmk_test::WriteFile(folder + "/.other.qmk.tmp-abcd1234", "another file's");
+    qmk_test::WriteFile(folder + "/.estate.qmk.tmp-ABCD1234", "not ours");
+    qmk_test::WriteFile(folder + "/.estate.qmk.tmp-abcd12345", "not ours");
+
+    ASSERT_TRUE(plat::WriteFileAtomic(path, "saved again"));
+    std::vector<std::string> expected = {".estate.qmk.tmp-ABCD1234", ".estate.qmk.tmp-abcd12345",
+                                         ".other.qmk.tmp-abcd1234", "estate.qmk", live_name};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder), expected);
+    EXPECT_EQ(qmk_test::ReadFile(path), "saved again");
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(qmk_test::ReadFile(path), "still writing");
 }
