@@ -13,6 +13,13 @@
 
 namespace plat {
 
+// Which symbolic links a replacement follows to its target.
+enum class LinkRule {
+    kFollow,       // any link: users link their own settings and documents into place
+    kOwnedLinks,   // only links of the saving user or of the owner of the folder that holds the
+                   // link (the kernel's rule for links in shared folders)
+};
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -25,6 +32,11 @@ public:
     // may hold passwords); an existing one keeps its mode. False with errno when the target is
     // not a regular file (EISDIR, EINVAL) or the temporary file cannot be created.
     bool Open(const std::string& path, mode_t new_file_mode = 0600);
+
+    // The links the next Open follows (kFollow unless set). Open refuses a target reached
+    // through a link the rule does not follow with errno EPERM and names it in RefusedLink.
+    void SetLinkRule(LinkRule rule) { link_rule_ = rule; }
+    const std::string& RefusedLink() const { return refused_link_; }
 
     // Appends bytes. False with errno on failure; the replacement is then spoiled and Commit
     // fails.
@@ -46,6 +58,8 @@ private:
     int error_ = 0;
     std::string target_;
     std::string temp_;
+    LinkRule link_rule_ = LinkRule::kFollow;
+    std::string refused_link_;
 };
 
 // Replaces the whole content of path with bytes through an AtomicFile. False with errno on
