@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "foundation/appl.h"
 #include "foundation/folder_alias.h"
 #include "foundation/log.h"
 #include "foundation/password.h"
+#include "foundation/path_files.h"
+#include "foundation/pref_lines.h"
 #include "foundation/paths.h"
+#include "foundation/shared_file.h"
 #include "platform/core/osinfo.h"
 
 namespace {
@@ -22,6 +26,8 @@ constexpr const char* kGroupPrefix = "Enterprise.Group.";
 constexpr const char* kEnterpriseFile = "qmk_entr.ini";
 constexpr const char* kInstallationAlias = "<Installation Path>";
 constexpr size_t kNetworkUserCapacity = 64;
+// The user's settings may hold what only the user should read.
+constexpr mode_t kUserFileMode = 0600;
 
 const ProductPrefFiles kProductFiles[] = {
     {"tolvanes.ini", "tvg", "tvu"},
@@ -32,6 +38,14 @@ const ProductPrefFiles kProductFiles[] = {
 
 std::mutex g_trace_mutex;
 std::vector<EntrLoadedFile> g_trace;
+
+// The file the user layer was last built from, with its bytes then: the save at exit replaces
+// it only while it still holds them, so that an administrator's change made meanwhile stays.
+struct UserFileRead {
+    std::string path;
+    FileBytes bytes;
+};
+std::optional<UserFileRead> g_user_read;
 
 void ClearTrace() {
     std::lock_guard<std::mutex> lock(g_trace_mutex);
@@ -133,13 +147,20 @@ std::string UserFilePath(const char* login) {
     return JoinInFolder(DataFolder(), WithExtension(login, files->user_ext));
 }
 
+// Reads the file into the user layer from the bytes kept for the save's compare.
+bool LoadUser(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_trace_mutex);
+    g_user_read = UserFileRead{path, {}};
+    return SharedFile_LoadUser(path, &g_user_read->bytes) && g_user_read->bytes;
+}
+
 // Reads one file of the stack over the layer and records the attempt. A missing file is
 // skipped: the layers keep what they hold.
 bool LoadInto(SettingLayer layer, const char* role, const std::string& path) {
     bool read = false;
     if (!path.empty()) {
-        read = (layer == SettingLayer::kMain ? Setting_LoadMain(path.c_str())
-                                             : Setting_LoadUser(path.c_str())) != 0;
+        read = layer == SettingLayer::kMain ? Setting_LoadMain(path.c_str()) != 0
+                                            : LoadUser(path);
     }
     std::lock_guard<std::mutex> lock(g_trace_mutex);
     g_trace.push_back(EntrLoadedFile{layer, role, path, read});
@@ -151,6 +172,30 @@ StatusCode RefuseId(const char* what, const char* id) {
     Status_SetMessage("Illegal %s \"%s\": it may not name a file", what, shown.c_str());
     Log_Write(3, "ENTR: Refused %s \"%s\"", what, shown.c_str());
     return kStatusBadArgument;
+}
+
+// The key the reader gives a line it cannot read ("Bad.0", "Bad.1"...), also when such an entry
+// was saved back and read again.
+constexpr const char* kBadKeyPrefix = "Bad.";
+
+// Whether an entry of the section is a damaged line: in a user's or a group's section every
+// "Bad.N" entry is (the entries after it may be another user's, password included); in the other
+// "Enterprise." sections one that looks like a section header.
+bool IsDamage(const std::string& section, const std::string& key, const std::string& value) {
+    if (!StartsWith(key, kBadKeyPrefix, false)) return false;
+    if (StartsWith(section, kUserPrefix, false) || StartsWith(section, kGroupPrefix, false))
+        return true;
+    return StartsWith(section, "Enterprise.", false) && !value.empty() && value.front() == '[';
+}
+
+// What is wrong with a damaged line, in words.
+std::string DamageFault(const PrefLine& line) {
+    if (line.kind == PrefLineKind::kEntry)
+        return "is a damaged line that an earlier save kept as an entry";
+    if (line.text.front() != '[')
+        return "is neither a section header in \"[\" and \"]\" nor an entry with \"=\"";
+    if (line.text.find(']') == std::string_view::npos) return "has no closing \"]\"";
+    return "has text after its closing \"]\"";
 }
 
 const char* Kept(std::string* buffer, std::string value) {
@@ -234,12 +279,44 @@ StatusCode Entr_SaveSettings(const char* login) {
         Log_Write(2, "PREF SAVE: No folder for the settings file");
         return kStatusAppError;
     }
-    if (!Setting_Save(path.c_str())) {
+    const char* folder = Path_GetFolder(path.c_str());
+    if (folder && *folder && !Path_MakeFolders(folder)) {
         const int err = errno;
         Status_SetMessage("Could not save settings to %s: %s", path.c_str(), std::strerror(err));
         Log_Write(2, "PREF SAVE: Could not write %s: %s", path.c_str(), std::strerror(err));
         return kStatusAppError;
     }
+    // The administrator writes the same files under the same lock.
+    FileBytes expected;
+    {
+        std::lock_guard<std::mutex> lock(g_trace_mutex);
+        if (g_user_read && g_user_read->path == path) expected = g_user_read->bytes;
+        else if (!SharedFile_Read(path, &expected)) expected.reset();
+    }
+    SharedFileLock lock(path);
+    switch (lock.Check(path, expected)) {
+        case SharedFileCheck::kUnchanged:
+            break;
+        case SharedFileCheck::kChanged:
+            Status_SetMessage(
+                "Could not save settings to %s: another program or the administrator changed "
+                "the file after this program read it; the settings changed in this session were "
+                "not saved",
+                path.c_str());
+            return kStatusAppError;
+        case SharedFileCheck::kFailed:
+            return kStatusAppError;
+    }
+    std::string bytes;
+    {
+        auto settings = Setting_Lock();
+        bytes = Pref_Format(Setting_GetLayer(SettingLayer::kUser));
+    }
+    // The user's own settings may be linked into place: links are followed.
+    const StatusCode rc = SharedFile_Write(path, bytes, kUserFileMode, plat::LinkRule::kFollow);
+    if (rc != kStatusOk) return rc;
+    std::lock_guard<std::mutex> lock_read(g_trace_mutex);
+    g_user_read = UserFileRead{path, std::move(bytes)};
     return kStatusOk;
 }
 
@@ -315,12 +392,27 @@ std::string Entr_FindDamagedHeader(SettingLayer layer, const char* section) {
                     : !StartsWith(found->name, "Enterprise.", false))
             continue;
         for (const auto& entry : found->entries) {
-            if (StartsWith(entry->key, "Bad.", false) && !entry->value.empty() &&
-                entry->value.front() == '[')
-                return entry->value;
+            if (IsDamage(found->name, entry->key, entry->value))
+                return entry->value.empty() ? entry->key : entry->value;
         }
     }
     return {};
+}
+
+EntrDamagedLine Entr_FindDamagedLine(std::string_view bytes) {
+    EntrDamagedLine found;
+    Pref_VisitLines(bytes, [&](const PrefLine& line) {
+        const bool bad = line.kind == PrefLineKind::kBad;
+        if (!bad && line.kind != PrefLineKind::kEntry) return true;
+        const std::string section(line.section);
+        const std::string key = bad ? std::string(kBadKeyPrefix) : std::string(line.key);
+        if (!IsDamage(section, key, std::string(line.value))) return true;
+        found.line = line.number;
+        found.text = std::string(line.text);
+        found.fault = DamageFault(line);
+        return false;
+    });
+    return found;
 }
 
 StatusCode Entr_CheckPassword(const char* login, const char* password) {

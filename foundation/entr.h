@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/password.h"
@@ -57,7 +58,10 @@ int Entr_IsSafeId(const char* id);
 // Calls the program's save step, then writes the user layer to the user file of the login (or,
 // without a login, to the data product file), creating its folder. 0; -202 for a login that may
 // not name a file; -2 with the detail "Could not save settings to %s: %s" when the file cannot
-// be written (the previous file is then untouched).
+// be written (the previous file is then untouched). The administrator writes the same files: the
+// save holds the file's side lock (foundation/shared_file.h) and writes only while the file
+// holds the bytes the user layer was last read from or saved as; a file changed meanwhile is
+// left as it is (-2, the message says so).
 [[nodiscard]] StatusCode Entr_SaveSettings(const char* login);
 
 // Frees both layers. 0.
@@ -108,11 +112,22 @@ const char* Entr_FindUser(const char* login);
 // another user's.
 [[nodiscard]] StatusCode Entr_CheckPassword(const char* login, const char* password);
 
-// A section header without its "]" ("[Enterprise.User.bob") is read as an entry "Bad.N" of the
-// section before it, and the entries after it join that section. The text of the first such line
-// in the "Enterprise." sections of the layer (section: null) or in the named section of any
-// layer; empty when there is none. Takes the settings lock.
+// A line the reader cannot take ("[Enterprise.User.bob" without its "]", "Enterprise.User.bob]",
+// "(Enterprise.User.bob)") is read as an entry "Bad.N" of the section before it, and the entries
+// after it join that section; a save writes it back as such an entry. Any "Bad.N" entry of an
+// "Enterprise.User." or "Enterprise.Group." section is therefore damage, as is one that looks like
+// a section header in the other "Enterprise." sections. The text of the first such entry in the
+// "Enterprise." sections of the layer (section: null) or in the named section of any layer; empty
+// when there is none. Takes the settings lock.
 std::string Entr_FindDamagedHeader(SettingLayer layer, const char* section = nullptr);
+
+// The first line of an enterprise file's bytes that Entr_FindDamagedHeader would find once read.
+struct EntrDamagedLine {
+    int line = 0;       // 1-based; 0 when there is none
+    std::string text;   // the line without its surrounding blanks
+    std::string fault;  // what is wrong with it, in words ("has no closing ...")
+};
+EntrDamagedLine Entr_FindDamagedLine(std::string_view bytes);
 
 // The stored form of a password for "Pass" (salted hash; empty for an empty password).
 std::string Entr_HashPassword(const char* password);

@@ -1,4 +1,5 @@
 #include "foundation/pref.h"
+#include "foundation/pref_lines.h"
 
 #include <locale.h>
 
@@ -51,7 +52,9 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// In the order of PrefLineKind, which Pref_VisitLines gives outside.
 enum class LineKind { kSkip, kComment, kHeader, kEntry, kBad };
+static_assert(static_cast<int>(LineKind::kBad) == static_cast<int>(PrefLineKind::kBad));
 
 struct ParsedLine {
     LineKind kind = LineKind::kSkip;
@@ -90,6 +93,21 @@ ParsedLine ParseLine(std::string_view raw) {
     out.key = TrimRight(line.substr(0, sep));
     out.value = TrimLeft(line.substr(sep + 1));
     return out;
+}
+
+// Calls visit with each line of the file's bytes, as the reader takes them, until it answers
+// false.
+template <typename Visit>
+void ForEachLine(std::string_view bytes, Visit visit) {
+    // Editors that save UTF-8 may begin the file with a byte-order mark.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == bytes.npos ? bytes.size() : end + 1);
+        // Texts are NUL-terminated: a NUL ends what the line can say.
+        if (!visit(line.substr(0, line.find('\0')))) return;
+    }
 }
 
 // Control characters of names would break the log line they are reported in.
@@ -255,24 +273,17 @@ int Pref_ReadBuffer(PrefStore* store, std::string_view bytes, const char* defaul
         // scan every section for every header.
         SectionIndex index(store);
         int bad_count = 0;
-        // Editors that save UTF-8 may begin the file with a byte-order mark.
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        while (!bytes.empty()) {
-            const size_t end = bytes.find('\n');
-            std::string_view line = bytes.substr(0, end);
-            bytes.remove_prefix(end == bytes.npos ? bytes.size() : end + 1);
-            // Texts are NUL-terminated: a NUL ends what the line can say.
-            line = line.substr(0, line.find('\0'));
-
+        bool stored = true;
+        ForEachLine(bytes, [&](std::string_view line) {
             const ParsedLine parsed = ParseLine(line);
             std::string key;
             switch (parsed.kind) {
                 case LineKind::kSkip:
-                    continue;
+                    return true;
                 case LineKind::kHeader: {
                     current = index.GetSection(parsed.key);
                     bad_count = 0;
-                    continue;
+                    return true;
                 }
                 case LineKind::kComment:
                     key = kCommentKey;
@@ -281,19 +292,37 @@ int Pref_ReadBuffer(PrefStore* store, std::string_view bytes, const char* defaul
                     key = parsed.key;
                     break;
                 case LineKind::kBad:
-                    if (!current) continue;
+                    if (!current) return true;
                     key = "Bad." + std::to_string(bad_count++);
                     break;
             }
-            if (!current) continue;
+            if (!current) return true;
             const std::string value(parsed.value);
-            if (!Pref_SetValue(current, key.c_str(), value.c_str(), save_mode)) return 0;
-        }
+            stored = Pref_SetValue(current, key.c_str(), value.c_str(), save_mode) != 0;
+            return stored;
+        });
+        if (!stored) return 0;
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return 0;
     }
     return 1;
+}
+
+void Pref_VisitLines(std::string_view bytes, const std::function<bool(const PrefLine&)>& visit) {
+    PrefLine line;
+    std::string_view section;
+    ForEachLine(bytes, [&](std::string_view raw) {
+        const ParsedLine parsed = ParseLine(raw);
+        if (parsed.kind == LineKind::kHeader) section = parsed.key;
+        ++line.number;
+        line.section = section;
+        line.kind = static_cast<PrefLineKind>(parsed.kind);
+        line.key = parsed.key;
+        line.value = parsed.value;
+        line.text = Trim(raw);
+        return visit(line);
+    });
 }
 
 int Pref_Read(PrefStore* store, const char* path, const char* default_section, int save_mode) {

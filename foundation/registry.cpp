@@ -41,9 +41,9 @@ int ChangeRegistry(Change change) {
     const char* folder_text = Path_GetFolder(path.c_str());
     const std::string folder = folder_text ? folder_text : "";
     if (folder.empty() || !Path_MakeFolders(folder.c_str())) return 0;
-    plat::SideLock lock(path, 0600, kLockWaitMs);
+    plat::SideLock lock(path, plat::LockShare::kOwner, kLockWaitMs);
     if (!lock.locked()) {
-        if (errno == 0) errno = EACCES;
+        errno = lock.error() ? lock.error() : EACCES;
         return 0;
     }
     PrefStore* store = nullptr;

@@ -37,6 +37,10 @@ int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
     return WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
 }
 
+int RunAsOtherUser(const std::function<int()>& body) {
+    return RunAsUser(kOtherUid, kOtherGid, {}, body);
+}
+
 void OpenWayTo(const std::string& path) {
     const std::string& root = TempRoot();
     for (std::string dir = path; dir.size() >= root.size() && !dir.empty();

@@ -15,6 +15,9 @@ namespace qmk_test {
 inline constexpr uid_t kUserAnn = 47101;
 inline constexpr uid_t kUserBob = 47102;
 inline constexpr gid_t kGroupShared = 47200;
+// "nobody" on Debian: a user who owns nothing of the test's.
+inline constexpr uid_t kOtherUid = 65534;
+inline constexpr gid_t kOtherGid = 65534;
 
 // Whether this process can become other users (it runs as root, as CI does).
 bool CanSwitchUser();
@@ -25,6 +28,9 @@ bool CanSwitchUser();
 // started.
 int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
               const std::function<int()>& body);
+
+// RunAsUser as kOtherUid with its own group and no supplementary group.
+int RunAsOtherUser(const std::function<int()>& body);
 
 // Lets every user pass through (search, not list) each folder from path up to the test root.
 void OpenWayTo(const std::string& path);

@@ -17,8 +17,9 @@
 #include "foundation/status.h"
 
 using AdminEditor = std::function<bool()>;
-// Told the message when another administrator changed the enterprise file while it was edited;
-// true loads the file again as it is now and runs the editor once more.
+// Told the message when another administrator changed the file being edited (or a file whose
+// deletion was chosen) before it was saved; true loads the file again as it is now and runs the
+// editor once more.
 using AdminConflict = std::function<bool(const char* message)>;
 
 // Loads the enterprise file, runs the editor, saves on OK (Entr_SaveFile). 0 on OK, -4 when the
@@ -29,11 +30,15 @@ using AdminConflict = std::function<bool(const char* message)>;
 
 // Inside an enterprise run: saves the enterprise file, switches to the program with that index
 // and edits the group's options file; the user's run first stores the chosen group
-// (Entr_SetUserGroup). 0 on OK, -4 on cancel, or the failure (-202 for a bad index or id).
+// (Entr_SetUserGroup). 0 on OK, -4 on cancel, or the failure (-202 for a bad index or id). A
+// save refused because the options file changed meanwhile goes to on_conflict, as above.
 [[nodiscard]] StatusCode Admin_EditGroupOptions(int index, const char* group_id,
-                                                const AdminEditor& editor);
+                                                const AdminEditor& editor,
+                                                const AdminConflict& on_conflict = {});
 [[nodiscard]] StatusCode Admin_EditUserOptions(int index, const char* login, const char* group_id,
-                                               const AdminEditor& editor);
+                                               const AdminEditor& editor,
+                                               const AdminConflict& on_conflict = {});
 
 // Switches to the program with that index and edits its installation-wide options file.
-[[nodiscard]] StatusCode Admin_EditApplOptions(int index, const AdminEditor& editor);
+[[nodiscard]] StatusCode Admin_EditApplOptions(int index, const AdminEditor& editor,
+                                               const AdminConflict& on_conflict = {});

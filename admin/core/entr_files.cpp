@@ -9,9 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -26,7 +25,7 @@
 #include "foundation/pref.h"
 #include "foundation/progress.h"
 #include "foundation/settings.h"
-#include "platform/core/files.h"
+#include "foundation/shared_file.h"
 #include "platform/core/threads.h"
 
 namespace {
@@ -36,25 +35,21 @@ constexpr mode_t kSharedFileMode = 0644;
 // Hashes at once: each takes a core for about a tenth of a second.
 constexpr unsigned kMaxHashThreads = 8;
 
-// How long a save waits for another administrator's save of the same file to end.
-constexpr int kLockWaitMs = 5000;
 // Reads of the enterprise file taken again while another save replaces it.
 constexpr int kSteadyReadAttempts = 5;
-
-// A file's bytes as read; none when it did not exist.
-using FileBytes = std::optional<std::string>;
 
 struct EditedFile {
     AdminFileKind kind = AdminFileKind::kNone;
     std::string path;
     std::string id;  // the group id or login of a group or user file
-    FileBytes read;  // the enterprise file's bytes when it was loaded
+    FileBytes read;  // the file's bytes when it was loaded, compared before it is replaced
 };
 
 struct QueuedDeletion {
     AdminFileKind kind;  // kGroup or kUser
     std::string id;
     std::string path;
+    FileBytes read;  // the file's bytes when its deletion was chosen
 };
 
 EditedFile g_edited;
@@ -89,43 +84,16 @@ StatusCode RefuseUnreadable(const std::string& path, int err) {
     return kStatusAppError;
 }
 
-// The file's bytes; false when it exists but could not be read.
-bool ReadBytes(const std::string& path, FileBytes* bytes) {
-    bytes->reset();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return !MayExist(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    *bytes = std::move(text).str();
-    return true;
-}
-
-// The 1-based number of the first line of the bytes whose trimmed text is the given text; 0 when
-// none is.
-int LineOf(const FileBytes& bytes, const std::string& text) {
-    if (!bytes) return 0;
-    std::istringstream in(*bytes);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const size_t first = line.find_first_not_of(" \t\r");
-        const size_t last = line.find_last_not_of(" \t\r");
-        if (first != std::string::npos && line.compare(first, last - first + 1, text) == 0)
-            return number;
-    }
-    return 0;
-}
-
 // Loads the enterprise file and keeps the bytes it was read from: read before and after the
 // load, taken again while another save changes the file in between.
 StatusCode LoadEnterpriseSteady(FileBytes* read) {
     for (int attempt = 0; attempt < kSteadyReadAttempts; ++attempt) {
         FileBytes before;
         FileBytes after;
-        const bool readable = ReadBytes(Entr_GetFilePath(), &before);
+        const bool readable = SharedFile_Read(Entr_GetFilePath(), &before);
         const StatusCode rc = Entr_LoadFile();
         if (rc < 0) return rc;
-        if (!readable || (ReadBytes(Entr_GetFilePath(), &after) && after == before)) {
+        if (!readable || (SharedFile_Read(Entr_GetFilePath(), &after) && after == before)) {
             *read = std::move(before);
             return kStatusOk;
         }
@@ -151,6 +119,12 @@ StatusCode Load(SettingLayer layer, const std::string& path) {
     return RefuseUnreadable(path, err);
 }
 
+// Reads the file being edited into the user layer from the bytes kept for the save's compare.
+StatusCode LoadEdited(const std::string& path, FileBytes* read) {
+    if (path.empty() || SharedFile_LoadUser(path, read)) return kStatusOk;
+    return RefuseUnreadable(path, errno);
+}
+
 // Fresh layers with the current application's defaults and the enterprise file beneath.
 // The enterprise file's path comes from the defaults alone, as the programs find it.
 StatusCode LoadBeneath() {
@@ -165,9 +139,10 @@ std::string GroupPathOf(const std::string& group) {
     return group.empty() ? std::string() : std::string(Entr_GetGroupFilePath(group.c_str()));
 }
 
-StatusCode Finish(AdminFileKind kind, const std::string& path, const std::string& id) {
+StatusCode Finish(AdminFileKind kind, const std::string& path, const std::string& id,
+                  FileBytes read) {
     (void)Appl_MigrateSettings();
-    g_edited = EditedFile{kind, path, id, {}};
+    g_edited = EditedFile{kind, path, id, std::move(read)};
     return kStatusOk;
 }
 
@@ -183,7 +158,59 @@ std::string SpelledId(const std::vector<std::string>& ids, const char* id) {
     return id ? id : "";
 }
 
-// Writes the user layer to the edited file of that kind (and id).
+StatusCode Conflict(const std::string& path) {
+    g_conflict = true;
+    Status_SetMessage(
+        "Another administrator changed this file after you opened it:\r\r%s\r\rYour changes "
+        "were not saved. The file is shown again as it is now, so that you can make them again.",
+        path.c_str());
+    Log_Write(2, "ADMIN: Not saved: %s changed since it was read", path.c_str());
+    return kStatusAppError;
+}
+
+// The lock of a file to replace or delete, taken and compared with the bytes it was read from.
+StatusCode LockUnchanged(const std::string& path, const FileBytes& read,
+                         std::vector<std::unique_ptr<SharedFileLock>>* held) {
+    held->push_back(std::make_unique<SharedFileLock>(path));
+    switch (held->back()->Check(path, read)) {
+        case SharedFileCheck::kUnchanged:
+            return kStatusOk;
+        case SharedFileCheck::kChanged:
+            return Conflict(path);
+        case SharedFileCheck::kFailed:
+            break;
+    }
+    return kStatusAppError;
+}
+
+// The queued files whose group or user the file about to be saved no longer holds, each locked
+// and still as it was when its deletion was chosen (files gone meanwhile are left out).
+StatusCode LockDeletions(std::vector<const QueuedDeletion*>* doomed,
+                         std::vector<std::unique_ptr<SharedFileLock>>* held) {
+    for (const QueuedDeletion& entry : g_queue) {
+        const bool still_there = entry.kind == AdminFileKind::kGroup
+                                     ? Entr_GroupExists(entry.id.c_str()) == kStatusOk
+                                     : Entr_UserExists(entry.id.c_str()) == kStatusOk;
+        if (still_there) continue;
+        const StatusCode rc = LockUnchanged(entry.path, entry.read, held);
+        if (rc != kStatusOk) return rc;
+        if (entry.read) doomed->push_back(&entry);
+    }
+    return kStatusOk;
+}
+
+void Delete(const std::vector<const QueuedDeletion*>& doomed) {
+    for (const QueuedDeletion* entry : doomed) {
+        if (!Path_Delete(entry->path.c_str())) {
+            Log_Write(2, "ADMIN: Could not delete %s: %s", entry->path.c_str(),
+                      std::strerror(errno));
+        }
+    }
+}
+
+// Writes the user layer to the edited file of that kind (and id), holding its lock and only
+// while it still holds the bytes it was loaded from; the enterprise file's save also deletes the
+// queued files, under their own locks and compares.
 StatusCode SaveEdited(AdminFileKind kind, const char* id) {
     if (g_edited.kind != kind || (!g_edited.id.empty() && !SameId(g_edited.id, id)) ||
         g_edited.path.empty()) {
@@ -196,63 +223,31 @@ StatusCode SaveEdited(AdminFileKind kind, const char* id) {
         Status_SetMessage("Could not save settings to %s: %s", path.c_str(), std::strerror(err));
         return kStatusAppError;
     }
-    const bool compare = kind == AdminFileKind::kEnterprise;
-    std::optional<plat::SideLock> save_lock;
-    if (compare) {
-        save_lock.emplace(path, 0666, kLockWaitMs);
-        if (!save_lock->locked()) {
-            const int err = errno ? errno : EAGAIN;
-            Status_SetMessage("Could not save settings to %s: %s", path.c_str(),
-                              err == EACCES ? "another administrator is saving it; try again"
-                                            : std::strerror(err));
-            return kStatusAppError;
-        }
-        FileBytes now;
-        if (!ReadBytes(path, &now)) return RefuseUnreadable(path, 0);
-        if (now != g_edited.read) {
-            g_conflict = true;
-            Status_SetMessage(
-                "Another administrator changed this file after you opened it:\r\r%s\r\rYour "
-                "changes were not saved. The file is shown again as it is now, so that you can "
-                "make them again.",
-                path.c_str());
-            Log_Write(2, "ADMIN: Not saved: %s changed since it was read", path.c_str());
-            return kStatusAppError;
-        }
-    }
-    Log_Write(3, "PREF SAVE: Writing preferences to file %s", path.c_str());
-    int written = 0;
+    std::vector<std::unique_ptr<SharedFileLock>> held;
+    std::vector<const QueuedDeletion*> doomed;
+    StatusCode rc = LockUnchanged(path, g_edited.read, &held);
+    if (rc == kStatusOk && kind == AdminFileKind::kEnterprise) rc = LockDeletions(&doomed, &held);
+    if (rc != kStatusOk) return rc;
+    std::string bytes;
     {
         auto lock = Setting_Lock();
-        written = Pref_Write(Setting_GetLayer(SettingLayer::kUser), path.c_str(), kSharedFileMode);
+        bytes = Pref_Format(Setting_GetLayer(SettingLayer::kUser));
     }
-    if (written && compare && !ReadBytes(path, &g_edited.read)) g_edited.read.reset();
-    if (!written) {
-        const int err = errno;
-        Status_SetMessage("Could not save settings to %s: %s", path.c_str(), std::strerror(err));
-        Log_Write(2, "PREF SAVE: Could not write %s: %s", path.c_str(), std::strerror(err));
-        return kStatusAppError;
-    }
+    // Another user's link in the shared folders would make this save replace a file of theirs.
+    rc = SharedFile_Write(path, bytes, kSharedFileMode, plat::LinkRule::kOwnedLinks);
+    if (rc != kStatusOk) return rc;
+    g_edited.read = std::move(bytes);
+    Delete(doomed);
+    if (kind == AdminFileKind::kEnterprise) g_queue.clear();
     return kStatusOk;
 }
 
-// Deletes the queued files whose group or user the saved file no longer holds.
-void RunQueuedDeletions() {
-    for (const QueuedDeletion& entry : g_queue) {
-        const bool still_there = entry.kind == AdminFileKind::kGroup
-                                     ? Entr_GroupExists(entry.id.c_str()) == kStatusOk
-                                     : Entr_UserExists(entry.id.c_str()) == kStatusOk;
-        if (still_there || !File_Exists(entry.path.c_str())) continue;
-        if (!Path_Delete(entry.path.c_str())) {
-            Log_Write(2, "ADMIN: Could not delete %s: %s", entry.path.c_str(),
-                      std::strerror(errno));
-        }
-    }
-    g_queue.clear();
-}
-
 void Queue(AdminFileKind kind, const char* id, const char* path) {
-    if (path && *path) g_queue.push_back(QueuedDeletion{kind, id, path});
+    if (!path || !*path) return;
+    QueuedDeletion entry{kind, id, path, {}};
+    // A file that cannot be read is compared as missing, so its deletion is refused.
+    if (!SharedFile_Read(entry.path, &entry.read)) entry.read.reset();
+    g_queue.push_back(std::move(entry));
 }
 
 struct ClearPassword {
@@ -326,15 +321,15 @@ StatusCode Admin_LoadEnterpriseFile() {
         Admin_EndEdit();
         return kStatusAppError;
     }
-    const std::string damaged = Entr_FindDamagedHeader(SettingLayer::kUser);
-    if (!damaged.empty()) {
+    const EntrDamagedLine damaged = read ? Entr_FindDamagedLine(*read) : EntrDamagedLine{};
+    if (damaged.line) {
         // Saved, the entries read into the section before it would stay there for good.
         Status_SetMessage(
-            "The settings file %s has a damaged section header at line %d: \"%s\" has no "
-            "closing \"]\". Correct the line before editing the file. Nothing was changed.",
-            g_edited.path.c_str(), LineOf(read, damaged), damaged.c_str());
-        Log_Write(2, "ADMIN: Refused to edit %s: damaged header \"%s\"", g_edited.path.c_str(),
-                  damaged.c_str());
+            "The settings file %s has a damaged section header at line %d: \"%s\" %s. Correct "
+            "the line before editing the file. Nothing was changed.",
+            g_edited.path.c_str(), damaged.line, damaged.text.c_str(), damaged.fault.c_str());
+        Log_Write(2, "ADMIN: Refused to edit %s: damaged line %d", g_edited.path.c_str(),
+                  damaged.line);
         Admin_EndEdit();
         return kStatusAppError;
     }
@@ -381,18 +376,17 @@ StatusCode Entr_SaveFile() {
                           g_edited.path.c_str());
         return kStatusAppError;
     }
-    const StatusCode rc = SaveEdited(AdminFileKind::kEnterprise, nullptr);
-    if (rc == kStatusOk) RunQueuedDeletions();
-    return rc;
+    return SaveEdited(AdminFileKind::kEnterprise, nullptr);
 }
 
 StatusCode Entr_LoadApplFile(int install_side) {
     StatusCode rc = LoadBeneath();
     if (rc != kStatusOk) return rc;
     const std::string path = Entr_GetProductFilePath(install_side);
-    rc = Load(SettingLayer::kUser, path);
+    FileBytes read;
+    rc = LoadEdited(path, &read);
     if (rc != kStatusOk) return rc;
-    return Finish(AdminFileKind::kApplication, path, {});
+    return Finish(AdminFileKind::kApplication, path, {}, std::move(read));
 }
 
 StatusCode Entr_SaveApplFile(int install_side) {
@@ -408,10 +402,11 @@ StatusCode Entr_LoadGroupFile(const char* id) {
     const std::string spelled = SpelledId(Entr_ListGroups(false), id);
     const std::string appl = Entr_GetProductFilePath(1);
     const std::string group = Entr_GetGroupFilePath(spelled.c_str());
+    FileBytes read;
     rc = Load(SettingLayer::kMain, appl);
-    if (rc == kStatusOk) rc = Load(SettingLayer::kUser, group);
+    if (rc == kStatusOk) rc = LoadEdited(group, &read);
     if (rc != kStatusOk) return rc;
-    return Finish(AdminFileKind::kGroup, group, id);
+    return Finish(AdminFileKind::kGroup, group, id, std::move(read));
 }
 
 StatusCode Entr_SaveGroupFile(const char* id) {
@@ -425,11 +420,12 @@ StatusCode Admin_LoadUserFile(const char* login) {
     const std::string appl = Entr_GetProductFilePath(1);
     const std::string group = GroupPathOf(Entr_GetUserGroup(login));
     const std::string user = Entr_GetUserFilePath(SpelledId(Entr_ListUsers(), login).c_str());
+    FileBytes read;
     rc = Load(SettingLayer::kMain, appl);
     if (rc == kStatusOk) rc = Load(SettingLayer::kMain, group);
-    if (rc == kStatusOk) rc = Load(SettingLayer::kUser, user);
+    if (rc == kStatusOk) rc = LoadEdited(user, &read);
     if (rc != kStatusOk) return rc;
-    return Finish(AdminFileKind::kUser, user, login);
+    return Finish(AdminFileKind::kUser, user, login, std::move(read));
 }
 
 StatusCode Admin_SaveUserFile(const char* login) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,24 @@ pid_t StartQmkdev(const std::vector<std::string>& args, const std::string& outpu
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(98);
+}
+
+// Starts the two runs together, each with the arguments args_of gives for it, and waits for both:
+// their exit codes and output. False when one could not be started or waited for.
+bool RunTogether(EditRun (&runs)[2], const std::string& folder,
+                 const std::function<std::vector<std::string>(const EditRun&)>& args_of) {
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = StartQmkdev(args_of(runs[i]), folder + "/run" + std::to_string(i) + ".txt");
+        if (pids[i] <= 0) return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        if (waitpid(pids[i], &status, 0) != pids[i]) return false;
+        runs[i].rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        runs[i].output = qmk_test::ReadFile(folder + "/run" + std::to_string(i) + ".txt");
+    }
+    return true;
 }
 
 // The group's section as an independent reader of the file finds it.
@@ -64,20 +84,10 @@ TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAChangeSilently) {
         SCOPED_TRACE("round " + std::to_string(round));
         qmk_test::WriteFile(EntrFile(), file);
         EditRun runs[2] = {{"AdminA", "", -1}, {"AdminB", "", -1}};
-        pid_t pids[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string output = root_ + "/run" + std::to_string(i) + ".txt";
-            pids[i] = StartQmkdev({QMKDEV_PROGRAM, "admin", "edit", "--program-folder", prog_,
-                                   "group|" + runs[i].group + "|Team " + runs[i].group},
-                                  output);
-            ASSERT_GT(pids[i], 0);
-        }
-        for (int i = 0; i < 2; ++i) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
-            runs[i].rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            runs[i].output = qmk_test::ReadFile(root_ + "/run" + std::to_string(i) + ".txt");
-        }
+        ASSERT_TRUE(RunTogether(runs, root_, [&](const EditRun& run) {
+            return std::vector<std::string>{QMKDEV_PROGRAM, "admin", "edit", "--program-folder",
+                                            prog_, "group|" + run.group + "|Team " + run.group};
+        }));
         int saved = 0;
         for (const EditRun& run : runs) {
             const bool in_file = FileHasGroup(EntrFile(), run.group);
@@ -100,6 +110,68 @@ TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAChangeSilently) {
     }
     // Started together, the runs overlap: the later save is refused at least once.
     EXPECT_GE(conflicts, 1);
+}
+
+// Runs qmkdev to its end; its exit code, its output in *output.
+int RunQmkdev(const std::vector<std::string>& args, const std::string& output_file,
+              std::string* output) {
+    const pid_t pid = StartQmkdev(args, output_file);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    *output = qmk_test::ReadFile(output_file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two administrators setting options of the same application, group or user file at once, as
+// two `qmkdev admin set` processes, round after round: each value is in the file or its run
+// reported the conflict, never lost without a word.
+TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAnOptionsChangeSlow) {
+    std::string setup;
+    ASSERT_EQ(RunQmkdev({QMKDEV_PROGRAM, "admin", "edit", "--program-folder", prog_,
+                         "group|Sales|Sales Team", "user|bob|Bob||Sales"},
+                        root_ + "/setup.txt", &setup),
+              0)
+        << setup;
+    struct Kind {
+        const char* level;
+        std::string path;
+    } kinds[] = {
+        {"install", prog_ + "/tolvanes.ini"},
+        {"group=Sales", prog_ + "/Sales.tvg"},
+        {"user=bob", prog_ + "/bob.tvu"},
+    };
+    constexpr int kRounds = 100;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.level);
+        int conflicts = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // A value of the level's own: one equal to a file beneath would not be stored.
+            const std::string value = std::string(kind.level) + "-r" + std::to_string(round);
+            EditRun runs[2] = {{"A", "", -1}, {"B", "", -1}};
+            ASSERT_TRUE(RunTogether(runs, root_, [&](const EditRun& run) {
+                return std::vector<std::string>{QMKDEV_PROGRAM,     "admin",   "set",
+                                                "--program-folder", prog_,     "--product",
+                                                "0",                "--level", kind.level,
+                                                "Probe|Key" + run.group + "|" + value};
+            }));
+            const std::string file = qmk_test::ReadFile(kind.path);
+            for (const EditRun& run : runs) {
+                const std::string line = "Key" + run.group + " = " + value + "\r\n";
+                if (run.rc == 0) {
+                    EXPECT_NE(file.find(line), std::string::npos)
+                        << "round " << round << ": " << run.group
+                        << " reported saved but is not in the file:\n"
+                        << file;
+                    continue;
+                }
+                ++conflicts;
+                EXPECT_NE(run.output.find("Another administrator changed"), std::string::npos)
+                    << "round " << round << ": " << run.output;
+                EXPECT_NE(run.output.find(kind.path), std::string::npos) << run.output;
+            }
+        }
+        std::printf("%s: %d conflicts reported in %d rounds\n", kind.level, conflicts, kRounds);
+    }
 }
 
 }  // namespace

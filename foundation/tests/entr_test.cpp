@@ -455,4 +455,45 @@ TEST_F(EntrTree, SaveOverAFolderFailsAndLeavesItAlone) {
     EXPECT_EQ(ReadFile(data_ + "/Ann.tvu/inside"), "kept");
 }
 
+// The program's own save at exit writes the files the administrator writes: a file changed after
+// the program read it (an administrator's save meanwhile) is left as it is and the failure told;
+// the next run reads it and saves as usual.
+TEST_F(EntrTree, SaveAtExitLeavesAFileChangedSinceItWasRead) {
+    struct Case {
+        const char* name;
+        const char* login;  // null: nobody logs in, the data product file is saved
+        std::string path;
+    };
+    WriteEnterprise();
+    const Case cases[] = {
+        {"user file", "Ann", data_ + "/Ann.tvu"},
+        {"data product file", nullptr, prog_ + "/tolvanes.ini"},
+    };
+    const std::string theirs = "[Probe]\r\nAdmin = theirs\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.path, {"[Probe]", "Old = 1"});
+        ASSERT_EQ(c.login ? LogIn(c.login) : Entr_LoadSettings(nullptr), kStatusOk);
+        ASSERT_EQ(Setting_SetString("Probe", "Mine", "1"), 1);
+        qmk_test::WriteFile(c.path, theirs);
+        const StatusCode rc = Entr_SaveSettings(c.login);
+        EXPECT_EQ(rc, kStatusAppError);
+        const std::string message = Status_GetText(rc);
+        EXPECT_NE(message.find("Could not save settings to " + c.path), std::string::npos)
+            << message;
+        EXPECT_NE(message.find("changed the file"), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(c.path), theirs);
+
+        Setting_FreeAll();
+        ASSERT_EQ(c.login ? LogIn(c.login) : Entr_LoadSettings(nullptr), kStatusOk);
+        ASSERT_EQ(Setting_SetString("Probe", "Mine", "2"), 1);
+        ASSERT_EQ(Entr_SaveSettings(c.login), kStatusOk);
+        // Saved twice in a run: the second compares with what the first wrote.
+        ASSERT_EQ(Setting_SetString("Probe", "Mine", "3"), 1);
+        ASSERT_EQ(Entr_SaveSettings(c.login), kStatusOk);
+        EXPECT_EQ(ReadFile(c.path), "[Probe]\r\nAdmin = theirs\r\nMine = 3\r\n");
+        Setting_FreeAll();
+    }
+}
+
 }  // namespace

@@ -19,6 +19,8 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr char kTempInfix[] = ".tmp-";
 constexpr size_t kSuffixLength = 8;
+// Links followed one by one before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -88,6 +90,35 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base) {
     closedir(dir);
 }
 
+// Whether each link from path on to the file it names belongs to the saving user or to the owner
+// of the folder holding it; the first that does not goes to *refused.
+bool LinksOwned(const std::string& path, std::string* refused) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat link {};
+        if (lstat(current.c_str(), &link) != 0) return false;
+        if (!S_ISLNK(link.st_mode)) return true;
+        struct stat folder {};
+        if (stat(FolderOf(current).c_str(), &folder) != 0) return false;
+        if (link.st_uid != geteuid() && link.st_uid != folder.st_uid) {
+            *refused = current;
+            errno = EPERM;
+            return false;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = readlink(current.c_str(), target, sizeof target);
+        if (n < 0) return false;
+        if (n == static_cast<ssize_t>(sizeof target)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(target, static_cast<size_t>(n));
+        current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
 namespace plat {
@@ -115,11 +146,14 @@ bool AtomicFile::Open(const std::string& path, mode_t new_file_mode) {
         return false;
     }
     target_ = path;
+    refused_link_.clear();
     struct stat old {};
     bool exists = false;
     if (lstat(path.c_str(), &old) == 0) {
         if (S_ISLNK(old.st_mode)) {
             // Replace the file the link names, not the link: users link settings into place.
+            if (link_rule_ == LinkRule::kOwnedLinks && !LinksOwned(path, &refused_link_))
+                return false;
             char resolved[PATH_MAX];
             if (!realpath(path.c_str(), resolved)) return false;
             target_ = resolved;

@@ -27,6 +27,13 @@ bool IsReadOnlyFile(int dirfd, const char* name, const struct stat& st);
 // The same for a path (a link is followed); false when nothing is there.
 bool IsReadOnlyFile(const std::string& path);
 
+// Which symbolic links a replacement follows to its target.
+enum class LinkRule {
+    kFollow,       // any link: users link their own settings and documents into place
+    kOwnedLinks,   // only links of the saving user or of the owner of the folder that holds the
+                   // link (the kernel's rule for links in shared folders)
+};
+
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -40,6 +47,11 @@ public:
     // read-only (EACCES), not a regular file (EISDIR, EINVAL) or the temporary file cannot be
     // created.
     bool Open(const std::string& path, mode_t new_file_mode = 0600);
+
+    // The links the next Open follows (kFollow unless set). Open refuses a target reached
+    // through a link the rule does not follow with errno EPERM and names it in RefusedLink.
+    void SetLinkRule(LinkRule rule) { link_rule_ = rule; }
+    const std::string& RefusedLink() const { return refused_link_; }
 
     // Appends bytes. False with errno on failure; the replacement is then spoiled and Commit
     // fails.
@@ -61,6 +73,8 @@ private:
     int error_ = 0;
     std::string target_;
     std::string temp_;
+    LinkRule link_rule_ = LinkRule::kFollow;
+    std::string refused_link_;
 };
 
 // Replaces the whole content of path with bytes through an AtomicFile. False with errno on

@@ -83,19 +83,100 @@ bool HeldByAnother(const std::string& path, LockMode mode) {
     return held;
 }
 
-SideLock::SideLock(const std::string& path, int permissions, int wait_ms) {
-    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-               static_cast<mode_t>(permissions));
-    if (fd_ < 0) return;
-    // The umask may have narrowed what a shared lock file needs.
-    (void)fchmod(fd_, static_cast<mode_t>(permissions));
+namespace {
+
+// Opens of a lock file that another process removed in between.
+constexpr int kLockOpenAttempts = 5;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Who may open the lock file: its owner, and the folder's group where that group may write the
+// folder anyway. Nobody else: whoever may open it may hold the lock and block every save.
+struct LockAccess {
+    mode_t mode = S_IRUSR | S_IWUSR;
+    gid_t group = static_cast<gid_t>(-1);  // the folder's group when it shares the file
+};
+
+LockAccess AccessFor(const std::string& path, LockShare share) {
+    LockAccess access;
+    struct stat folder {};
+    if (share == LockShare::kFolderGroup && stat(FolderOf(path).c_str(), &folder) == 0 &&
+        (folder.st_mode & S_IWGRP)) {
+        access.mode |= S_IRGRP | S_IWGRP;
+        access.group = folder.st_gid;
+    }
+    return access;
+}
+
+// Gives a lock file this call created the folder's group and the mode; group access only where
+// the file really is the folder's group (a group we may not give it keeps it private).
+void SetAccess(int fd, const LockAccess& access) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return;
+    mode_t mode = access.mode;
+    if (access.group != static_cast<gid_t>(-1) && st.st_gid != access.group &&
+        fchown(fd, static_cast<uid_t>(-1), access.group) != 0)
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    if ((st.st_mode & 07777) != mode) (void)fchmod(fd, mode);
+}
+
+// Takes from a lock file this process owns what the access would not give (older builds left
+// lock files open to every user); another user's file is left to its owner.
+void Narrow(int fd, const LockAccess& access) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) return;
+    const mode_t mode = st.st_mode & 07777;
+    if (mode & ~access.mode) (void)fchmod(fd, mode & access.mode);
+}
+
+// Creates the lock file exclusively or opens the one there, never through a link, and only a
+// regular file.
+int OpenLockFile(const std::string& lock_path, const LockAccess& access) {
+    for (int attempt = 0; attempt < kLockOpenAttempts; ++attempt) {
+        const int fd = open(lock_path.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                            access.mode);
+        if (fd >= 0) {
+            SetAccess(fd, access);  // the umask and the creator's group are not the folder's
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+        const int existing = OpenRegular(lock_path, O_RDWR | O_NOFOLLOW);
+        if (existing >= 0) {
+            Narrow(existing, access);
+            return existing;
+        }
+        if (errno != ENOENT) return -1;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
+
+SideLock::SideLock(const std::string& path, LockShare share, int wait_ms)
+    : lock_path_(path + ".lock") {
+    fd_ = OpenLockFile(lock_path_, AccessFor(path, share));
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     for (;;) {
         if (LockFile(fd_, LockMode::kExclusive) == 0) {
             locked_ = true;
             return;
         }
-        if (errno != EACCES || std::chrono::steady_clock::now() >= end) return;
+        error_ = errno;
+        if (errno != EACCES) return;
+        if (std::chrono::steady_clock::now() >= end) {
+            busy_ = true;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

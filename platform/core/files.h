@@ -32,22 +32,39 @@ std::FILE* OpenLockedForRead(const std::string& path, LockMode mode);
 // mode: the file is in use by another program (or another open of this one), not forbidden.
 bool HeldByAnother(const std::string& path, LockMode mode);
 
+// Who besides its owner may open a lock file made by SideLock. Nobody else ever may: whoever
+// can open it can hold the lock and so block every save.
+enum class LockShare {
+    kOwner,        // the owner alone (0600)
+    kFolderGroup,  // also the folder's group, when that group may write the folder (0660)
+};
+
 // An exclusive lock on "<path>.lock" held for the object's life, for one read-change-write of a
 // file that is replaced by a rename: a lock on the file itself would not outlive the save. Waits
 // up to wait_ms for another holder; locked() says whether the lock was taken. The lock file is
-// made with the given permission bits (0666 where every user of a shared folder must take it).
+// never opened through a link and must be a regular file; it is created exclusively with the
+// share's mode and the folder's group, and an existing one this process owns loses any access
+// the share would not give.
 class SideLock {
 public:
-    SideLock(const std::string& path, int permissions, int wait_ms);
+    SideLock(const std::string& path, LockShare share, int wait_ms);
     ~SideLock();
     SideLock(const SideLock&) = delete;
     SideLock& operator=(const SideLock&) = delete;
 
     bool locked() const { return locked_; }
+    // Another process held the lock for the whole wait.
+    bool busy() const { return busy_; }
+    // The errno of the failure when the lock was not taken.
+    int error() const { return error_; }
+    const std::string& lock_path() const { return lock_path_; }
 
 private:
+    std::string lock_path_;
     int fd_ = -1;
     bool locked_ = false;
+    bool busy_ = false;
+    int error_ = 0;
 };
 
 }  // namespace plat

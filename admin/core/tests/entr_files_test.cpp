@@ -21,6 +21,7 @@
 #include "admin/core/tests/admin_tree.h"
 #include "foundation/entr.h"
 #include "foundation/settings.h"
+#include "testsupport/other_user.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -46,6 +47,8 @@ int InChild(const std::function<void()>& prepare, const std::function<int()>& bo
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+enum class OptionsKind { kApplication, kGroup, kUser };
+
 class EntrFiles : public AdminTree {
 protected:
     StatusCode EditEnterprise(const std::function<void()>& edit) {
@@ -54,7 +57,47 @@ protected:
             return true;
         });
     }
+
+    // An installation with the group Sales and its user bob.
+    void WriteSalesAndBob() const {
+        Write(EntrFile(), {"[Enterprise.Group.Sales]", "Save = TRUE", "", "[Enterprise.User.bob]",
+                           "Save = TRUE", "Group = Sales"});
+    }
+
+    struct OptionsFile {
+        const char* name;
+        OptionsKind kind;
+        std::string path;
+    };
+    // The options files qmkadmin writes besides the enterprise file, in the estate program.
+    std::vector<OptionsFile> OptionsFiles() const {
+        return {{"application file", OptionsKind::kApplication, prog_ + "/tolvanes.ini"},
+                {"group file", OptionsKind::kGroup, prog_ + "/Sales.tvg"},
+                {"user file", OptionsKind::kUser, prog_ + "/bob.tvu"}};
+    }
+
+    // One options run of the kind, as the dialogs start it.
+    static StatusCode EditOptions(OptionsKind kind, const AdminEditor& editor,
+                                  const AdminConflict& on_conflict = {}) {
+        if (kind == OptionsKind::kApplication)
+            return Admin_EditApplOptions(0, editor, on_conflict);
+        StatusCode rc = Admin_LoadEnterpriseFile();
+        if (rc != kStatusOk) return rc;
+        rc = kind == OptionsKind::kGroup
+                 ? Admin_EditGroupOptions(0, "Sales", editor, on_conflict)
+                 : Admin_EditUserOptions(0, "bob", "Sales", editor, on_conflict);
+        Admin_EndEdit();
+        return rc;
+    }
+
+    static StatusCode SetOption(OptionsKind kind, const char* key, const char* value) {
+        return EditOptions(kind, [&] { return Setting_SetString("Probe", key, value) != 0; });
+    }
 };
+
+bool Has(const std::string& path, const std::string& line) {
+    return ReadFile(path).find(line + "\r\n") != std::string::npos;
+}
 
 TEST_F(EntrFiles, UnreadableEnterpriseFileIsRefusedAndLeftAsItIs) {
     const std::string before =
@@ -72,21 +115,18 @@ TEST_F(EntrFiles, UnreadableEnterpriseFileIsRefusedAndLeftAsItIs) {
     if (!as_root) {
         ASSERT_EQ(chmod(EntrFile().c_str(), 0), 0);
     }
-    const int rc = InChild(
-        [&] {
-            if (as_root && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(90);
-        },
-        [&] {
-            const StatusCode edited = EditEnterprise([] { (void)Entr_SetGroup("North", ""); });
-            const std::string text = Status_GetText(kStatusAppError);
-            const bool named = text.find(EntrFile()) != std::string::npos &&
-                               text.find("Nothing was changed") != std::string::npos;
-            if (edited != kStatusAppError) return 91;
-            if (!named) return 92;
-            // Nothing can be saved over it either.
-            if (Entr_SaveFile() != kStatusBadArgument) return 93;
-            return 0;
-        });
+    const auto edit = [&] {
+        const StatusCode edited = EditEnterprise([] { (void)Entr_SetGroup("North", ""); });
+        const std::string text = Status_GetText(kStatusAppError);
+        const bool named = text.find(EntrFile()) != std::string::npos &&
+                           text.find("Nothing was changed") != std::string::npos;
+        if (edited != kStatusAppError) return 91;
+        if (!named) return 92;
+        // Nothing can be saved over it either.
+        if (Entr_SaveFile() != kStatusBadArgument) return 93;
+        return 0;
+    };
+    const int rc = as_root ? qmk_test::RunAsOtherUser(edit) : InChild([] {}, edit);
     EXPECT_EQ(rc, 0);
     ASSERT_EQ(chmod(EntrFile().c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(EntrFile()), before);
@@ -420,9 +460,10 @@ TEST_F(EntrFiles, SaveWaitsWhileAnotherHoldsTheLock) {
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(rc, kStatusAppError);
-    EXPECT_NE(std::string(Status_GetText(rc)).find("another administrator is saving it"),
+    const std::string message = Status_GetText(rc);
+    EXPECT_NE(message.find("another process holds its lock file " + EntrFile() + ".lock"),
               std::string::npos)
-        << Status_GetText(rc);
+        << message;
     EXPECT_EQ(ReadFile(EntrFile()), before);
 }
 
@@ -458,6 +499,213 @@ TEST_F(EntrFiles, DamagedSectionHeaderMatchesNoPassword) {
     ASSERT_EQ(Entr_LoadFile(), kStatusOk);
     EXPECT_EQ(Entr_CheckPassword("amy", "amypw"), kStatusOk);
     Admin_EndEdit();
+}
+
+// A change another administrator saved while this one's options sheet was open is reported and
+// kept; the sheet opens again over the file as it is now, and the change made again keeps both.
+TEST_F(EntrFiles, EveryOptionsFileRefusesAChangeMadeSinceItWasRead) {
+    WriteSalesAndBob();
+    const std::string theirs = admin_test::Ini({"[Probe]", "Old = 1", "Theirs = 2"});
+    for (const OptionsFile& c : OptionsFiles()) {
+        SCOPED_TRACE(c.name);
+        // The files beneath hold nothing of the probe's, so that each value is stored.
+        for (const OptionsFile& other : OptionsFiles()) std::remove(other.path.c_str());
+        Write(c.path, {"[Probe]", "Old = 1"});
+        StatusCode rc = EditOptions(c.kind, [&] {
+            qmk_test::WriteFile(c.path, theirs);
+            return Setting_SetString("Probe", "Mine", "3") != 0;
+        });
+        EXPECT_EQ(rc, kStatusAppError);
+        const std::string message = Status_GetText(rc);
+        EXPECT_NE(message.find("Another administrator changed"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.path), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(c.path), theirs);
+
+        Write(c.path, {"[Probe]", "Old = 1"});
+        std::vector<std::string> seen;  // "Theirs" as each run of the sheet found it
+        std::vector<std::string> messages;
+        rc = EditOptions(
+            c.kind,
+            [&] {
+                const char* value = Setting_GetString("Probe", "Theirs");
+                seen.emplace_back(value ? value : "");
+                if (seen.size() == 1) qmk_test::WriteFile(c.path, theirs);
+                return Setting_SetString("Probe", "Mine", "3") != 0;
+            },
+            [&](const char* text) {
+                messages.emplace_back(text);
+                EXPECT_EQ(ReadFile(c.path), theirs) << "refused: nothing written";
+                return true;
+            });
+        EXPECT_EQ(rc, kStatusOk);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.path), std::string::npos) << messages[0];
+        EXPECT_EQ(seen, (std::vector<std::string>{"", "2"}));
+        EXPECT_TRUE(Has(c.path, "Theirs = 2")) << ReadFile(c.path);
+        EXPECT_TRUE(Has(c.path, "Mine = 3")) << ReadFile(c.path);
+    }
+}
+
+// A group's or user's options file is deleted with the saved enterprise file only while it is
+// as it was when its deletion was chosen; otherwise nothing is saved or deleted.
+TEST_F(EntrFiles, DeletionRefusesAFileChangedSinceItWasChosen) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void()> remove;
+    } cases[] = {
+        {"group file", prog_ + "/Sales.tvg", [] { Admin_DeleteGroup("Sales"); }},
+        {"user file", prog_ + "/bob.tvu", [] { Admin_DeleteUser("bob"); }},
+    };
+    const std::string theirs = admin_test::Ini({"[Probe]", "K = theirs"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSalesAndBob();
+        Write(c.path, {"[Probe]", "K = v"});
+        const std::string before = ReadFile(EntrFile());
+        StatusCode rc = EditEnterprise([&] {
+            c.remove();
+            qmk_test::WriteFile(c.path, theirs);
+        });
+        EXPECT_EQ(rc, kStatusAppError);
+        const std::string message = Status_GetText(rc);
+        EXPECT_NE(message.find("Another administrator changed"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.path), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(EntrFile()), before);
+        EXPECT_EQ(ReadFile(c.path), theirs);
+        // Unchanged since it was chosen, it goes with the save.
+        rc = EditEnterprise([&] { c.remove(); });
+        EXPECT_EQ(rc, kStatusOk) << Status_GetText(rc);
+        EXPECT_FALSE(Exists(c.path));
+    }
+}
+
+// Each file's save takes its own lock file, open to nobody else in a private folder; a lock
+// file an older build left open to every user is narrowed by the administrator's next save.
+TEST_F(EntrFiles, SavesNarrowALockFileOpenToAll) {
+    WriteSalesAndBob();
+    std::vector<std::string> files = {EntrFile()};
+    for (const OptionsFile& c : OptionsFiles()) files.push_back(c.path);
+    for (const std::string& path : files) {
+        qmk_test::WriteFile(path + ".lock", "");
+        ASSERT_EQ(chmod((path + ".lock").c_str(), 0666), 0);
+    }
+    ASSERT_EQ(EditEnterprise([] { (void)Entr_SetGroup("North", ""); }), kStatusOk);
+    for (const OptionsFile& c : OptionsFiles())
+        ASSERT_EQ(SetOption(c.kind, "K", c.name), kStatusOk) << c.name;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ModeOf(path + ".lock"), 0600);
+        EXPECT_EQ(ModeOf(path), 0644);
+    }
+}
+
+// Another local user who may create names in the installation folder can no longer open the
+// lock file, so cannot hold it to block every administrator's save.
+TEST_F(EntrFiles, AnotherLocalUserCannotHoldTheSaveLock) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+    ASSERT_EQ(chmod(prog_.c_str(), 0777), 0);
+    qmk_test::OpenWayTo(prog_);
+    ASSERT_EQ(EditEnterprise([] { (void)Entr_SetGroup("North", ""); }), kStatusOk);
+    const std::string lock = EntrFile() + ".lock";
+    const int rc = qmk_test::RunAsOtherUser([&] {
+        const int fd = open(lock.c_str(), O_RDONLY);
+        return fd < 0 && errno == EACCES ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(EditEnterprise([] { (void)Entr_SetGroup("South", ""); }), kStatusOk);
+}
+
+// A link planted in the shared folders in place of one of the administrator's files is not
+// followed: the save is refused naming it, and the file it names stays as it was. A link of the
+// folder's owner (root's, made for every administrator) is followed as before.
+TEST_F(EntrFiles, AnotherUsersLinkToAnAdministratorFileIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "links of other users need root to make";
+    WriteSalesAndBob();
+    const std::string elsewhere = root_ + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    std::vector<OptionsFile> files = OptionsFiles();
+    files.insert(files.begin(), {"enterprise file", OptionsKind::kApplication, EntrFile()});
+    for (const OptionsFile& c : files) {
+        SCOPED_TRACE(c.name);
+        const bool enterprise = c.path == EntrFile();
+        const std::string victim = elsewhere + "/" + c.name;
+        const std::string held =
+            enterprise ? ReadFile(EntrFile()) : admin_test::Ini({"[Probe]", "K = victim"});
+        qmk_test::WriteFile(victim, held);
+        std::remove(c.path.c_str());
+        ASSERT_EQ(symlink(victim.c_str(), c.path.c_str()), 0);
+        // A value of each case's own: one equal to the file beneath would not be stored.
+        const auto save = [&](const std::string& value) {
+            return enterprise ? EditEnterprise([&] { (void)Entr_SetGroup(value.c_str(), ""); })
+                              : SetOption(c.kind, "K", (value + c.name).c_str());
+        };
+        ASSERT_EQ(lchown(c.path.c_str(), qmk_test::kOtherUid, static_cast<gid_t>(-1)), 0);
+        const StatusCode rc = save("Planted");
+        EXPECT_EQ(rc, kStatusAppError);
+        const std::string message = Status_GetText(rc);
+        EXPECT_NE(message.find("link " + c.path), std::string::npos) << message;
+        EXPECT_NE(message.find("belongs to another user"), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(victim), held);
+
+        ASSERT_EQ(lchown(c.path.c_str(), 0, static_cast<gid_t>(-1)), 0);
+        EXPECT_EQ(save("Rooted"), kStatusOk) << Status_GetText(kStatusAppError);
+        EXPECT_NE(ReadFile(victim).find("Rooted"), std::string::npos) << ReadFile(victim);
+        struct stat st {};
+        ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        // The real file again for the next case.
+        const std::string now = ReadFile(victim);
+        std::remove(c.path.c_str());
+        qmk_test::WriteFile(c.path, now);
+    }
+}
+
+// amy's section, a damaged line where bob's header should be, then bob's entries: whatever the
+// damage, and also once a save kept it as a "Bad.N" entry, the file is refused for editing naming
+// the line and its fault, and no password opens the section.
+TEST_F(EntrFiles, EveryDamagedLineInAUserSectionIsRefusedAndMatchesNoPassword) {
+    struct Case {
+        const char* line;
+        const char* fault;
+    } cases[] = {
+        {"[Enterprise.User.bob", "has no closing \"]\""},
+        {"Enterprise.User.bob]", "is neither a section header"},
+        {"Enterprise.User.bob", "is neither a section header"},
+        {"(Enterprise.User.bob)", "is neither a section header"},
+        {"[Enterprise.User.bob] ; comment", "has text after its closing \"]\""},
+        {"Bad.0 = [Enterprise.User.bob", "is a damaged line that an earlier save kept"},
+        {"Bad.0 = Enterprise.User.bob]", "is a damaged line that an earlier save kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write(EntrFile(), {"[Enterprise.User.amy]", "Name = Amy", "Pass = amypw", "Save = TRUE",
+                           c.line, "Name = Bob", "Pass = bobpw", "Save = TRUE"});
+        const std::string before = ReadFile(EntrFile());
+        bool opened = false;
+        const StatusCode rc = EditEnterprise([&] { opened = true; });
+        EXPECT_EQ(rc, kStatusAppError);
+        EXPECT_FALSE(opened);
+        const std::string message = Status_GetText(rc);
+        EXPECT_NE(message.find("line 5: \"" + std::string(c.line) + "\" " + c.fault),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(ReadFile(EntrFile()), before);
+        ASSERT_EQ(Entr_LoadFile(), kStatusOk);
+        for (const char* password : {"amypw", "bobpw"})
+            EXPECT_NE(Entr_CheckPassword("amy", password), kStatusOk) << password;
+        Admin_EndEdit();
+    }
+}
+
+// The same damage inside a group's section is refused too.
+TEST_F(EntrFiles, DamagedLineInAGroupSectionIsRefused) {
+    Write(EntrFile(), {"[Enterprise.Group.Sales]", "Save = TRUE", "Enterprise.User.bob",
+                       "Pass = bobpw", "Save = TRUE"});
+    const StatusCode rc = EditEnterprise([] {});
+    EXPECT_EQ(rc, kStatusAppError);
+    EXPECT_NE(std::string(Status_GetText(rc)).find("line 3"), std::string::npos)
+        << Status_GetText(rc);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/other_user.h"
 #include "testsupport/test_env.h"
 
 namespace {
@@ -95,6 +96,68 @@ TEST(AtomicFile, SymbolicLinkStaysAndItsTargetIsReplaced) {
     ASSERT_TRUE(plat::WriteFileAtomic(link, "through the link"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(qmk_test::ReadFile(real), "through the link");
+}
+
+// In a shared folder only a link of the saver or of the folder's owner is followed; another
+// user's link refuses the save, named, and what it points at stays as it was.
+TEST(AtomicFile, OwnedLinksRuleFollowsOnlyTheSaversAndTheFolderOwnersLinks) {
+    if (geteuid() != 0) GTEST_SKIP() << "links of other users need root to make";
+    const uid_t other = qmk_test::kOtherUid;
+    struct Case {
+        const char* name;
+        uid_t folder_owner;
+        uid_t link_owner;
+        bool followed;
+    } cases[] = {
+        {"the saver's own link", 0, 0, true},
+        {"the folder owner's link", other, other, true},
+        {"another user's link", 0, other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = qmk_test::MakeTempDir("atomic");
+        const std::string victim = qmk_test::MakeTempDir("victim") + "/their.ini";
+        const std::string link = folder + "/shared.ini";
+        qmk_test::WriteFile(victim, "theirs");
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.link_owner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folder_owner, static_cast<gid_t>(-1)), 0);
+        plat::AtomicFile file;
+        file.SetLinkRule(plat::LinkRule::kOwnedLinks);
+        const bool saved = file.Open(link, 0644) && file.Write("mine") && file.Commit();
+        EXPECT_EQ(saved, c.followed);
+        EXPECT_EQ(qmk_test::ReadFile(victim), c.followed ? "mine" : "theirs");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        if (!c.followed) {
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(file.RefusedLink(), link);
+            EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.ini"});
+        }
+        // Without the rule every link is followed, as the users' own settings need.
+        qmk_test::WriteFile(victim, "theirs");
+        EXPECT_TRUE(plat::WriteFileAtomic(link, "followed"));
+        EXPECT_EQ(qmk_test::ReadFile(victim), "followed");
+    }
+}
+
+// A chain is judged link by link: the saver's own link to another user's link is refused at
+// the second.
+TEST(AtomicFile, OwnedLinksRuleJudgesEveryLinkOfAChain) {
+    if (geteuid() != 0) GTEST_SKIP() << "links of other users need root to make";
+    const std::string folder = qmk_test::MakeTempDir("atomic");
+    const std::string planted_in = qmk_test::MakeTempDir("planted");
+    const std::string victim = qmk_test::MakeTempDir("victim") + "/their.ini";
+    qmk_test::WriteFile(victim, "theirs");
+    const std::string planted = planted_in + "/hop";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), qmk_test::kOtherUid, static_cast<gid_t>(-1)), 0);
+    const std::string link = folder + "/shared.ini";
+    ASSERT_EQ(symlink(planted.c_str(), link.c_str()), 0);
+    plat::AtomicFile file;
+    file.SetLinkRule(plat::LinkRule::kOwnedLinks);
+    EXPECT_FALSE(file.Open(link, 0644));
+    EXPECT_EQ(file.RefusedLink(), planted);
+    EXPECT_EQ(qmk_test::ReadFile(victim), "theirs");
 }
 
 TEST(AtomicFile, RefusesTargetsThatAreNotRegularFiles) {
