@@ -80,7 +80,9 @@ void OnFatalSignal(int signal_number) {
 }  // namespace
 
 bool CrashGuard_Install(const std::string& log_path, const std::vector<std::string>& reporter) {
-    const int fd = open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // The debug log's own rule: never written through a link planted in the temporary folder.
+    const int fd =
+        open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     // The first backtrace loads the unwinder, which may allocate: never inside the handler.
     void* warm_up[4];
