@@ -6,7 +6,7 @@
 #include "admin/qa_main.h"
 #include "admin/qa_user.h"
 #include "foundation/appl.h"
-#include "framework/interaction.h"
+#include "framework/program_start.h"
 #include "platform/core/threads.h"
 
 #include <QSocketNotifier>
@@ -62,10 +62,10 @@ private:
 }  // namespace
 
 bool CQaApp::InitInstance() {
-    Interaction_RegisterSink();
+    // The message boxes and the user's folders, so that the programs' paths expand here as
+    // they do for the user.
+    Program_RegisterResources();
     TerminateWatch watch;
-    // The user's folders, so that the programs' paths expand here as they do for the user.
-    Appl_RegisterFolderAliases();
     CQaMain dialog;
     dialog.SetEditor(kAdminEditApplication, Admin_EditApplication);
     dialog.SetEditor(kAdminEditGroups, Admin_EditGroups);

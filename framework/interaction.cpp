@@ -2,6 +2,7 @@
 
 #include "foundation/appl.h"
 #include "foundation/error_sink.h"
+#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
 #include "platform/core/threads.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -200,7 +202,13 @@ int CInteraction::Run(int kind, int* check, const char* check_text, bool default
     text_color_ = text == kDefaultColor ? plat::SysColor(plat::COLOR_BTNTEXT) : text;
     message_ = PrepareText(message);
 
+    // The debug log keeps what the user was told, on one line.
+    std::string logged = message_;
+    std::replace_if(logged.begin(), logged.end(), [](char c) { return c == '\r' || c == '\n'; },
+                    ' ');
+    Log_Write(3, "BOX: %s", logged.c_str());
     const int code = DoModal();
+    if (code < 0) Log_Write(2, "BOX: The message box could not be shown");
     if (check_ != nullptr) *check_ = check_box_.GetCheck() == 1 ? 1 : 0;
     if (code == plat::res::IDOK) return 0;
     if (code == kInteractionButton3) return -3;

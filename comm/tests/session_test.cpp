@@ -207,15 +207,19 @@ TEST_F(SessionTest, AddressRules) {
         std::string detail;
     } rows[] = {
         {"first address without ':'", "localhost", open, kStatusAppError,
-         "Could not parse Internet address"},
+         "Could not parse Internet address \"localhost\" (host:port): \"Internet Address\" in "
+         "[Communication]"},
         {"second address without ':'", open, "backup", kStatusAppError,
-         "Could not parse Internet address"},
+         "Could not parse Internet address \"backup\" (host:port): \"Internet Address.1\" in "
+         "[Communication]"},
         {"first refused, second used", closed, open, 0, ""},
         {"no first address, second used", "", open, 0, ""},
         {"both refused", closed, closed, kStatusAppError,
          "Log-on failed: connection refused by " + closed},
+        {"second port not a number", "", "127.0.0.1:12ab", kStatusAppError,
+         "Log-on failed: \"12ab\" is not a port: \"Internet Address.1\" in [Communication]"},
         {"no address at all", "", "", kStatusAppError,
-         "Log-on failed: no server address is set: Options > Communication"},
+         "Log-on failed: no server address is set: \"Internet Address\" in [Communication]"},
     };
     int connected = 0;
     for (const auto& row : rows) {
@@ -621,7 +625,9 @@ TEST_F(SessionTest, ConnectWithAnUnknownMethod) {
     ASSERT_EQ(Setting_SetString("Communication", "Method", "Carrier Pigeon"), 1);
     ASSERT_EQ(Setting_SetString("Communication", "Internet Address", "no-colon"), 1);
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
-    EXPECT_STREQ(Status_GetText(kStatusAppError), "Could not parse Internet address");
+    EXPECT_STREQ(Status_GetText(kStatusAppError),
+                 "Could not parse Internet address \"no-colon\" (host:port): \"Internet Address\" "
+                 "in [Communication]");
 }
 
 }  // namespace

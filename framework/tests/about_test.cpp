@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPalette>
@@ -178,6 +180,20 @@ TEST_F(AboutTest, DialogShowsTextsOverTheLogo) {
         EXPECT_LT(c.item(kAboutTitle).widget()->geometry().top(),
                   c.item(kAboutCopyright).widget()->geometry().top());
         c.item(IDOK).click();
+    });
+    EXPECT_EQ(CAbout().Run(kTestLogo, 0), 0);
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
+TEST_F(AboutTest, EnterClosesTheBoxFromTheFocusedOkShownAsFocused) {
+    SetIdentity(kApplChanges);
+    test::ExpectModal([](test::ModalCtx& c) {
+        QWidget* ok = c.item(IDOK).widget();
+        EXPECT_EQ(QApplication::focusWidget(), ok) << "OK has the focus when the box opens";
+        EXPECT_TRUE(c.window->testAttribute(Qt::WA_KeyboardFocusChange))
+            << "the focus is drawn as the keyboard's";
+        // No browser may open: an unexpected modal window fails the test.
+        test::Probe(QApplication::focusWidget()).key(Qt::Key_Return);
     });
     EXPECT_EQ(CAbout().Run(kTestLogo, 0), 0);
     EXPECT_TRUE(test::TakeFailures().empty());

@@ -72,6 +72,20 @@ bool Poll(int timeout_ms, Probe probe) {
     return probe();
 }
 
+// How long a step may take before the test gives up: a guard against a hang, never a wait.
+constexpr int kGuardMs = 240000;
+
+// True once a debug log (QMKDEBUG_*) in the folder holds the text.
+bool LogHolds(const std::string& folder, const std::string& text) {
+    const QDir dir(QString::fromStdString(folder));
+    for (const QString& name : dir.entryList({QStringLiteral("QMKDEBUG_*")}, QDir::Files)) {
+        const std::string log =
+            qmk_test::ReadFile(folder + "/" + name.toStdString());
+        if (log.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The output of a short command (its first line), empty when it failed.
 std::string FirstLine(const std::vector<std::string>& argv) {
     qmk_test::ChildProcess child;
@@ -177,21 +191,29 @@ TEST(Tolvane32OnADisplay, ClosedByTheWindowManagerEndsWithZeroAndAQuietStandardE
         words.insert(words.begin(), {"env", "DISPLAY=" + display, "xdotool"});
         return FirstLine(words);
     };
+    // The main window by its title ("Untitled - Tolvane"), not a box of the start-up that
+    // carries the program's name alone.
     std::string window;
-    ASSERT_TRUE(Poll(120000, [&] {
-        window = xdotool({"search", "--onlyvisible", "--name", "Tolvane"});
+    ASSERT_TRUE(Poll(kGuardMs, [&] {
+        window = xdotool({"search", "--onlyvisible", "--name", " - Tolvane$"});
         return !window.empty();
     })) << "no window";
-    // Settled: the start-up's own work (news, placement) is done when the title stays.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The start-up goes on after the window shows (the news step); its end is in the debug log.
+    ASSERT_TRUE(Poll(kGuardMs, [&] { return LogHolds(dir + "/tmp", "INIT: Done"); }))
+        << "the start-up did not end";
+    // The window manager takes Alt+F4 for the active window only: it must have made this one
+    // active (a busy server answers late).
+    ASSERT_TRUE(Poll(kGuardMs, [&] {
+        xdotool({"windowactivate", "--sync", window});
+        return xdotool({"getactivewindow"}) == window;
+    })) << "the window never became active";
     EXPECT_TRUE(SaveScreen(display, "tolvane32-on-xvfb"));
 
     // Alt+F4 to the window manager, as a user closes the window.
-    xdotool({"windowactivate", "--sync", window});
     xdotool({"key", "--delay", "100", "alt+F4"});
     std::string errors;
-    for (std::string line; !(line = child.ReadLine(60000)).empty();) errors += line + "\n";
-    EXPECT_EQ(child.Wait(60000), 0) << errors;
+    for (std::string line; !(line = child.ReadLine(kGuardMs)).empty();) errors += line + "\n";
+    EXPECT_EQ(child.Wait(kGuardMs), 0) << errors;
     EXPECT_EQ(errors, "");
 }
 
