@@ -41,15 +41,6 @@ bool IsStaticText(res::Kind kind) {
     return kind == res::Kind::LText || kind == res::Kind::RText || kind == res::Kind::CText;
 }
 
-// Direct children that carry a control id, in creation (stacking) order.
-std::vector<QWidget*> ItemWindows(QWidget* window) {
-    std::vector<QWidget*> items;
-    for (QObject* child : window->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->property("plat.ctrlId").isValid()) items.push_back(w);
-    }
-    return items;
-}
 
 
 void PlaceItem(QWidget* w, const res::ItemTemplate& item, BaseUnits units) {

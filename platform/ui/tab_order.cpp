@@ -18,16 +18,6 @@ bool TakesTab(const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
-// Direct children that carry a control id, in creation order.
-std::vector<QWidget*> ItemWindows(QWidget* window) {
-    std::vector<QWidget*> items;
-    for (QObject* child : window->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->property("plat.ctrlId").isValid()) items.push_back(w);
-    }
-    return items;
-}
-
 // The items from the top down, each row from the left: an item whose top lies within the
 // upper half of a row's first item joins that row.
 std::vector<QWidget*> InReadingOrder(std::vector<QWidget*> items) {
@@ -56,6 +46,15 @@ void SetChain(const std::vector<QWidget*>& chain) {
 }
 
 }  // namespace
+
+std::vector<QWidget*> ItemWindows(QWidget* window) {
+    std::vector<QWidget*> items;
+    for (QObject* child : window->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->property("plat.ctrlId").isValid()) items.push_back(w);
+    }
+    return items;
+}
 
 void AppendTabStops(QWidget* item, std::vector<QWidget*>* chain) {
     if (TakesTab(item)) {

@@ -12,6 +12,10 @@ namespace plat {
 class Dialog;
 class PropertySheet;
 
+// The direct children of a dialog's window that carry a control id (its items), in creation
+// (stacking) order.
+std::vector<QWidget*> ItemWindows(QWidget* window);
+
 // Appends the widgets of a dialog item that Tab reaches: the item itself when it takes the
 // focus, else its descendants in their focus-chain order (a compound control, a sheet's page).
 void AppendTabStops(QWidget* item, std::vector<QWidget*>* chain);

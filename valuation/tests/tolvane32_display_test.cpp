@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 
 #include <chrono>
@@ -75,13 +76,13 @@ bool Poll(int timeout_ms, Probe probe) {
 // How long a step may take before the test gives up: a guard against a hang, never a wait.
 constexpr int kGuardMs = 240000;
 
-// True once a debug log (QMKDEBUG_*) in the folder holds the text.
+// True once a debug log (QMKDEBUG_*) below the folder holds the text.
 bool LogHolds(const std::string& folder, const std::string& text) {
-    const QDir dir(QString::fromStdString(folder));
-    for (const QString& name : dir.entryList({QStringLiteral("QMKDEBUG_*")}, QDir::Files)) {
-        const std::string log =
-            qmk_test::ReadFile(folder + "/" + name.toStdString());
-        if (log.find(text) != std::string::npos) return true;
+    QDirIterator logs(QString::fromStdString(folder), {QStringLiteral("QMKDEBUG_*")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        if (qmk_test::ReadFile(logs.next().toStdString()).find(text) != std::string::npos)
+            return true;
     }
     return false;
 }
