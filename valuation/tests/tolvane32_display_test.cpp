@@ -87,6 +87,25 @@ bool LogHolds(const std::string& folder, const std::string& text) {
     return false;
 }
 
+// Sends the window manager the request to close the window (_NET_CLOSE_WINDOW on the root
+// window), which it answers with WM_DELETE_WINDOW to the program.
+bool AskWindowManagerToClose(const std::string& display_name, unsigned long window) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a user's action
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
 // The output of a short command (its first line), empty when it failed.
 std::string FirstLine(const std::vector<std::string>& argv) {
     qmk_test::ChildProcess child;
@@ -202,16 +221,17 @@ TEST(Tolvane32OnADisplay, ClosedByTheWindowManagerEndsWithZeroAndAQuietStandardE
     // The start-up goes on after the window shows (the news step); its end is in the debug log.
     ASSERT_TRUE(Poll(kGuardMs, [&] { return LogHolds(dir + "/tmp", "INIT: Done"); }))
         << "the start-up did not end";
-    // The window manager takes Alt+F4 for the active window only: it must have made this one
-    // active (a busy server answers late).
+    // The window manager closes the active window: it must have made this one active (a busy
+    // server answers late).
     ASSERT_TRUE(Poll(kGuardMs, [&] {
         xdotool({"windowactivate", "--sync", window});
         return xdotool({"getactivewindow"}) == window;
     })) << "the window never became active";
     EXPECT_TRUE(SaveScreen(display, "tolvane32-on-xvfb"));
 
-    // Alt+F4 to the window manager, as a user closes the window.
-    xdotool({"key", "--delay", "100", "alt+F4"});
+    // The window manager's close, as its close button and Alt+F4 ask for it: a key sent
+    // through XTEST was now and then lost on a loaded machine, the request never is.
+    ASSERT_TRUE(AskWindowManagerToClose(display, std::stoul(window)));
     std::string errors;
     for (std::string line; !(line = child.ReadLine(kGuardMs)).empty();) errors += line + "\n";
     EXPECT_EQ(child.Wait(kGuardMs), 0) << errors;
