@@ -6,16 +6,16 @@
 #include "admin/qa_main.h"
 #include "admin/qa_user.h"
 #include "foundation/appl.h"
-#include "framework/interaction.h"
+#include "framework/program_start.h"
 #include "platform/core/threads.h"
 #include "platform/ui/session_end.h"
 
 bool CQaApp::InitInstance() {
-    Interaction_RegisterSink();
+    // The message boxes and the user's folders, so that the programs' paths expand here as
+    // they do for the user.
+    Program_RegisterResources();
     // The session's end ends the program as Exit does, from wherever it is.
     plat::SessionEndWatch watch([] { plat::PostQuit(0); }, plat::SessionEndWatch::When::kAtOnce);
-    // The user's folders, so that the programs' paths expand here as they do for the user.
-    Appl_RegisterFolderAliases();
     CQaMain dialog;
     dialog.SetEditor(kAdminEditApplication, Admin_EditApplication);
     dialog.SetEditor(kAdminEditGroups, Admin_EditGroups);

@@ -164,7 +164,8 @@ void CQaUser::DoDataExchange() {
 bool CQaUser::OnInitDialog() {
     CControlDialog::OnInitDialog();
     Window().Center();
-    list_.SetTabStops({60, 155});
+    // The Name column holds a full name of 32 characters; a longer text is cut at its column.
+    list_.SetTabStops({60, 215});
     Refresh(nullptr);
     return true;
 }

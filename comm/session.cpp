@@ -23,6 +23,7 @@
 #include "foundation/progress.h"
 #include "foundation/pushed_settings.h"
 #include "foundation/secret.h"
+#include "foundation/setting_place.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 
@@ -69,15 +70,25 @@ std::string g_cause;
 constexpr const char* kCauseClosed = "the server closed the connection";
 constexpr const char* kCauseUnreadable = "the server's answer could not be read";
 
-// What a failed connect to host:port means to the user, from the socket layer's code.
-std::string ConnectCause(int code, const std::string& host, const std::string& port, bool proxy) {
+// The keys of the server's two addresses (host:port), tried in turn.
+constexpr const char* kAddressKeys[2] = {"Internet Address", "Internet Address.1"};
+
+// No dialog sets the server's address: the administrator reads the key and its file.
+std::string Place(const char* key) {
+    return Setting_DescribePlace(kSection, key);
+}
+
+// What a failed connect to host:port, read from the key, means to the user, from the socket
+// layer's code.
+std::string ConnectCause(int code, const std::string& host, const std::string& port, bool proxy,
+                         const char* key) {
     const std::string where = host + ":" + port;
-    if (host.empty()) return "no server address is set: Options > Communication";
+    if (host.empty()) return "no server address is set: " + Place(key);
     if (code == -3) {
         return proxy ? "the proxy's host name or the server name " + host + " could not be found"
                      : "the server name " + host + " could not be found";
     }
-    if (code == -2) return "\"" + port + "\" is not a port: Options > Communication";
+    if (code == -2) return "\"" + port + "\" is not a port: " + Place(key);
     if (code == -ECONNREFUSED) return "connection refused by " + where;
     if (code == -ETIMEDOUT) return "no answer from " + where;
     if (code == -ENETUNREACH || code == -EHOSTUNREACH) return where + " cannot be reached";
@@ -148,7 +159,7 @@ StatusCode OpenPlain(const TalkRoute& route, const std::string& user_agent, Sock
         const int type =
             Setting_GetEnum(kSection, "Internet Proxy Type", Setting_GetProxyTypeNames());
         g_cause = ConnectCause(Sock_Handle_LastConnectResult(), route.host[last], route.port[last],
-                               type != 0);
+                               type != 0, kAddressKeys[last]);
     }
     return rc;
 }
@@ -158,11 +169,11 @@ StatusCode OpenPlain(const TalkRoute& route, const std::string& user_agent, Sock
 StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* configured) {
     *configured = false;
     const bool ipv6 = Setting_GetBool(kSection, "Internet Secure IPv6") != 0;
-    const std::string host =
-        Setting(kSection, ipv6 ? "Internet Secure Host IPv6" : "Internet Secure Host");
+    const char* host_key = ipv6 ? "Internet Secure Host IPv6" : "Internet Secure Host";
+    const std::string host = Setting(kSection, host_key);
     if (host.empty()) {
         Status_SetMessage("No secure server host configured");
-        g_cause = "no secure server host is set: Options > Communication";
+        g_cause = "no secure server host is set: " + Place(host_key);
         return kStatusAppError;
     }
     // An address written with colons needs its brackets in a URL.
@@ -192,7 +203,7 @@ StatusCode OpenTunnel(const std::string& user_agent, SockHandle** out, bool* con
     const StatusCode rc = Sock_Handle_OpenClient(out, kTunnelTarget, kTunnelPort, url.c_str());
     if (rc != kStatusOk) {
         g_cause = ConnectCause(Sock_Handle_LastConnectResult(), host, kSecurePort,
-                               Setting_GetSecureProxyType() != 0);
+                               Setting_GetSecureProxyType() != 0, host_key);
     }
     return rc;
 }
@@ -343,14 +354,13 @@ StatusCode Talk_LogOn(const char* account, int code, const char* busy, const cha
     TalkRoute route;
     route.method = Setting_GetEnum(kSection, "Method", Setting_GetCommMethodNames());
     if (route.method == kMethodInternet) {
-        const char* keys[2] = {"Internet Address", "Internet Address.1"};
         for (int i = 0; i < 2; ++i) {
-            const std::string address = Setting(kSection, keys[i]);
+            const std::string address = Setting(kSection, kAddressKeys[i]);
             if (!address.empty() && !SplitAddress(address, &route.host[i], &route.port[i])) {
                 Status_SetMessage(
-                    "Could not parse Internet address: the expected form is "
-                    "host:port, not \"%s\" (setting \"%s\" in %s)",
-                    address.c_str(), keys[i], kSection);
+                    "Could not parse Internet address: the expected form is host:port, not "
+                    "\"%s\" (setting %s)",
+                    address.c_str(), Place(kAddressKeys[i]).c_str());
                 return kStatusAppError;
             }
         }

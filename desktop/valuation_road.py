@@ -25,7 +25,7 @@ class Road:
     """What differs between the programs on the road."""
 
     def __init__(self, program, title, settings_file, date_keys, date_text, lots, report_type,
-                 extra_cells=(), name_field=1, lot_fields=None):
+                 extra_cells=(), name_field=1, lot_fields=None, proposals=False):
         self.program = program          # the executable's name
         self.title = title              # the main window's title ends with it
         self.settings_file = settings_file
@@ -36,6 +36,7 @@ class Road:
         self.extra_cells = extra_cells  # typed into the cells after the shares ("" skips one)
         self.name_field = name_field    # the Name field's place among the form's fields
         self.lot_fields = lot_fields or {}  # what the extra cells store in each lot
+        self.proposals = proposals      # the file dialogs' proposed names are taken as they are
 
 
 # --- where the widgets are, read from a picture of the screen -----------------------------------
@@ -266,6 +267,35 @@ class Valuation:
         wait_file(path)
         self.s.focus(preview)
 
+    def accept_proposal(self, keys, title, folder, what):
+        """Opens a file dialog with the keys and takes the name it proposes with Return: the
+        file appears in the folder, which exists (the home has no Desktop folder). Answers a
+        message box that follows (the export's "exported") with Return; returns the file."""
+        before = set(os.listdir(folder))
+        self.s.key(*keys)
+        dialog, _ = self.new_window(f"the dialog {title}", title)
+        self.s.shot(f"proposed {what}")
+        self.s.key("Return")
+        self.closed(dialog)
+        # Not a file still being written under a hidden temporary name.
+        fresh = poll(f"the {what} in {folder}",
+                     lambda: sorted(n for n in set(os.listdir(folder)) - before
+                                    if not n.startswith(".")), 60)
+        return wait_file(os.path.join(folder, fresh[0]))
+
+    def preview_proposals_without_desktop(self, preview):
+        """The preview's PDF and Excel names propose an existing folder: with no Desktop the
+        portfolio's own folder (here the documents folder)."""
+        check(not os.path.exists(os.path.join(self.s.home, "Desktop")), "the home has a Desktop")
+        self.s.focus(preview)
+        pdf = self.accept_proposal(["alt+d"], "^Save PDF$", self.documents, "proposed PDF")
+        check(pdf.endswith(".pdf"), f"the proposed PDF is {pdf}")
+        self.s.focus(preview)
+        xlsx = self.accept_proposal(["alt+e"], "^Save as Excel$", self.documents,
+                                    "proposed workbook")
+        check(xlsx.endswith(".xlsx"), f"the proposed workbook is {xlsx}")
+        self.s.focus(preview)
+
     def menu(self, *keys):
         self.s.focus(self.window)
         self.s.key(*keys)
@@ -300,6 +330,8 @@ def run(road, after=None):
 
         first = os.path.join(v.documents, "estate.qmk")
         preview = v.evaluate_from_name("Smith", first)
+        if road.proposals:
+            v.preview_proposals_without_desktop(preview)
         pdf = os.path.join(v.documents, "estate report.pdf")
         xlsx = os.path.join(v.documents, "estate report.xlsx")
         v.write_from_preview(preview, "alt+d", "Save PDF", pdf)

@@ -224,6 +224,8 @@ class Display:
     def windows(self, title=None, pid=None):
         """The visible windows whose title matches (any window of the process without one)."""
         args = ["search", "--onlyvisible"]
+        if pid is not None and title is not None:
+            args.append("--all")  # both, not either (xdotool's default)
         if pid is not None:
             args += ["--pid", str(pid)]
         if title is not None:
@@ -259,10 +261,14 @@ class Display:
         return "Override Redirect State: yes" in out
 
     def focus(self, window):
-        self.xdotool("windowactivate", "--sync", str(window), check_status=False)
-        poll(f"the focus on window {window}",
-             lambda: self.xdotool("getactivewindow", check_status=False).strip() == str(window),
-             10)
+        # Asked again while it is not there: a window manager may turn a request from a newly
+        # mapped window down while another program's window has the focus.
+        def active():
+            if self.xdotool("getactivewindow", check_status=False).strip() == str(window):
+                return True
+            self.xdotool("windowactivate", "--sync", str(window), check_status=False)
+            return self.xdotool("getactivewindow", check_status=False).strip() == str(window)
+        poll(f"the focus on window {window}", active, 20)
 
     def key(self, *combos):
         """Presses each key combination in turn (xdotool's names: ctrl+e, Return, alt+f)."""
@@ -278,6 +284,21 @@ class Display:
 
     def grab(self):
         return grab_screen(self.name)
+
+    def clipboard(self):
+        """The text the clipboard holds now (xclip asks its owner, as a paste does)."""
+        need("xclip")
+        return self.run(["xclip", "-selection", "clipboard", "-o"], check_status=False)
+
+    def set_clipboard(self, text):
+        """Puts the text on the clipboard; xclip holds it until another program takes the
+        clipboard."""
+        need("xclip")
+        holder = subprocess.Popen(["xclip", "-selection", "clipboard"], env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        holder.communicate(text.encode(), timeout=30)
+        poll("the clipboard to hold the text", lambda: self.clipboard() == text, 10)
 
     def settled(self, timeout=20.0):
         """Waits until the screen stays the same between two looks (a window that is still
@@ -341,6 +362,18 @@ class Program:
                                 return True
             return False
         poll(f"{text!r} in {self.name}'s debug log", logged, timeout, 0.2)
+
+    def log_lines(self, prefix):
+        """The lines of the program's debug logs that begin (after the time stamp) with the
+        prefix, in the order written."""
+        found = []
+        for folder, _, files in os.walk(self.temp):
+            for name in sorted(files):
+                if name.startswith("QMKDEBUG_"):
+                    with open(os.path.join(folder, name), errors="replace") as f:
+                        found += [line[line.index(prefix):].rstrip("\r\n") for line in f
+                                  if prefix in line]
+        return found
 
     def main_window(self, title, timeout=60.0):
         """Waits for the program's first window with that title and gives it the focus."""

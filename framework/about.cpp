@@ -367,7 +367,10 @@ bool CAbout::OnInitDialog() {
     licenses_.widget()->raise();
 
     if (seconds_ > 0) SetTimer(1, seconds_ * 1000);
-    return true;
+    // Enter closes the box: OK has the focus (a focused button is the one Enter presses),
+    // drawn as the keyboard's focus.
+    ok_.widget()->setFocus(Qt::TabFocusReason);
+    return false;
 }
 
 bool CAbout::OnCommand(int id, int code) {

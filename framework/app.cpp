@@ -19,6 +19,7 @@
 #include "framework/maker_support.h"
 #include "framework/news_user.h"
 #include "framework/placement.h"
+#include "framework/program_start.h"
 #include "framework/user_dialogs.h"
 #include "platform/core/file_types.h"
 #include "platform/core/threads.h"
@@ -167,13 +168,9 @@ void CApp::OnSessionEnd() {
 }
 
 bool CApp::InitInstance() {
-    // 1. Folder aliases, before the identity expands them.
-    Appl_RegisterFolderAliases();
-    FrameworkRes_Register();
-    Login_RegisterResources();
-    About_RegisterResources();
-    UserDialogs_RegisterResources();
-    Interaction_RegisterSink();
+    // 1. What every program needs: folder aliases (before the identity expands them), the
+    // framework's dialogs, the message box as the error sink.
+    Program_RegisterResources();
     Appl_SetInterfaceDefaults(App_InstallInterfaceDefaults);
 
     // 3. The program's identity and command line.

@@ -4,18 +4,19 @@
 #include "foundation/bill_file.h"
 #include "foundation/bill_record.h"
 #include "foundation/dates.h"
-#include "foundation/folder_alias.h"
 #include "foundation/framework_settings.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/numtext.h"
 #include "foundation/path_files.h"
 #include "foundation/progress.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "foundation/text_page.h"
 #include "framework/control_file.h"
 #include "framework/interaction.h"
+#include "framework/open_document.h"
 #include "framework/select.h"
 #include "platform/core/atomic_file.h"
 
@@ -362,10 +363,11 @@ void CBillViewer::OnBillingExportMonth() {
     char name[64];
     std::snprintf(name, sizeof name, "%s-%02d%02d.csv", Bill_GetProductCode(), year % 100, month);
     std::string path = name;
-    const char* desktop = Path_Expand("<Desktop>");
+    const std::string folder =
+        Folder_Proposed(Str_OrEmpty(Setting_GetExportPath(1)), OpenDocumentPath());
     CControlFile dialog(false, Setting_GetBool("Controls", "Old File Dialog") != 0, Parent(view_));
     if (dialog.Run(0, OFN_PATHMUSTEXIST, "Export Billing", "&Export",
-                   "Comma Separated Values (*.csv)|*.csv|", "csv", path, desktop) != 0) {
+                   "Comma Separated Values (*.csv)|*.csv|", "csv", path, folder.c_str()) != 0) {
         return;
     }
     const int result = BillViewer_ExportCsv(year, month, path);

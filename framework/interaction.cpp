@@ -2,6 +2,7 @@
 
 #include "foundation/appl.h"
 #include "foundation/error_sink.h"
+#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
 #include "platform/core/threads.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QStyle>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -201,7 +203,13 @@ int CInteraction::Run(int kind, int* check, const char* check_text, bool default
     message_ = PrepareText(message);
     backed_out_ = false;
 
+    // The debug log keeps what the user was told, on one line.
+    std::string logged = message_;
+    std::replace_if(logged.begin(), logged.end(), [](char c) { return c == '\r' || c == '\n'; },
+                    ' ');
+    Log_Write(3, "BOX: %s", logged.c_str());
     const int code = DoModal();
+    if (code < 0) Log_Write(2, "BOX: The message box could not be shown");
     if (check_ != nullptr) *check_ = check_box_.GetCheck() == 1 ? 1 : 0;
     if (backed_out_ && has_back_out_answer_) return back_out_answer_;
     if (code == plat::res::IDOK) return 0;

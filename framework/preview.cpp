@@ -1,11 +1,12 @@
 #include "framework/preview.h"
 
-#include "foundation/folder_alias.h"
+#include "foundation/framework_settings.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
 #include "foundation/progress.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/report_write.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
@@ -14,6 +15,7 @@
 #include "framework/control_file.h"
 #include "framework/dpi.h"
 #include "framework/interaction.h"
+#include "framework/open_document.h"
 #include "platform/core/atomic_file.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/ui/popup.h"
@@ -353,8 +355,9 @@ bool CPreview::OnCommand(int id, int code) {
 }
 
 std::string CPreview::SuggestedName(const std::string& title, const std::string& document_title) {
-    const char* desktop = Path_Expand("<Desktop>");
-    const std::string folder = desktop ? desktop : "";
+    // The export folder may not exist ("<Desktop>" without a desktop folder).
+    const std::string folder =
+        Folder_Proposed(Str_OrEmpty(Setting_GetExportPath(1)), OpenDocumentPath());
     if (title.empty()) {
         const char* joined = Path_Join(folder.c_str(), document_title.c_str());
         return joined ? joined : folder;

@@ -69,6 +69,14 @@ void FdApp_RegisterResources() {
            {0, ""},
            {plat::ID_APP_ABOUT, "&About Fendral"}}}}};
     plat::res::Register(kMenu);
+    // The keys the Edit menu shows run its commands: a focused list would otherwise take
+    // Ctrl+C for its own copy of the current row.
+    constexpr uint16_t kCtrl = plat::res::FVIRTKEY | plat::res::FCONTROL;
+    plat::RegisterAccelerators({kResource,
+                                {{kCtrl, 'Z', kCmdEditUndo},
+                                 {kCtrl, 'X', kCmdEditCut},
+                                 {kCtrl, 'C', kCmdEditCopy},
+                                 {kCtrl, 'V', kCmdEditPaste}}});
     plat::RegisterToolBar(
         {kFrameToolBarId,
          {kCmdEditCut, kCmdEditCopy, kCmdEditPaste, 0, ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});

@@ -24,6 +24,8 @@ packages=(
     # the desktop scenarios: a real X server, real input through XTest, a small window manager
     # for focus and placement, and the icon theme the tool bars fall back on
     xvfb xauth xdotool x11-utils openbox adwaita-icon-theme
+    # the clipboard a scenario reads back
+    xclip
     # a test's own picture of its X server (Xlib)
     libx11-dev
     # service names (/etc/services) for port texts such as "http"

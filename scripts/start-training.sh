@@ -17,9 +17,28 @@ mkdir -p "$work/program" "$home/Documents" "$home/.config" "$home/.local/share" 
 # A fresh copy each time: the build may have changed the program.
 cp -f "$program" "$work/program/tolvane32.part"
 mv -f "$work/program/tolvane32.part" "$work/program/tolvane32"
-if [ ! -f "$work/program/tolvanes.ini" ]; then
+settings="$work/program/tolvanes.ini"
+if [ ! -f "$settings" ]; then
     printf '[Input]\r\nPortfolio Kind=training\r\n[File]\r\nPath=%s\r\n' "$home/Documents" \
-        > "$work/program/tolvanes.ini"
+        > "$settings"
+else
+    # The program rewrites the kind when the user leaves Training Mode: every start sets it
+    # again and keeps the rest of the file (the user's choices of folders, options, windows).
+    awk -v RS='\n' '
+        function put() { printf "Portfolio Kind=training\r\n"; done = 1 }
+        { line = $0; sub(/\r$/, "", line) }
+        line ~ /^[ \t]*\[/ {
+            if (input && !done) put()
+            header = line; gsub(/[ \t\[\]]/, "", header)
+            input = (tolower(header) == "input")
+        }
+        input && tolower(line) ~ /^[ \t]*portfolio kind[ \t]*=/ { if (!done) put(); next }
+        { printf "%s\r\n", line }
+        END {
+            if (input && !done) put()
+            else if (!done) printf "[Input]\r\nPortfolio Kind=training\r\n"
+        }' "$settings" > "$settings.part"
+    mv -f "$settings.part" "$settings"
 fi
 sample="$home/Documents/sample-training.qmk"
 [ -f "$sample" ] || cp "$source_dir/engine/tests/fixtures/portfolio/sample-training.qmk" "$sample"

@@ -1,6 +1,7 @@
 #include "valuation/opt_support.h"
 
 #include "foundation/folder_alias.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/settings.h"
 #include "framework/control_file.h"
 #include "framework/interaction.h"
@@ -80,7 +81,7 @@ void COptSupport::OnClearLot() {
 void COptSupport::OnLoadPreferences() {
     CControlFile dialog(true, Setting_GetBool("Controls", "Old File Dialog") != 0, widget());
     const char* desktop = Path_Expand("<Desktop>");
-    const std::string folder = desktop ? desktop : "";
+    const std::string folder = Folder_Proposed(desktop ? desktop : "", "");
     std::string path;
     if (dialog.Run(0, OFN_FILEMUSTEXIST, "Load Preferences", "&Load",
                    "Preference Files (*.ini)|*.ini|", "ini", path, folder.c_str()) != 0)

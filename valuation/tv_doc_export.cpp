@@ -9,6 +9,7 @@
 #include "foundation/list.h"
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/settings.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
@@ -76,6 +77,7 @@ StatusCode CTvDoc::BuildExportPath(Portfolio* portfolio, ReportType type, std::s
     ExportPathEnv env;
     env.today = Date_Today();
     env.exists = [](const std::string& file) { return File_Exists(file.c_str()) != 0; };
+    env.is_folder = Folder_IsFolder;
     ExportTarget target;
     const StatusCode status = ExportPath_Build(portfolio, type, env, &target);
     if (export_type) *export_type = target.type;
@@ -113,7 +115,8 @@ void CTvDoc::ExportPortfolio(ReportType type) {
         const std::string title = Str_Format("Export %s", Report_GetTitle(type));
         const std::string filter = Str_Format("%s (*.%s)|*.%s|", Export_GetTypeName(export_type),
                                               extension.c_str(), extension.c_str());
-        const std::string folder = Str_OrEmpty(Setting_GetExportPath(1));
+        const char* proposed = Path_GetFolder(path.c_str());
+        const std::string folder = proposed ? proposed : "";
         CControlFile dialog(false, OldFileDialog());
         if (dialog.Run(0, OFN_PATHMUSTEXIST, title.c_str(), "&Export", filter.c_str(),
                        extension.c_str(), path, folder.c_str()) != kStatusOk)

@@ -11,6 +11,7 @@
 #include "foundation/appl.h"
 #include "foundation/folder_alias.h"
 #include "foundation/progress.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/control_file.h"
@@ -302,9 +303,11 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
     }
     std::string path = given;
     if (path.empty()) {
-        std::string folder = Text("File", "Extract Path");
-        const char* expanded = Path_Expand(folder.empty() ? "<Desktop>" : folder.c_str());
-        folder = expanded ? expanded : "";
+        const std::string setting = Text("File", "Extract Path");
+        const char* expanded = setting.empty() ? nullptr : Path_Expand(setting.c_str());
+        const Portfolio* portfolio = grid.portfolio();
+        const std::string folder =
+            Folder_Proposed(expanded ? expanded : "", portfolio ? portfolio->path : "");
         CControlFile dialog(true, Setting_GetBool("Controls", "Old File Dialog"), grid.widget());
         if (dialog.Run(1, 0, "Extract Lots from File", "&Open",
                        "Holdings Files|*.pdf;*.xlsx;*.xls;*.docx;*.doc;*.csv;*.txt;*.png;*.jpg;"

@@ -4,6 +4,7 @@
 #include "admin/core/entr_files.h"
 #include "foundation/appl.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/interaction.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
@@ -25,7 +26,7 @@ namespace admin_test {
 
 void AdminUi::SetUp() {
     qmk_test::SetDpiState(96, 100, 1.0);
-    FrameworkRes_Register();
+    Program_RegisterResources();
     root_ = qmk_test::MakeTempDir("adminui");
     prog_ = root_ + "/prog";
     ASSERT_EQ(mkdir(prog_.c_str(), 0755), 0);

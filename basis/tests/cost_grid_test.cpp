@@ -13,6 +13,7 @@
 #include "foundation/strings.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/modaltest.h"
 #include "testsupport/clock_override.h"
 #include "valuation/tests/grid_host.h"
@@ -29,7 +30,7 @@ using Host = tv_test::BasicGridHost<CTvGridCost>;
 class CostGridTest : public testing::Test {
 protected:
     void SetUp() override {
-        FrameworkRes_Register();
+        Program_RegisterResources();
         Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
         const auto flavor = Defaults_ProgramFlavor(kApplBasis);

@@ -12,6 +12,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/core/tests/lot_fixture.h"
@@ -35,7 +36,7 @@ class LotDescTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
         TvLotDesc_RegisterResources();
         Setting_SetInt("Input", "Portfolio Maximum", 100);

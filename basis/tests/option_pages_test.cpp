@@ -30,6 +30,7 @@
 #include "foundation/settings.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/option_binder.h"
 #include "gift/core/gift_identity.h"
 #include "gift/tv_app_gift.h"
@@ -107,7 +108,7 @@ protected:
         ASSERT_EQ(ProgramIdentity_Register(identity), kStatusOk);
         ASSERT_EQ(Setting_Create(), 1);
         ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         ASSERT_EQ(Setting_SetBillingPath(qmk_test::MakeTempDir("bills").c_str()), 1);
         ASSERT_EQ(Setting_SetString(kMaker, "Extraction Surcharge", "0"), 1);
         switch (product) {

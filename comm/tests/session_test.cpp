@@ -208,16 +208,18 @@ TEST_F(SessionTest, AddressRules) {
     } rows[] = {
         {"first address without ':'", "localhost", open, kStatusAppError,
          "Could not parse Internet address: the expected form is host:port, not \"localhost\" "
-         "(setting \"Internet Address\" in Communication)"},
+         "(setting \"Internet Address\" in [Communication])"},
         {"second address without ':'", open, "backup", kStatusAppError,
          "Could not parse Internet address: the expected form is host:port, not \"backup\" "
-         "(setting \"Internet Address.1\" in Communication)"},
+         "(setting \"Internet Address.1\" in [Communication])"},
         {"first refused, second used", closed, open, 0, ""},
         {"no first address, second used", "", open, 0, ""},
         {"both refused", closed, closed, kStatusAppError,
          "Log-on failed: connection refused by " + closed},
+        {"second port not a number", "", "127.0.0.1:12ab", kStatusAppError,
+         "Log-on failed: \"12ab\" is not a port: \"Internet Address.1\" in [Communication]"},
         {"no address at all", "", "", kStatusAppError,
-         "Log-on failed: no server address is set: Options > Communication"},
+         "Log-on failed: no server address is set: \"Internet Address\" in [Communication]"},
     };
     int connected = 0;
     for (const auto& row : rows) {
@@ -650,7 +652,7 @@ TEST_F(SessionTest, ConnectWithAnUnknownMethod) {
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError),
                  "Could not parse Internet address: the expected form is host:port, not "
-                 "\"no-colon\" (setting \"Internet Address\" in Communication)");
+                 "\"no-colon\" (setting \"Internet Address\" in [Communication])");
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ void RunTunnelScenario() {
     SetSecure("Internet Secure Host", "");
     EXPECT_EQ(Talk_LogOn(nullptr, -1, nullptr, nullptr), kStatusAppError);
     EXPECT_STREQ(Status_GetText(kStatusAppError),
-                 "Log-on failed: no secure server host is set: Options > Communication");
+                 "Log-on failed: no secure server host is set: \"Internet Secure Host\" in "
+                 "[Communication]");
 
     // The secret never reaches the log, neither as it is nor as the login's base64.
     Log_SetLevel(0);

@@ -10,6 +10,7 @@
 
 #include "foundation/appl.h"
 #include "foundation/password.h"
+#include "foundation/setting_place.h"
 #include "foundation/settings.h"
 #include "platform/core/folders.h"
 #include "testsupport/test_env.h"
@@ -497,3 +498,40 @@ TEST_F(EntrTree, SaveAtExitLeavesAFileChangedSinceItWasRead) {
 }
 
 }  // namespace
+
+TEST_F(EntrTree, SettingPlaceNamesTheFileThatGivesTheKeyOrWhereItWouldBeRead) {
+    struct Case {
+        const char* name;
+        const char* login;             // null: nobody logs in
+        std::set<std::string> levels;  // the files that hold "Probe"/"K"
+        std::string expected;
+    };
+    const std::string key = "\"K\" in [Probe] of ";
+    const Case cases[] = {
+        {"user file over the main layer", "Ann", {"enterprise", "install", "user"},
+         key + data_ + "/Ann.tvu (user layer)"},
+        {"the group file over the install file", "Ann", {"install", "group"},
+         key + install_ + "/Sales.tvg (main layer)"},
+        {"the enterprise file alone", "Ann", {"enterprise"},
+         key + prog_ + "/qmk_entr.ini (main layer)"},
+        {"nowhere: the installation's product file", "Ann", {},
+         key + install_ + "/tolvanes.ini (main layer)"},
+        {"no login, nowhere: the data product file", nullptr, {},
+         key + prog_ + "/tolvanes.ini (user layer)"},
+    };
+    for (const Case& c : cases) {
+        auto level = [&](const char* name) {
+            return c.levels.count(name)
+                       ? std::vector<std::string>{"[Probe]", "K = " + std::string(name)}
+                       : std::vector<std::string>{"[Other]", "K = x"};
+        };
+        WriteEnterprise(level("enterprise"));
+        Write(install_ + "/tolvanes.ini", level("install"));
+        Write(install_ + "/Sales.tvg", level("group"));
+        Write(data_ + "/Ann.tvu", level("user"));
+        Write(prog_ + "/tolvanes.ini", level("data"));
+        ASSERT_EQ(c.login ? LogIn(c.login) : Entr_LoadSettings(nullptr), kStatusOk) << c.name;
+        EXPECT_EQ(Setting_DescribePlace("Probe", "K"), c.expected) << c.name;
+        Setting_FreeAll();
+    }
+}

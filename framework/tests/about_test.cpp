@@ -183,6 +183,18 @@ TEST_F(AboutTest, DialogShowsTextsOverTheLogo) {
     EXPECT_TRUE(test::TakeFailures().empty());
 }
 
+TEST_F(AboutTest, EnterClosesTheBoxFromTheFocusedOk) {
+    SetIdentity(kApplChanges);
+    test::ExpectModal([](test::ModalCtx& c) {
+        QWidget* ok = c.item(IDOK).widget();
+        EXPECT_EQ(c.window->focusWidget(), ok) << "OK has the focus when the box opens";
+        // No browser may open: an unexpected modal window fails the test.
+        test::Probe(c.window->focusWidget()).key(Qt::Key_Return);
+    });
+    EXPECT_EQ(CAbout().Run(kTestLogo, 0), 0);
+    EXPECT_TRUE(test::TakeFailures().empty());
+}
+
 TEST_F(AboutTest, ClosesItselfAfterItsSeconds) {
     SetIdentity(kApplEstate);
     test::SetWatchdogMs(4000);

@@ -7,6 +7,7 @@
 #include "engine/lots.h"
 #include "foundation/qsip.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "gift/core/gift_lot_edit.h"
 #include "platform/ui/modaltest.h"
@@ -31,7 +32,7 @@ class EditLotGiftTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
         f.portfolio->date = D("2024-06-28");  // the date of gift
         PortLot* second = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/dialog_keys.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/tab_order.h"
 #include "platform/ui/text.h"
 
 #include <QAbstractButton>
@@ -40,15 +41,7 @@ bool IsStaticText(res::Kind kind) {
     return kind == res::Kind::LText || kind == res::Kind::RText || kind == res::Kind::CText;
 }
 
-// Direct children that carry a control id, in creation (stacking) order.
-std::vector<QWidget*> ItemWindows(QWidget* window) {
-    std::vector<QWidget*> items;
-    for (QObject* child : window->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->property("plat.ctrlId").isValid()) items.push_back(w);
-    }
-    return items;
-}
+
 
 void PlaceItem(QWidget* w, const res::ItemTemplate& item, BaseUnits units) {
     QRect r = DialogBuilder::ItemRect(item, units);
@@ -191,6 +184,7 @@ std::vector<QWidget*> DialogBuilder::MatchItems(QWidget* window, const res::Dial
     return matched;
 }
 
+
 Dialog::Dialog(int template_id, QWidget* parent) : template_id_(template_id), parent_(parent) {}
 
 Dialog::Dialog(const res::DialogTemplate& tpl, QWidget* parent)
@@ -234,7 +228,9 @@ int Dialog::DoModal() {
     if (window_ || !MakeWindow(parent_, false)) return -1;
     QWidget* dialog = window_.data();
     const auto init = [this, dialog] {
-        if (!OnInitDialog()) return;
+        const bool set_focus = OnInitDialog();
+        OrderTabChain(*this);
+        if (!set_focus) return;
         QWidget* first = dialog->nextInFocusChain();
         while (first && first != dialog && !(first->focusPolicy() & Qt::TabFocus))
             first = first->nextInFocusChain();
@@ -258,6 +254,7 @@ int Dialog::DoModal() {
 bool Dialog::Create(QWidget* parent) {
     if (!MakeWindow(parent ? parent : parent_.data(), false)) return false;
     OnInitDialog();
+    OrderTabChain(*this);
     if (window_ && (Template()->style & res::WS_VISIBLE) && !modal_run_.Ended()) window_->show();
     return true;
 }
@@ -265,6 +262,7 @@ bool Dialog::Create(QWidget* parent) {
 bool Dialog::CreateChild(QWidget* parent) {
     if (!MakeWindow(parent, true)) return false;
     OnInitDialog();
+    OrderTabChain(*this);
     return true;
 }
 

@@ -8,14 +8,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -70,15 +75,27 @@ std::function<std::vector<std::string>()>& RecentSource() {
     return source;
 }
 
-// The editing keys a focused text field keeps although the frame has accelerators on them.
-bool FieldKeepsKey(QKeyCombination keys) {
+// A field the user types text into: it has editing keys of its own.
+bool IsTextField(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+// The keys a focused control keeps although the frame has accelerators on them: a text
+// field's clipboard and undo keys, and every control's selecting keys. Lists and other views
+// copy on their own terms (only the current row): there the clipboard key runs the frame's
+// command, as its menu item does.
+bool ControlKeepsKey(const QWidget* widget, QKeyCombination keys) {
     const Qt::KeyboardModifiers mods = keys.keyboardModifiers() & ~Qt::KeypadModifier;
     switch (keys.key()) {
         case Qt::Key_C:
         case Qt::Key_X:
         case Qt::Key_V:
         case Qt::Key_Z:
-            return mods == Qt::ControlModifier;
+            return mods == Qt::ControlModifier && IsTextField(widget);
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
@@ -109,7 +126,7 @@ protected:
         if (!frame) return false;
         const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
         const int id = frame->AcceleratorCommand(keys);
-        if (id == 0 || FieldKeepsKey(keys)) return false;
+        if (id == 0 || ControlKeepsKey(widget, keys)) return false;
         event->accept();
         frame->ExecuteCommand(id);
         return true;

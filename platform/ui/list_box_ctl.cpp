@@ -45,12 +45,17 @@ public:
             opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QStringList parts = text.split(QLatin1Char('\t'));
         const QFontMetrics metrics(opt.font);
-        int x = 2;
+        // Each part in its column: a part longer than its column is cut with an ellipsis, so
+        // the columns after it stay under their headings.
         for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0) x = NextStop(x, metrics, opt.font);
+            const int x = ColumnStart(i, opt.font);
+            QString shown = parts[i];
+            if (i + 1 < parts.size()) {
+                const int room = ColumnStart(i + 1, opt.font) - x - metrics.averageCharWidth();
+                shown = metrics.elidedText(parts[i], Qt::ElideRight, std::max(0, room));
+            }
             QRect r = opt.rect.adjusted(x, 0, 0, 0);
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
-            x += metrics.horizontalAdvance(parts[i]);
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
         painter->restore();
     }
@@ -64,12 +69,8 @@ public:
         initStyleOption(&opt, index);
         const QFontMetrics metrics(opt.font);
         const QStringList parts = text.split(QLatin1Char('\t'));
-        int x = 2;
-        for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0) x = NextStop(x, metrics, opt.font);
-            x += metrics.horizontalAdvance(parts[i]);
-        }
-        size.setWidth(x + 4);
+        const int last = static_cast<int>(parts.size()) - 1;
+        size.setWidth(ColumnStart(last, opt.font) + metrics.horizontalAdvance(parts[last]) + 4);
         return size;
     }
 
@@ -81,25 +82,19 @@ public:
     void SetDraw(ListBoxCtl::DrawItemFn draw) { draw_ = std::move(draw); }
 
 private:
-    // The first stop right of x (stops past the list repeat the last interval).
-    int NextStop(int x, const QFontMetrics& metrics, const QFont& font) const {
+    // Where the part after the column-th tab starts: its stop (stops past the list repeat the
+    // last interval; one stop is an interval of its own).
+    int ColumnStart(int column, const QFont& font) const {
+        if (column <= 0) return 2;
         const BaseUnits base = MeasureBaseUnits(font);
         std::vector<int> units = tab_units_;
         if (units.empty()) units = {32};
-        if (units.size() == 1) {
-            const int step = std::max(1, DluToPixelsX(units[0], base));
-            return (x / step + 1) * step;
-        }
-        int last = 0;
-        for (int u : units) {
-            const int px = DluToPixelsX(u, base);
-            if (px > x) return px;
-            last = px;
-        }
-        const int step = std::max(1, last - DluToPixelsX(units[units.size() - 2], base));
-        int stop = last;
-        while (stop <= x) stop += step;
-        return stop;
+        if (units.size() == 1) return column * std::max(1, DluToPixelsX(units[0], base));
+        const int count = static_cast<int>(units.size());
+        if (column <= count) return DluToPixelsX(units[column - 1], base);
+        const int last = DluToPixelsX(units[count - 1], base);
+        const int step = std::max(1, last - DluToPixelsX(units[count - 2], base));
+        return last + (column - count) * step;
     }
 
     std::vector<int> tab_units_;

@@ -3,12 +3,14 @@
 #include "platform/ui/app.h"
 #include "platform/ui/dialog_keys.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/tab_order.h"
 #include "platform/ui/text.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -29,6 +31,43 @@ int ScreenDpi() {
     QScreen* screen = QApplication::primaryScreen();
     return screen ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
 }
+
+// Ctrl+Tab, Ctrl+PageDown and their reverse switch the pages from any control of the sheet:
+// a drop-down list takes Page Down as its own key, and a page's window takes every key it
+// does not use, so the tabs never see them.
+class PageKeys : public QObject {
+public:
+    PageKeys(QTabWidget* tabs, QWidget* sheet) : QObject(sheet), tabs_(tabs), sheet_(sheet) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // The key's first receiver only (a key a control leaves goes on to its parents).
+        if (!widget || widget != sheet_->focusWidget() || !sheet_->isAncestorOf(widget) ||
+            !tabs_ || tabs_->count() < 2)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        int step = 0;
+        if (mods == Qt::ControlModifier && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_PageDown))
+            step = 1;
+        if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
+             (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)) ||
+            (mods == Qt::ControlModifier && key->key() == Qt::Key_PageUp))
+            step = -1;
+        if (step == 0) return false;
+        const int count = tabs_->count();
+        tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
+        return true;
+    }
+
+private:
+    QPointer<QTabWidget> tabs_;
+    QWidget* sheet_;
+};
 
 }  // namespace
 
@@ -145,6 +184,7 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
     tabs->setGeometry(QRect(QPoint(margin_x, margin_y), tab_size));
     QObject::connect(tabs, &QTabWidget::currentChanged, w,
                      [this](int index) { TabChanged(index); });
+    new PageKeys(tabs, w);
 
     QSize client(margin_x * 2 + tab_size.width(), margin_y * 2 + tab_size.height());
     if (!child) {
@@ -158,6 +198,7 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
         };
         std::vector<ButtonSpec> buttons = {{res::IDOK, "OK"}, {res::IDCANCEL, "Cancel"}};
         if (has_help_) buttons.push_back({res::IDHELP, "&Help"});
+        QWidget* previous = tabs;
         int x = margin_x + tab_size.width() - static_cast<int>(buttons.size()) * bw -
                 (static_cast<int>(buttons.size()) - 1) * gap;
         for (const auto& spec : buttons) {
@@ -171,7 +212,9 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
                 0,
                 res::WS_TABSTOP};
             QWidget* button = CreateControlWidget(w, item, QRect(x, y, bw, bh));
-            QWidget::setTabOrder(tabs, button);
+            // After the pages, in their order: OK before Cancel.
+            QWidget::setTabOrder(previous, button);
+            previous = button;
             x += bw + gap;
         }
         client.setHeight(y + bh + margin_y);
@@ -192,6 +235,8 @@ bool PropertySheet::Activate(int index) {
         QWidget* container = tabs->widget(index);
         if (!page->CreateChild(container)) return false;
         page->widget()->show();
+        // A page made after the buttons joined the chain at its end.
+        OrderSheetTabChain(*this);
     }
     if (!page->OnSetActive()) return false;
     active_ = index;

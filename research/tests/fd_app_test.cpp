@@ -15,12 +15,15 @@
 #include "foundation/settings.h"
 #include "framework/frame.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/doc_view.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/print.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sheets.h"
+#include "platform/ui/testing/frame_input.h"
 #include "platform/ui/testing/layout_check.h"
+#include "platform/ui/testing/tab_walk.h"
 #include "research/core/fd_identity.h"
 #include "research/core/tests/research_fixture.h"
 #include "research/fd_frame.h"
@@ -72,8 +75,9 @@ std::string Joined(const std::vector<std::string>& texts) {
 class FdProgramTest : public fd_test::ResearchTest {
 protected:
     void SetUp() override {
+        // The program's start-up first; the fixture's box recorder then takes the errors.
+        Program_RegisterResources();
         fd_test::ResearchTest::SetUp();
-        FrameworkRes_Register();
         ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Name", "Courier New"), 1);
         // Every job starts on the PDF printer, whatever the machine has.
         ASSERT_EQ(plat::Printer_GetDevice(plat::kPdfPrinterName, &plat::Printer_AppDefaults()), 1);
@@ -314,6 +318,29 @@ TEST_F(FdProgramTest, PrintDetailsWithoutCtrlPrintsTheReportPages) {
     (void)view_->EndSession();
 }
 
+// The Edit menu shows Ctrl+Z, X, C and V: on the answer's list they run the menu's commands
+// (a list's own Ctrl+C copies only its current row).
+TEST_F(FdProgramTest, EditKeysOnTheListRunTheEditMenusCommands) {
+    Open();
+    test::ActivateFrame(*frame_);
+    QWidget* list = view_->FdForm()->Item(kFdResultList).widget();
+    ASSERT_NE(list, nullptr);
+    list->show();
+    list->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int command;
+    } keys[] = {{Qt::Key_C, kCmdEditCopy},
+                {Qt::Key_X, kCmdEditCut},
+                {Qt::Key_V, kCmdEditPaste},
+                {Qt::Key_Z, kCmdEditUndo}};
+    for (const auto& k : keys) {
+        EXPECT_EQ(test::CommandsOfKey(*frame_, QKeyCombination(Qt::ControlModifier, k.key)),
+                  std::vector<int>{k.command})
+            << "Ctrl+" << static_cast<char>(k.key);
+    }
+}
+
 // ---- Options
 
 class FdOptionsTest : public FdProgramTest {
@@ -355,6 +382,17 @@ TEST_F(FdOptionsTest, CtrlAddsTheSupportPage) {
             EXPECT_EQ(titles, c.titles);
         });
     }
+}
+
+TEST_F(FdOptionsTest, TabWalksEveryPageInOrder) {
+    test::SetKeyDown(plat::Key::Control, true);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        test::ExpectModalTabOrder(c, "fendral32 Options");
+        c.sheet->PressButton(IDCANCEL);
+    });
+    app_.ShowOptions();
+    test::SetKeyDown(plat::Key::Control, false);
+    EXPECT_TRUE(test::TakeFailures().empty());
 }
 
 TEST_F(FdOptionsTest, SecureProxyRowsFollowTypeAndCredentials) {

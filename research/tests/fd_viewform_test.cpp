@@ -5,6 +5,7 @@
 
 #include "foundation/settings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/interaction.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
@@ -93,8 +94,9 @@ void SavePng(CFdViewform& view, const std::string& name) {
 class FdViewformTest : public fd_test::ResearchTest {
 protected:
     void SetUp() override {
+        // The program's start-up first; the fixture's box recorder then takes the errors.
+        Program_RegisterResources();
         fd_test::ResearchTest::SetUp();
-        FrameworkRes_Register();
         FdRes_Register();
         plat::res::Register(kHost);
         ASSERT_EQ(Setting_SetString("Windows", "Font.Fixed.Name", "Courier New"), 1);

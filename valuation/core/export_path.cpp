@@ -5,6 +5,7 @@
 #include "engine/portfolio.h"
 #include "foundation/framework_settings.h"
 #include "foundation/paths.h"
+#include "foundation/proposed_folder.h"
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "reports/exchange_types.h"
@@ -61,7 +62,9 @@ StatusCode ExportPath_Build(const Portfolio* portfolio, ReportType type, const E
     } else {
         name = DocumentName(portfolio, type, *target);
     }
-    const char* joined = Path_Combine(Str_OrEmpty(Setting_GetExportPath(1)).c_str(), name.c_str());
+    std::string folder = Str_OrEmpty(Setting_GetExportPath(1));
+    if (env.is_folder) folder = Folder_Proposed(folder, portfolio->path, env.is_folder);
+    const char* joined = Path_Combine(folder.c_str(), name.c_str());
     std::string path = joined ? joined : "";
     if (joined && target->type == kExportTrustware && Setting_GetBool("Export", "Use Version")) {
         // The first version that does not exist yet.

@@ -26,6 +26,9 @@ struct ExportTarget {
 struct ExportPathEnv {
     DateSerial today = 0;
     std::function<bool(const std::string& path)> exists;
+    // Set: the export folder is the first that exists of "Export"/"Path", the portfolio's own
+    // folder and the documents folder (Folder_Proposed); unset: "Export"/"Path" as it is.
+    std::function<bool(const std::string& folder)> is_folder;
 };
 
 // Fills *target for the portfolio and report type. 0; -2 with a stored message when

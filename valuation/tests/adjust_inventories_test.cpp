@@ -5,6 +5,7 @@
 
 #include "engine/lots.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/core/tests/lot_fixture.h"
@@ -29,7 +30,7 @@ class AdjustInventoriesTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
         f.AddAction(kReportAlternate, kActionSold, "40", D("2024-03-10"));
         f.AddAction(kReportAlternate, kActionSpinOff, "5", 0, "037833100");

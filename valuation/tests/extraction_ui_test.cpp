@@ -20,6 +20,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "no_proxy"})
             unsetenv(v);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca_));
         dir_ = qmk_test::MakeTempDir("extractprog");
         ASSERT_TRUE(webapi_test::PlaceCaBundle(ca_, dir_));

@@ -7,6 +7,7 @@
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/core/tests/lot_fixture.h"
@@ -55,7 +56,7 @@ class InventoryDialogTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
     }
 

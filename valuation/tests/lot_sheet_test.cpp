@@ -6,6 +6,7 @@
 #include "engine/lots.h"
 #include "foundation/qsip.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/core/tests/lot_fixture.h"
@@ -36,7 +37,7 @@ class LotSheetTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
     }
 

@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
@@ -30,7 +31,7 @@ public:
 class ReadAloud : public testing::Test {
 protected:
     void SetUp() override {
-        FrameworkRes_Register();
+        Program_RegisterResources();
         Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
         const auto flavor = Defaults_ProgramFlavor(0);

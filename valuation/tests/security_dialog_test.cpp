@@ -5,6 +5,7 @@
 #include "foundation/qsip.h"
 #include "foundation/reftables.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "framework/tests/dpi_override.h"
 #include "platform/ui/modaltest.h"
 #include "valuation/core/tests/lot_fixture.h"
@@ -29,7 +30,7 @@ class SecurityDialogTest : public testing::Test {
 protected:
     void SetUp() override {
         qmk_test::SetDpiState(96, 100, 1.0);
-        FrameworkRes_Register();
+        Program_RegisterResources();
         LotDialogs_RegisterResources();
         record = Qsip_Make();
         std::strcpy(record->identifier, "IBM");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 
 #include <chrono>
@@ -70,6 +71,39 @@ bool Poll(int timeout_ms, Probe probe) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return probe();
+}
+
+// How long a step may take before the test gives up: a guard against a hang, never a wait.
+constexpr int kGuardMs = 240000;
+
+// True once a debug log (QMKDEBUG_*) below the folder holds the text.
+bool LogHolds(const std::string& folder, const std::string& text) {
+    QDirIterator logs(QString::fromStdString(folder), {QStringLiteral("QMKDEBUG_*")}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        if (qmk_test::ReadFile(logs.next().toStdString()).find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Sends the window manager the request to close the window (_NET_CLOSE_WINDOW on the root
+// window), which it answers with WM_DELETE_WINDOW to the program.
+bool AskWindowManagerToClose(const std::string& display_name, unsigned long window) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a user's action
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
 }
 
 // The output of a short command (its first line), empty when it failed.
@@ -177,21 +211,30 @@ TEST(Tolvane32OnADisplay, ClosedByTheWindowManagerEndsWithZeroAndAQuietStandardE
         words.insert(words.begin(), {"env", "DISPLAY=" + display, "xdotool"});
         return FirstLine(words);
     };
+    // The main window by its title ("Untitled - Tolvane"), not a box of the start-up that
+    // carries the program's name alone.
     std::string window;
-    ASSERT_TRUE(Poll(120000, [&] {
-        window = xdotool({"search", "--onlyvisible", "--name", "Tolvane"});
+    ASSERT_TRUE(Poll(kGuardMs, [&] {
+        window = xdotool({"search", "--onlyvisible", "--name", " - Tolvane$"});
         return !window.empty();
     })) << "no window";
-    // Settled: the start-up's own work (news, placement) is done when the title stays.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The start-up goes on after the window shows (the news step); its end is in the debug log.
+    ASSERT_TRUE(Poll(kGuardMs, [&] { return LogHolds(dir + "/tmp", "INIT: Done"); }))
+        << "the start-up did not end";
+    // The window manager closes the active window: it must have made this one active (a busy
+    // server answers late).
+    ASSERT_TRUE(Poll(kGuardMs, [&] {
+        xdotool({"windowactivate", "--sync", window});
+        return xdotool({"getactivewindow"}) == window;
+    })) << "the window never became active";
     EXPECT_TRUE(SaveScreen(display, "tolvane32-on-xvfb"));
 
-    // Alt+F4 to the window manager, as a user closes the window.
-    xdotool({"windowactivate", "--sync", window});
-    xdotool({"key", "--delay", "100", "alt+F4"});
+    // The window manager's close, as its close button and Alt+F4 ask for it: a key sent
+    // through XTEST was now and then lost on a loaded machine, the request never is.
+    ASSERT_TRUE(AskWindowManagerToClose(display, std::stoul(window)));
     std::string errors;
-    for (std::string line; !(line = child.ReadLine(60000)).empty();) errors += line + "\n";
-    EXPECT_EQ(child.Wait(60000), 0) << errors;
+    for (std::string line; !(line = child.ReadLine(kGuardMs)).empty();) errors += line + "\n";
+    EXPECT_EQ(child.Wait(kGuardMs), 0) << errors;
     EXPECT_EQ(errors, "");
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/settings.h"
 #include "foundation/strings.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/text.h"
 #include "testsupport/test_env.h"
 
@@ -77,7 +78,7 @@ void TvTest::SetUp() {
     }
     ASSERT_EQ(Setting_Create(), 1);
     ASSERT_EQ(Appl_InstallDefaults(), kStatusOk);
-    FrameworkRes_Register();
+    Program_RegisterResources();
     dir = qmk_test::MakeTempDir("tvdoc");
     // The billing folder of this case alone.
     ASSERT_EQ(Setting_SetBillingPath((dir + "/bills").c_str()), 1);

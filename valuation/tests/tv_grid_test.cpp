@@ -12,6 +12,7 @@
 #include "framework/clipboard_text.h"
 #include "framework/dpi.h"
 #include "framework/framework_res.h"
+#include "framework/program_start.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
@@ -76,7 +77,7 @@ private:
 class TvGridTest : public testing::Test {
 protected:
     void SetUp() override {
-        FrameworkRes_Register();  // the message boxes' templates
+        Program_RegisterResources();  // the message boxes' templates
         Setting_FreeAll();
         ASSERT_EQ(Setting_Create(), 1);
         const auto flavor = Defaults_ProgramFlavor(0);

@@ -5,6 +5,7 @@
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/sheets.h"
+#include "platform/ui/testing/tab_walk.h"
 #include "valuation/opt_billing_res.h"
 #include "valuation/opt_standard_res.h"
 #include "valuation/tests/viewform_host.h"
@@ -34,6 +35,22 @@ TEST_F(ViewOptions, OptionsCommandRunsTheSheetAndRefreshesTheNoteCaptions) {
         view.ShowOptions();
         EXPECT_EQ(view.NoteCaption(0), "Sold before death\tAlt+F1");
     });
+}
+
+// Tab reaches every control of every page in its place (the folder fields with their "..."
+// buttons included), between the tabs and OK, Cancel, Help; with Ctrl the Support page too.
+TEST_F(ViewOptions, TabWalksEveryPageInOrder) {
+    OpenPortfolio("Smith", "2024-03-15", 0, {"459200101"});
+    RunView([&](CTvViewform& view) {
+        test::SetKeyDown(plat::Key::Control, true);
+        test::ExpectModal([&](test::ModalCtx& c) {
+            test::ExpectModalTabOrder(c, "Options");
+            c.sheet->PressButton(plat::res::IDCANCEL);
+        });
+        view.ShowOptions();
+        test::SetKeyDown(plat::Key::Control, false);
+    });
+    EXPECT_TRUE(test::TakeFailures().empty());
 }
 
 // The custom pass-through is checked only while the billing page asks for one: chosen there,

@@ -145,6 +145,35 @@ TEST(ListBoxCtl, SortedRowsSelectionAndTabStops) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+// A part longer than its column is cut there: the next part still starts at its stop.
+TEST(ListBoxCtl, ALongPartKeepsTheNextColumnAtItsStop) {
+    Fixture f;
+    ListBoxCtl list;
+    f.Attach(list, 3);
+    QListWidget* w = qobject_cast<QListWidget*>(list.widget());
+    w->resize(600, 60);
+    f.window.resize(700, 300);
+    f.window.show();
+    list.SetTabStops({10, 60});
+    list.AddString("a\t" + std::string(40, 'W') + "\tG");
+    const BaseUnits base = MeasureBaseUnits(w->font());
+    const int stop = DluToPixelsX(60, base);
+    QApplication::processEvents();
+    const QImage shot = w->viewport()->grab().toImage();
+    const int middle = w->visualItemRect(w->item(0)).center().y();
+    auto ink = [&](int x) {
+        for (int y = middle - 4; y <= middle + 4; ++y)
+            if (qGray(shot.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    int first_after = -1;
+    for (int x = stop; x < shot.width() && first_after < 0; ++x)
+        if (ink(x)) first_after = x;
+    EXPECT_GE(first_after, stop);
+    EXPECT_LT(first_after, stop + 6) << "the third part starts at its stop, not pushed on";
+    EXPECT_FALSE(ink(stop - 2)) << "the long part is cut before the stop";
+}
+
 TEST(ReportListCtl, ColumnsRowsAndTheSelectionVeto) {
     Fixture f;
     struct NoSelection : ReportListCtl {

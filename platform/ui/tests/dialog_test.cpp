@@ -5,6 +5,7 @@
 #include "platform/ui/edit_ctl.h"
 #include "platform/ui/list_box_ctl.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/testing/tab_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,54 @@ TEST(DialogReplace, PlaceholderGivesItsPlaceToARunTimeControl) {
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.grid.isNull()) << "the replacement belongs to the window";
+}
+
+TEST(DialogReplace, ACompoundControlMadeAfterItsPlaceIsReachedByTabInThatPlace) {
+    // A path field with its "..." button, made inside its host after the host took the
+    // placeholder's place, between the name above and the price below, OK before Cancel.
+    static const DialogTemplate kPaths = {
+        4,
+        "Paths",
+        DS_SETFONT,
+        {"MS Shell Dlg", 8},
+        200,
+        100,
+        {{Kind::LText, IDC_STATIC, "Name:", 5, 7, 40, 8},
+         {Kind::EditText, 10, "", 50, 5, 140, 12, WS_TABSTOP},
+         {Kind::LText, IDC_STATIC, "Path:", 5, 23, 40, 8},
+         {Kind::Placeholder, 5022, "", 50, 21, 140, 14, WS_TABSTOP},
+         {Kind::LText, IDC_STATIC, "Price:", 5, 41, 40, 8},
+         {Kind::EditText, 11, "", 50, 39, 140, 12, WS_TABSTOP},
+         {Kind::DefPush, IDOK, "OK", 85, 82, 50, 14, WS_TABSTOP},
+         {Kind::PushButton, IDCANCEL, "Cancel", 140, 82, 50, 14, WS_TABSTOP}}};
+    class Host : public Dialog {
+    public:
+        Host() : Dialog(kPaths) {}
+        QPointer<QLineEdit> path;
+        QPointer<QPushButton> browse;
+
+    protected:
+        bool OnInitDialog() override {
+            Dialog::OnInitDialog();
+            auto* host = new QWidget();
+            if (!ReplaceItem(5022, host)) return false;
+            path = new QLineEdit(host);
+            path->setGeometry(0, 0, host->width() - 30, host->height());
+            browse = new QPushButton("...", host);
+            browse->setGeometry(host->width() - 28, 0, 28, host->height());
+            return true;
+        }
+    } dlg;
+    test::ExpectModal([&](test::ModalCtx& c) {
+        test::ExpectTabOrder(dlg, "the path dialog");
+        c.item(10).widget()->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> expected = {c.item(10).widget(), dlg.path.data(),
+                                          dlg.browse.data(), c.item(11).widget(),
+                                          c.item(IDOK).widget(), c.item(IDCANCEL).widget()};
+        EXPECT_EQ(test::TabWalk(c.window), expected);
+        c.end(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
 TEST(DialogBind, NotificationsReachTheControlFirstThenTheDialog) {

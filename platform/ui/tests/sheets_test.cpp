@@ -3,9 +3,11 @@
 #include "platform/ui/sheets.h"
 #include "platform/ui/edit_ctl.h"
 #include "platform/ui/modaltest.h"
+#include "platform/ui/testing/tab_walk.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -103,6 +105,59 @@ TEST(PropertySheet, OnlyPagesThatWereOpenedWriteOnOk) {
     EXPECT_EQ(s.billing.stored, "old") << "never opened, never written";
     EXPECT_EQ(s.reports.stored, "new reports");
     EXPECT_FALSE(s.reports.IsWindow());
+}
+
+TEST(PropertySheet, TabGoesFromTheTabsThroughThePageToOkThenCancel) {
+    Sheet s;
+    test::ExpectModal([&](test::ModalCtx& c) {
+        test::ExpectSheetTabOrder(s.sheet, "the first page");
+        // A page made later still comes between the tabs and the buttons.
+        Tabs(c)->setCurrentIndex(2);
+        test::ExpectSheetTabOrder(s.sheet, "a page made later");
+        c.item(IDCANCEL).click();
+    });
+    EXPECT_EQ(s.sheet.DoModal(), IDCANCEL);
+}
+
+TEST(PropertySheet, CtrlTabAndCtrlPageDownSwitchPagesFromADropDownList) {
+    static const DialogTemplate kChoice = {
+        6400,
+        "Choice",
+        WS_CHILD | DS_SETFONT,
+        {"MS Shell Dlg", 8},
+        180,
+        90,
+        {{Kind::ComboBox, 6401, "", 50, 5, 100, 60, CBS_DROPDOWNLIST | WS_TABSTOP}}};
+    std::vector<std::string> log;
+    PropertyPage choice(kChoice);
+    OptionPage general(kGeneral, 6101, &log);
+    OptionPage billing(kBilling, 6201, &log);
+    PropertySheet sheet("Options");
+    sheet.AddPage(&choice);
+    sheet.AddPage(&general);
+    sheet.AddPage(&billing);
+    test::ExpectModal([&](test::ModalCtx& c) {
+        auto* combo = qobject_cast<QComboBox*>(c.item(6401).widget());
+        ASSERT_NE(combo, nullptr);
+        combo->addItems({"One", "Two", "Three"});
+        combo->setCurrentIndex(0);
+        const struct {
+            int key, modifiers, page;
+        } keys[] = {// from the first page each time: forward to the second, back to the last
+                    {Qt::Key_PageDown, Qt::ControlModifier, 1},
+                    {Qt::Key_Tab, Qt::ControlModifier, 1},
+                    {Qt::Key_PageUp, Qt::ControlModifier, 2},
+                    {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2}};
+        for (const auto& k : keys) {
+            combo->setFocus(Qt::TabFocusReason);
+            test::Probe(combo).key(k.key, k.modifiers);
+            EXPECT_EQ(Tabs(c)->currentIndex(), k.page) << "key " << k.key;
+            EXPECT_EQ(combo->currentIndex(), 0) << "the list keeps its choice";
+            Tabs(c)->setCurrentIndex(0);
+        }
+        c.item(IDCANCEL).click();
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 TEST(PropertySheet, CancelTellsOpenedPagesOnly) {

@@ -126,6 +126,19 @@ TEST_F(ExportPath, DocumentTitleTable) {
     }
 }
 
+TEST_F(ExportPath, AMissingExportFolderGivesThePortfoliosOwnFolder) {
+    ASSERT_EQ(Setting_SetString("Export", "Type", "Excel (CSV)"), 1);
+    std::set<std::string> folders = {"/p"};
+    env.is_folder = [&](const std::string& folder) { return folders.count(folder) > 0; };
+    Str_Copy(portfolio->path, "/p/Doe.qmk", sizeof portfolio->path);
+    ExportTarget target;
+    ASSERT_EQ(ExportPath_Build(portfolio.get(), kReportAppraisal, env, &target), kStatusOk);
+    EXPECT_EQ(target.path, "/p/Doe.csv") << "no /exports folder: the portfolio's own";
+    folders = {"/exports", "/p"};
+    ASSERT_EQ(ExportPath_Build(portfolio.get(), kReportAppraisal, env, &target), kStatusOk);
+    EXPECT_EQ(target.path, "/exports/Doe.csv") << "the export folder exists";
+}
+
 TEST_F(ExportPath, UnknownTypeFailsBeforeProposingAFile) {
     for (const char* name : {"Lotus 1-2-3", ""}) {
         SCOPED_TRACE(name);
