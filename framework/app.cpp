@@ -139,13 +139,25 @@ void CApp::SetCommandWords(std::vector<std::string> words) {
 }
 
 int CApp::Run(plat::Application& app) {
+    // Watched from the first step: a session that ends during the start-up is not lost (nor
+    // ends the program by the signal's default), and its close waits for the main loop.
+    bool looping = false;
+    bool ended_early = false;
+    plat::SessionEndWatch watch([this, &looping, &ended_early] {
+        if (looping) {
+            OnSessionEnd();
+        } else {
+            ended_early = true;
+        }
+    });
     int code = 1;
     if (InitInstance()) {
         code = 0;
         plat::FrameWindow* frame = MainFrame();
         int posted = 0;
         if ((frame && frame->IsWindow()) || app.QuitDelivered(&posted)) {
-            plat::SessionEndWatch watch([this] { OnSessionEnd(); });
+            looping = true;
+            if (ended_early) QTimer::singleShot(0, [this] { OnSessionEnd(); });
             code = app.Run();
         }
     }
