@@ -116,12 +116,7 @@ void CheckKeysChangeOnlyTheCurrentCell(const std::string& shot,
     program_use::WithProgram<App>(shot, [&](plat::FrameWindow& frame) {
         CTvGrid* grid = LotGrid(frame);
         ASSERT_NE(grid, nullptr);
-        ClickCell(frame, 0, 0);
-        TypeSlowly("459200101");
-        Press(Qt::Key_Return);
-        ClickCell(frame, 0, 1);
-        TypeSlowly("037833100");
-        Press(Qt::Key_Return);
+        program_use::TypeTwoLots(frame);
         ASSERT_EQ(program_use::Lots(frame).size(), 2u);
         for (const CellCase& cell : cells) {
             for (const TypedKey& key : Keys()) {

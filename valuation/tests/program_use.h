@@ -199,18 +199,23 @@ void TypeLotsIntoTheGrid(const std::string& shot, int shares_col = 1) {
     });
 }
 
+// Types two lots' identifiers into the first two rows, as a user starts a portfolio.
+inline void TypeTwoLots(plat::FrameWindow& frame) {
+    ClickCell(frame, 0, 0);
+    TypeSlowly("459200101");
+    Press(Qt::Key_Return);
+    ClickCell(frame, 0, 1);
+    TypeSlowly("037833100");
+    Press(Qt::Key_Return);
+}
+
 // Numbers pasted with Ctrl+V into the Shares cell of the second lot (both typed first): a
 // number as people write it becomes the lot's shares; digits, one comma and digits that are no
 // number are refused with the column's warning and change nothing; the lot keeps its identifier.
 template <class App>
 void PasteNumbersIntoTheShares(const std::string& shot, int shares_col = 1) {
     WithProgram<App>(shot, [&](plat::FrameWindow& frame) {
-        ClickCell(frame, 0, 0);
-        TypeSlowly("459200101");
-        Press(Qt::Key_Return);
-        ClickCell(frame, 0, 1);
-        TypeSlowly("037833100");
-        Press(Qt::Key_Return);
+        TypeTwoLots(frame);
         ASSERT_EQ(Lots(frame).size(), 2u);
         const struct Case {
             const char* text;
