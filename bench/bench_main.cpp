@@ -9,6 +9,9 @@
 //   Evaluate     report gate, estimate and Training Mode evaluation of a fresh portfolio (reply
 //                pause 0); CPU is the whole process's, the run's worker included
 //   Load         Port_Read of the file an evaluation saved (lots and security records)
+//   LoadFirst    the same load as the first of a fresh process (a child per repetition): the
+//                page faults of the memory the portfolio needs included; no goal, shown beside
+//                Load
 //   ExpatParse   Expat alone over the same file, read the same way: the reference for Load
 //   Save         Port_WriteXml of that portfolio (temporary file, flush to disk, rename); the
 //                bytes must equal the file it was read from
@@ -29,11 +32,15 @@
 #include <expat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,6 +72,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path g_folder;  // the temporary folder of this run
+
+bool InstallSettings();
 
 PortfolioPtr NewPortfolio() {
     Portfolio* p = nullptr;
@@ -162,6 +171,58 @@ void BM_Load(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fs::file_size(path)));
+    SetPerLot(state);
+}
+
+constexpr char kFirstLoadWord[] = "--first-load";  // the child's command: time one load
+
+// The child's side: one Port_Read of the file, the first in its process; prints the elapsed and
+// the CPU seconds. 0 on success.
+int FirstLoadChild(const char* path) {
+    if (!InstallSettings()) return 1;
+    timespec cpu_start{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
+    const auto start = std::chrono::steady_clock::now();
+    PortfolioPtr p = NewPortfolio();
+    const bool read = p && Port_Read(p.get(), path) == kStatusOk;
+    const auto end = std::chrono::steady_clock::now();
+    timespec cpu_end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
+    if (!read) return 1;
+    const double cpu = double(cpu_end.tv_sec - cpu_start.tv_sec) +
+                       double(cpu_end.tv_nsec - cpu_start.tv_nsec) / 1e9;
+    std::printf("%.9f %.9f\n", std::chrono::duration<double>(end - start).count(), cpu);
+    return 0;
+}
+
+// Port_Read as the first load of a fresh process: each repetition runs this program again as a
+// child that loads the file once, so the load pays the first touch of every page the portfolio
+// needs (BM_Load reuses the heap its previous iteration freed). Elapsed time of the load alone,
+// the child's start not counted; counter cpu_ms the child's CPU time of the load.
+void BM_LoadFirst(benchmark::State& state) {
+    const std::string& path = SavedFile(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("no saved file");
+        return;
+    }
+    double cpu_total = 0;
+    for (auto _ : state) {
+        const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' " +
+                                    kFirstLoadWord + " '" + path + "'";
+        std::FILE* child = popen(command.c_str(), "r");
+        double elapsed = 0;
+        double cpu = 0;
+        const bool answered = child && std::fscanf(child, "%lf %lf", &elapsed, &cpu) == 2;
+        const int status = child ? pclose(child) : -1;
+        if (!answered || status != 0) {
+            state.SkipWithError("the child did not load the file");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        cpu_total += cpu;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu_total * 1000.0,
+                                                  benchmark::Counter::kAvgIterations);
     SetPerLot(state);
 }
 
@@ -327,6 +388,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Evaluate)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_LoadFirst)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_ExpatParse)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 BENCHMARK(BM_RawWrite)->Apply(Sizes);
@@ -354,13 +421,24 @@ bool InstallSettings() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
+    if (argc == 3 && std::strcmp(argv[1], kFirstLoadWord) == 0) return FirstLoadChild(argv[2]);
     g_folder = Bench_UseTemporaryHome();
     if (g_folder.empty()) {
         std::fprintf(stderr, "qmk_bench: no temporary folder\n");
         return 1;
     }
     const int status =
-        Bench_Run(argc, argv, "qmk_bench", "the settings", InstallSettings, g_folder);
+        Bench_Run(argc, argv, "qmk_bench", "the settings", InstallSettings, g_folder,
+                  {{"report pages / rows, 1,000 lots", "BM_Generate/1000", "BM_ReportRows/1000",
+                    1.5, false},
+                   {"report pages / rows, 10,000 lots", "BM_Generate/10000",
+                    "BM_ReportRows/10000", 1.5, false},
+                   {"first load in a fresh process / load, 1,000 lots",
+                    "BM_LoadFirst/1000/iterations:1/manual_time", "BM_Load/1000/process_time", 0,
+                    true},
+                   {"first load in a fresh process / load, 10,000 lots",
+                    "BM_LoadFirst/10000/iterations:1/manual_time", "BM_Load/10000/process_time",
+                    0, true}});
     Setting_FreeAll();
     return status;
 }

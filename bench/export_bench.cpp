@@ -11,14 +11,18 @@
 //                   the goal is under 1 s at 10,000 lots for every type
 //   XmlReport/C     Export_WriteXmlReport with prices converted (C 1, type 18) or not (type 19)
 //   XlsxAlone       libxlsxwriter alone writing as many cells of the same shape as the full
-//                   layout of the generated portfolio (per lot about 6.7 texts and 4.1 numbers on
-//                   4.7 rows and an empty one: the number, shares and name, two description
-//                   lines, a quote line with date, high, low, kind and value, in 7 of 10 lots a
-//                   dividend line, in 1 of 10 an adjusted mean): the reference; the goal is the
-//                   full workbook within twice its time
+//                   layout of the generated portfolio (per lot 6.7 texts and 5.0 numbers on 4.7
+//                   rows and an empty one: the number, shares and name, two description lines, a
+//                   quote line with date, high, low, kind and value, in 9 of 10 lots a mean, in 7
+//                   of 10 a dividend line, in 1 of 10 an adjusted mean), then its sheet inflated
+//                   and deflated once as the workbook's number pass does: the reference; the
+//                   goal is the full workbook within twice its time (the ratio is printed after
+//                   the report; WorkbookFull's counters numbers_per_lot and texts_per_lot give
+//                   the cells the reference must match)
 // Everything goes to a temporary folder that stands in for HOME and the XDG folders.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <clocale>
@@ -39,6 +43,7 @@
 #include "reports/export_xlsx.h"
 #include "reports/export_xml.h"
 #include "reports/report_gate.h"
+#include "reports/xlsx_numbers.h"
 
 namespace {
 
@@ -75,9 +80,41 @@ void SetPerLot(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The sheet's cells of the workbook at path: numbers and texts (shared strings).
+struct CellCount {
+    int numbers = 0;
+    int texts = 0;
+};
+CellCount CountCells(const std::string& path) {
+    CellCount count;
+    unzFile in = unzOpen64(path.c_str());
+    if (!in) return count;
+    std::string xml;
+    if (unzLocateFile(in, "xl/worksheets/sheet1.xml", 1) == UNZ_OK &&
+        unzOpenCurrentFile(in) == UNZ_OK) {
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0) xml.append(buffer, n);
+        (void)unzCloseCurrentFile(in);
+    }
+    unzClose(in);
+    for (std::size_t at = xml.find("<c "); at != std::string::npos; at = xml.find("<c ", at + 3)) {
+        const std::size_t head_end = xml.find('>', at);
+        if (head_end == std::string::npos || xml[head_end - 1] == '/') continue;
+        const std::string head = xml.substr(at, head_end - at);
+        if (head.find(" t=\"s\"") != std::string::npos) {
+            ++count.texts;
+        } else if (head.find(" t=\"") == std::string::npos) {
+            ++count.numbers;
+        }
+    }
+    return count;
+}
+
 template <int Full>
 void BM_Workbook(benchmark::State& state) {
-    Portfolio* p = Evaluated(static_cast<int>(state.range(0)));
+    const int lots = static_cast<int>(state.range(0));
+    Portfolio* p = Evaluated(lots);
     if (!p) {
         state.SkipWithError("no evaluated portfolio");
         return;
@@ -90,6 +127,10 @@ void BM_Workbook(benchmark::State& state) {
         }
     }
     SetPerLot(state);
+    // What the reference must write to be of the same size.
+    const CellCount cells = CountCells(path);
+    state.counters["numbers_per_lot"] = static_cast<double>(cells.numbers) / lots;
+    state.counters["texts_per_lot"] = static_cast<double>(cells.texts) / lots;
 }
 
 template <int Type>
@@ -159,6 +200,7 @@ void BM_XlsxAlone(benchmark::State& state) {
             worksheet_write_number(sheet, row, 4, 99.75 + lot, price);
             worksheet_write_string(sheet, row, 5, "H/L", nullptr);
             worksheet_write_number(sheet, row, 8, 10050.0 + lot, amount);
+            if (lot % 10 != 0) worksheet_write_number(sheet, row, 7, 100.5 + lot, price);
             if (lot % 10 < 7) {
                 worksheet_write_string(sheet, ++row, 2,
                                        "Div: 1.33 Ex: 03/13/2024 Rec: 03/16/2024 Pay: 03/18/2024",
@@ -167,7 +209,8 @@ void BM_XlsxAlone(benchmark::State& state) {
             if (lot % 10 == 0) worksheet_write_number(sheet, row, 6, 216.5 + lot, price);
             row += 2;
         }
-        if (workbook_close(book) != LXW_NO_ERROR) {
+        // The workbook's second pass costs at least one inflate and deflate of its sheet.
+        if (workbook_close(book) != LXW_NO_ERROR || !Xlsx_RewriteSheet(path, false)) {
             state.SkipWithError("workbook not written");
             break;
         }
@@ -222,7 +265,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int status =
-        Bench_Run(argc, argv, "qmk_export_bench", "the settings", &InstallSettings, g_folder);
+        Bench_Run(argc, argv, "qmk_export_bench", "the settings", &InstallSettings, g_folder,
+                  {{"full workbook / libxlsxwriter alone, 1,000 lots",
+                    "BM_WorkbookFull/1000/process_time", "BM_XlsxAlone/1000/process_time", 2.0,
+                    false},
+                   {"full workbook / libxlsxwriter alone, 10,000 lots",
+                    "BM_WorkbookFull/10000/process_time", "BM_XlsxAlone/10000/process_time", 2.0,
+                    false}});
     g_portfolios.clear();
     Setting_FreeAll();
     return status;

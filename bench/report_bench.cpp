@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/portfolio_gen.h"
+#include "engine/calc.h"
 #include "engine/query_job.h"
 #include "engine/query_run.h"
 #include "foundation/list.h"
@@ -83,6 +84,7 @@ void BM_ReportRows(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        const CalcSettingsScope settings;  // as every row path reads them: once per run
         FieldRowRequest request;
         request.type = kReportDeath;
         request.date1 = p->date;

@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,7 +20,7 @@ int Clamp(int value, int low, int high) {
 
 // Writes text into the line from column on; a blank keeps what is under it. The line grows
 // with blanks up to the text's end, also for an empty text.
-void Overprint(std::string* line, std::size_t column, const std::string& text) {
+void Overprint(std::string* line, std::size_t column, std::string_view text) {
     const std::size_t end = column + text.size();
     if (line->size() < end) line->resize(end, ' ');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -150,25 +152,34 @@ int TextBlock_LineCount(const TextBlock* block) {
     return static_cast<int>(lines) + block->spacing;
 }
 
+void TextBlock_Clear(TextBlock* block) {
+    if (block) block->rows.clear();
+}
+
 StatusCode TextBlock_Print(TextBlock* block, int column, int row, int line, const char* format,
                            ...) {
     if (block == nullptr || format == nullptr) return kStatusBadArgument;
-    if (row < 0 || line < 0 || row > kBlockIndexMax || line > kBlockIndexMax) {
-        return kStatusBadArgument;
-    }
     char buffer[kBlockPrintMax + 1];
     va_list args;
     va_start(args, format);
     const int formatted = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (formatted < 0) buffer[0] = '\0';
-    const std::string text(buffer);
+    return TextBlock_PutText(block, column, row, line, buffer);
+}
+
+StatusCode TextBlock_PutText(TextBlock* block, int column, int row, int line, const char* text) {
+    if (block == nullptr || text == nullptr) return kStatusBadArgument;
+    if (row < 0 || line < 0 || row > kBlockIndexMax || line > kBlockIndexMax) {
+        return kStatusBadArgument;
+    }
+    const std::string_view cut(text, strnlen(text, kBlockPrintMax));
     const int start = std::max(0, column);
-    if (static_cast<long>(start) + static_cast<long>(text.size()) > kBlockLineMax) {
+    if (static_cast<long>(start) + static_cast<long>(cut.size()) > kBlockLineMax) {
         return kStatusBadArgument;
     }
     try {
-        Overprint(LineAt(block, row, line), static_cast<std::size_t>(start), text);
+        Overprint(LineAt(block, row, line), static_cast<std::size_t>(start), cut);
     } catch (const std::bad_alloc&) {
         return kStatusSystemError;
     }

@@ -92,6 +92,14 @@ using TextBlockPtr = std::unique_ptr<TextBlock, TextBlockFree>;
 // A new empty block with that spacing, owned; null without memory.
 TextBlockPtr TextBlock_Make(int spacing);
 
+// TextBlock_Print of the text as it stands (its first 511 characters), without formatting.
+[[nodiscard]] StatusCode TextBlock_PutText(TextBlock* block, int column, int row, int line,
+                                           const char* text);
+
+// Empties the block as a new one, keeping the room its rows took, so that a block filled again
+// and again (a report's lot rows) does not make its rows anew each time. Nothing for null.
+void TextBlock_Clear(TextBlock* block);
+
 // The lines of every row plus the spacing; 0 for a null block.
 int TextBlock_LineCount(const TextBlock* block);
 

@@ -1,9 +1,6 @@
 #include "reports/export_xlsx.h"
 
-#include <sys/stat.h>
-#include <unzip.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +27,7 @@
 #include "reports/field_rows.h"
 #include "reports/report_gate.h"
 #include "reports/report_names.h"
+#include "reports/xlsx_numbers.h"
 
 namespace {
 
@@ -847,97 +845,6 @@ private:
     const std::string mean_round_ = Setting("Calc", "Mean Round");
 };
 
-// The shortest text that reads back as exactly this number: what a spreadsheet should show.
-std::string ShortestText(double value) {
-    char text[40];
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
-}
-
-// The sheet's number cells with their shortest texts. The library writes every number with 16
-// significant digits, so 0.69 would read "0.6899999999999999" in a spreadsheet; the shortest
-// text that reads back as the same number is the decimal the report prints.
-std::string ShortenNumbers(const std::string& xml) {
-    std::string out;
-    out.reserve(xml.size());
-    size_t at = 0;
-    for (;;) {
-        const size_t cell = xml.find("<c ", at);
-        if (cell == std::string::npos) break;
-        const size_t head_end = xml.find('>', cell);
-        const size_t v = xml.find("<v>", cell);
-        const size_t v_end = xml.find("</v>", cell);
-        const size_t next = xml.find("<c ", cell + 3);
-        const bool number = head_end != std::string::npos && v != std::string::npos &&
-                            v_end != std::string::npos && (next == std::string::npos || v < next) &&
-                            xml.compare(head_end - 1, 1, "/") != 0 &&
-                            xml.substr(cell, head_end - cell).find(" t=\"") == std::string::npos;
-        if (!number) {
-            const size_t stop = next == std::string::npos ? xml.size() : next;
-            out.append(xml, at, stop - at);
-            at = stop;
-            continue;
-        }
-        out.append(xml, at, v + 3 - at);
-        const std::string text = xml.substr(v + 3, v_end - v - 3);
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        out += end != text.c_str() && *end == '\0' ? ShortestText(value) : text;
-        at = v_end;
-    }
-    out.append(xml, at, std::string::npos);
-    return out;
-}
-
-// Rewrites the workbook at path with its sheet's numbers shortened; false when it could not
-// (the file is then as the library wrote it).
-bool ShortenWorkbookNumbers(const std::string& path) {
-    constexpr char kSheet[] = "xl/worksheets/sheet1.xml";
-    const std::string rewritten = path + ".numbers";
-    unzFile in = unzOpen64(path.c_str());
-    if (!in) return false;
-    zipFile out = zipOpen64(rewritten.c_str(), APPEND_STATUS_CREATE);
-    bool ok = out != nullptr && unzGoToFirstFile(in) == UNZ_OK;
-    while (ok) {
-        char name[256];
-        unz_file_info64 info{};
-        ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) ==
-                 UNZ_OK &&
-             unzOpenCurrentFile(in) == UNZ_OK;
-        if (!ok) break;
-        std::string bytes;
-        char buffer[16384];
-        int n = 0;
-        while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-        ok = unzCloseCurrentFile(in) == UNZ_OK && n == 0;
-        if (!ok) break;
-        if (std::strcmp(name, kSheet) == 0) bytes = ShortenNumbers(bytes);
-        zip_fileinfo zinfo{};
-        zinfo.dosDate = info.dosDate;
-        ok =
-            zipOpenNewFileInZip64(out, name, &zinfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, bytes.size() >= 0xffffffffu) == ZIP_OK &&
-            zipWriteInFileInZip(out, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
-            zipCloseFileInZip(out) == ZIP_OK;
-        if (!ok) break;
-        const int step = unzGoToNextFile(in);
-        if (step == UNZ_END_OF_LIST_OF_FILE) break;
-        ok = step == UNZ_OK;
-    }
-    unzClose(in);
-    if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
-    // The rewritten file takes the place (and the mode) of the one written.
-    struct stat written {};
-    if (ok) ok = ::stat(path.c_str(), &written) == 0;
-    if (ok) ok = ::chmod(rewritten.c_str(), written.st_mode & 07777) == 0;
-    if (ok) ok = std::rename(rewritten.c_str(), path.c_str()) == 0;
-    if (!ok) (void)std::remove(rewritten.c_str());
-    return ok;
-}
-
 }  // namespace
 
 StatusCode Export_WriteXlsx(const char* path, Portfolio* portfolio, ReportType report_type,
@@ -957,7 +864,9 @@ StatusCode Export_WriteXlsx(const char* path, Portfolio* portfolio, ReportType r
     }
     const lxw_error closed = workbook_close(book);  // writes the file and frees the workbook
     if (closed == LXW_NO_ERROR) {
-        if (ShortenWorkbookNumbers(path)) return kStatusOk;
+        // The library writes every number with 16 significant digits: the sheet's numbers are
+        // given their shortest exact texts in one streamed pass.
+        if (Xlsx_RewriteSheet(path, true)) return kStatusOk;
         Status_SetMessage("Could not write the numbers of %s", path);
         return kStatusAppError;
     }

@@ -1,6 +1,8 @@
 #include "reports/field_template.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/portfolio.h"
 #include "foundation/log.h"
@@ -8,6 +10,8 @@
 #include "foundation/strings.h"
 
 namespace {
+
+constexpr std::size_t kParsedTemplatesMax = 256;  // templates kept parsed per thread
 
 bool IsValueField(int field) {
     return field == kFieldMeanMean || field == kFieldCloseClose || field == kFieldMeanAdj;
@@ -115,47 +119,85 @@ std::string Field_ValuedOnText(int kind, const char* text, DateSerial date) {
     return "Valued on " + on;
 }
 
-std::optional<std::string> Field_Expand(const FieldRow& row, const char* templ, int line,
-                                        int* value_flag, int* accrual_flag) {
-    if (templ == nullptr) return std::nullopt;
-    if (value_flag) *value_flag = 0;
-    if (accrual_flag) *accrual_flag = 0;
-    const std::string work = Cut(templ, kFieldLineMax);
-    std::string out;
-    int counted = 0;
-    bool logged = false;
+ParsedTemplate Field_ParseTemplate(const char* templ) {
+    ParsedTemplate parsed;
+    if (templ == nullptr) return parsed;
+    parsed.source = Cut(templ, kFieldLineMax);
+    const std::string& work = parsed.source;
+    std::string text;
     std::size_t at = 0;
     while (at < work.size()) {
         const std::size_t open = work.find('{', at);
         if (open == std::string::npos) {
-            out += work.substr(at);
+            text += work.substr(at);
             break;
         }
-        out += work.substr(at, open - at);
+        text += work.substr(at, open - at);
         const std::size_t close = work.find('}', open + 1);
         if (close == std::string::npos) {
             at = open + 1;  // the '{' is dropped, the rest is plain text
             continue;
         }
         at = close + 1;
-        Reference ref = ParseReference(work.substr(open + 1, close - open - 1));
+        const Reference ref = ParseReference(work.substr(open + 1, close - open - 1));
         if (ref.field < 0) continue;
-        const std::string* found = Field_GetLine(row, ref.field, line);
-        const std::string value = found ? *found : std::string();
-        const bool always = ref.modifier == '+' || ref.modifier == '!';
-        const bool counts = ref.modifier != '+' && ref.modifier != '-';
-        if (value.empty() && !always) continue;
-        if (!Field_FormatFits(ref.format.c_str(), FieldValueKind::kText)) {
-            if (!logged) Log_Write(3, "FIELD: format of %s refused", work.c_str());
+        ParsedTemplate::Piece piece;
+        piece.text = std::move(text);
+        text.clear();
+        piece.field = ref.field;
+        piece.modifier = ref.modifier;
+        piece.refused = !Field_FormatFits(ref.format.c_str(), FieldValueKind::kText);
+        piece.format = piece.refused ? "%s" : ref.format;
+        parsed.pieces.push_back(std::move(piece));
+    }
+    if (!text.empty()) {
+        ParsedTemplate::Piece tail;
+        tail.text = std::move(text);
+        parsed.pieces.push_back(std::move(tail));
+    }
+    return parsed;
+}
+
+std::optional<std::string> Field_ExpandParsed(const FieldRow& row, const ParsedTemplate& templ,
+                                              int line, int* value_flag, int* accrual_flag) {
+    if (value_flag) *value_flag = 0;
+    if (accrual_flag) *accrual_flag = 0;
+    std::string out;
+    int counted = 0;
+    bool logged = false;
+    for (const ParsedTemplate::Piece& piece : templ.pieces) {
+        out += piece.text;
+        if (piece.field < 0) continue;
+        const std::string* found = Field_GetLine(row, piece.field, line);
+        const bool always = piece.modifier == '+' || piece.modifier == '!';
+        const bool counts = piece.modifier != '+' && piece.modifier != '-';
+        if ((!found || found->empty()) && !always) continue;
+        if (piece.refused && !logged) {
+            Log_Write(3, "FIELD: format of %s refused", templ.source.c_str());
             logged = true;
-            ref.format = "%s";
         }
-        out += Cut(PrintText(ref.format.c_str(), value.c_str()), kFieldLineMax);
+        const std::string& value = found ? *found : std::string();
+        if (piece.format == "%s") {
+            out.append(value, 0, std::min(value.size(), static_cast<std::size_t>(kFieldLineMax)));
+        } else {
+            out += Cut(PrintText(piece.format.c_str(), value.c_str()), kFieldLineMax);
+        }
         if (!counts) continue;
         ++counted;
-        if (value_flag && IsValueField(ref.field)) *value_flag = 1;
-        if (accrual_flag && IsAccrualField(ref.field)) *accrual_flag = 1;
+        if (value_flag && IsValueField(piece.field)) *value_flag = 1;
+        if (accrual_flag && IsAccrualField(piece.field)) *accrual_flag = 1;
     }
     if (counted == 0) return std::nullopt;
     return Cut(std::move(out), kFieldLineMax);
+}
+
+std::optional<std::string> Field_Expand(const FieldRow& row, const char* templ, int line,
+                                        int* value_flag, int* accrual_flag) {
+    if (templ == nullptr) return std::nullopt;
+    // The exports expand the same few templates for every row: each is parsed once.
+    thread_local std::unordered_map<std::string, ParsedTemplate> parsed;
+    if (parsed.size() >= kParsedTemplatesMax) parsed.clear();
+    auto found = parsed.find(templ);
+    if (found == parsed.end()) found = parsed.emplace(templ, Field_ParseTemplate(templ)).first;
+    return Field_ExpandParsed(row, found->second, line, value_flag, accrual_flag);
 }

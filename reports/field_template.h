@@ -69,3 +69,22 @@ std::string Field_ValuedOnText(int kind, const char* text, DateSerial date);
 // (42, 54, 64, 75, 79).
 std::optional<std::string> Field_Expand(const FieldRow& row, const char* templ, int line,
                                         int* value_flag, int* accrual_flag);
+
+// A template read once: its plain texts and its references with their field numbers, so that
+// expanding it for every row and line neither parses it again nor looks names up.
+struct ParsedTemplate {
+    struct Piece {
+        std::string text;           // the plain text before the reference
+        std::string format = "%s";  // the reference's format (refused ones already "%s")
+        int field = -1;             // -1: plain text only (the template's tail)
+        char modifier = '\0';
+        bool refused = false;  // its format did not fit one text and is "%s" instead
+    };
+    std::string source;  // the template as read (cut to a line), for the log
+    std::vector<Piece> pieces;
+};
+ParsedTemplate Field_ParseTemplate(const char* templ);
+
+// Field_Expand of a template parsed before.
+std::optional<std::string> Field_ExpandParsed(const FieldRow& row, const ParsedTemplate& templ,
+                                              int line, int* value_flag, int* accrual_flag);

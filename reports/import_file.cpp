@@ -30,6 +30,18 @@
 
 namespace {
 
+// The scan's set of names is sized once from the file: at most a name a line of this many bytes,
+// and no more than this many names ahead.
+constexpr long kScanLineBytes = 64;
+constexpr long kScanReserveMost = 1L << 18;
+
+// The names a file of that many bytes may hold, for sizing the scan's set.
+std::size_t ScanReserve(std::FILE* file) {
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || info.st_size <= 0) return 0;
+    return static_cast<std::size_t>(std::min<long>(info.st_size / kScanLineBytes, kScanReserveMost));
+}
+
 void TrimRightInPlace(char* text) {
     std::size_t length = std::strlen(text);
     while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
@@ -251,6 +263,7 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
     // The list keeps the order of first appearance; the set answers "seen before?" at once, so
     // a file of many estates is scanned in time linear in its lines.
     std::unordered_set<std::string> seen;
+    if (ScansLines(code)) seen.reserve(ScanReserve(file.get()));
     auto add = [&names, &seen](const std::string& name) {
         if (name.empty() || !seen.insert(name).second) return;
         List_AppendCopy(names.get(), name.c_str(), name.size() + 1);

@@ -31,6 +31,7 @@ constexpr const char* kTrainingTitle = "*** Training Evaluation - NOT REAL DATA 
 constexpr int kRowLines = 99;      // row lines 0 to 98
 constexpr int kTemplateLines = 5;  // lines of a field list a row line may show
 constexpr int kHeadings = 35;
+constexpr const char* kNumberKey = "Number";  // the key of a row's lot number
 
 // A report setting's disclaimer text; "" when missing.
 std::string Disclaimer(const char* key) {
@@ -91,11 +92,14 @@ private:
     int position_ = 0;
 };
 
-// A row line's key with its template (null when the layout has none).
+// A row line's key with its template (null when the layout has none), both read once for
+// all the rows of a page: the template parsed, the key's placement looked up.
 struct RowLine {
     int line;  // i of "%d" or "%d.%d"
-    std::string key;
     const char* templ;
+    ParsedTemplate parsed;
+    int room = 0;  // Report_TemplateRoom of the template
+    ReportKey place;
 };
 
 // The row line keys in placing order, each line's sub-lines (20 to 25 only) after it.
@@ -114,7 +118,13 @@ std::vector<std::vector<RowLine>> RowLines(const ReportLayout& layout) {
             const char* templ = Report_GetLayoutValue(layout.driver, layout.type,
                                                       (std::string(key) + ".Z").c_str());
             any = any || templ != nullptr;
-            keys.push_back({i, key, templ});
+            RowLine row_line{i, templ, {}, 0, {}};
+            if (templ) {
+                row_line.parsed = Field_ParseTemplate(templ);
+                row_line.room = Report_TemplateRoom(templ);
+                row_line.place = Report_ReadKey(layout, key);
+            }
+            keys.push_back(std::move(row_line));
         }
         if (any) lines.push_back(std::move(keys));
     }
@@ -123,10 +133,10 @@ std::vector<std::vector<RowLine>> RowLines(const ReportLayout& layout) {
 
 // The row's block: its number and its row lines by the layout.
 StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, int lot_number,
-                   const std::vector<std::vector<RowLine>>& lines) {
+                   const ReportKey& number, const std::vector<std::vector<RowLine>>& lines) {
     layout.value_row = 0;
     layout.accrual_row = 400;
-    if (lot_number > 0) (void)Report_PlaceNumber(block, layout, "Number", 0, lot_number);
+    if (lot_number > 0) (void)Report_PlaceNumberAtKey(block, layout, number, 0, lot_number);
     // A template gives a line only where some field has one: no need to expand beyond them.
     int longest = 0;
     for (int f = 0; f < kFieldCount; ++f) longest = std::max(longest, Field_LineCount(row, f));
@@ -138,20 +148,20 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
                 int value_flag = 0;
                 int accrual_flag = 0;
                 const auto text =
-                    key.templ ? Field_Expand(row, key.templ, line, &value_flag, &accrual_flag)
-                              : std::nullopt;
+                    key.templ
+                        ? Field_ExpandParsed(row, key.parsed, line, &value_flag, &accrual_flag)
+                        : std::nullopt;
                 if (!text) {
                     if (count == 0) break;
                     continue;
                 }
                 if (value_flag || accrual_flag) {
-                    const int at = Report_GetLayoutRow(layout.driver, layout.type, key.key.c_str());
+                    const int at = key.place.row;
                     if (value_flag) layout.value_row = at;
                     if (accrual_flag && at < layout.accrual_row) layout.accrual_row = at;
                 }
                 const StatusCode placed =
-                    Report_PlaceField(block, layout, key.key.c_str(), count, {text->c_str()},
-                                      Report_TemplateRoom(key.templ));
+                    Report_PlaceAtKey(block, layout, key.place, count, text->c_str(), key.room);
                 if (placed == kStatusNoMemory) return placed;
                 ++count;
             }
@@ -160,12 +170,41 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
     return kStatusOk;
 }
 
-bool RowShown(const FieldRow& row) {
+// The row lines of the report being generated, read once for all its pages (the templates and
+// keys point into the layout cache, open while it runs).
+struct RunLines {
+    bool read = false;
+    std::string driver;
+    ReportType type = kReportDeath;
+    std::vector<std::vector<RowLine>> lines;
+    ReportKey number;  // the lot number's key
+};
+thread_local RunLines t_run_lines;
+
+// Reads the run's row lines for the pages of one report, and forgets them at its end.
+class RunLinesScope {
+public:
+    RunLinesScope(const char* driver, ReportType type) {
+        ReportLayout layout;
+        layout.driver = driver;
+        layout.type = type;
+        t_run_lines.lines = RowLines(layout);
+        t_run_lines.number = Report_ReadKey(layout, kNumberKey, true);
+        t_run_lines.driver = driver;
+        t_run_lines.type = type;
+        t_run_lines.read = true;
+    }
+    ~RunLinesScope() { t_run_lines = RunLines(); }
+    RunLinesScope(const RunLinesScope&) = delete;
+    RunLinesScope& operator=(const RunLinesScope&) = delete;
+};
+
+bool RowShown(const FieldRow& row, bool show_zero_shares) {
     const CalcContext* c = row.context.get();
     if (c && (c->shares != 0 || c->comparison_value != kCalcNoComparison ||
               c->comparison_accrual != kCalcNoComparison))
         return true;
-    return ReportOn("Show Zero Shares");
+    return show_zero_shares;
 }
 
 void AddToTotals(const FieldRow& row, ReportTotals* totals) {
@@ -210,7 +249,21 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
     request.one_per_lot = 0;
     request.thousands = 1;
     request.convert = 0;
-    const std::vector<std::vector<RowLine>> lines = RowLines(layout);
+    // The run's row lines when Report_Generate read them, else this page's own.
+    std::vector<std::vector<RowLine>> own;
+    ReportKey own_number;
+    const bool run_lines = t_run_lines.read && t_run_lines.driver == layout.driver &&
+                           t_run_lines.type == layout.type;
+    if (!run_lines) {
+        own = RowLines(layout);
+        own_number = Report_ReadKey(layout, kNumberKey, true);
+    }
+    const std::vector<std::vector<RowLine>>& lines = run_lines ? t_run_lines.lines : own;
+    const ReportKey& number = run_lines ? t_run_lines.number : own_number;
+    const bool show_zero_shares = ReportOn("Show Zero Shares");
+    // One block for every row of the page, emptied between them.
+    TextBlockPtr block = TextBlock_Make(1);
+    if (!block) return kStatusNoMemory;
     const int lots = std::max(1, LotCount(portfolio));
     int lot_number = 0;
     int placed = 0;
@@ -226,10 +279,9 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
         }
         if (next != kStatusOk) return next;
         FieldRowPtr row(raw);
-        if (!RowShown(*row)) continue;
-        TextBlockPtr block = TextBlock_Make(1);
-        if (!block) return kStatusNoMemory;
-        const StatusCode filled = FillRow(block.get(), layout, *row, lot_number, lines);
+        if (!RowShown(*row, show_zero_shares)) continue;
+        TextBlock_Clear(block.get());
+        const StatusCode filled = FillRow(block.get(), layout, *row, lot_number, number, lines);
         if (filled != kStatusOk) return filled;
         const int need = b.Lines(block.get());
         if (need > b.room() && placed > 0) {
@@ -478,6 +530,7 @@ StatusCode Report_BuildPage(TextPage** page, Portfolio* portfolio, ReportType ty
     ReportLayout layout;
     layout.driver = driver;
     layout.type = type;
+    Report_ReadPageWidth(&layout);
 
     const char* landscape = Report_GetLayoutValue(driver, type, "Landscape");
     TextPage* made = nullptr;
@@ -548,6 +601,8 @@ StatusCode Report_Generate(List** pages, QueryJob* job) {
         return kStatusNoMemory;
     }
     Report_OpenLayoutCache();
+    const CalcSettingsScope settings;  // read once for the run, not per lot
+    const RunLinesScope lines(driver.c_str(), type);  // the row lines read once for every page
     StatusCode status = Port_SortByNumber(job->portfolio);
     FieldRowCursor cursor;
     for (int index = 0; status == kStatusOk && cursor.lot_index != kReportStateDone; ++index) {

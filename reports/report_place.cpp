@@ -34,14 +34,14 @@ const char* Value(const ReportLayout& layout, const std::string& key) {
     return Report_GetLayoutValue(layout.driver, layout.type, key.c_str());
 }
 
+int UsableWidth(const ReportLayout& layout);
+
 // The column of a text of that length by the key's ".X"; -1 when the key places nothing.
 int Column(const ReportLayout& layout, const char* x, int length) {
     if (!x || Is(x, "none")) return -1;
     int column = 0;
     if (Is(x, "center") || Is(x, "right")) {
-        const int room = Report_GetLayoutInt(layout, "Page.Width") - length -
-                         Report_GetLayoutInt(layout, "Margin.Left") -
-                         Report_GetLayoutInt(layout, "Margin.Right");
+        const int room = UsableWidth(layout) - length;
         column = Is(x, "center") ? room / 2 : room;
     } else {
         column = std::atoi(x);
@@ -50,16 +50,26 @@ int Column(const ReportLayout& layout, const char* x, int length) {
     return std::max(column, 0);
 }
 
-int Row(const ReportLayout& layout, const char* key) {
-    const char* y = Value(layout, KeyOf(key, ".Y"));
+// The row by the key's ".Y" text: the lot's value or accrual line, else the key's own row.
+int RowOf(const ReportLayout& layout, const char* y, int keyed_row) {
     if (Is(y, "val")) return layout.value_row;
     if (Is(y, "acc")) return layout.accrual_row == 400 ? layout.value_row + 10 : layout.accrual_row;
+    return keyed_row;
+}
+
+int Row(const ReportLayout& layout, const char* key) {
+    const char* y = Value(layout, KeyOf(key, ".Y"));
+    if (Is(y, "val") || Is(y, "acc")) return RowOf(layout, y, 0);
     return Report_GetLayoutRow(layout.driver, layout.type, key);
 }
 
-int UsableWidth(const ReportLayout& layout) {
+int ReadUsableWidth(const ReportLayout& layout) {
     return Report_GetLayoutInt(layout, "Page.Width") - Report_GetLayoutInt(layout, "Margin.Left") -
            Report_GetLayoutInt(layout, "Margin.Right");
+}
+
+int UsableWidth(const ReportLayout& layout) {
+    return layout.width_read ? layout.usable_width : ReadUsableWidth(layout);
 }
 
 // An amount as the report prints it: digits with separators, signs and a currency mark.
@@ -158,7 +168,7 @@ StatusCode PlaceApart(TextBlock* block, const ReportLayout& layout, int row, int
     const int last = usable > 0 ? usable - size : LineLength(block, row, line) + 1;
     for (int column = start + 1; column <= last; ++column) {
         if (Apart(block, row, line, column, column + size)) {
-            return TextBlock_Print(block, column, row, line, "%s", amount.c_str());
+            return TextBlock_PutText(block, column, row, line, amount.c_str());
         }
     }
     const std::size_t lines = static_cast<std::size_t>(row) < block->rows.size()
@@ -166,7 +176,7 @@ StatusCode PlaceApart(TextBlock* block, const ReportLayout& layout, int row, int
                                   : 0;
     const int below = std::max(static_cast<int>(lines), line + 1);
     const int column = usable > 0 ? std::max(std::min(start, usable - size), 0) : start;
-    return TextBlock_Print(block, column, row, below, "%s", amount.c_str());
+    return TextBlock_PutText(block, column, row, below, amount.c_str());
 }
 
 // The width a format pads its texts to: its length printed with empty texts, when it holds a
@@ -183,11 +193,11 @@ int Room(const char* format) {
     return n > 0 ? n : 0;
 }
 
-StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, int line,
+StatusCode Place(TextBlock* block, const ReportLayout& layout, int keyed_row, int line,
                  const char* x, const std::string& text, int room = 0) {
     int column = Column(layout, x, static_cast<int>(text.size()));
     if (column < 0) return kStatusOk;
-    const int row = std::max(Row(layout, key), 0);
+    const int row = std::max(keyed_row, 0);
     line = std::max(line, 0);
     std::string shown = text;
     KeepWhole(layout, room, &column, &shown);
@@ -205,7 +215,7 @@ StatusCode Place(TextBlock* block, const ReportLayout& layout, const char* key, 
     for (const Piece& piece : moved) rest.replace(piece.at, piece.size, piece.size, ' ');
     StatusCode printed = kStatusOk;
     if (moved.empty() || rest.find_first_not_of(' ') != std::string::npos)
-        printed = TextBlock_Print(block, column, row, line, "%s", rest.c_str());
+        printed = TextBlock_PutText(block, column, row, line, rest.c_str());
     for (const Piece& piece : moved) {
         if (printed != kStatusOk) break;
         printed = PlaceApart(block, layout, row, line, column + static_cast<int>(piece.at),
@@ -267,7 +277,61 @@ StatusCode Report_PlaceField(TextBlock* block, const ReportLayout& layout, const
     char buffer[kItemMax + 1];
     std::snprintf(buffer, sizeof buffer, format, a[0], a[1]);
     const int format_room = Room(format);
-    return Place(block, layout, key, line, x, buffer, format_room > 0 ? format_room : room);
+    return Place(block, layout, Row(layout, key), line, x, buffer,
+                 format_room > 0 ? format_room : room);
+}
+
+void Report_ReadPageWidth(ReportLayout* layout) {
+    if (!layout) return;
+    layout->usable_width = ReadUsableWidth(*layout);
+    layout->width_read = true;
+}
+
+ReportKey Report_ReadKey(const ReportLayout& layout, const char* key, bool number) {
+    ReportKey read;
+    if (!key) return read;
+    read.key = key;
+    read.x = Value(layout, KeyOf(key, ".X"));
+    const char* format = Value(layout, KeyOf(key, ".Format"));
+    if (number) {
+        read.format = "%d";
+        if (Field_FormatFits(format, FieldValueKind::kInteger)) {
+            read.format = format;
+        } else if (format) {
+            Log_Write(1, "REPORT: %s.Format is not one integer: %s", key, format);
+        }
+    } else if (format && Field_FormatFits(format, FieldValueKind::kText, 1)) {
+        read.format = format;
+    } else if (format) {
+        Log_Write(1, "REPORT: %s.Format does not fit its texts: %s", key, format);
+    }
+    read.format_room = number ? 0 : Room(read.format);
+    read.y = Value(layout, KeyOf(key, ".Y"));
+    read.row = Report_GetLayoutRow(layout.driver, layout.type, key);
+    return read;
+}
+
+StatusCode Report_PlaceAtKey(TextBlock* block, const ReportLayout& layout, const ReportKey& key,
+                             int line, const char* text, int room) {
+    if (!block) return kStatusBadArgument;
+    if (!key.x || Is(key.x, "none")) return kStatusOk;
+    char buffer[kItemMax + 1];
+    if (std::strcmp(key.format, "%s") == 0) {
+        Str_Copy(buffer, text ? text : "", sizeof buffer);
+    } else {
+        std::snprintf(buffer, sizeof buffer, key.format, text ? text : "", "");
+    }
+    return Place(block, layout, RowOf(layout, key.y, key.row), line, key.x, buffer,
+                 key.format_room > 0 ? key.format_room : room);
+}
+
+StatusCode Report_PlaceNumberAtKey(TextBlock* block, const ReportLayout& layout,
+                                   const ReportKey& key, int line, int number) {
+    if (!block) return kStatusBadArgument;
+    if (!key.x || Is(key.x, "none")) return kStatusOk;
+    char buffer[kItemMax + 1];
+    std::snprintf(buffer, sizeof buffer, key.format, number);
+    return Place(block, layout, RowOf(layout, key.y, key.row), line, key.x, buffer);
 }
 
 StatusCode Report_PlaceNumber(TextBlock* block, const ReportLayout& layout, const char* key,
@@ -282,7 +346,7 @@ StatusCode Report_PlaceNumber(TextBlock* block, const ReportLayout& layout, cons
     }
     char buffer[kItemMax + 1];
     std::snprintf(buffer, sizeof buffer, format, number);
-    return Place(block, layout, key, line, x, buffer);
+    return Place(block, layout, Row(layout, key), line, x, buffer);
 }
 
 int Report_PlaceText(TextBlock* block, const ReportLayout& layout, const char* key, int first,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/report_types.h"
 #include "foundation/status.h"
@@ -26,7 +27,33 @@ struct ReportLayout {
     ReportType type = kReportDeath;
     int value_row = 0;      // the row of the lot's value line, in tenths
     int accrual_row = 400;  // the row of its first accrual line; 400 while none was placed
+    // Page.Width less the margins, once read for a page (Report_ReadPageWidth); until then
+    // read from the layout on each use.
+    bool width_read = false;
+    int usable_width = 0;
 };
+
+// Reads the layout's usable page width into the layout once, for every placement after it.
+void Report_ReadPageWidth(ReportLayout* layout);
+
+// A key's placement read from the layout once, for placing one text at it on many rows:
+// its ".X", its ".Format" (for one text; "%s" when it does not fit), its ".Y" and its row.
+struct ReportKey {
+    std::string key;
+    const char* x = nullptr;
+    const char* format = "%s";
+    int format_room = 0;
+    const char* y = nullptr;
+    int row = 0;  // Report_GetLayoutRow of the key
+};
+// number: the key places a whole number (Report_PlaceNumber's format rule, "%d" when unfit).
+ReportKey Report_ReadKey(const ReportLayout& layout, const char* key, bool number = false);
+// Report_PlaceField of one text at a key read before.
+StatusCode Report_PlaceAtKey(TextBlock* block, const ReportLayout& layout, const ReportKey& key,
+                             int line, const char* text, int room = 0);
+// Report_PlaceNumber at a key read (with number set) before.
+StatusCode Report_PlaceNumberAtKey(TextBlock* block, const ReportLayout& layout,
+                                   const ReportKey& key, int line, int number);
 
 // The page key's integer value (0 when missing or not a number).
 int Report_GetLayoutInt(const ReportLayout& layout, const char* key);

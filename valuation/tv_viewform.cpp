@@ -399,9 +399,12 @@ void CTvViewform::OnInitialUpdate() {
     for (int i = 0; i < kNoteCount; ++i) UpdateNoteMenu(i);
     CreateToolTips();
 
+    // The grid's setup has checked and filled every row for the portfolio's date; the rows are
+    // checked again only when copying the form back changed that date.
+    const DateSerial checked_date = portfolio ? portfolio->date : 0;
     last_date_ = death_.GetDate();
     OnDateChange();
-    RefreshGrid();
+    if (!portfolio || portfolio->date != checked_date) RefreshGrid();
     if (grid_ && grid_->Window()) grid_->Window()->setFocus();
     death_.Window().Focus();
     death_.SelectAll();

@@ -77,6 +77,25 @@ TEST(TextBlock, PrintIntoLaterRowCreatesEmptyRowsAndLines) {
     EXPECT_EQ(block->rows[1][0], std::string(6, ' '));
 }
 
+// A block emptied for its next row holds nothing of the last one: printed again it equals a new
+// block printed the same way, its spacing kept.
+TEST(TextBlock, ClearedBlockIsFilledAsANewOne) {
+    auto used = MakeBlock(2);
+    ASSERT_EQ(TextBlock_Print(used.get(), 0, 30, 2, "%s", "long gone"), 0);
+    ASSERT_EQ(TextBlock_Print(used.get(), 4, 1, 0, "%s", "old"), 0);
+    TextBlock_Clear(used.get());
+    EXPECT_TRUE(used->rows.empty());
+    EXPECT_EQ(TextBlock_LineCount(used.get()), 2);
+    auto fresh = MakeBlock(2);
+    for (TextBlock* block : {used.get(), fresh.get()}) {
+        ASSERT_EQ(TextBlock_Print(block, 2, 3, 1, "%s", "new"), 0);
+        ASSERT_EQ(TextBlock_Print(block, 0, 0, 0, "%s", "a"), 0);
+    }
+    EXPECT_EQ(used->rows, fresh->rows);
+    EXPECT_EQ(TextBlock_LineCount(used.get()), TextBlock_LineCount(fresh.get()));
+    TextBlock_Clear(nullptr);
+}
+
 TEST(TextBlock, PrintCutsAt511AndRefusesImpossiblePlaces) {
     auto block = MakeBlock(0);
     const std::string long_text(2000, 'z');

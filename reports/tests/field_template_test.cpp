@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -104,14 +105,31 @@ TEST_F(FieldTemplate, ExpandsEveryCaseOfTheLanguage) {
         {"long template cut before its reference", &long_row, long_template, 0, std::nullopt, 0, 0},
         {"no references", &plain, "just text", 0, std::nullopt, 0, 0},
     };
-    for (const Case& c : cases) {
-        int value_flag = 7;
-        int accrual_flag = 7;
-        const auto text = Field_Expand(*c.row, c.templ.c_str(), c.line, &value_flag, &accrual_flag);
-        EXPECT_EQ(text, c.text) << c.name;
-        EXPECT_EQ(value_flag, c.value_flag) << c.name;
-        EXPECT_EQ(accrual_flag, c.accrual_flag) << c.name;
+    // Each template expanded the first time, again (kept parsed), and parsed by the caller.
+    const auto expand = [&](const Case& c, int way, int* value_flag, int* accrual_flag) {
+        if (way < 2) return Field_Expand(*c.row, c.templ.c_str(), c.line, value_flag, accrual_flag);
+        const ParsedTemplate parsed = Field_ParseTemplate(c.templ.c_str());
+        return Field_ExpandParsed(*c.row, parsed, c.line, value_flag, accrual_flag);
+    };
+    for (int way = 0; way < 3; ++way) {
+        for (const Case& c : cases) {
+            int value_flag = 7;
+            int accrual_flag = 7;
+            const auto text = expand(c, way, &value_flag, &accrual_flag);
+            EXPECT_EQ(text, c.text) << c.name << " way " << way;
+            EXPECT_EQ(value_flag, c.value_flag) << c.name << " way " << way;
+            EXPECT_EQ(accrual_flag, c.accrual_flag) << c.name << " way " << way;
+        }
     }
+}
+
+// A template kept parsed is known by its text: the same buffer edited expands the new text.
+TEST_F(FieldTemplate, EditedTemplateExpandsItsNewText) {
+    const FieldRow row = SampleRow();
+    char templ[32] = "{Name}";
+    EXPECT_EQ(Field_Expand(row, templ, 0, nullptr, nullptr), std::optional<std::string>("APPLE INC"));
+    std::snprintf(templ, sizeof templ, "%s", "{Last.Type}!");
+    EXPECT_EQ(Field_Expand(row, templ, 0, nullptr, nullptr), std::optional<std::string>("Bid!"));
 }
 
 TEST_F(FieldTemplate, NullTemplateLeavesTheFlags) {

@@ -221,4 +221,75 @@ TEST_F(ReportPlace, AmountsStayWholeAndApartFromWhatTheLineHolds) {
     EXPECT_EQ(Report_TemplateRoom("{Last.Date} {%11s|Last.Low}"), 0);
 }
 
+// A key read once (and the page width read once) places every text as the key named each time:
+// columns, rows by tenths, the value and accrual lines, formats that fit or not, and amounts.
+TEST_F(ReportPlace, KeyReadOncePlacesAsTheNamedKey) {
+    const struct Row {
+        const char* x;
+        const char* y;
+        const char* format;  // null: none
+        const char* text;
+        int room;
+    } rows[] = {
+        {"3", "0", nullptr, "abc", 0},
+        {"center", "1.5", "%s", "abcd", 0},
+        {"right", "2", "<%-6s>", "ab", 0},
+        {"0", "val", "%s %s", "two", 0},
+        {"4", "ACC", "%d", "plain", 0},
+        {"20", "0", "%s", "12,345,678,901.23", 12},
+        {"30", "0", "%12s", "374,375,000.00", 0},
+        {"none", "0", "%s", "hidden", 0},
+        {"2", "0", nullptr, "+0.690000", 9},
+    };
+    for (const int accrual_row : {400, 20}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.x) + " " + row.y + " " + row.text);
+            std::vector<std::vector<std::string>> placed[2];
+            for (int way = 0; way < 2; ++way) {
+                TearDown();
+                SetUp();
+                Item("K", row.x, row.y, row.format);
+                Item("B", "0", "0", "%s");
+                layout_.value_row = 30;
+                layout_.accrual_row = accrual_row;
+                ASSERT_EQ(Report_PlaceField(block_, layout_, "B", 0, {"P 03/20/24"}), kStatusOk);
+                if (way == 0) {
+                    ASSERT_EQ(Report_PlaceField(block_, layout_, "K", 0, {row.text}, row.room),
+                              kStatusOk);
+                } else {
+                    ReportLayout read = layout_;
+                    Report_ReadPageWidth(&read);
+                    const ReportKey key = Report_ReadKey(read, "K");
+                    ASSERT_EQ(Report_PlaceAtKey(block_, read, key, 0, row.text, row.room),
+                              kStatusOk);
+                }
+                placed[way] = block_->rows;
+            }
+            EXPECT_EQ(placed[1], placed[0]);
+            EXPECT_FALSE(placed[0].empty());
+        }
+    }
+    // A whole number at a key read once, by Report_PlaceNumber's format rule.
+    for (const char* format : {"%4d)", "%s", "%d %d", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(format ? format : "(none)");
+        std::vector<std::vector<std::string>> placed[2];
+        for (int way = 0; way < 2; ++way) {
+            TearDown();
+            SetUp();
+            Item("N", "right", "1", format);
+            if (way == 0) {
+                ASSERT_EQ(Report_PlaceNumber(block_, layout_, "N", 0, 12), kStatusOk);
+            } else {
+                ReportLayout read = layout_;
+                Report_ReadPageWidth(&read);
+                const ReportKey key = Report_ReadKey(read, "N", true);
+                ASSERT_EQ(Report_PlaceNumberAtKey(block_, read, key, 0, 12), kStatusOk);
+            }
+            placed[way] = block_->rows;
+        }
+        EXPECT_EQ(placed[1], placed[0]);
+        EXPECT_FALSE(placed[0].empty());
+    }
+}
+
 }  // namespace

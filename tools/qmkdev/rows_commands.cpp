@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/calc.h"
 #include "engine/portfolio.h"
 #include "foundation/status.h"
 #include "reports/field_rows.h"
+#include "reports/field_template.h"
 #include "reports/report_gate.h"
 #include "tools/qmkdev/command.h"
 #include "tools/qmkdev/estate_portfolio.h"
@@ -68,7 +70,8 @@ int LongestList(const FieldRow& row) {
     return longest;
 }
 
-void PrintRow(const FieldRow& row, int lot, int sub, const Options& o) {
+void PrintRow(const FieldRow& row, int lot, int sub, const Options& o,
+              const ParsedTemplate& parsed) {
     if (!o.has_template) {
         for (int f = 0; f < kFieldCount; ++f) {
             for (int n = 0; n < Field_LineCount(row, f); ++n) {
@@ -83,7 +86,7 @@ void PrintRow(const FieldRow& row, int lot, int sub, const Options& o) {
     for (int n = 0; n < lines; ++n) {
         int value_flag = 0;
         int accrual_flag = 0;
-        const auto text = Field_Expand(row, o.templ.c_str(), n, &value_flag, &accrual_flag);
+        const auto text = Field_ExpandParsed(row, parsed, n, &value_flag, &accrual_flag);
         if (!text) continue;
         std::printf("%d\t%d\t%d\t%d\t%d\t%s\n", lot, sub, n, value_flag, accrual_flag,
                     text->c_str());
@@ -115,6 +118,8 @@ int RowsCommand(const QmkdevArgs& args) {
     request.thousands = o.report ? 1 : 0;
     request.convert = o.report ? 0 : 1;
 
+    const CalcSettingsScope settings;  // read once, not per lot
+    const ParsedTemplate parsed = Field_ParseTemplate(o.templ.c_str());
     FieldRowCursor cursor;
     int lot = 0;
     for (bool first = true;; first = false) {
@@ -127,7 +132,7 @@ int RowsCommand(const QmkdevArgs& args) {
             break;
         }
         FieldRowPtr owned(row);
-        PrintRow(*owned, lot, owned->sub_index, o);
+        PrintRow(*owned, lot, owned->sub_index, o, parsed);
     }
     return std::fflush(stdout) == 0 ? 0 : Qmkdev_Fail("cannot write standard output");
 }

@@ -30,6 +30,7 @@ bool Qmkdev_PrintValues(Portfolio* p, ReportType type, std::string* error,
     request.date2 = date2;
     request.one_per_lot = 1;
     request.convert = 0;
+    const CalcSettingsScope settings;  // read once, not per lot
     FieldRowCursor cursor;
     double value = 0;
     double accrual = 0;

@@ -16,6 +16,8 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 #include "engine/portfolio.h"
 #include "foundation/dates.h"
 #include "foundation/list.h"
@@ -533,6 +535,29 @@ TEST_F(TvViewformTest, CancelledAdjustInventoriesOnAnEmptyRowLeavesItEmpty) {
             EXPECT_EQ(calls[resume - 1], "all");
         },
         900, 560, [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
+}
+
+// Opening a portfolio checks and fills the rows once: the grid's setup does it, and the form's
+// copy of an unchanged date asks for no second pass over every lot.
+TEST_F(TvViewformTest, OpeningChecksEveryRowOnce) {
+    ASSERT_EQ(Setting_SetInt("Input", "Portfolio Maximum", 250), 1);
+    const char* const dates[] = {"2024-01-15", ""};
+    for (const char* date : dates) {
+        SCOPED_TRACE(date);
+        OpenPortfolio("Smith", date, 0, {"IBM", "MSFT", "GE"});
+        std::vector<std::string> calls;
+        RunView([&](CTvViewform&) {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front(), "setup 250 placeholder portfolio")
+                << ::testing::PrintToString(calls);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "rows"), 0)
+                << ::testing::PrintToString(calls);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "all"), 0)
+                << ::testing::PrintToString(calls);
+        },
+                900, 560,
+                [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
+    }
 }
 
 TEST_F(TvViewformTest, PrintWithoutLotsHasNothingToPrint) {
