@@ -905,7 +905,9 @@ TEST_F(SharedBillFolder, EveryUserOfTheFolderAppends) {
         struct stat st {};
         ASSERT_EQ(stat(month.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, qmk_test::kUserAnn) << row.name;
-        if (!row.groups.empty()) EXPECT_EQ(st.st_gid, kGroupShared) << row.name << ": its group";
+        if (!row.groups.empty()) {
+            EXPECT_EQ(st.st_gid, kGroupShared) << row.name << ": its group";
+        }
     }
 }
 
