@@ -38,7 +38,7 @@ protected:
         std::FILE* file = std::fopen(path.c_str(), "rb");
         EXPECT_NE(file, nullptr);
         ImportLines lines(file);
-        ImportJob job{&lines, path.c_str(), "estate", port, nullptr, 1, 1000, {}};
+        ImportJob job{&lines, path.c_str(), "estate", port, nullptr, 1, 1000, {}, 0, {}};
         const StatusCode status = reader(&job);
         const char* after = lines.Next();
         *next = after ? after : "<end>";
