@@ -591,7 +591,9 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
     // Every lot labelled once, and no row that is no lot made one ("1)", " ()", "N/A").
     EXPECT_EQ(first_row.size(), f.lots.size());
     for (const auto& [ref, cell] : s.cells) {
-        if (ref[0] == c.description) EXPECT_NE(cell.text, " ()") << ref;
+        if (ref[0] == c.description) {
+            EXPECT_NE(cell.text, " ()") << ref;
+        }
     }
     for (size_t i = 0; i < f.lots.size(); ++i) {
         const LotFigures& l = f.lots[i];

@@ -287,7 +287,9 @@ TEST(Tolvane32Use, UntouchedReadOnlyDeletedOrRenamedPortfolioJustCloses) {
         const std::string left = qmk_test::ReadFile(name == "renamed" ? path + ".moved" : path);
         EXPECT_EQ(left, name == "deleted" ? std::string() : sample);
         struct stat st {};
-        if (name == "deleted") EXPECT_NE(stat(path.c_str(), &st), 0) << "no copy written";
+        if (name == "deleted") {
+            EXPECT_NE(stat(path.c_str(), &st), 0) << "no copy written";
+        }
     }
 
     const std::string dir = qmk_test::MakeTempDir("changed-read-only");

@@ -88,8 +88,9 @@ void ExpectOkBeforeCancel(const QWidget* window, const std::vector<QWidget*>& wa
                    CtrlIdOf(w) == id;
         });
     };
-    if (at(res::IDOK) != walk.end() && at(res::IDCANCEL) != walk.end())
+    if (at(res::IDOK) != walk.end() && at(res::IDCANCEL) != walk.end()) {
         EXPECT_LT(at(res::IDOK), at(res::IDCANCEL)) << context << ": Cancel comes before OK";
+    }
 }
 
 }  // namespace

@@ -519,9 +519,10 @@ TEST_F(GridPaste, NumberColumnsReadNumbersAndRefuseADecimalComma) {
                 Lot("AAA", "50", 1);
                 Lot("BBB", "60", 2);
                 const GridPasteResult result = Paste(row.text, col, 1, into_field);
-                if (result.single)
+                if (result.single) {
                     EXPECT_TRUE(model->FinishEdit(col, 1, result.field_text, prompt).accepted)
                         << trace;
+                }
                 EXPECT_EQ(Lots(), "1:AAA/50 2:BBB/" +
                                       std::string(col == 1 && row.stored ? row.stored : "60"))
                     << trace;
@@ -532,10 +533,11 @@ TEST_F(GridPaste, NumberColumnsReadNumbersAndRefuseADecimalComma) {
                                  row.stored ? row.stored : "")
                         << trace;
                 }
-                if (!row.stored)
+                if (!row.stored) {
                     EXPECT_EQ(prompt.events,
                               std::vector<std::string>{std::string("WARNING ") + kPasteWrongColumn})
                         << trace;
+                }
             }
         }
     }
