@@ -45,15 +45,12 @@ bool CQaAppl::OnCommand(int id, int code) {
 void CQaAppl::OnEdit() {
     const int index = Admin_ChosenProgram(program_);
     const std::string caption = std::string(Admin_ApplicationName(index)) + " Options";
-    Admin_ShowFailure(widget(), Admin_EditApplOptions(
-                                    index,
-                                    [&] {
-                                        return Admin_RunOptionsSheet(index, caption, widget()) ==
-                                               plat::res::IDOK;
-                                    },
-                                    [&](const char* message) {
-                                        return Admin_ShowConflict(widget(), message);
-                                    }));
+    Admin_ShowFailure(
+        widget(),
+        Admin_EditApplOptions(
+            index,
+            [&] { return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK; },
+            [&](const char* message) { return Admin_ShowConflict(widget(), message); }));
 }
 
 void Admin_ShowFailure(QWidget* parent, StatusCode rc) {

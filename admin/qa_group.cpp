@@ -83,15 +83,12 @@ void CQaGroupEdit::OnEditOptions() {
     const int index = Admin_ChosenProgram(program_);
     const std::string caption =
         std::string(Admin_ApplicationName(index)) + " Options for Group \"" + id_text_ + "\"";
-    Admin_ShowFailure(widget(), Admin_EditGroupOptions(
-                                    index, id_text_.c_str(),
-                                    [&] {
-                                        return Admin_RunOptionsSheet(index, caption, widget()) ==
-                                               plat::res::IDOK;
-                                    },
-                                    [&](const char* message) {
-                                        return Admin_ShowConflict(widget(), message);
-                                    }));
+    Admin_ShowFailure(
+        widget(),
+        Admin_EditGroupOptions(
+            index, id_text_.c_str(),
+            [&] { return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK; },
+            [&](const char* message) { return Admin_ShowConflict(widget(), message); }));
 }
 
 CQaGroup::CQaGroup(QWidget* parent) : CControlDialog(kDlgAdminGroups, parent) {

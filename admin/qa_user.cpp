@@ -134,15 +134,12 @@ void CQaUserEdit::OnEditOptions() {
     const std::string caption =
         std::string(Admin_ApplicationName(index)) + " Options for \"" + login_text_ + "\"";
     const std::string chosen = ChosenGroup(group_);
-    Admin_ShowFailure(widget(), Admin_EditUserOptions(
-                                    index, login_text_.c_str(), chosen.c_str(),
-                                    [&] {
-                                        return Admin_RunOptionsSheet(index, caption, widget()) ==
-                                               plat::res::IDOK;
-                                    },
-                                    [&](const char* message) {
-                                        return Admin_ShowConflict(widget(), message);
-                                    }));
+    Admin_ShowFailure(
+        widget(),
+        Admin_EditUserOptions(
+            index, login_text_.c_str(), chosen.c_str(),
+            [&] { return Admin_RunOptionsSheet(index, caption, widget()) == plat::res::IDOK; },
+            [&](const char* message) { return Admin_ShowConflict(widget(), message); }));
 }
 
 CQaUser::CQaUser(QWidget* parent) : CControlDialog(kDlgAdminUsers, parent) {

@@ -221,8 +221,8 @@ void BM_LoadFirst(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         cpu_total += cpu;
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu_total * 1000.0,
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpu_total * 1000.0, benchmark::Counter::kAvgIterations);
     SetPerLot(state);
 }
 
@@ -427,18 +427,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qmk_bench: no temporary folder\n");
         return 1;
     }
-    const int status =
-        Bench_Run(argc, argv, "qmk_bench", "the settings", InstallSettings, g_folder,
-                  {{"report pages / rows, 1,000 lots", "BM_Generate/1000", "BM_ReportRows/1000",
-                    1.5, false},
-                   {"report pages / rows, 10,000 lots", "BM_Generate/10000",
-                    "BM_ReportRows/10000", 1.5, false},
-                   {"first load in a fresh process / load, 1,000 lots",
-                    "BM_LoadFirst/1000/iterations:1/manual_time", "BM_Load/1000/process_time", 0,
-                    true},
-                   {"first load in a fresh process / load, 10,000 lots",
-                    "BM_LoadFirst/10000/iterations:1/manual_time", "BM_Load/10000/process_time",
-                    0, true}});
+    const int status = Bench_Run(
+        argc, argv, "qmk_bench", "the settings", InstallSettings, g_folder,
+        {{"report pages / rows, 1,000 lots", "BM_Generate/1000", "BM_ReportRows/1000", 1.5, false},
+         {"report pages / rows, 10,000 lots", "BM_Generate/10000", "BM_ReportRows/10000", 1.5,
+          false},
+         {"first load in a fresh process / load, 1,000 lots",
+          "BM_LoadFirst/1000/iterations:1/manual_time", "BM_Load/1000/process_time", 0, true},
+         {"first load in a fresh process / load, 10,000 lots",
+          "BM_LoadFirst/10000/iterations:1/manual_time", "BM_Load/10000/process_time", 0, true}});
     Setting_FreeAll();
     return status;
 }

@@ -76,14 +76,14 @@ PortfolioPtr MakePortfolio(int lots, bool cost) {
     const DateSerial latest = Day(kBasisDates[2]);
     int n = 0;
     if (cost) {
-        for (PortLot* lot : List_Items<PortLot>(p->lots)) lot->basis_date = Day(kBasisDates[n++ % 3]);
+        for (PortLot* lot : List_Items<PortLot>(p->lots))
+            lot->basis_date = Day(kBasisDates[n++ % 3]);
     }
     p->date_mode = kDateModePricing;
     p->date = cost ? 0 : latest;
     QueryJob job{};
-    const StatusCode prepared =
-        cost ? Report_PrepareCost(&job, kReportBasis, 0, 0, p, 1)
-             : Report_Prepare(&job, kReportDeath, 0, 0, p, 1);
+    const StatusCode prepared = cost ? Report_PrepareCost(&job, kReportBasis, 0, 0, p, 1)
+                                     : Report_Prepare(&job, kReportDeath, 0, 0, p, 1);
     const StatusCode run = prepared == kStatusOk ? Query_Run(&job, nullptr) : prepared;
     (void)Query_FreeJob(&job);
     return run == kStatusOk ? std::move(portfolio) : nullptr;
@@ -154,6 +154,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qmk_cost_grid_bench: no temporary folder\n");
         return 1;
     }
-    return Bench_Run(argc, argv, "qmk_cost_grid_bench", "the folder", [] { return true; },
-                     g_folder);
+    return Bench_Run(
+        argc, argv, "qmk_cost_grid_bench", "the folder", [] { return true; }, g_folder);
 }

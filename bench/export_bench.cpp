@@ -264,14 +264,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qmk_export_bench: no temporary folder\n");
         return 1;
     }
-    const int status =
-        Bench_Run(argc, argv, "qmk_export_bench", "the settings", &InstallSettings, g_folder,
-                  {{"full workbook / libxlsxwriter alone, 1,000 lots",
-                    "BM_WorkbookFull/1000/process_time", "BM_XlsxAlone/1000/process_time", 2.0,
-                    false},
-                   {"full workbook / libxlsxwriter alone, 10,000 lots",
-                    "BM_WorkbookFull/10000/process_time", "BM_XlsxAlone/10000/process_time", 2.0,
-                    false}});
+    const int status = Bench_Run(
+        argc, argv, "qmk_export_bench", "the settings", &InstallSettings, g_folder,
+        {{"full workbook / libxlsxwriter alone, 1,000 lots", "BM_WorkbookFull/1000/process_time",
+          "BM_XlsxAlone/1000/process_time", 2.0, false},
+         {"full workbook / libxlsxwriter alone, 10,000 lots", "BM_WorkbookFull/10000/process_time",
+          "BM_XlsxAlone/10000/process_time", 2.0, false}});
     g_portfolios.clear();
     Setting_FreeAll();
     return status;

@@ -17,7 +17,8 @@
 # qmk_install_program(TARGET ...): see qmk_install.cmake.
 # qmk_add_layering_check(): a CTest check that fails when a source includes a header of a library
 #   above its own (scripts/check_layers.py), and the tests of that check; beside it the check that
-#   no expression reads one result buffer twice (scripts/check_buffers.py) and its tests.
+#   no expression reads one result buffer twice (scripts/check_buffers.py), the sources' layout
+#   by the pinned clang-format (scripts/check_format.py), and the tests of each.
 
 function(qmk_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -113,6 +114,14 @@ function(qmk_add_layering_check)
              COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_buffers_test.py)
     set_tests_properties(buffers.read_once_per_expression buffers.checker PROPERTIES
         LABELS "layering;buffers" TIMEOUT 120)
+    # And every C++ source laid out as .clang-format says, by the pinned clang-format.
+    add_test(NAME format.sources_as_clang_format_lays_them_out
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_format.py
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME format.checker
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_format_test.py)
+    set_tests_properties(format.sources_as_clang_format_lays_them_out format.checker PROPERTIES
+        LABELS "layering;format" TIMEOUT 300)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/qmk_install.cmake)

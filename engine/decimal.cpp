@@ -82,7 +82,8 @@ std::string PlainDigits(const std::string& text) {
     } else {
         const size_t places = static_cast<size_t>(-exponent);
         if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
-        plain = digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
+        plain =
+            digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
         while (plain.back() == '0') plain.pop_back();
         if (plain.back() == '.') plain.pop_back();
     }
@@ -97,8 +98,7 @@ std::string PlainDigits(const std::string& text) {
 
 }  // namespace
 
-bool Decimal_SumTexts(const std::vector<std::string>& texts, std::string* out,
-                      int* not_numbers) {
+bool Decimal_SumTexts(const std::vector<std::string>& texts, std::string* out, int* not_numbers) {
     _IDEC_flags flags = 0;
     char zero[] = "0";
     BID_UINT128 sum = bid128_from_string(zero, kRounding, &flags);

@@ -24,5 +24,4 @@ bool Decimal_Rescale(const char* text, int places, double* out);
 // trailing zeros after the point. An empty text counts as 0; a text that is not a number counts
 // as 0 too and is counted in *not_numbers (may be null). false (out unchanged) when the sum is
 // not finite.
-bool Decimal_SumTexts(const std::vector<std::string>& texts, std::string* out,
-                      int* not_numbers);
+bool Decimal_SumTexts(const std::vector<std::string>& texts, std::string* out, int* not_numbers);

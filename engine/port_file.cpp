@@ -27,7 +27,8 @@ PortFileHandlers PortFile_GetHandlers() {
 StatusCode Port_OpenFailure(const char* path, bool exclusive) {
     const int error = errno;
     if (error == EACCES && path &&
-        plat::HeldByAnother(path, exclusive ? plat::LockMode::kExclusive : plat::LockMode::kShared)) {
+        plat::HeldByAnother(path,
+                            exclusive ? plat::LockMode::kExclusive : plat::LockMode::kShared)) {
         Status_SetMessage("The file is currently in use by another application");
         return kStatusAppError;
     }

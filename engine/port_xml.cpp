@@ -479,8 +479,7 @@ bool QuoteWritten(const QsipQuote& quote) {
 
 bool InventoryEmpty(const LotInventory& inventory) {
     return !inventory.shares[0] && !inventory.description[0] && !inventory.override.manual &&
-           !Written(inventory.override.value) &&
-           !Written(inventory.override.accrual) &&
+           !Written(inventory.override.value) && !Written(inventory.override.accrual) &&
            (!inventory.actions || List_Count(inventory.actions) <= 0);
 }
 
@@ -632,9 +631,7 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.AppendNumber(kAmountPlaces, d.amount);
         w.EndText("dividend");
     }
-    const auto factor = [&r](int age) {
-        return r.factors[age] > 0 && Written(r.factors[age]);
-    };
+    const auto factor = [&r](int age) { return r.factors[age] > 0 && Written(r.factors[age]); };
     if (factor(0) || factor(1) || factor(2)) {
         w.Line(4, "<bond>");
         for (int age = 0; age < 3; ++age) {
@@ -648,8 +645,8 @@ void WriteData(Writer& w, const Qsip& r, int security_type) {
         w.Line(4, "</bond>");
     }
     w.NumberElement(4, "split", kFactorPlaces, r.split_factor);
-    const bool accrual = security_type == 13 || Written(r.generic_accrual) ||
-                         r.generic_accrual_text[0];
+    const bool accrual =
+        security_type == 13 || Written(r.generic_accrual) || r.generic_accrual_text[0];
     const bool generic_value = Written(r.generic_value);
     if (generic_value || accrual) {
         w.Line(4, "<generic>");

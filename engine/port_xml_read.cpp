@@ -317,7 +317,8 @@ Element ElementOf(const std::string& path) {
         {":kdr:portfolio:lot:application:inventory", Element::kLotApplicationInventory},
         {":kdr:portfolio:lot:application:irs", Element::kLotApplicationIrs},
         {":kdr:portfolio:lot:inventory:action", Element::kLotInventoryAction},
-        {":kdr:portfolio:lot:application:inventory:action", Element::kLotApplicationInventoryAction},
+        {":kdr:portfolio:lot:application:inventory:action",
+         Element::kLotApplicationInventoryAction},
     };
     const auto found = kByPath.find(path);
     return found != kByPath.end() ? found->second : Element::kOther;
@@ -351,8 +352,7 @@ void OnStart(XmlPathState* state, void* user) {
             NamedInventory(r, a, e == Element::kLotApplicationInventory);
         r.actions = inventory && !InventoryRead(r, inventory) ? inventory->actions : nullptr;
         r.inventory_suffix = InventorySuffix(a);
-    } else if (e == Element::kLotInventoryAction ||
-               e == Element::kLotApplicationInventoryAction) {
+    } else if (e == Element::kLotInventoryAction || e == Element::kLotApplicationInventoryAction) {
         r.action = PortAction{};
     } else if (e == Element::kSecurity) {
         if (r.undated) (void)Qsip_Free(&r.undated);
@@ -559,8 +559,7 @@ void OnEnd(XmlPathState* state, void* user) {
         if (r.lot) EndLot(r, a);
     } else if (!r.lot && path.rfind(":kdr:portfolio:lot:", 0) == 0) {
         return;  // the lot could not be made
-    } else if (e == Element::kLotIrs ||
-               (e == Element::kLotApplicationIrs && r.Under("Tolvane"))) {
+    } else if (e == Element::kLotIrs || (e == Element::kLotApplicationIrs && r.Under("Tolvane"))) {
         r.CutLot(KeptNumber(r.lot->irs_value, Port_XmlAttr("value", "", a)), "IRS Value");
         r.CutLot(KeptNumber(r.lot->irs_accrual, Port_XmlAttr("accrual", "", a)), "IRS Accrual");
     } else if (e == Element::kLotInventory) {
@@ -576,8 +575,7 @@ void OnEnd(XmlPathState* state, void* user) {
     } else if (e == Element::kLotApplicationBasis) {
         if (r.Under("Brismel"))
             r.CutLot(KeptNumber(r.lot->gift_basis, text ? text : "0"), "Basis Value");
-    } else if (e == Element::kLotInventoryAction ||
-               e == Element::kLotApplicationInventoryAction) {
+    } else if (e == Element::kLotInventoryAction || e == Element::kLotApplicationInventoryAction) {
         EndAction(r, a, r.inventory_suffix);
     } else if (e == Element::kSecurity) {
         if (!r.undated) return;

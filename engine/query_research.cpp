@@ -451,11 +451,11 @@ StatusCode Research_HandleResearch(QueryJob* job, const Mesg* reply, List* rows)
         char item[32];
         std::snprintf(item, sizeof item, "%ld", static_cast<long>(signed_number));
         const bool has_text = text != nullptr && text[0] != '\0';
-        StatusCode rc = Research_Note(identifier, date, item,
-                                      has_text ? kResearchChargeCode : 0, 0, kResearchReceived);
+        StatusCode rc = Research_Note(identifier, date, item, has_text ? kResearchChargeCode : 0, 0,
+                                      kResearchReceived);
         if (rc == kStatusOk) {
-            rc = Qsip_AddResearch(record, signed_number, static_cast<DateSerial>(item_date),
-                                  type, text);
+            rc = Qsip_AddResearch(record, signed_number, static_cast<DateSerial>(item_date), type,
+                                  text);
         }
         if (rc != kStatusOk) return rc;
         ++count;

@@ -362,8 +362,8 @@ StatusCode Bill_Paginate(BillRecord* record, const int** starts, int* page_count
         t_page_starts.clear();
         int room = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            status = Own(&charge,
-                         [&](TextBlock** made) { return Bill_BuildItemBlock(made, items[i]); });
+            status =
+                Own(&charge, [&](TextBlock** made) { return Bill_BuildItemBlock(made, items[i]); });
             if (status != kStatusOk) return status;
             int need = TextBlock_LineCount(charge.get());
             if (i + 1 == items.size()) need += total_lines;
@@ -420,9 +420,8 @@ StatusCode Bill_BuildPage(TextPage** page, BillRecord* record, int first, int en
         put([&](TextBlock** b) { return Bill_BuildTotalBlock(b, total); }, &position);
     }
     TextBlockPtr footing;
-    const StatusCode built = Own(&footing, [&](TextBlock** b) {
-        return Bill_BuildFooterBlock(b, page_index + 1, footer);
-    });
+    const StatusCode built = Own(
+        &footing, [&](TextBlock** b) { return Bill_BuildFooterBlock(b, page_index + 1, footer); });
     int footer_at = kUsableLines - TextBlock_LineCount(footing.get());
     if (status == kStatusOk) status = built;
     if (status == kStatusOk) status = Page_PutBlock(made, &footer_at, footing.get(), -1);

@@ -13,8 +13,8 @@
 #include "foundation/log.h"
 #include "foundation/password.h"
 #include "foundation/path_files.h"
-#include "foundation/pref_lines.h"
 #include "foundation/paths.h"
+#include "foundation/pref_lines.h"
 #include "foundation/shared_file.h"
 #include "platform/core/osinfo.h"
 
@@ -159,8 +159,7 @@ bool LoadUser(const std::string& path) {
 bool LoadInto(SettingLayer layer, const char* role, const std::string& path) {
     bool read = false;
     if (!path.empty()) {
-        read = layer == SettingLayer::kMain ? Setting_LoadMain(path.c_str()) != 0
-                                            : LoadUser(path);
+        read = layer == SettingLayer::kMain ? Setting_LoadMain(path.c_str()) != 0 : LoadUser(path);
     }
     std::lock_guard<std::mutex> lock(g_trace_mutex);
     g_trace.push_back(EntrLoadedFile{layer, role, path, read});
@@ -290,8 +289,10 @@ StatusCode Entr_SaveSettings(const char* login) {
     FileBytes expected;
     {
         std::lock_guard<std::mutex> lock(g_trace_mutex);
-        if (g_user_read && g_user_read->path == path) expected = g_user_read->bytes;
-        else if (!SharedFile_Read(path, &expected)) expected.reset();
+        if (g_user_read && g_user_read->path == path)
+            expected = g_user_read->bytes;
+        else if (!SharedFile_Read(path, &expected))
+            expected.reset();
     }
     SharedFileLock lock(path);
     switch (lock.Check(path, expected)) {

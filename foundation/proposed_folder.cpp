@@ -12,8 +12,8 @@ bool Folder_IsFolder(const std::string& path) {
 
 std::string Folder_Proposed(const std::string& setting_folder, const std::string& document_path,
                             const FolderTest& is_folder) {
-    const char* document_folder = document_path.empty() ? nullptr
-                                                        : Path_GetFolder(document_path.c_str());
+    const char* document_folder =
+        document_path.empty() ? nullptr : Path_GetFolder(document_path.c_str());
     const std::string own = document_folder ? document_folder : "";
     const char* documents_expanded = Path_Expand("<My Documents>");
     const std::string documents = documents_expanded ? documents_expanded : "";

@@ -249,8 +249,8 @@ int Currency_FromText(const char* text) {
 
 // The ISO list has no entry for the index row (the last).
 const char* const* Currency_GetIsoList(const char* first) {
-    static std::vector<const char*> list = ColumnOf(
-        kCurrencyRows, kCurrencyCount - 1, [](const CurrencyRow& row) { return row.iso; });
+    static std::vector<const char*> list =
+        ColumnOf(kCurrencyRows, kCurrencyCount - 1, [](const CurrencyRow& row) { return row.iso; });
     return SetEntry0(list, first);
 }
 

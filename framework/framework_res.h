@@ -1,7 +1,7 @@
 // The framework's own resources: the templates of the busy window (20000), the message box
-// (20200), the pick list (20800), the browser (21000) and the calculator (24464), and the warning-sign
-// images of tabs and lists (25010 at 16 pixels on light grey for few colours; 25011-25014 at
-// 16, 24, 32 and 48 pixels, and 25015-25018 the same for the other look).
+// (20200), the pick list (20800), the browser (21000) and the calculator (24464), and the
+// warning-sign images of tabs and lists (25010 at 16 pixels on light grey for few colours;
+// 25011-25014 at 16, 24, 32 and 48 pixels, and 25015-25018 the same for the other look).
 #pragma once
 
 // Registers them; call once at start (again is harmless).

@@ -205,8 +205,8 @@ int CInteraction::Run(int kind, int* check, const char* check_text, bool default
 
     // The debug log keeps what the user was told, on one line.
     std::string logged = message_;
-    std::replace_if(logged.begin(), logged.end(), [](char c) { return c == '\r' || c == '\n'; },
-                    ' ');
+    std::replace_if(
+        logged.begin(), logged.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     Log_Write(3, "BOX: %s", logged.c_str());
     const int code = DoModal();
     if (code < 0) Log_Write(2, "BOX: The message box could not be shown");

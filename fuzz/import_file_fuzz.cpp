@@ -6,9 +6,9 @@
 // once: a holding, a line the format says is none, a skipped line, a refused holding or a blank
 // line; the skipped and refused ones are listed. Where every line after the header is a holding,
 // a line whose identifier field is a report word ("Total", "Page", ...) or holds words after an
-// identifier, or whose shares field holds no digit, is listed as skipped: it never gives a lot. For ONESOURCE the bytes before a
-// form feed are the layout file beside the import file, and the portfolio keeps a report list
-// over two keyed lots, so the record-key update runs too.
+// identifier, or whose shares field holds no digit, is listed as skipped: it never gives a lot. For
+// ONESOURCE the bytes before a form feed are the layout file beside the import file, and the
+// portfolio keeps a report list over two keyed lots, so the record-key update runs too.
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,9 +94,8 @@ int HeaderLines(int code, const char* header) {
     }
 }
 
-constexpr const char* kReportWords[] = {"page",   "total",    "grand total", "subtotal",
-                                        "cusip",  "symbol",   "shares",      "quantity",
-                                        "description"};
+constexpr const char* kReportWords[] = {"page",   "total",  "grand total", "subtotal",   "cusip",
+                                        "symbol", "shares", "quantity",    "description"};
 
 std::string Trim(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");

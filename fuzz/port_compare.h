@@ -188,17 +188,16 @@ inline void AddRecord(Fields& f, const Qsip& r) {
     f.Int("first_coupon", r.first_coupon_date);
     f.Int("previous_coupon", r.prev_coupon_date);
     f.Number("rate", r.rate);
-    f.Name("frequency", r.frequency >= 1 && r.frequency <= 4 ? Frequency_GetName(r.frequency, "")
-                                                               : "");
+    f.Name("frequency",
+           r.frequency >= 1 && r.frequency <= 4 ? Frequency_GetName(r.frequency, "") : "");
     f.Name("status", r.status >= 1 && r.status <= 3 ? AccrualStatus_GetName(r.status, "") : "");
     f.Name("pool", r.pool_type >= kMbsTypeGnma1 && r.pool_type <= kMbsTypeMax
                        ? MbsType_GetName(r.pool_type, "")
                        : "");
     for (const double factor : r.factors) f.Number("factor", factor);
     f.Int("delay", r.delay);
-    f.Name("accrual_type", r.accrual_type >= 1 && r.accrual_type <= 10
-                               ? DayCount_GetName(r.accrual_type, "")
-                               : "");
+    f.Name("accrual_type",
+           r.accrual_type >= 1 && r.accrual_type <= 10 ? DayCount_GetName(r.accrual_type, "") : "");
     f.Int("put", r.put_option == 1);
     f.Number("generic_value", r.generic_value);
     f.Text("generic_accrual_text", r.generic_accrual_text);

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(List_Count(back->lots) == List_Count(p->lots));
         const std::string difference =
             port_compare::Difference(port_compare::Of(p), port_compare::Of(back));
-        if (!difference.empty()) std::fprintf(stderr, "changed by the save: %s\n", difference.c_str());
+        if (!difference.empty())
+            std::fprintf(stderr, "changed by the save: %s\n", difference.c_str());
         Check(difference.empty());
         Check(Port_WriteXml(again.c_str(), PortFileInfo{}, back) == kStatusOk);
         Check(Slurp(out) == Slurp(again));

@@ -838,9 +838,9 @@ private:
     bool show_na_ = true;  // the row's flag: a zero price shows the "NA" text
     int labelled_ = 0;     // the lot whose label was written last
     // The comparison with the return's figures shows where the printed report shows it.
-    const bool irs_ = Setting_GetBool("Input", "IRS") &&
-                      (type_ == kReportDeath || type_ == kReportAlternate ||
-                       type_ == kReportGift || type_ == kReportDeathClose);
+    const bool irs_ =
+        Setting_GetBool("Input", "IRS") && (type_ == kReportDeath || type_ == kReportAlternate ||
+                                            type_ == kReportGift || type_ == kReportDeathClose);
     Totals totals_;
     const std::string mean_round_ = Setting("Calc", "Mean Round");
 };

@@ -39,7 +39,8 @@ constexpr long kScanReserveMost = 1L << 18;
 std::size_t ScanReserve(std::FILE* file) {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || info.st_size <= 0) return 0;
-    return static_cast<std::size_t>(std::min<long>(info.st_size / kScanLineBytes, kScanReserveMost));
+    return static_cast<std::size_t>(
+        std::min<long>(info.st_size / kScanLineBytes, kScanReserveMost));
 }
 
 void TrimRightInPlace(char* text) {
@@ -233,8 +234,8 @@ std::string Import_ListLines(const ImportCounts& counts) {
     std::string text;
     for (std::size_t n = 0; n < counts.lines.size() && n < kShown; ++n) {
         const ImportLine& line = counts.lines[n];
-        text += Str_Format("Line %d: %s (%s)\r", line.number, line.start.c_str(),
-                           line.reason.c_str());
+        text +=
+            Str_Format("Line %d: %s (%s)\r", line.number, line.start.c_str(), line.reason.c_str());
     }
     if (counts.lines.size() > kShown) {
         const std::size_t more = counts.lines.size() - kShown;
@@ -245,8 +246,8 @@ std::string Import_ListLines(const ImportCounts& counts) {
 
 std::string Import_Note(const ImportCounts& counts) {
     if (counts.lines.empty() && counts.holdings > 0) return "";
-    std::string note = Str_Format("%d holding%s imported.", counts.holdings,
-                                  counts.holdings == 1 ? "" : "s");
+    std::string note =
+        Str_Format("%d holding%s imported.", counts.holdings, counts.holdings == 1 ? "" : "s");
     if (!counts.lines.empty()) note += "\r\rLines to check:\r" + Import_ListLines(counts);
     while (!note.empty() && note.back() == '\r') note.pop_back();
     return note;
@@ -330,8 +331,8 @@ StatusCode Import_ReadFile(const char* path, const char* estate, int code, const
         Status_SetMessage("'%s' is empty or lacks the first line of a %s file", path,
                           Import_GetTypeName(code));
         status = kStatusAppError;
-    } else if (status == kStatusOk && job.counts.holdings == 0 &&
-               job.counts.skipped > 0 && job.counts.refused == 0) {
+    } else if (status == kStatusOk && job.counts.holdings == 0 && job.counts.skipped > 0 &&
+               job.counts.refused == 0) {
         Status_SetMessage("'%s' is no %s file: none of its lines is a holding", path,
                           Import_GetTypeName(code));
         status = kStatusAppError;

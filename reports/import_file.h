@@ -49,8 +49,8 @@ const char* Import_GetColumn(const char* line, int start, int length);
 
 // One line of an import file that gave no holding, or a holding with a note, for the user.
 enum class ImportLineKind : int {
-    kSkipped = 0,  // no holding: a page heading, total, column heading or letter line
-    kRefused = 1,  // a holding whose shares the lot cannot hold (a fraction, too many digits)
+    kSkipped = 0,   // no holding: a page heading, total, column heading or letter line
+    kRefused = 1,   // a holding whose shares the lot cannot hold (a fraction, too many digits)
     kNoShares = 2,  // a holding whose shares line never came: it keeps 1 share
 };
 struct ImportLine {

@@ -125,9 +125,8 @@ void ListLine(ImportJob* job, ImportLineKind kind, const char* reason) {
               kind == ImportLineKind::kRefused ? "refused" : "skipped");
 }
 
-constexpr const char* kReportWords[] = {"Page",   "Total",    "Grand Total", "Subtotal",
-                                        "CUSIP",  "Symbol",   "Shares",      "Quantity",
-                                        "Description"};
+constexpr const char* kReportWords[] = {"Page",   "Total",  "Grand Total", "Subtotal",   "CUSIP",
+                                        "Symbol", "Shares", "Quantity",    "Description"};
 
 bool HasDigit(const std::string& text) {
     return text.find_first_of("0123456789") != std::string::npos;
@@ -312,8 +311,7 @@ StatusCode ReadFidelity(ImportJob* job) {
 }  // namespace
 
 int Import_StartsLot(ImportJob* job, const std::string& identifier_field) {
-    if (!Import_IsValidIdentifier(Import_MakeIdentifier(identifier_field.c_str(), false)))
-        return 0;
+    if (!Import_IsValidIdentifier(Import_MakeIdentifier(identifier_field.c_str(), false))) return 0;
     if (!Import_IsReportText(identifier_field)) return 1;
     Import_SkipLine(job, "a heading, total or text line, not a holding");
     return -1;

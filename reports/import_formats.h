@@ -115,8 +115,8 @@ bool Import_TakeHolding(ImportJob* job, const char* identifier, const char* text
                         std::string* shares, bool allow_empty = false);
 
 // Appends a lot with the next number when the line makes a holding (Import_TakeHolding; else the
-// line is counted as skipped or refused and nothing is appended, with 0): -2 "Too many identifiers to
-// import into the grid" when that number would pass the maximum (nothing appended). *added (when
+// line is counted as skipped or refused and nothing is appended, with 0): -2 "Too many identifiers
+// to import into the grid" when that number would pass the maximum (nothing appended). *added (when
 // not null) receives the lot, which the portfolio owns, or null.
 [[nodiscard]] StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* shares,
                                        PortLot** added = nullptr, bool allow_empty = false);

@@ -32,9 +32,8 @@ StatusCode Import_ReadGems(ImportJob* job, bool appraisal) {
         if (!Import_IsHoldingLine(job, field, written)) continue;
         const std::string identifier = Import_MakeIdentifier(field.c_str(), false);
         // A fraction stays whole, so the shares rule refuses it rather than join its digits.
-        std::string shares = written.find('/') == std::string::npos
-                                 ? DigitsAndPoints(written.c_str())
-                                 : written;
+        std::string shares =
+            written.find('/') == std::string::npos ? DigitsAndPoints(written.c_str()) : written;
         if (Import_IsDigitsAndPoints(shares) && Cusip_IsDebt(identifier.c_str()) == kStatusOk)
             shares = Import_TimesHundred(shares);
         status = Import_AddLot(job, identifier.c_str(), shares.c_str());

@@ -147,10 +147,9 @@ StatusCode FillRow(TextBlock* block, ReportLayout& layout, const FieldRow& row, 
             for (const RowLine& key : keys) {
                 int value_flag = 0;
                 int accrual_flag = 0;
-                const auto text =
-                    key.templ
-                        ? Field_ExpandParsed(row, key.parsed, line, &value_flag, &accrual_flag)
-                        : std::nullopt;
+                const auto text = key.templ ? Field_ExpandParsed(row, key.parsed, line, &value_flag,
+                                                                 &accrual_flag)
+                                            : std::nullopt;
                 if (!text) {
                     if (count == 0) break;
                     continue;
@@ -252,8 +251,8 @@ StatusCode PlaceRows(PageBuilder& b, Portfolio* portfolio, FieldRowCursor* curso
     // The run's row lines when Report_Generate read them, else this page's own.
     std::vector<std::vector<RowLine>> own;
     ReportKey own_number;
-    const bool run_lines = t_run_lines.read && t_run_lines.driver == layout.driver &&
-                           t_run_lines.type == layout.type;
+    const bool run_lines =
+        t_run_lines.read && t_run_lines.driver == layout.driver && t_run_lines.type == layout.type;
     if (!run_lines) {
         own = RowLines(layout);
         own_number = Report_ReadKey(layout, kNumberKey, true);
@@ -601,7 +600,7 @@ StatusCode Report_Generate(List** pages, QueryJob* job) {
         return kStatusNoMemory;
     }
     Report_OpenLayoutCache();
-    const CalcSettingsScope settings;  // read once for the run, not per lot
+    const CalcSettingsScope settings;                 // read once for the run, not per lot
     const RunLinesScope lines(driver.c_str(), type);  // the row lines read once for every page
     StatusCode status = Port_SortByNumber(job->portfolio);
     FieldRowCursor cursor;

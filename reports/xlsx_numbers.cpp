@@ -100,8 +100,8 @@ std::string Xlsx_ShortestText(double value) {
     char text[40];
     char* end = text;
     for (int digits = 15; digits <= 17; ++digits) {
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits)
-                  .ptr;
+        end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
         double back = 0;
         const auto read = std::from_chars(text, end, back);
         if (read.ec == std::errc() && back == value) break;
@@ -152,8 +152,8 @@ bool Xlsx_RewriteSheet(const std::string& path, bool shorten) {
     while (ok) {
         char name[256];
         unz_file_info64 info{};
-        ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) ==
-             UNZ_OK;
+        ok =
+            unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK;
         if (!ok) break;
         ok = std::strcmp(name, kSheet) == 0 ? CopySheet(in, out, name, info, shorten)
                                             : CopyRaw(in, out, name, info);

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev python3
+    # the sources' layout check runs this very version (a newer one may judge otherwise)
+    clang-format-14
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries

@@ -169,9 +169,9 @@ StatusCode CTvDoc::LoadInto(const char* path) {
     if (List_PeekAt(names.get(), index, &estate) != 1) return kStatusUserAbort;
     ReportType report_type = kReportDeath;
     ImportCounts counts;
-    status = Thread_RunImport(portfolio_.get(), &report_type, path,
-                              static_cast<const char*>(estate), type, 0, "manual/portfolio",
-                              &counts);
+    status =
+        Thread_RunImport(portfolio_.get(), &report_type, path, static_cast<const char*>(estate),
+                         type, 0, "manual/portfolio", &counts);
     if (status != kStatusOk) return status;
     // The lines that gave no holding, or not the file's, are the user's to check.
     const std::string note = Import_Note(counts);

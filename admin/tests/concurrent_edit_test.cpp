@@ -85,8 +85,9 @@ TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAChangeSilently) {
         qmk_test::WriteFile(EntrFile(), file);
         EditRun runs[2] = {{"AdminA", "", -1}, {"AdminB", "", -1}};
         ASSERT_TRUE(RunTogether(runs, root_, [&](const EditRun& run) {
-            return std::vector<std::string>{QMKDEV_PROGRAM, "admin", "edit", "--program-folder",
-                                            prog_, "group|" + run.group + "|Team " + run.group};
+            return std::vector<std::string>{
+                QMKDEV_PROGRAM,     "admin", "edit",
+                "--program-folder", prog_,   "group|" + run.group + "|Team " + run.group};
         }));
         int saved = 0;
         for (const EditRun& run : runs) {
@@ -149,9 +150,15 @@ TEST_F(ConcurrentEdit, TwoAdministratorsNeverLoseAnOptionsChangeSlow) {
             const std::string value = std::string(kind.level) + "-r" + std::to_string(round);
             EditRun runs[2] = {{"A", "", -1}, {"B", "", -1}};
             ASSERT_TRUE(RunTogether(runs, root_, [&](const EditRun& run) {
-                return std::vector<std::string>{QMKDEV_PROGRAM,     "admin",   "set",
-                                                "--program-folder", prog_,     "--product",
-                                                "0",                "--level", kind.level,
+                return std::vector<std::string>{QMKDEV_PROGRAM,
+                                                "admin",
+                                                "set",
+                                                "--program-folder",
+                                                prog_,
+                                                "--product",
+                                                "0",
+                                                "--level",
+                                                kind.level,
                                                 "Probe|Key" + run.group + "|" + value};
             }));
             const std::string file = qmk_test::ReadFile(kind.path);

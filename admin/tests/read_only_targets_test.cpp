@@ -141,7 +141,8 @@ std::vector<Writer> Writers() {
          },
          [](const std::string&) {
              const StatusCode loaded = Admin_LoadEnterpriseFile();
-             if (loaded != kStatusOk) return Outcome{false, "not loaded: " + FromStatus(loaded).error};
+             if (loaded != kStatusOk)
+                 return Outcome{false, "not loaded: " + FromStatus(loaded).error};
              (void)Setting_SetString("Enterprise", "Company", "Changed");
              const Outcome outcome = FromStatus(Entr_SaveFile());
              Admin_EndEdit();
@@ -149,16 +150,22 @@ std::vector<Writer> Writers() {
          }},
         {"file-type registration",
          [](const std::string&) {
-             plat::FileTypeSpec spec{"application/x-qmk-portfolio", "qmk", "QMK Portfolio",
-                                     "qmk-picker.desktop", "QMK Portfolio Launcher",
+             plat::FileTypeSpec spec{"application/x-qmk-portfolio",
+                                     "qmk",
+                                     "QMK Portfolio",
+                                     "qmk-picker.desktop",
+                                     "QMK Portfolio Launcher",
                                      "/opt/qmk/lib/qmk/picker"};
              const std::string path = plat::FileType_MimePackagePath(spec);
              std::filesystem::create_directories(std::filesystem::path(path).parent_path());
              return path;
          },
          [](const std::string&) {
-             plat::FileTypeSpec spec{"application/x-qmk-portfolio", "qmk", "QMK Portfolio",
-                                     "qmk-picker.desktop", "QMK Portfolio Launcher",
+             plat::FileTypeSpec spec{"application/x-qmk-portfolio",
+                                     "qmk",
+                                     "QMK Portfolio",
+                                     "qmk-picker.desktop",
+                                     "QMK Portfolio Launcher",
                                      "/opt/qmk/lib/qmk/picker"};
              return FromErrno(plat::FileType_Register(spec));
          }},
@@ -174,9 +181,9 @@ std::vector<Writer> Writers() {
              EXPECT_EQ(Setting_Create(), 1);
              EXPECT_EQ(Setting_SetBillingPath(folder.c_str()), 1);
              BillRecord* raw = nullptr;
-             EXPECT_EQ(Bill_CreateRecord(&raw, "Tolvane Billing Record", nullptr, "Smith",
-                                         "A1B2", "jdoe", "", "Date of Death Report", nullptr,
-                                         nullptr, "smith.qmk", "Portfolio", "Account", nullptr),
+             EXPECT_EQ(Bill_CreateRecord(&raw, "Tolvane Billing Record", nullptr, "Smith", "A1B2",
+                                         "jdoe", "", "Date of Death Report", nullptr, nullptr,
+                                         "smith.qmk", "Portfolio", "Account", nullptr),
                        kStatusOk);
              BillRecordPtr record(raw);
              BillItem item{};
@@ -218,8 +225,8 @@ std::vector<Writer> Writers() {
              const std::string inputs =
                  std::filesystem::path(path).parent_path().string() + "/inputs";
              std::string message;
-             const int status = plat::Pdf_MergeCover(inputs + "/cover.pdf",
-                                                     inputs + "/report.pdf", path, &message);
+             const int status = plat::Pdf_MergeCover(inputs + "/cover.pdf", inputs + "/report.pdf",
+                                                     path, &message);
              return Outcome{status == 0, message + ": " + std::strerror(errno)};
          }},
     };

@@ -120,11 +120,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "open_bench: no temporary folder\n");
         return 1;
     }
-    const std::vector<BenchRatio> ratios = {
-        {"open 10,000 lots / 1,000 lots", "BM_OpenPortfolio/10000/manual_time",
-         "BM_OpenPortfolio/1000/manual_time", 3.0, true}};
-    const int status =
-        Bench_Run(argc, argv, "open_bench", "tolvane32", Prepare, g_folder, ratios);
+    const std::vector<BenchRatio> ratios = {{"open 10,000 lots / 1,000 lots",
+                                             "BM_OpenPortfolio/10000/manual_time",
+                                             "BM_OpenPortfolio/1000/manual_time", 3.0, true}};
+    const int status = Bench_Run(argc, argv, "open_bench", "tolvane32", Prepare, g_folder, ratios);
     if (g_app) {
         if (plat::FrameWindow* frame = g_app->MainFrame()) frame->Close();
         (void)g_app->ExitInstance(0);

@@ -484,7 +484,8 @@ TEST_F(SessionTest, ReadReplies) {
         } else {
             EXPECT_EQ(collected.calls, row.calls);
         }
-        if (row.result == kStatusAppError && row.detail.rfind("The server's reply was cut", 0) == 0) {
+        if (row.result == kStatusAppError &&
+            row.detail.rfind("The server's reply was cut", 0) == 0) {
             EXPECT_EQ(Talk_IsConnected(), kStatusBadArgument) << "the rest cannot be read";
         }
         if (!row.detail.empty()) {

@@ -239,8 +239,8 @@ TEST_F(PortFileTest, EveryNumberReadsBackAsItsVeryValue) {
         "\"><data date=\"20240102\"><price currency=\"USD\"><last date=\"20240102\" "
         "type=\"A/B\">" +
         numbers[2] + "</last><next date=\"20240103\" type=\"A/B\" high=\"" + numbers[7] +
-        "\">5</next></price><bond><factor>" + numbers[0] + "</factor></bond><split>" +
-        numbers[4] + "</split><paydown>" + numbers[6] + "</paydown></data></security>";
+        "\">5</next></price><bond><factor>" + numbers[0] + "</factor></bond><split>" + numbers[4] +
+        "</split><paydown>" + numbers[6] + "</paydown></data></security>";
     const std::string lot = std::string("<lot number=\"1\" symbol=\"IBM\" acquirecost=\"") +
                             numbers[5] + "\"><inventory shares=\"5\" value=\"" + numbers[2] +
                             "\" accrual=\"" + numbers[6] + "\" currency=\"EUR\"/></lot>";

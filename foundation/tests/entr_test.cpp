@@ -508,15 +508,25 @@ TEST_F(EntrTree, SettingPlaceNamesTheFileThatGivesTheKeyOrWhereItWouldBeRead) {
     };
     const std::string key = "\"K\" in [Probe] of ";
     const Case cases[] = {
-        {"user file over the main layer", "Ann", {"enterprise", "install", "user"},
+        {"user file over the main layer",
+         "Ann",
+         {"enterprise", "install", "user"},
          key + data_ + "/Ann.tvu (user layer)"},
-        {"the group file over the install file", "Ann", {"install", "group"},
+        {"the group file over the install file",
+         "Ann",
+         {"install", "group"},
          key + install_ + "/Sales.tvg (main layer)"},
-        {"the enterprise file alone", "Ann", {"enterprise"},
+        {"the enterprise file alone",
+         "Ann",
+         {"enterprise"},
          key + prog_ + "/qmk_entr.ini (main layer)"},
-        {"nowhere: the installation's product file", "Ann", {},
+        {"nowhere: the installation's product file",
+         "Ann",
+         {},
          key + install_ + "/tolvanes.ini (main layer)"},
-        {"no login, nowhere: the data product file", nullptr, {},
+        {"no login, nowhere: the data product file",
+         nullptr,
+         {},
          key + prog_ + "/tolvanes.ini (user layer)"},
     };
     for (const Case& c : cases) {

@@ -153,11 +153,12 @@ TEST(Pref, SaveModesTable) {
     for (const Row& row : rows) {
         const PrefStorePtr store = NewStore();
         if (row.existing != kNone) {
-            ASSERT_EQ(Pref_SetString(store.get(), "S", "Key", "old", row.existing == kSaved ? 1 : 0),
-                      1);
+            ASSERT_EQ(
+                Pref_SetString(store.get(), "S", "Key", "old", row.existing == kSaved ? 1 : 0), 1);
         }
         ASSERT_EQ(Pref_SetString(store.get(), "S", "Other", "x", 1), 1);
-        ASSERT_EQ(Pref_SetString(store.get(), "s", "KEY", row.same_value ? "old" : "new", row.mode), 1);
+        ASSERT_EQ(Pref_SetString(store.get(), "s", "KEY", row.same_value ? "old" : "new", row.mode),
+                  1);
         const PrefSection* section = Pref_FindSection(store.get(), "S");
         ASSERT_NE(section, nullptr);
         ASSERT_EQ(section->entries.size(), 2u) << row.name;
@@ -239,7 +240,8 @@ TEST(Pref, GetEnumComparesWithCase) {
     } rows[] = {{"Portrait", 0}, {"Landscape", 1}, {"Auto", 2}, {"landscape", 9}, {"", 9}};
     for (const Row& row : rows) {
         ASSERT_EQ(Pref_SetString(store.get(), "E", "Orientation", row.value, 1), 1);
-        EXPECT_EQ(Pref_GetEnum(store.get(), "E", "Orientation", names, 9), row.expected) << row.value;
+        EXPECT_EQ(Pref_GetEnum(store.get(), "E", "Orientation", names, 9), row.expected)
+            << row.value;
     }
     EXPECT_EQ(Pref_GetEnum(store.get(), "E", "Missing", names, 9), 9);
     EXPECT_EQ(Pref_GetEnum(nullptr, "E", "Orientation", names, 4), 4);
@@ -317,7 +319,8 @@ TEST(Pref, ValueHeldWhileOtherKeysChange) {
     }
     EXPECT_STREQ(held, "kept text");
     // Setting a key to its own current text is allowed.
-    ASSERT_EQ(Pref_SetString(store.get(), "S", "Held", Pref_GetString(store.get(), "S", "Held"), 1), 1);
+    ASSERT_EQ(Pref_SetString(store.get(), "S", "Held", Pref_GetString(store.get(), "S", "Held"), 1),
+              1);
     EXPECT_STREQ(Pref_GetString(store.get(), "S", "Held"), "kept text");
 }
 
@@ -366,9 +369,9 @@ TEST(Pref, WriteUsesCrLfAndCreatesPrivateFile) {
     const std::string folder = qmk_test::MakeTempDir("pref");
     const std::string path = folder + "/user.tvu";
     const PrefStorePtr store = NewStore();
-    ASSERT_EQ(
-        Pref_ReadBuffer(store.get(), "[Windows]\nMain.X=10\nMain.Y=20\n[File]\nPath=~/x\n", nullptr, 1),
-        1);
+    ASSERT_EQ(Pref_ReadBuffer(store.get(), "[Windows]\nMain.X=10\nMain.Y=20\n[File]\nPath=~/x\n",
+                              nullptr, 1),
+              1);
     const mode_t old_mask = umask(022);
     ASSERT_EQ(Pref_Write(store.get(), path.c_str()), 1);
     umask(old_mask);

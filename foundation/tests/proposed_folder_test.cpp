@@ -19,23 +19,33 @@ TEST(ProposedFolder, FirstExistingOfTheSettingTheDocumentsOwnAndTheDocumentsFold
         std::set<std::string> existing;
         std::string expected;
     } rows[] = {
-        {"the setting's folder exists", "/home/u/Desktop", "/p/estate.qmk",
-         {"/home/u/Desktop", "/p", documents}, "/home/u/Desktop"},
-        {"no Desktop: the portfolio's own folder", "/home/u/Desktop", "/p/estate.qmk",
-         {"/p", documents}, "/p"},
-        {"no Desktop, never saved: the documents folder", "/home/u/Desktop", "", {documents},
+        {"the setting's folder exists",
+         "/home/u/Desktop",
+         "/p/estate.qmk",
+         {"/home/u/Desktop", "/p", documents},
+         "/home/u/Desktop"},
+        {"no Desktop: the portfolio's own folder",
+         "/home/u/Desktop",
+         "/p/estate.qmk",
+         {"/p", documents},
+         "/p"},
+        {"no Desktop, never saved: the documents folder",
+         "/home/u/Desktop",
+         "",
+         {documents},
          documents},
-        {"neither exists: the documents folder", "/home/u/Desktop", "/gone/estate.qmk",
-         {documents}, documents},
+        {"neither exists: the documents folder",
+         "/home/u/Desktop",
+         "/gone/estate.qmk",
+         {documents},
+         documents},
         {"no setting: the portfolio's own folder", "", "/p/estate.qmk", {"/p", documents}, "/p"},
-        {"nothing exists: the documents folder as the last word", "/x", "/y/z.qmk", {},
-         documents},
+        {"nothing exists: the documents folder as the last word", "/x", "/y/z.qmk", {}, documents},
     };
     for (const Row& row : rows) {
-        const std::string got =
-            Folder_Proposed(row.setting, row.document, [&](const std::string& folder) {
-                return row.existing.count(folder) > 0;
-            });
+        const std::string got = Folder_Proposed(
+            row.setting, row.document,
+            [&](const std::string& folder) { return row.existing.count(folder) > 0; });
         EXPECT_EQ(got, row.expected) << row.name;
     }
 }

@@ -9,7 +9,7 @@
 namespace {
 
 TextPagePtr MakePage(int width, int lines, int left, int right, int top, int bottom,
-                 const char* watermark = nullptr) {
+                     const char* watermark = nullptr) {
     TextPage* page = nullptr;
     EXPECT_EQ(Page_Create(&page, width, lines, 0, left, right, top, bottom, watermark), kStatusOk);
     return TextPagePtr(page);

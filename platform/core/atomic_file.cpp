@@ -77,8 +77,7 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base) {
         if (IsTempOf(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
     }
     for (const std::string& name : stale) {
-        const int fd =
-            openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

@@ -29,9 +29,9 @@ bool IsReadOnlyFile(const std::string& path);
 
 // Which symbolic links a replacement follows to its target.
 enum class LinkRule {
-    kFollow,       // any link: users link their own settings and documents into place
-    kOwnedLinks,   // only links of the saving user or of the owner of the folder that holds the
-                   // link (the kernel's rule for links in shared folders)
+    kFollow,      // any link: users link their own settings and documents into place
+    kOwnedLinks,  // only links of the saving user or of the owner of the folder that holds the
+                  // link (the kernel's rule for links in shared folders)
 };
 
 class AtomicFile {

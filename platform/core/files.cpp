@@ -137,9 +137,9 @@ void Narrow(int fd, const LockAccess& access) {
 // regular file.
 int OpenLockFile(const std::string& lock_path, const LockAccess& access) {
     for (int attempt = 0; attempt < kLockOpenAttempts; ++attempt) {
-        const int fd = open(lock_path.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                            access.mode);
+        const int fd =
+            open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                 access.mode);
         if (fd >= 0) {
             SetAccess(fd, access);  // the umask and the creator's group are not the folder's
             return fd;

@@ -41,8 +41,6 @@ bool IsStaticText(res::Kind kind) {
     return kind == res::Kind::LText || kind == res::Kind::RText || kind == res::Kind::CText;
 }
 
-
-
 void PlaceItem(QWidget* w, const res::ItemTemplate& item, BaseUnits units) {
     QRect r = DialogBuilder::ItemRect(item, units);
     if (item.kind == res::Kind::ComboBox) r.setHeight(std::min(r.height(), w->sizeHint().height()));
@@ -183,7 +181,6 @@ std::vector<QWidget*> DialogBuilder::MatchItems(QWidget* window, const res::Dial
     }
     return matched;
 }
-
 
 Dialog::Dialog(int template_id, QWidget* parent) : template_id_(template_id), parent_(parent) {}
 

@@ -129,8 +129,7 @@ bool Document::SaveModified() {
 
 bool Document::DoFileSave() {
     // A file we may not write is saved under a new name, as a new one is.
-    if (path_.empty() || IsReadOnlyFile(path_))
-        return DoSave(std::string());
+    if (path_.empty() || IsReadOnlyFile(path_)) return DoSave(std::string());
     return DoSave(path_);
 }
 

@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -220,8 +220,8 @@ void Probe::wheel(int delta, int x, int y, int modifiers) const {
     if (!widget_) return RecordFailure("wheel on a missing control");
     QWidget* target = MouseTarget(widget_);
     const QPointF local(x, y);
-    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(target, &event);
 }
 

@@ -46,13 +46,14 @@ protected:
         if (event->type() != QEvent::KeyPress) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         // The key's first receiver only (a key a control leaves goes on to its parents).
-        if (!widget || widget != sheet_->focusWidget() || !sheet_->isAncestorOf(widget) ||
-            !tabs_ || tabs_->count() < 2)
+        if (!widget || widget != sheet_->focusWidget() || !sheet_->isAncestorOf(widget) || !tabs_ ||
+            tabs_->count() < 2)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         int step = 0;
-        if (mods == Qt::ControlModifier && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_PageDown))
+        if (mods == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_PageDown))
             step = 1;
         if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) &&
              (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)) ||

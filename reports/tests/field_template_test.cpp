@@ -127,7 +127,8 @@ TEST_F(FieldTemplate, ExpandsEveryCaseOfTheLanguage) {
 TEST_F(FieldTemplate, EditedTemplateExpandsItsNewText) {
     const FieldRow row = SampleRow();
     char templ[32] = "{Name}";
-    EXPECT_EQ(Field_Expand(row, templ, 0, nullptr, nullptr), std::optional<std::string>("APPLE INC"));
+    EXPECT_EQ(Field_Expand(row, templ, 0, nullptr, nullptr),
+              std::optional<std::string>("APPLE INC"));
     std::snprintf(templ, sizeof templ, "%s", "{Last.Type}!");
     EXPECT_EQ(Field_Expand(row, templ, 0, nullptr, nullptr), std::optional<std::string>("Bid!"));
 }

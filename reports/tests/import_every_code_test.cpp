@@ -476,8 +476,8 @@ std::string AsHoldingLine(const Case& c, const std::string& text) {
 
 // The codes whose every line reads as a holding line: a report line there used to become a lot.
 bool ReadsEveryLine(int code) {
-    for (const int every : {0, 1, 2, 3, 4, 103, 6, 9, 10, 14, 15, 17, -1, -2, 18, 19, -4, -5,
-                            101, 102})
+    for (const int every :
+         {0, 1, 2, 3, 4, 103, 6, 9, 10, 14, 15, 17, -1, -2, 18, 19, -4, -5, 101, 102})
         if (code == every) return true;
     return false;
 }
@@ -491,8 +491,8 @@ TEST_F(ImportTest, APageHeadingAColumnHeadingAndATotalAreNeverHoldingsAndAreList
         ASSERT_FALSE(page.empty() || heading.empty() || total.empty());
         const int first = static_cast<int>(c.head.size()) + 1;
         const int last = first + 2 + static_cast<int>(c.holdings.size());
-        c.row.text = Join(c.head) + Join({page, heading}) + Join(c.holdings) + Join({total}) +
-                     Join(c.tail);
+        c.row.text =
+            Join(c.head) + Join({page, heading}) + Join(c.holdings) + Join({total}) + Join(c.tail);
         ResetImport();
         for (const auto& [key, value] : c.row.import)
             ASSERT_EQ(Setting_SetString("Import", key, value), 1);
@@ -536,9 +536,9 @@ TEST_F(ImportTest, ALetterIsNoFileOfAnyFormat) {
         EXPECT_EQ(Import_ReadFile(path.c_str(), c.row.estate, c.row.code, nullptr, port.get(),
                                   nullptr, &counts),
                   kStatusAppError);
-        EXPECT_EQ(Status_GetText(kStatusAppError),
-                  "'" + path + "' is no " + Import_GetTypeName(c.row.code) +
-                      " file: none of its lines is a holding");
+        EXPECT_EQ(Status_GetText(kStatusAppError), "'" + path + "' is no " +
+                                                       Import_GetTypeName(c.row.code) +
+                                                       " file: none of its lines is a holding");
         EXPECT_EQ(List_Count(port->lots), 0);
         EXPECT_EQ(counts.holdings, 0);
         EXPECT_GT(counts.skipped, 0);

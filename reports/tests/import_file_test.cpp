@@ -182,8 +182,7 @@ TEST_F(ImportFileTest, SharesBecomeNumbersZeroOrEmptyOneAndWordsOrJunkNoLot) {
     // A word is no holding; digits that are no number a refused holding: neither gives a lot.
     Texts want;
     for (const Row& row : rows)
-        if (*row.want)
-            want.push_back(std::to_string(want.size() + 1) + " 037833100 " + row.want);
+        if (*row.want) want.push_back(std::to_string(want.size() + 1) + " 037833100 " + row.want);
     EXPECT_EQ(Lots(port.get()), want);
 }
 

@@ -34,9 +34,9 @@ protected:
         const std::string path = Write("in.txt", text);
         engine_test::Port port;
         counts_ = {};
-        EXPECT_EQ(Import_ReadFile(path.c_str(), estate, code, nullptr, port.get(), nullptr,
-                                  &counts_),
-                  want)
+        EXPECT_EQ(
+            Import_ReadFile(path.c_str(), estate, code, nullptr, port.get(), nullptr, &counts_),
+            want)
             << Status_GetText(kStatusAppError);
         Texts lots;
         for (const PortLot* lot : List_Items<const PortLot>(port->lots))
@@ -63,9 +63,9 @@ TEST_F(ImportLinesTest, EveryLineIsCountedOnceAndTheSkippedAndRefusedAreListed) 
     EXPECT_EQ(counts_.blank, 1);
     EXPECT_EQ(counts_.not_holdings, 0);
     EXPECT_EQ(Listed(counts_),
-              (std::vector<std::string>{"1 skipped CUSIP,Shares", "4 refused 459200101,100000000000",
-                                        "5 refused 594918104,\"12 1/2\"",
-                                        "7 skipped Total,\"11,262.9583\""}));
+              (std::vector<std::string>{
+                  "1 skipped CUSIP,Shares", "4 refused 459200101,100000000000",
+                  "5 refused 594918104,\"12 1/2\"", "7 skipped Total,\"11,262.9583\""}));
     EXPECT_EQ(Import_Note(counts_),
               "2 holdings imported.\r\rLines to check:\r"
               "Line 1: CUSIP,Shares (a heading, total or text line, not a holding)\r"
@@ -114,8 +114,10 @@ TEST_F(ImportLinesTest, AFractionOfSharesIsARefusedHoldingInEveryReader) {
         {-2, nullptr, "V 4 240331 Smith\n594918104 12 1/2\n037833100 5\n", 2},
         {-5, nullptr, "A 1 Smith x 3 31 2024\n59491810 12 1/2\n03783310 5\n", 2},
         {11, "EST1", "EST1,x,594918104,12 1/2,Name\nEST1,x,037833100,5,Name\n", 1},
-        {5, "SMITH", "******SMITH,03/31/2024,,\nSMITH,03/31/2024,594918104,12 1/2\n"
-                     "SMITH,03/31/2024,037833100,5\n", 2},
+        {5, "SMITH",
+         "******SMITH,03/31/2024,,\nSMITH,03/31/2024,594918104,12 1/2\n"
+         "SMITH,03/31/2024,037833100,5\n",
+         2},
         {101, nullptr, "03/31/2024 FILE Smith\n594918104 12 1/2\n037833100 5\n", 2},
         {6, nullptr, "03/31/2024 Smith\n594918104 12 1/2\n037833100 5\n", 2},
         {18, nullptr, "HDR0001  Smith\n594918104 12 1/2\n037833100 5\n", 2},
@@ -145,10 +147,14 @@ TEST_F(ImportLinesTest, AlignedColumnsAndCommaBlankAreOneSeparator) {
         int index;
         const char* want;
     } rows[] = {
-        {"037833100, 12.5", 1, "12.5"},     {"037833100 ,12.5", 1, "12.5"},
-        {"037833100  ,  12.5", 1, "12.5"},  {"037833100      12.5", 1, "12.5"},
-        {"   037833100   12.5", 0, "037833100"}, {"   037833100   12.5", 1, "12.5"},
-        {"a,,c", 1, ""},                     {"a , , c", 2, "c"},
+        {"037833100, 12.5", 1, "12.5"},
+        {"037833100 ,12.5", 1, "12.5"},
+        {"037833100  ,  12.5", 1, "12.5"},
+        {"037833100      12.5", 1, "12.5"},
+        {"   037833100   12.5", 0, "037833100"},
+        {"   037833100   12.5", 1, "12.5"},
+        {"a,,c", 1, ""},
+        {"a , , c", 2, "c"},
         {"\"x, y\"  5", 1, "5"},
     };
     for (const Row& row : rows) {
@@ -202,22 +208,24 @@ TEST_F(ImportLinesTest, ATwoLineHoldingWithoutItsSharesLineKeepsOneShareAndTheNe
         "931142103 WALMART\n";
     EXPECT_EQ(Read(sei, 14),
               (Texts{"037833100 1000", "594918104 1", "459200101 250.5", "931142103 1"}));
-    EXPECT_EQ(Listed(counts_),
-              (std::vector<std::string>{"1 skipped SEI HOLDINGS REPORT", "4 noshares 594918104 MICROSOFT",
-                                        "5 skipped Page 2", "8 noshares 931142103 WALMART"}));
-    EXPECT_EQ(counts_.holdings + counts_.not_holdings + counts_.skipped + counts_.refused +
-                  counts_.blank,
-              8);
-    const std::string ware = "ACCOUNT Smith, John\n"
-                             "037833100 APPLE INC\n" +
-                             Place({{56, "1,000"}}) +
-                             "\n"
-                             "594918104 MICROSOFT\n"
-                             "Page 2 of 2\n"
-                             "459200101 IBM CORP\n" +
-                             Place({{56, "250.5"}}) +
-                             "\n"
-                             "931142103 WALMART\n";
+    EXPECT_EQ(
+        Listed(counts_),
+        (std::vector<std::string>{"1 skipped SEI HOLDINGS REPORT", "4 noshares 594918104 MICROSOFT",
+                                  "5 skipped Page 2", "8 noshares 931142103 WALMART"}));
+    EXPECT_EQ(
+        counts_.holdings + counts_.not_holdings + counts_.skipped + counts_.refused + counts_.blank,
+        8);
+    const std::string ware =
+        "ACCOUNT Smith, John\n"
+        "037833100 APPLE INC\n" +
+        Place({{56, "1,000"}}) +
+        "\n"
+        "594918104 MICROSOFT\n"
+        "Page 2 of 2\n"
+        "459200101 IBM CORP\n" +
+        Place({{56, "250.5"}}) +
+        "\n"
+        "931142103 WALMART\n";
     EXPECT_EQ(Read(ware, 19),
               (Texts{"037833100 1000", "594918104 1", "459200101 250.5", "931142103 1"}));
     EXPECT_EQ(Listed(counts_),

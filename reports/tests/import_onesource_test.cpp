@@ -192,9 +192,9 @@ TEST_F(OnesourceTest, ALayoutFileWithAByteOrderMarkKeepsItsFirstSection) {
         "\xEF\xBB\xBF[HEADER]\r\nFIELDS=3\r\nFIELD1=HEADER\r\nFIELD2=TYPE\r\nFIELD3=DATE1\r\n"
         "[TRANS]\r\nFIELDS=2\r\nFIELD1=CUSIP\r\nFIELD2=PARSHARE\r\n[CONST]\r\nHeader=START\r\n"
         "Footer=STOP\r\n";
-    ASSERT_EQ(Read("mark", "START D 03/31/2024\r\n037833100 5\r\nSTOP\r\n", cfg, port.get(),
-                   nullptr),
-              kStatusOk)
+    ASSERT_EQ(
+        Read("mark", "START D 03/31/2024\r\n037833100 5\r\nSTOP\r\n", cfg, port.get(), nullptr),
+        kStatusOk)
         << Status_GetText(kStatusAppError);
     EXPECT_EQ(Lots(port.get()), (Texts{"1 037833100 5"}));
     EXPECT_EQ(engine_test::DayText(port->date), "2024-03-31");

@@ -638,12 +638,12 @@ void CheckWorkbook(const Sheet& s, const Figures& f, ReportType type, bool full,
         if (comparison) {
             const Comparison k = ComparisonOf(l);
             if (k.value) {
-                ExpectWorkbookComparison(s, c.description, top, end, "Return Value: ",
-                                         k.irs_value, k.value_difference);
+                ExpectWorkbookComparison(s, c.description, top, end, "Return Value: ", k.irs_value,
+                                         k.value_difference);
             }
             if (k.accrual) {
-                ExpectWorkbookComparison(s, c.description, top, end, "Return Accrual: ",
-                                         k.irs_accrual, k.accrual_difference);
+                ExpectWorkbookComparison(s, c.description, top, end,
+                                         "Return Accrual: ", k.irs_accrual, k.accrual_difference);
             }
         }
         if (full) {
@@ -1620,16 +1620,15 @@ TEST_P(OutputsReadBack, SavedPortfolioReproducesItsEvaluation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Portfolios, OutputsReadBack,
-    testing::Values(Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
-                    Case{"appraisal", nullptr, {kReportAppraisal}, kApplEstate, false},
-                    Case{"large", kLarge, {kReportDeath}, kApplEstate, true},
-                    Case{"accruals", kAccruals, {kReportDeath}, kApplEstate, false},
-                    Case{"alternate", kAlternate, {kReportAlternate, kReportDeath}, kApplEstate,
-                         true, true},
-                    Case{"appraisal_large", kAppraisalLarge, {kReportAppraisal}, kApplEstate,
-                         false},
-                    Case{"gift", kGift, {kReportGift}, kApplGift, false},
-                    Case{"cost", kCost, {kReportBasis}, kApplBasis, false}),
+    testing::Values(
+        Case{"sample", nullptr, {kReportDeath, kReportAlternate}, kApplEstate, false},
+        Case{"appraisal", nullptr, {kReportAppraisal}, kApplEstate, false},
+        Case{"large", kLarge, {kReportDeath}, kApplEstate, true},
+        Case{"accruals", kAccruals, {kReportDeath}, kApplEstate, false},
+        Case{"alternate", kAlternate, {kReportAlternate, kReportDeath}, kApplEstate, true, true},
+        Case{"appraisal_large", kAppraisalLarge, {kReportAppraisal}, kApplEstate, false},
+        Case{"gift", kGift, {kReportGift}, kApplGift, false},
+        Case{"cost", kCost, {kReportBasis}, kApplBasis, false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

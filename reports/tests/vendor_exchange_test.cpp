@@ -195,8 +195,9 @@ TEST_F(VendorExchange, ARefusedHoldingRefusesTheExchangeNamingItsLine) {
     EXPECT_FALSE(File_Exists((estates_ + "/big.qmk").c_str()));
 
     // Without the refused line: the two report lines give no lots.
-    qmk_test::WriteFile(input, "03/15/2024\r\n459200101,100\r\nPage 1 of 1\r\n037833100,50\r\n"
-                               "Total 2 holdings\r\n");
+    qmk_test::WriteFile(input,
+                        "03/15/2024\r\n459200101,100\r\nPage 1 of 1\r\n037833100,50\r\n"
+                        "Total 2 holdings\r\n");
     ASSERT_EQ(Import(kVendorLackner, input), kStatusOk) << Status_GetText(kStatusAppError);
     EXPECT_EQ(List_Count(portfolio_->lots), 2);
 }

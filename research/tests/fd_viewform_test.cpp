@@ -5,8 +5,8 @@
 
 #include "foundation/settings.h"
 #include "framework/framework_res.h"
-#include "framework/program_start.h"
 #include "framework/interaction.h"
+#include "framework/program_start.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"

@@ -39,7 +39,8 @@ int DocCommand(const QmkdevArgs& args) {
         return Qmkdev_Fail("defaults could not be installed");
     for (size_t i = 2; i < args.size(); i += 2) {
         if (args[i] != "--set" || i + 1 >= args.size()) return Qmkdev_Fail(kUsage);
-        if (!Qmkdev_ApplySetting(args[i + 1])) return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i + 1]);
+        if (!Qmkdev_ApplySetting(args[i + 1]))
+            return Qmkdev_Fail("not SECTION/KEY=VALUE: " + args[i + 1]);
     }
     PortfolioPtr portfolio;
     {

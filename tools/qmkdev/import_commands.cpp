@@ -132,11 +132,10 @@ int ImportCommand(const QmkdevArgs& args) {
     std::printf("COUNTS\t%d holdings\t%d other lines\t%d skipped\t%d refused\n", counts.holdings,
                 counts.not_holdings, counts.skipped, counts.refused);
     for (const ImportLine& line : counts.lines) {
-        const char* kind = line.kind == ImportLineKind::kRefused   ? "REFUSED"
+        const char* kind = line.kind == ImportLineKind::kRefused    ? "REFUSED"
                            : line.kind == ImportLineKind::kNoShares ? "NOSHARES"
                                                                     : "SKIPPED";
-        std::printf("%s\t%d\t%s\t%s\n", kind, line.number, line.start.c_str(),
-                    line.reason.c_str());
+        std::printf("%s\t%d\t%s\t%s\n", kind, line.number, line.start.c_str(), line.reason.c_str());
     }
     std::printf("STATUS\t%d\t%s\n", status, Status_GetText(status));
     if (std::fflush(stdout) != 0) return Qmkdev_Fail("cannot write standard output");

@@ -8,8 +8,8 @@
 #include "foundation/appl.h"
 #include "foundation/entr.h"
 #include "foundation/error_sink.h"
-#include "foundation/settings.h"
 #include "foundation/list.h"
+#include "foundation/settings.h"
 #include "research/core/fd_identity.h"
 #include "research/core/fd_reports.h"
 #include "research/core/fd_session.h"
@@ -45,11 +45,11 @@ void PrintMode(const FdSession& session) {
 // The report the print command would build, page by page.
 void PrintReport(const FdSession& session, const std::string& title, bool actions) {
     ListPtr pages = List_Make();
-    const StatusCode rc =
-        actions ? Research_ActionsReport(session.Actions(), session.Name(), session.Identifier(),
-                                         title, pages.get())
-                : Research_DetailsReport(session.Details(), session.Name(), session.Identifier(),
-                                         title, pages.get());
+    const StatusCode rc = actions
+                              ? Research_ActionsReport(session.Actions(), session.Name(),
+                                                       session.Identifier(), title, pages.get())
+                              : Research_DetailsReport(session.Details(), session.Name(),
+                                                       session.Identifier(), title, pages.get());
     if (rc != kStatusOk) std::printf("error\t%s\n", Status_GetText(rc));
     std::fputs(Research_PagesText(pages.get()).c_str(), stdout);
     Research_FreePages(pages.get());

@@ -175,7 +175,8 @@ TEST(Tolvane32Vendor, ALacknerFileAnswersItsHoldingsOnlyAndRefusesOneItCannotHol
     for (const char* word : {"PAGE", "TOTAL", "Page", "Total"})
         EXPECT_EQ(answer.find(word), std::string::npos) << word << "\n" << answer;
 
-    qmk_test::WriteFile(dir + "/big.LKI", "03/31/2024\r\n" + holdings + "594918104,100000000000\r\n");
+    qmk_test::WriteFile(dir + "/big.LKI",
+                        "03/31/2024\r\n" + holdings + "594918104,100000000000\r\n");
     ended = RunTolvane(program, {"LACKNER", dir + "/big.LKI", dir + "/big.LKO"}, true);
     EXPECT_EQ(ended.code, 254) << ended.output;
     EXPECT_NE(ended.output.find("line 5 \"594918104,100000000000\""), std::string::npos)

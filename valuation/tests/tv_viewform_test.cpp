@@ -546,17 +546,17 @@ TEST_F(TvViewformTest, OpeningChecksEveryRowOnce) {
         SCOPED_TRACE(date);
         OpenPortfolio("Smith", date, 0, {"IBM", "MSFT", "GE"});
         std::vector<std::string> calls;
-        RunView([&](CTvViewform&) {
-            ASSERT_FALSE(calls.empty());
-            EXPECT_EQ(calls.front(), "setup 250 placeholder portfolio")
-                << ::testing::PrintToString(calls);
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), "rows"), 0)
-                << ::testing::PrintToString(calls);
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), "all"), 0)
-                << ::testing::PrintToString(calls);
-        },
-                900, 560,
-                [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
+        RunView(
+            [&](CTvViewform&) {
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.front(), "setup 250 placeholder portfolio")
+                    << ::testing::PrintToString(calls);
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), "rows"), 0)
+                    << ::testing::PrintToString(calls);
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), "all"), 0)
+                    << ::testing::PrintToString(calls);
+            },
+            900, 560, [&](CTvViewform& view) { view.SetGrid(std::make_unique<FakeGrid>(calls)); });
     }
 }
 

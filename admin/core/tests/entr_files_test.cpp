@@ -79,8 +79,7 @@ protected:
     // One options run of the kind, as the dialogs start it.
     static StatusCode EditOptions(OptionsKind kind, const AdminEditor& editor,
                                   const AdminConflict& on_conflict = {}) {
-        if (kind == OptionsKind::kApplication)
-            return Admin_EditApplOptions(0, editor, on_conflict);
+        if (kind == OptionsKind::kApplication) return Admin_EditApplOptions(0, editor, on_conflict);
         StatusCode rc = Admin_LoadEnterpriseFile();
         if (rc != kStatusOk) return rc;
         rc = kind == OptionsKind::kGroup

@@ -56,9 +56,9 @@ void ExpectItemOrder(const plat::Dialog& dialog, const std::vector<QWidget*>& wa
             ADD_FAILURE() << context << ": Tab reaches " << Name(walk[i]) << " outside the page";
             continue;
         }
-        const bool ordered = a == b ? walk[i]->mapTo(window, QPoint()).x() >
-                                          walk[i - 1]->mapTo(window, QPoint()).x()
-                                    : ReadsAfter(a->geometry(), b->geometry());
+        const bool ordered =
+            a == b ? walk[i]->mapTo(window, QPoint()).x() > walk[i - 1]->mapTo(window, QPoint()).x()
+                   : ReadsAfter(a->geometry(), b->geometry());
         EXPECT_TRUE(ordered) << context << ": Tab goes from " << Name(walk[i - 1]) << " back to "
                              << Name(walk[i]);
     }
@@ -165,8 +165,8 @@ void ExpectModalTabOrder(const ModalCtx& c, const std::string& context) {
         ASSERT_NE(tabs, nullptr) << context;
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            ExpectSheetTabOrder(*c.sheet, context + ", page \"" +
-                                              tabs->tabText(i).toStdString() + "\"");
+            ExpectSheetTabOrder(*c.sheet,
+                                context + ", page \"" + tabs->tabText(i).toStdString() + "\"");
         }
     } else if (c.dialog) {
         ExpectTabOrder(*c.dialog, context);

@@ -462,8 +462,8 @@ TEST(DialogReplace, ACompoundControlMadeAfterItsPlaceIsReachedByTabInThatPlace) 
     test::ExpectModal([&](test::ModalCtx& c) {
         test::ExpectTabOrder(dlg, "the path dialog");
         c.item(10).widget()->setFocus(Qt::TabFocusReason);
-        std::vector<QWidget*> expected = {c.item(10).widget(), dlg.path.data(),
-                                          dlg.browse.data(), c.item(11).widget(),
+        std::vector<QWidget*> expected = {c.item(10).widget(),   dlg.path.data(),
+                                          dlg.browse.data(),     c.item(11).widget(),
                                           c.item(IDOK).widget(), c.item(IDCANCEL).widget()};
         EXPECT_EQ(test::TabWalk(c.window), expected);
         c.end(IDOK);
