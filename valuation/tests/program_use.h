@@ -301,6 +301,9 @@ inline std::map<std::string, EnableRule> ValuationMenuRules(const std::string& w
                 return note && *note;
             }};
     }
+    // The placeholder stands only while the list is empty: a program that has recent files (an
+    // earlier program of this test process may have left one) lists them in its place.
+    if (!CApp::Instance()->RecentFiles().empty()) rules.erase("&File > Recent File");
     return rules;
 }
 
