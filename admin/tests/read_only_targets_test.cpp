@@ -43,6 +43,16 @@
 
 namespace {
 
+// The portfolio file type as the programs register it.
+plat::FileTypeSpec PortfolioType() {
+    return {"application/x-qmk-portfolio",
+            "qmk",
+            "QMK Portfolio",
+            "qmk-picker.desktop",
+            "QMK Portfolio Launcher",
+            "/opt/qmk/lib/qmk/picker"};
+}
+
 // Readable as a settings file too: the administrator loads it before saving.
 constexpr char kOriginal[] = "[Enterprise]\r\nCompany = The user's own version\r\n";
 constexpr mode_t kReadOnly = 0444;
@@ -150,25 +160,11 @@ std::vector<Writer> Writers() {
          }},
         {"file-type registration",
          [](const std::string&) {
-             plat::FileTypeSpec spec{"application/x-qmk-portfolio",
-                                     "qmk",
-                                     "QMK Portfolio",
-                                     "qmk-picker.desktop",
-                                     "QMK Portfolio Launcher",
-                                     "/opt/qmk/lib/qmk/picker"};
-             const std::string path = plat::FileType_MimePackagePath(spec);
+             const std::string path = plat::FileType_MimePackagePath(PortfolioType());
              std::filesystem::create_directories(std::filesystem::path(path).parent_path());
              return path;
          },
-         [](const std::string&) {
-             plat::FileTypeSpec spec{"application/x-qmk-portfolio",
-                                     "qmk",
-                                     "QMK Portfolio",
-                                     "qmk-picker.desktop",
-                                     "QMK Portfolio Launcher",
-                                     "/opt/qmk/lib/qmk/picker"};
-             return FromErrno(plat::FileType_Register(spec));
-         }},
+         [](const std::string&) { return FromErrno(plat::FileType_Register(PortfolioType())); }},
         {"document writer", in("notes.txt"),
          [](const std::string& path) {
              return FromStatus(CDoc::WriteReplacing(
