@@ -219,7 +219,7 @@ void InsertOnReview() {
     });
 }
 
-TEST_F(Extraction, InsertMadeALotAboveThePortfolioMaximum) {
+TEST_F(Extraction, InsertPastThePortfolioMaximumIsRefusedAndChangesNothing) {
     // Lots 1 to 95 under a maximum of 100; six rows at row 2 would move lot 95 to 101.
     ASSERT_EQ(Setting_SetString("Input", "Portfolio Maximum", "100"), 1);
     for (int i = 6; i <= 95; ++i) {
@@ -248,7 +248,7 @@ TEST_F(Extraction, InsertMadeALotAboveThePortfolioMaximum) {
     EXPECT_EQ(highest, 95);
 }
 
-TEST_F(Extraction, ExtractedOptionSymbolBecameTheStock) {
+TEST_F(Extraction, ExtractedOptionSymbolStaysWhole) {
     Serve({{"GET " + Path(), 200, 0, "text:NONE\\nSPY,SPY   250620C00450500,3,1\\n", ""}});
     Run(1, [&](Host& host) {
         InsertOnReview();

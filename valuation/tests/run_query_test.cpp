@@ -253,7 +253,7 @@ TEST_F(RunQuery, TrainingRunSavesTheHistoryAndWritesNoBill) {
     EXPECT_EQ(form.Count("refresh"), 1);
 }
 
-TEST_F(RunQuery, ShortSavingsBondShortcutsWereNotExpanded) {
+TEST_F(RunQuery, ShortSavingsBondShortcutsAreExpandedWithTheirCheckDigit) {
     OpenPortfolio("Bonds", "2024-03-05", kPortKindTraining, {"IBM", "MSFT"});
     // A savings bond typed with fewer than four digits after its letter.
     Str_Copy(List_Items<PortLot>(P()->lots)[0]->identifier, "E101X", kPortIdentifierMax + 1);

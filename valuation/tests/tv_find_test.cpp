@@ -176,7 +176,7 @@ TEST_F(TvFindTest, CurrencyLookupFiltersMovesByArrowsAndInsertsTheLot) {
     });
 }
 
-TEST_F(TvFindTest, CurrencyIndexInsertedAnIdentifierThatFailsValidation) {
+TEST_F(TvFindTest, CurrencyIndexIsRefusedAndInsertsNoLot) {
     OpenPortfolio("Smith", "2024-01-17", 0, {"IBM"});
     RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
         grid.Grid().GotoCell(0, 0);

@@ -223,7 +223,7 @@ void SelectTwoBlocks(CTvGrid& g, plat::test::Probe& p) {
     p.mouseClick(eight.x(), eight.y(), Qt::LeftButton, Qt::ControlModifier);
 }
 
-TEST_F(TvGridTest, DeleteKeyClearedLotsThatWereNeverSelected) {
+TEST_F(TvGridTest, DeleteKeyClearsOnlyTheSelectedBlocks) {
     AddLots(10);
     Run(
         100,
@@ -243,7 +243,7 @@ TEST_F(TvGridTest, DeleteKeyClearedLotsThatWereNeverSelected) {
         "tv_grid_blocks_cleared");
 }
 
-TEST_F(TvGridTest, DeleteRowOfTwoBlocksRemovedTheRowsBetween) {
+TEST_F(TvGridTest, DeleteRowOfTwoBlocksKeepsTheRowsBetween) {
     AddLots(10);
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
         CTvGrid& g = form.grid;
@@ -262,7 +262,7 @@ TEST_F(TvGridTest, DeleteRowOfTwoBlocksRemovedTheRowsBetween) {
     });
 }
 
-TEST_F(TvGridTest, CopyCutAndSumOfTwoBlocksTookTheRowsBetween) {
+TEST_F(TvGridTest, CopyCutAndSumOfTwoBlocksTakeOnlyTheirRows) {
     AddLots(10);
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
         CTvGrid& g = form.grid;
@@ -558,7 +558,7 @@ TEST_F(TvGridTest, CtrlVInTheSharesFieldTakesTheNumber) {
     });
 }
 
-TEST_F(TvGridTest, CtrlVOfASignedNumberInSharesRenamedTheLot) {
+TEST_F(TvGridTest, CtrlVOfASignedNumberInSharesKeepsTheLotsIdentifier) {
     AddLots(2, "50");
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
         CTvGrid& g = form.grid;
@@ -628,7 +628,7 @@ TEST_F(TvGridTest, CtrlVIntoTheIrsFieldsReadsNumbersAndRefusesADecimalComma) {
     });
 }
 
-TEST_F(TvGridTest, PastedOptionSymbolBecameTheStock) {
+TEST_F(TvGridTest, PastedOptionSymbolStaysWholeThroughCutAndPaste) {
     const char* symbol = "SPY   250620C00450500";
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
         CTvGrid& g = form.grid;
@@ -666,7 +666,7 @@ TEST_F(TvGridTest, PastedOptionSymbolBecameTheStock) {
     });
 }
 
-TEST_F(TvGridTest, ContextMenuPastedIntoTheSelectedRowNotTheClickedCell) {
+TEST_F(TvGridTest, ContextMenuPastesIntoTheClickedCellNotTheSelectedRow) {
     AddLots(6);
     Run(
         100,

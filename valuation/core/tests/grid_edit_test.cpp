@@ -445,7 +445,7 @@ TEST(GridPasteShares, ReadTable) {
     }
 }
 
-TEST_F(GridPaste, SignedNumberInSharesRenamedTheLot) {
+TEST_F(GridPaste, SignedNumberInSharesKeepsTheLotsIdentifier) {
     for (const char* text : {"(1,234)", "-1,234", "1234-"}) {
         ClearLots();
         Lot("AAA", "50", 1);
@@ -462,7 +462,7 @@ TEST_F(GridPaste, SignedNumberInSharesRenamedTheLot) {
     }
 }
 
-TEST_F(GridPaste, ColumnOfSignedNumbersRenamedEveryLot) {
+TEST_F(GridPaste, ColumnOfSignedNumbersFillsTheSharesOfEveryLot) {
     Lot("AAA", "1", 1);
     Lot("BBB", "1", 2);
     Lot("CCC", "1", 3);
@@ -555,7 +555,7 @@ TEST_F(GridPaste, NumberColumnsReadNumbersAndRefuseADecimalComma) {
 
 constexpr const char* kSpyCall = "SPY   250620C00450500";
 
-TEST_F(GridPaste, OptionSymbolBecameTheStock) {
+TEST_F(GridPaste, OptionSymbolStaysWhole) {
     Paste(std::string(kSpyCall) + ",3", 0, 0);
     Paste(std::string("\"spy   250620c00450500\"\t4\r\n") + "GOOGLX250620P00100000\t5", 0, 1);
     EXPECT_EQ(Lots(), std::string("1:") + kSpyCall +
@@ -572,7 +572,7 @@ TEST_F(GridPaste, OptionSymbolBecameTheStock) {
     EXPECT_NE(Ident_Validate(kSpyCall), kStatusOk);
 }
 
-TEST_F(GridPaste, CutThenPasteOfAnOptionLotGaveTheStock) {
+TEST_F(GridPaste, CutThenPasteOfAnOptionLotGivesItBackWhole) {
     Lot(kSpyCall, "3", 1);
     Lot("IBM", "7", 2);
     const std::string cut = model->CopyRows({0, 1});
