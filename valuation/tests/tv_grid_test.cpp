@@ -398,7 +398,9 @@ TEST_F(TvGridTest, TypingIdentifierTabSharesEnterMakesALotAndMovesOn) {
             field.key(Qt::Key_Tab);
             EXPECT_EQ(g.GetCurrentCol(), 1);
             EXPECT_EQ(g.GetCurrentRow(), 0);
-            field.setText("100");
+            // The new lot's shares field holds its one share: it goes, and the shares are typed.
+            field.key(Qt::Key_Backspace);
+            field.type("100");
             field.key(Qt::Key_Return);
             PortLot* lot = LotNumbered(portfolio.get(), 1);
             ASSERT_NE(lot, nullptr);
@@ -645,7 +647,8 @@ TEST_F(TvGridTest, PastedOptionSymbolStaysWholeThroughCutAndPaste) {
         ASSERT_TRUE(g.IsEditing());
         EXPECT_EQ(g.GetCurrentCol(), 1);
         plat::test::Probe shares(g.EditField().widget());
-        shares.setText("3");
+        shares.key(Qt::Key_Backspace);
+        shares.type("3");
         shares.key(Qt::Key_Return);
         // Cut of the option lot from the context menu, then its Paste back: the same lot.
         plat::test::Probe p = ctx.item(kTvGridPlaceholder);
