@@ -1,50 +1,23 @@
 // quorrin32 used as a user uses it: keys typed into the grid and the fields, the menus opened
-// with their letters and File > Exit.
+// with their letters and File > Exit (the valuation programs' use tests, over its traits).
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <string>
+#include <vector>
 
 #include "basis/tv_app_cost.h"
 #include "valuation/tests/grid_cell_keys.h"
-#include "valuation/tests/program_use.h"
+#include "valuation/tests/program_use_suite.h"
 
 namespace {
 
-using program_use::WithProgram;
+struct Quorrin32Traits {
+    using App = CTvAppCost;
+    static constexpr const char* kPrefix = "quorrin32";
+    static constexpr const char* kWebItem = "Quorrin on the &Web...";
 
-TEST(Quorrin32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
-    program_use::TypeLotsIntoTheGrid<CTvAppCost>("quorrin32-typed-lots");
-}
-
-TEST(Quorrin32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
-    program_use::PasteNumbersIntoTheShares<CTvAppCost>("quorrin32-paste-numbers");
-}
-
-TEST(Quorrin32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
-    WithProgram<CTvAppCost>("quorrin32-menus", [](plat::FrameWindow& frame) {
-        QGuiApplication::clipboard()->clear();
-        program_use::CheckEveryMenuItem(frame,
-                                        program_use::ValuationMenuRules("Quorrin on the &Web..."));
-    });
-}
-
-TEST(Quorrin32Use, FileExitAsksToSaveAndEndsTheProgram) {
-    WithProgram<CTvAppCost>("quorrin32-exit", program_use::ExitThroughTheFileMenu);
-}
-
-TEST(Quorrin32Use, AcceleratorsGoBeforeTheFocusedControl) {
-    WithProgram<CTvAppCost>("quorrin32-keys", program_use::CheckAcceleratorsEverywhere);
-}
-
-TEST(Quorrin32Use, CtrlASelectsAllInAField) {
-    WithProgram<CTvAppCost>("quorrin32-ctrl-a", program_use::CtrlASelectsAllInAField);
-}
-
-TEST(Quorrin32Use, MenuTextsAndLetters) {
-    WithProgram<CTvAppCost>("quorrin32-menu-texts", [](plat::FrameWindow& frame) {
-        program_use::CheckTopLetters(frame);
-        const std::vector<std::string> expected = {
+    static std::vector<std::string> MenuPaths() {
+        return {
             "&File > &New\tCtrl+N",
             "&File > &Open...\tCtrl+O",
             "&File > &Close...",
@@ -101,16 +74,19 @@ TEST(Quorrin32Use, MenuTextsAndLetters) {
             "&Help > &Contact Us",
             "&Help > &About Quorrin",
         };
-        EXPECT_EQ(program_use::MenuPaths(frame), expected);
-    });
-}
+    }
 
-// Typed keys change the current cell only: the identifier, shares and basis date fields take
-// them as their typing, the name and icon cells take none.
-TEST(Quorrin32Use, TypedKeysChangeOnlyTheCurrentCellOfEveryCellType) {
-    grid_cell_keys::CheckKeysChangeOnlyTheCurrentCell<CTvAppCost>(
-        "quorrin32-grid-cell-keys",
-        grid_cell_keys::Cells({{4, grid_cell_keys::CellKind::kField, "pricing date"}}));
-}
+    // The basis date field between the shares and the name, as the "Pricing Date".
+    static std::vector<grid_cell_keys::CellCase> OwnCells() {
+        return {{4, grid_cell_keys::CellKind::kField, "pricing date"}};
+    }
+};
 
 }  // namespace
+
+namespace program_use {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Quorrin32, ProgramUse, Quorrin32Traits);
+INSTANTIATE_TYPED_TEST_SUITE_P(Quorrin32, ProgramWithoutCtrlACommand, Quorrin32Traits);
+
+}  // namespace program_use

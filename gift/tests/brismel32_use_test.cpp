@@ -1,54 +1,32 @@
 // brismel32 used as a user uses it: keys typed into the grid and the fields, the menus opened
-// with their letters and File > Exit.
+// with their letters and File > Exit (the valuation programs' use tests, over its traits), and
+// a pending cell edit on every change of portfolio.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/settings.h"
 #include "framework/app_hooks.h"
 #include "gift/tv_app_gift.h"
 #include "testsupport/test_env.h"
 #include "valuation/tests/grid_cell_keys.h"
-#include "valuation/tests/program_use.h"
+#include "valuation/tests/program_use_suite.h"
 #include "valuation/tests/tv_fixture.h"
 
 namespace {
 
 using program_use::WithProgram;
 
-TEST(Brismel32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
-    program_use::TypeLotsIntoTheGrid<CTvAppGift>("brismel32-typed-lots");
-}
+struct Brismel32Traits {
+    using App = CTvAppGift;
+    static constexpr const char* kPrefix = "brismel32";
+    static constexpr const char* kWebItem = "Brismel on the &Web...";
 
-TEST(Brismel32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
-    program_use::PasteNumbersIntoTheShares<CTvAppGift>("brismel32-paste-numbers");
-}
-
-TEST(Brismel32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
-    WithProgram<CTvAppGift>("brismel32-menus", [](plat::FrameWindow& frame) {
-        QGuiApplication::clipboard()->clear();
-        program_use::CheckEveryMenuItem(frame,
-                                        program_use::ValuationMenuRules("Brismel on the &Web..."));
-    });
-}
-
-TEST(Brismel32Use, FileExitAsksToSaveAndEndsTheProgram) {
-    WithProgram<CTvAppGift>("brismel32-exit", program_use::ExitThroughTheFileMenu);
-}
-
-TEST(Brismel32Use, AcceleratorsGoBeforeTheFocusedControl) {
-    WithProgram<CTvAppGift>("brismel32-keys", program_use::CheckAcceleratorsEverywhere);
-}
-
-TEST(Brismel32Use, CtrlASelectsAllInAField) {
-    WithProgram<CTvAppGift>("brismel32-ctrl-a", program_use::CtrlASelectsAllInAField);
-}
-
-TEST(Brismel32Use, MenuTextsAndLetters) {
-    WithProgram<CTvAppGift>("brismel32-menu-texts", [](plat::FrameWindow& frame) {
-        program_use::CheckTopLetters(frame);
-        const std::vector<std::string> expected = {
+    static std::vector<std::string> MenuPaths() {
+        return {
             "&File > &New\tCtrl+N",
             "&File > &Open...\tCtrl+O",
             "&File > &Close...",
@@ -109,20 +87,16 @@ TEST(Brismel32Use, MenuTextsAndLetters) {
             "&Help > &Contact Us",
             "&Help > &About Brismel",
         };
-        EXPECT_EQ(program_use::MenuPaths(frame), expected);
-    });
-}
+    }
 
-// Typed keys change the current cell only: any character steps the Payments choice as Space
-// does and never starts an identifier edit; the fields take keys as their typing; the name
-// and icon cells take none.
-TEST(Brismel32Use, TypedKeysChangeOnlyTheCurrentCellOfEveryCellType) {
-    grid_cell_keys::CheckKeysChangeOnlyTheCurrentCell<CTvAppGift>(
-        "brismel32-grid-cell-keys",
-        grid_cell_keys::Cells({{2, grid_cell_keys::CellKind::kDrop, "payments"},
-                               {3, grid_cell_keys::CellKind::kField, "basis value"},
-                               {4, grid_cell_keys::CellKind::kField, "basis date"}}));
-}
+    // Any character steps the Payments choice as Space does and never starts an identifier
+    // edit; the basis value and basis date fields take keys as their typing.
+    static std::vector<grid_cell_keys::CellCase> OwnCells() {
+        return {{2, grid_cell_keys::CellKind::kDrop, "payments"},
+                {3, grid_cell_keys::CellKind::kField, "basis value"},
+                {4, grid_cell_keys::CellKind::kField, "basis date"}};
+    }
+};
 
 // The paths that put another portfolio under the grid.
 enum class PortfolioChange { kOpen, kNew, kFailedOpen, kTrainingSwitch };
@@ -269,3 +243,10 @@ TEST(Brismel32Use, AnEditEndsIntoItsOwnPortfolioOnEveryPortfolioChange) {
 }
 
 }  // namespace
+
+namespace program_use {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Brismel32, ProgramUse, Brismel32Traits);
+INSTANTIATE_TYPED_TEST_SUITE_P(Brismel32, ProgramWithoutCtrlACommand, Brismel32Traits);
+
+}  // namespace program_use

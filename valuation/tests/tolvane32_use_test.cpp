@@ -1,5 +1,6 @@
 // tolvane32 used as a user uses it: keys typed into the grid and the fields, the menus opened
-// with their letters, the recent files, the Notes' paste and File > Exit.
+// with their letters and File > Exit (the valuation programs' use tests, over its traits), the
+// recent files, the untouched portfolio's close, the Notes' paste and the in-cell field.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -25,41 +26,20 @@
 #include "platform/ui/clipboard.h"
 #include "valuation/tests/cut_texts.h"
 #include "valuation/tests/grid_cell_keys.h"
-#include "valuation/tests/program_use.h"
+#include "valuation/tests/program_use_suite.h"
 #include "valuation/tests/tv_fixture.h"
 
 namespace {
 
 using program_use::WithProgram;
 
-TEST(Tolvane32Use, IdentifierAndSharesTypedKeyByKeyMakeWholeLots) {
-    program_use::TypeLotsIntoTheGrid<CTvApp>("tolvane32-typed-lots");
-}
+struct Tolvane32Traits {
+    using App = CTvApp;
+    static constexpr const char* kPrefix = "tolvane32";
+    static constexpr const char* kWebItem = "Tolvane on the & Web...";
 
-TEST(Tolvane32Use, CtrlVOfNumbersIntoTheSharesReadsThemAndRefusesADecimalComma) {
-    program_use::PasteNumbersIntoTheShares<CTvApp>("tolvane32-paste-numbers");
-}
-
-TEST(Tolvane32Use, EveryMenuItemHasAHandlerAndOnlyItsRuleDisablesIt) {
-    WithProgram<CTvApp>("tolvane32-menus", [](plat::FrameWindow& frame) {
-        QGuiApplication::clipboard()->clear();
-        program_use::CheckEveryMenuItem(frame,
-                                        program_use::ValuationMenuRules("Tolvane on the & Web..."));
-    });
-}
-
-TEST(Tolvane32Use, FileExitAsksToSaveAndEndsTheProgram) {
-    WithProgram<CTvApp>("tolvane32-exit", program_use::ExitThroughTheFileMenu);
-}
-
-TEST(Tolvane32Use, AcceleratorsGoBeforeTheFocusedControl) {
-    WithProgram<CTvApp>("tolvane32-keys", program_use::CheckAcceleratorsEverywhere);
-}
-
-TEST(Tolvane32Use, MenuTextsAndLetters) {
-    WithProgram<CTvApp>("tolvane32-menu-texts", [](plat::FrameWindow& frame) {
-        program_use::CheckTopLetters(frame);
-        const std::vector<std::string> expected = {
+    static std::vector<std::string> MenuPaths() {
+        return {
             "&File > &New\tCtrl+N",
             "&File > &Open...\tCtrl+O",
             "&File > &Close...",
@@ -131,9 +111,11 @@ TEST(Tolvane32Use, MenuTextsAndLetters) {
             "&Help > &Contact Us",
             "&Help > &About Tolvane",
         };
-        EXPECT_EQ(program_use::MenuPaths(frame), expected);
-    });
-}
+    }
+
+    // None between the shares and the name.
+    static std::vector<grid_cell_keys::CellCase> OwnCells() { return {}; }
+};
 
 std::string SampleSource() {
     return std::string(QMK_BUILD_DIR) + "/bin/sample.qmk";
@@ -368,13 +350,6 @@ TEST(Tolvane32Use, PasteIntoNotesTakesTheClipboardsPlainText) {
     });
 }
 
-// Typed keys change the current cell only: the identifier and shares fields take them as
-// their typing, the name and icon cells take none.
-TEST(Tolvane32Use, TypedKeysChangeOnlyTheCurrentCellOfEveryCellType) {
-    grid_cell_keys::CheckKeysChangeOnlyTheCurrentCell<CTvApp>("tolvane32-grid-cell-keys",
-                                                              grid_cell_keys::Cells({}));
-}
-
 // The text of the focused in-cell field.
 std::string FieldText() {
     auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -451,3 +426,11 @@ TEST(Tolvane32Use, TheInCellFieldKeepsItsColumnsLength) {
 }
 
 }  // namespace
+
+namespace program_use {
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Tolvane32, ProgramUse, Tolvane32Traits);
+// Ctrl+A is tolvane32's Evaluate > Alternate Date, never a field's Select All.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProgramWithoutCtrlACommand);
+
+}  // namespace program_use
