@@ -1000,113 +1000,6 @@ std::vector<std::vector<std::string>> CsvLines(const std::string& text) {
     return out;
 }
 
-// Cusip/Shares: the identifier and the shares of every lot, as stored.
-void CheckCusipShares(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("Cusip/Shares");
-    const auto lines = CsvLines(text);
-    ASSERT_EQ(lines.size(), f.lots.size());
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        EXPECT_EQ(lines[i][0], f.lots[i].identifier);
-        EXPECT_EQ(Number(lines[i][1]), f.lots[i].shares);
-    }
-}
-
-// ProBATE: per row a name record and a record with shares, the adjusted mean, the price value,
-// the rest of the value and the accrual.
-void CheckProbate(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("ProBATE");
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& line : Split(text, '\n')) {
-        if (line.rfind("\"\",", 0) == 0) records.push_back(CsvCells(line));
-    }
-    ASSERT_EQ(records.size(), f.lots.size());
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = records[i];
-        ASSERT_GE(r.size(), 17u);
-        EXPECT_EQ(Number(r[2]), l.shares);
-        EXPECT_EQ(r[3], l.cusip);
-        if (l.priced && l.price_value != 0) {
-            EXPECT_NEAR(Number(r[13]), l.mean + l.mean_adjustment, 5e-7);
-        }
-        EXPECT_NEAR(Number(r[14]), l.price_value, 0.005);
-        EXPECT_NEAR(Number(r[14]) + Number(r[15]), l.value, 0.005);
-        EXPECT_NEAR(Number(r[16]), l.accrual, 0.005);
-    }
-}
-
-// Merrill Lynch: a header, then per lot the CUSIP, shares, name and value plus accrual.
-void CheckMerrill(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("Merrill Lynch");
-    const auto lines = CsvLines(text);
-    ASSERT_EQ(lines.size(), f.lots.size() + 1);
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = lines[i + 1];
-        ASSERT_GE(r.size(), 4u);
-        EXPECT_EQ(r[0], l.cusip);
-        EXPECT_EQ(Number(r[1]), l.shares);
-        EXPECT_NEAR(Number(r[3]), l.value + l.accrual, 1e-6 * std::max(1.0, std::fabs(l.value)));
-    }
-}
-
-// NCAS: per lot the CUSIP, shares, date, the adjusted mean, the price value, the quotes and,
-// last, the accrual.
-void CheckNcas(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("NCAS");
-    const auto lines = CsvLines(text);
-    ASSERT_EQ(lines.size(), f.lots.size());
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = lines[i];
-        ASSERT_GE(r.size(), 9u);
-        EXPECT_EQ(r[0], l.cusip);
-        EXPECT_EQ(Number(r[1]), l.shares);
-        if (l.priced && l.price_value != 0) {
-            EXPECT_NEAR(Number(r[3]), l.mean + l.mean_adjustment, 5e-7);
-        }
-        if (l.price_value != 0) {
-            EXPECT_NEAR(Number(r[4]), l.price_value, 0.005);
-        }
-        EXPECT_NEAR(Number(r.back()), l.accrual, 0.005);
-    }
-}
-
-// FASTER: per lot quoted fields: CUSIP, name, type, shares, the adjusted mean, value, date,
-// accrual.
-void CheckFaster(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("FASTER");
-    std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : Split(text, '\n')) {
-        if (line.empty()) continue;
-        std::vector<std::string> fields;
-        for (size_t at = line.find('"'); at != std::string::npos;) {
-            const size_t end = line.find('"', at + 1);
-            if (end == std::string::npos) break;
-            fields.push_back(line.substr(at + 1, end - at - 1));
-            at = line.find('"', end + 1);
-        }
-        lines.push_back(fields);
-    }
-    ASSERT_EQ(lines.size(), f.lots.size());
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = lines[i];
-        ASSERT_GE(r.size(), 8u);
-        EXPECT_EQ(r[0], l.cusip);
-        EXPECT_EQ(Number(r[3]), l.shares);
-        if (l.priced && l.price_value != 0) {
-            EXPECT_NEAR(Number(r[4]), l.mean + l.mean_adjustment, 5e-7);
-        }
-        EXPECT_NEAR(Number(r[5]), l.value, 1e-6 * std::max(1.0, std::fabs(l.value)));
-        EXPECT_NEAR(Number(r[7]), l.accrual, 1e-6 * std::max(1.0, std::fabs(l.accrual)));
-    }
-}
-
 // ---- the appraisal-date exports ---------------------------------------------------------------
 
 // A day as the spreadsheet counts it (days since 30 December 1899); 0 stays 0.
@@ -1123,52 +1016,6 @@ std::string Formatted(const char* format, double x) {
 
 bool IsDebtCusip(const std::string& cusip) {
     return Cusip_IsDebt(cusip.c_str()) == kStatusOk;
-}
-
-// Market Value: a header with both dates' day numbers and the portfolio's name, then per row
-// the CUSIP, shares, the close's day number, the price value, income, split factor and name.
-void CheckMarketValue(const std::string& text, const Portfolio& p, const Figures& f) {
-    SCOPED_TRACE("Market Value");
-    const auto lines = CsvLines(text);
-    ASSERT_EQ(lines.size(), f.lots.size() + 1);
-    ASSERT_EQ(lines[0].size(), 3u);
-    EXPECT_EQ(lines[0][0], std::to_string(SpreadsheetDay(p.date)));
-    EXPECT_EQ(lines[0][1], std::to_string(SpreadsheetDay(p.appraisal_date)));
-    EXPECT_EQ(lines[0][2], p.name);
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = lines[i + 1];
-        ASSERT_EQ(r.size(), 7u);
-        EXPECT_EQ(r[0], l.cusip);
-        EXPECT_EQ(Number(r[1]), l.shares);
-        EXPECT_EQ(r[2], std::to_string(SpreadsheetDay(l.close_date)));
-        EXPECT_NEAR(Number(r[3]), l.price_value, 0.005);
-        EXPECT_NEAR(Number(r[4]), l.income, 0.005);
-        EXPECT_NEAR(Number(r[5]), l.split_factor, 1e-9);
-    }
-}
-
-// PNC: per row the CUSIP, shares and the close's date and price, or "NA,NA" without a close.
-void CheckPnc(const std::string& text, const Figures& f) {
-    SCOPED_TRACE("PNC");
-    const auto lines = CsvLines(text);
-    ASSERT_EQ(lines.size(), f.lots.size());
-    for (size_t i = 0; i < f.lots.size(); ++i) {
-        const LotFigures& l = f.lots[i];
-        SCOPED_TRACE("lot " + std::to_string(l.number));
-        const auto& r = lines[i];
-        ASSERT_EQ(r.size(), 4u);
-        EXPECT_EQ(r[0], l.cusip);
-        EXPECT_EQ(Number(r[1]), l.shares);
-        if (l.close > 0) {
-            EXPECT_EQ(r[2], Date_Format(l.close_date, kDateYyyymmdd));
-            EXPECT_EQ(r[3], Formatted("%7.5f", l.close));
-        } else {
-            EXPECT_EQ(r[2], "NA");
-            EXPECT_EQ(r[3], "NA");
-        }
-    }
 }
 
 // TEdec: a header with the lot count and both dates, then six lines per lot: the kind, the
@@ -1199,6 +1046,248 @@ void CheckTedec(const std::string& text, const Portfolio& p, const Figures& f) {
         EXPECT_EQ(r[4][0], Formatted("%.15g", debt ? 0 : l.split_factor));
         EXPECT_EQ(r[4][1], Formatted("%.15g", l.factor));
     }
+}
+
+// ---- the exports of one record per lot, read by a table of their columns ----------------------
+
+double SharesOf(const LotFigures& l) {
+    return l.shares;
+}
+double AdjustedMeanOf(const LotFigures& l) {
+    return l.mean + l.mean_adjustment;
+}
+double PriceValueOf(const LotFigures& l) {
+    return l.price_value;
+}
+double ValueOf(const LotFigures& l) {
+    return l.value;
+}
+double AccrualOf(const LotFigures& l) {
+    return l.accrual;
+}
+double ValueWithAccrualOf(const LotFigures& l) {
+    return l.value + l.accrual;
+}
+double IncomeOf(const LotFigures& l) {
+    return l.income;
+}
+double SplitFactorOf(const LotFigures& l) {
+    return l.split_factor;
+}
+std::string CusipOf(const LotFigures& l) {
+    return l.cusip;
+}
+std::string IdentifierOf(const LotFigures& l) {
+    return l.identifier;
+}
+std::string CloseDayOf(const LotFigures& l) {
+    return std::to_string(SpreadsheetDay(l.close_date));
+}
+// A close's date and price, or "NA" without a close.
+std::string CloseDateOrNa(const LotFigures& l) {
+    return l.close > 0 ? Date_Format(l.close_date, kDateYyyymmdd) : "NA";
+}
+std::string CloseOrNa(const LotFigures& l) {
+    return l.close > 0 ? Formatted("%7.5f", l.close) : "NA";
+}
+bool PricedWithAValue(const LotFigures& l) {
+    return l.priced && l.price_value != 0;
+}
+bool WithAPriceValue(const LotFigures& l) {
+    return l.price_value != 0;
+}
+
+constexpr double kTwoPlaces = 0.005;  // half a cent
+constexpr double kSixPlaces = 5e-7;   // half the last place of a per-share price
+constexpr double kRelative = 1e-6;    // times the figure's size (at least 1)
+constexpr int kLastColumn = -1;
+
+// One column of a lot's record: the lot's text, or the lot's number (read as the sum of the
+// columns) within the tolerance; the tolerance scaled by the size of scale where one is given.
+struct RecordColumn {
+    std::vector<int> at;  // kLastColumn: the record's last
+    std::string (*text)(const LotFigures&) = nullptr;
+    double (*number)(const LotFigures&) = nullptr;
+    double tolerance = 0;  // 0: exactly
+    double (*scale)(const LotFigures&) = nullptr;
+    bool (*when)(const LotFigures&) = nullptr;  // null: always
+};
+
+struct RecordLayout {
+    const char* name;
+    std::vector<std::vector<std::string>> (*read)(const std::string& text);
+    size_t headers;  // lines before the lots' records
+    size_t fields;   // a record's fields: exactly, or at least
+    bool exactly;
+    std::vector<RecordColumn> columns;
+};
+
+// ProBATE's records: the lines of a row's values (its name record left aside).
+std::vector<std::vector<std::string>> ProbateRecords(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.rfind("\"\",", 0) == 0) records.push_back(CsvCells(line));
+    }
+    return records;
+}
+
+// FASTER's records: each line's quoted fields.
+std::vector<std::vector<std::string>> QuotedFields(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : Split(text, '\n')) {
+        if (line.empty()) continue;
+        std::vector<std::string> fields;
+        for (size_t at = line.find('"'); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 1);
+            if (end == std::string::npos) break;
+            fields.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+// Cusip/Shares: the identifier and the shares of every lot, as stored.
+const RecordLayout kCusipShares = {
+    "Cusip/Shares",
+    CsvLines,
+    0,
+    2,
+    false,
+    {{.at = {0}, .text = IdentifierOf}, {.at = {1}, .number = SharesOf}}};
+
+// ProBATE: per row a name record and a record with shares, the adjusted mean, the price value,
+// the rest of the value and the accrual.
+const RecordLayout kProbate = {
+    "ProBATE",
+    ProbateRecords,
+    0,
+    17,
+    false,
+    {{.at = {2}, .number = SharesOf},
+     {.at = {3}, .text = CusipOf},
+     {.at = {13}, .number = AdjustedMeanOf, .tolerance = kSixPlaces, .when = PricedWithAValue},
+     {.at = {14}, .number = PriceValueOf, .tolerance = kTwoPlaces},
+     {.at = {14, 15}, .number = ValueOf, .tolerance = kTwoPlaces},
+     {.at = {16}, .number = AccrualOf, .tolerance = kTwoPlaces}}};
+
+// Merrill Lynch: a header, then per lot the CUSIP, shares, name and value plus accrual.
+const RecordLayout kMerrill = {
+    "Merrill Lynch",
+    CsvLines,
+    1,
+    4,
+    false,
+    {{.at = {0}, .text = CusipOf},
+     {.at = {1}, .number = SharesOf},
+     {.at = {3}, .number = ValueWithAccrualOf, .tolerance = kRelative, .scale = ValueOf}}};
+
+// NCAS: per lot the CUSIP, shares, date, the adjusted mean, the price value, the quotes and,
+// last, the accrual.
+const RecordLayout kNcas = {
+    "NCAS",
+    CsvLines,
+    0,
+    9,
+    false,
+    {{.at = {0}, .text = CusipOf},
+     {.at = {1}, .number = SharesOf},
+     {.at = {3}, .number = AdjustedMeanOf, .tolerance = kSixPlaces, .when = PricedWithAValue},
+     {.at = {4}, .number = PriceValueOf, .tolerance = kTwoPlaces, .when = WithAPriceValue},
+     {.at = {kLastColumn}, .number = AccrualOf, .tolerance = kTwoPlaces}}};
+
+// FASTER: per lot quoted fields: CUSIP, name, type, shares, the adjusted mean, value, date,
+// accrual.
+const RecordLayout kFaster = {
+    "FASTER",
+    QuotedFields,
+    0,
+    8,
+    false,
+    {{.at = {0}, .text = CusipOf},
+     {.at = {3}, .number = SharesOf},
+     {.at = {4}, .number = AdjustedMeanOf, .tolerance = kSixPlaces, .when = PricedWithAValue},
+     {.at = {5}, .number = ValueOf, .tolerance = kRelative, .scale = ValueOf},
+     {.at = {7}, .number = AccrualOf, .tolerance = kRelative, .scale = AccrualOf}}};
+
+// Market Value: a header with both dates' day numbers and the portfolio's name, then per row
+// the CUSIP, shares, the close's day number, the price value, income, split factor and name.
+const RecordLayout kMarketValue = {"Market Value",
+                                   CsvLines,
+                                   1,
+                                   7,
+                                   true,
+                                   {{.at = {0}, .text = CusipOf},
+                                    {.at = {1}, .number = SharesOf},
+                                    {.at = {2}, .text = CloseDayOf},
+                                    {.at = {3}, .number = PriceValueOf, .tolerance = kTwoPlaces},
+                                    {.at = {4}, .number = IncomeOf, .tolerance = kTwoPlaces},
+                                    {.at = {5}, .number = SplitFactorOf, .tolerance = 1e-9}}};
+
+// PNC: per row the CUSIP, shares and the close's date and price, or "NA,NA" without a close.
+const RecordLayout kPnc = {"PNC",
+                           CsvLines,
+                           0,
+                           4,
+                           true,
+                           {{.at = {0}, .text = CusipOf},
+                            {.at = {1}, .number = SharesOf},
+                            {.at = {2}, .text = CloseDateOrNa},
+                            {.at = {3}, .text = CloseOrNa}}};
+
+void ExpectColumn(const std::vector<std::string>& record, const RecordColumn& column,
+                  const LotFigures& l) {
+    const auto field = [&record](int at) {
+        return at == kLastColumn ? record.back() : record.at(static_cast<size_t>(at));
+    };
+    const int first = column.at.front();
+    if (column.text) {
+        EXPECT_EQ(field(first), column.text(l)) << "column " << first;
+        return;
+    }
+    double read = 0;
+    for (int at : column.at) read += Number(field(at));
+    const double expected = column.number(l);
+    if (column.tolerance == 0) {
+        EXPECT_EQ(read, expected) << "column " << first;
+        return;
+    }
+    const double scale = column.scale ? std::max(1.0, std::fabs(column.scale(l))) : 1.0;
+    EXPECT_NEAR(read, expected, column.tolerance * scale) << "column " << first;
+}
+
+// Every lot's record, in the lots' order after the headers, holds its columns' figures.
+void CheckRecords(const std::string& text, const RecordLayout& layout, const Figures& f) {
+    SCOPED_TRACE(layout.name);
+    const std::vector<std::vector<std::string>> lines = layout.read(text);
+    ASSERT_EQ(lines.size(), layout.headers + f.lots.size());
+    for (size_t i = 0; i < f.lots.size(); ++i) {
+        const LotFigures& l = f.lots[i];
+        SCOPED_TRACE("lot " + std::to_string(l.number));
+        const std::vector<std::string>& record = lines[layout.headers + i];
+        if (layout.exactly) {
+            ASSERT_EQ(record.size(), layout.fields);
+        } else {
+            ASSERT_GE(record.size(), layout.fields);
+        }
+        for (const RecordColumn& column : layout.columns) {
+            if (!column.when || column.when(l)) ExpectColumn(record, column, l);
+        }
+    }
+}
+
+// Market Value's header: both dates' day numbers and the portfolio's name; then its records.
+void CheckMarketValue(const std::string& text, const Portfolio& p, const Figures& f) {
+    const auto lines = CsvLines(text);
+    if (!lines.empty()) {
+        SCOPED_TRACE("Market Value header");
+        ASSERT_EQ(lines[0].size(), 3u);
+        EXPECT_EQ(lines[0][0], std::to_string(SpreadsheetDay(p.date)));
+        EXPECT_EQ(lines[0][1], std::to_string(SpreadsheetDay(p.appraisal_date)));
+        EXPECT_EQ(lines[0][2], p.name);
+    }
+    CheckRecords(text, kMarketValue, f);
 }
 
 // ---- the portfolios -------------------------------------------------------------------------
@@ -1484,18 +1573,18 @@ TEST_P(OutputsReadBack, EveryOutputAgreesWithTheLotValues) {
         if (type == kReportDeath || type == kReportAlternate) {
             const std::string gems = qmk_test::ReadFile(Export(8, type, "out"));
             CheckGems(gems, skipped_, converted);
-            CheckProbate(qmk_test::ReadFile(Export(15, type, "prn")), converted);
-            CheckFaster(qmk_test::ReadFile(Export(6, type, "fao")), converted);
+            CheckRecords(qmk_test::ReadFile(Export(15, type, "prn")), kProbate, converted);
+            CheckRecords(qmk_test::ReadFile(Export(6, type, "fao")), kFaster, converted);
         }
         if (type == kReportAppraisal) {
             CheckMarketValue(qmk_test::ReadFile(Export(9, type, "txt")), *port_, converted);
-            CheckPnc(qmk_test::ReadFile(Export(13, type, "csv")), converted);
+            CheckRecords(qmk_test::ReadFile(Export(13, type, "csv")), kPnc, converted);
             CheckTedec(qmk_test::ReadFile(Export(16, type, "rsp")), *port_, converted);
         }
         if (type == kReportDeath) {
-            CheckCusipShares(qmk_test::ReadFile(Export(1, type, "txt")), converted);
-            CheckMerrill(qmk_test::ReadFile(Export(10, type, "csv")), converted);
-            CheckNcas(qmk_test::ReadFile(Export(11, type, "out")), converted);
+            CheckRecords(qmk_test::ReadFile(Export(1, type, "txt")), kCusipShares, converted);
+            CheckRecords(qmk_test::ReadFile(Export(10, type, "csv")), kMerrill, converted);
+            CheckRecords(qmk_test::ReadFile(Export(11, type, "out")), kNcas, converted);
         }
     }
 }
