@@ -74,15 +74,21 @@ constexpr bool CodesAtTheirPositions() {
 }
 static_assert(CodesAtTheirPositions(), "codes 0 to 23 stand at their own positions");
 
+constexpr bool CodesOnce() {
+    for (const ImportFormat& a : kImportFormats) {
+        int count = 0;
+        for (const ImportFormat& b : kImportFormats) count += a.code == b.code;
+        if (count != 1) return false;
+    }
+    return true;
+}
+static_assert(CodesOnce(), "each code has one row");
+
 constexpr auto kImportNames = [] {
     std::array<const char*, kImportTypeCount + 1> names{};
     for (int code = 0; code < kImportTypeCount; ++code) names[code] = kImportFormats[code].name;
     return names;
 }();
-
-bool IsCustom(int code) {
-    return code == kImportCustomFixed || code == kImportCustomField;
-}
 
 }  // namespace
 
@@ -97,12 +103,13 @@ const char* const* Import_GetTypeNames() {
 }
 
 const char* Import_GetTypeName(int code) {
-    if (IsCustom(code)) {
+    const ImportFormat* format = Import_FindFormat(code);
+    if (!format) return "";
+    if (format->custom) {
         const char* custom = Setting_GetString("Import", "Name");
         if (custom && *custom) return custom;
     }
-    const ImportFormat* format = Import_FindFormat(code);
-    return format ? format->name : "";
+    return format->name;
 }
 
 int Import_FindType(const char* name) {
