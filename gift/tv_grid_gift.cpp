@@ -24,7 +24,8 @@ GiftGridModel& CTvGridGift::GiftModel() {
 
 bool CTvGridGift::OnEditFinish(int col, int row, plat::MaskedEditCtl* edit, std::string_view text,
                                bool cancel, int last_key) {
-    if (col != 2) return CTvGrid::OnEditFinish(col, row, edit, text, cancel, last_key);
+    if (col != GiftCol::kPayments)
+        return CTvGrid::OnEditFinish(col, row, edit, text, cancel, last_key);
     if (cancel || Detached()) return true;
     SilentPrompt prompt;
     (void)Model().FinishEdit(col, row, text, prompt);

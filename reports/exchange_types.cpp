@@ -42,46 +42,6 @@ struct NamedCode {
 constexpr NamedCode kVendorExports[] = {
     {100, "Lackner"}, {101, "EPScom"}, {102, "ONESOURCE"}, {103, "GEMS"}};
 
-constexpr const char* kImportNames[kImportTypeCount + 1] = {
-    "Cusip/Shares",
-    "Custom (Fixed)",
-    "Custom (Field)",
-    "FASTER V8",
-    "FASTER ASP",
-    "Fidelity",
-    "FSS",
-    "Key Trust",
-    "M & I",
-    "NCAS",
-    "NCS11",
-    "Northern Unitrust",
-    "PNC",
-    "SEI Assets",
-    "SEI Holdings",
-    "SunGard",
-    "SunGard Global Plus",
-    "TEdec",
-    "Trust/Rite",
-    "Trustware 11/98a",
-    "Trustware 11/98b",
-    "U.S. Bank",
-    "U.S. Trust",
-    "[Reserved]",
-    nullptr,
-};
-
-constexpr NamedCode kOtherImports[] = {
-    {-1, "dbCAMS"},
-    {-2, "Tolvane 4"},
-    {-3, "NBD"},
-    {-4, "Zane DOS"},
-    {-5, "Appraise"},
-    {101, "GEMS (DOD/Alt)"},
-    {102, "GEMS (Appraisal)"},
-    {103, "Lackner"},
-    {104, "ONESOURCE"},
-};
-
 constexpr const char* kDelimiterNames[] = {"Comma", "Tab", "Space", "Comma or Space", nullptr};
 
 constexpr const char* kHeaderNames[] = {
@@ -121,36 +81,6 @@ int Export_FindType(const char* name) {
 
 const char* Export_GetExtension(int code) {
     return code >= 0 && code < kExportTypeCount ? kExportTypes[code].extension : "";
-}
-
-const char* const* Import_GetTypeNames() {
-    return kImportNames;
-}
-
-const char* Import_GetTypeName(int code) {
-    if (code == 1 || code == 2) {
-        const char* custom = Setting_GetString("Import", "Name");
-        if (custom && *custom) return custom;
-    }
-    if (code >= 0 && code < kImportTypeCount) return kImportNames[code];
-    for (const NamedCode& other : kOtherImports) {
-        if (other.code == code) return other.name;
-    }
-    return "";
-}
-
-int Import_FindType(const char* name) {
-    return FindName(kImportNames, name);
-}
-
-int Import_GetTypeOptions(int code, int* custom, int* fixed_columns, int* fields) {
-    if (custom) *custom = code == 1 || code == 2;
-    if (fixed_columns) {
-        *fixed_columns =
-            code == 1 || code == 13 || code == 14 || code == 18 || code == 21 || code == -3;
-    }
-    if (fields) *fields = code == 2 || code == 15;
-    return 0;
 }
 
 const char* Import_GetExtension() {

@@ -28,6 +28,45 @@ int Export_FindType(const char* name);
 // The default file extension (no point) of codes 0 to 19; "" for any other code.
 const char* Export_GetExtension(int code);
 
+// The import codes; the table of their names, options and readers is reports/import_types.cpp.
+enum ImportCode : int {
+    kImportCusipShares = 0,
+    kImportCustomFixed = 1,
+    kImportCustomField = 2,
+    kImportFasterV8 = 3,
+    kImportFasterAsp = 4,
+    kImportFidelity = 5,
+    kImportFss = 6,
+    kImportKeyTrust = 7,
+    kImportMAndI = 8,
+    kImportNcas = 9,
+    kImportNcs11 = 10,
+    kImportNorthernUnitrust = 11,
+    kImportPnc = 12,
+    kImportSeiAssets = 13,
+    kImportSeiHoldings = 14,
+    kImportSunGard = 15,
+    kImportSunGardGlobalPlus = 16,
+    kImportTedec = 17,
+    kImportTrustRite = 18,
+    kImportTrustware98a = 19,
+    kImportTrustware98b = 20,
+    kImportUsBank = 21,
+    kImportUsTrust = 22,
+    kImportReserved = 23,  // named, without a reader
+    // From older files and the vendor exchange.
+    kImportDbCams = -1,
+    kImportTolvane4 = -2,
+    kImportNbd = -3,
+    kImportZaneDos = -4,
+    kImportAppraise = -5,
+    kImportGemsDodAlt = 101,
+    kImportGemsAppraisal = 102,
+    kImportLackner = 103,
+    kImportOnesource = 104,
+};
+
+// The names and options below read the import format table (reports/import_types.h).
 // The 24 display names of import codes 0 to 23.
 const char* const* Import_GetTypeNames();
 // The display name: for 1 and 2 the setting "Import"/"Name" when it is not empty; the table's

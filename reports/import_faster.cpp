@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/portfolio.h"
+#include "reports/exchange_types.h"
 #include "reports/import_columns.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
@@ -12,7 +13,8 @@ StatusCode Import_ReadFaster(ImportJob* job, int code) {
     if (!first) return kStatusOk;
     Portfolio* portfolio = job->portfolio;
     portfolio->date = Import_ParseDate(first, kDateMDY);
-    if (code == 3 || code == 4) portfolio->appraisal_date = portfolio->date;
+    if (code == kImportFasterV8 || code == kImportFasterAsp)
+        portfolio->appraisal_date = portfolio->date;
     while (char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
         const std::string field = Import_GetField(line, 0, kImportCommaOrBlank);

@@ -27,6 +27,7 @@
 #include "reports/import_banks.h"
 #include "reports/import_formats.h"
 #include "reports/import_support.h"
+#include "reports/import_types.h"
 
 namespace {
 
@@ -56,20 +57,20 @@ std::string TrimRight(std::string text) {
 // The estate name of one line for the formats that hold several estates; "" for none.
 std::string ScanName(char* line, int code) {
     switch (code) {
-        case 5: {  // Fidelity: "******NAME" lines other than the totals
+        case kImportFidelity: {  // "******NAME" lines other than the totals
             FidelityLine parts;
             if (!Import_ParseFidelityLine(line, &parts)) return "";
             if (std::strncmp(parts.name, "******", 6) != 0 || std::strstr(parts.name, "Total"))
                 return "";
             return parts.name + 6;
         }
-        case 7:  // Key Trust
+        case kImportKeyTrust:
             return TrimRight(std::string(line, strnlen(line, 8)));
-        case 11:  // Northern Unitrust
+        case kImportNorthernUnitrust:
             return Import_GetField(line, 0, kImportCommaOrBlank);
-        case 21:  // U.S. Bank
+        case kImportUsBank:
             return Import_UsBankName(line);
-        case -3: {  // NBD: numbered lines
+        case kImportNbd: {  // numbered lines
             if (Num_FromText(Import_GetColumn(line, 0, 9)) == 0) return "";
             if (std::strlen(line) <= 10) return "";
             return TrimRight(Import_GetColumn(line, 11, 32));
@@ -80,7 +81,8 @@ std::string ScanName(char* line, int code) {
 }
 
 bool ScansLines(int code) {
-    return code == 5 || code == 7 || code == 11 || code == 21 || code == -3;
+    return code == kImportFidelity || code == kImportKeyTrust || code == kImportNorthernUnitrust ||
+           code == kImportUsBank || code == kImportNbd;
 }
 
 // Every lot's shares as the exact number text; 0, empty or not a number become 1.
@@ -126,8 +128,8 @@ std::FILE* OpenRegular(const char* path, StatusCode* status) {
 }
 
 const char* UsageTypeName(int code) {
-    if (code == 1) return "Fixed";
-    if (code == 2) return "Field";
+    if (code == kImportCustomFixed) return "Fixed";
+    if (code == kImportCustomField) return "Field";
     return Import_GetTypeName(code);
 }
 

@@ -15,19 +15,8 @@
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
-#include "reports/exchange_types.h"
-#include "reports/import_banks.h"
 #include "reports/import_columns.h"
-#include "reports/import_custom.h"
-#include "reports/import_dos.h"
-#include "reports/import_faster.h"
-#include "reports/import_gems.h"
-#include "reports/import_onesource.h"
-#include "reports/import_pipe_header.h"
-#include "reports/import_sei.h"
 #include "reports/import_support.h"
-#include "reports/import_trust_banks.h"
-#include "reports/import_trustware.h"
 
 ImportLines::~ImportLines() {
     std::free(raw_);
@@ -261,10 +250,7 @@ StatusCode Import_AddLot(ImportJob* job, const char* identifier, const char* tex
     return kStatusOk;
 }
 
-namespace {
-
-// Codes 0 "Cusip/Shares" and 9 "NCAS": identifier, shares. Invalid identifiers are skipped.
-StatusCode ReadCommaFields(ImportJob* job) {
+StatusCode Import_ReadCommaFields(ImportJob* job) {
     while (char* line = job->lines->Next()) {
         if (!Import_HasText(line)) continue;
         const std::string field = Import_GetField(line, 0, kImportComma);
@@ -283,8 +269,7 @@ StatusCode ReadCommaFields(ImportJob* job) {
     return kStatusOk;
 }
 
-// Code 5: the lines of the chosen estate, from its "******" line up to its "Total" line.
-StatusCode ReadFidelity(ImportJob* job) {
+StatusCode Import_ReadFidelity(ImportJob* job) {
     const std::string estate = job->estate ? job->estate : "";
     bool found = false;
     while (char* line = job->lines->Next()) {
@@ -307,8 +292,6 @@ StatusCode ReadFidelity(ImportJob* job) {
     }
     return kStatusOk;
 }
-
-}  // namespace
 
 int Import_StartsLot(ImportJob* job, const std::string& identifier_field) {
     if (!Import_IsValidIdentifier(Import_MakeIdentifier(identifier_field.c_str(), false))) return 0;
@@ -343,80 +326,4 @@ StatusCode ImportOpenLot::CloseWithoutShares(ImportJob* job) {
     const StatusCode status = Close(job, "");
     if (job->counts.holdings > before) Import_NoSharesLine(job, line, start);
     return status;
-}
-
-bool Import_HasReader(int code) {
-    return *Import_GetTypeName(code) != '\0' && code != 23;
-}
-
-StatusCode Import_RunReader(ImportJob* job, int code) {
-    switch (code) {
-        // Custom, FASTER, trust banks, SEI and SunGard.
-        case 1:
-            return Import_ReadCustomFixed(job);
-        case 2:
-            return Import_ReadCustomField(job);
-        case 3:
-        case 4:
-            return Import_ReadFaster(job, code);
-        case 6:
-            return Import_ReadFss(job);
-        case 7:
-            return Import_ReadKeyTrust(job);
-        case 8:
-            return Import_ReadMAndI(job);
-        case 10:
-            return Import_ReadNcs11(job);
-        case 11:
-            return Import_ReadNorthernUnitrust(job);
-        case 12:
-            return Import_ReadPnc(job);
-        case 13:
-            return Import_ReadSeiAssets(job);
-        case 14:
-            return Import_ReadSeiHoldings(job);
-        case 15:
-            return Import_ReadSunGard(job);
-        case 16:
-            return Import_ReadSunGardGlobalPlus(job);
-        case 103:
-            return Import_ReadFaster(job, code);
-        // The first readers.
-        case 0:
-        case 9:
-            return ReadCommaFields(job);
-        case 5:
-            return ReadFidelity(job);
-        // The header lists, trust and bank lists, GEMS and ONESOURCE.
-        case -5:
-            return Import_ReadAppraise(job);
-        case -4:
-            return Import_ReadZaneDos(job);
-        case -3:
-            return Import_ReadNbd(job);
-        case -2:
-        case -1:
-        case 17:
-            return Import_ReadPipeHeader(job);
-        case 18:
-            return Import_ReadTrustRite(job);
-        case 19:
-            return Import_ReadTrustware98a(job);
-        case 20:
-            return Import_ReadTrustware98b(job);
-        case 21:
-            return Import_ReadUsBank(job);
-        case 22:
-            return Import_ReadUsTrust(job);
-        case 101:
-        case 102:
-            return Import_ReadGems(job, code == 102);
-        case 104:
-            return Import_ReadOnesource(job);
-        default:
-            break;
-    }
-    if (!Import_HasReader(code)) return kStatusBadArgument;
-    Status_SetMessage("Importing %s files is not yet available", Import_GetTypeName(code));
-    return kStatusAppError;
 }

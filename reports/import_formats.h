@@ -144,8 +144,9 @@ private:
     int line_ = 0;
 };
 
-// Whether the code has a reader (every code of the table but 23 "[Reserved]").
-bool Import_HasReader(int code);
+// Codes kImportCusipShares and kImportNcas: identifier, shares; invalid identifiers skipped.
+[[nodiscard]] StatusCode Import_ReadCommaFields(ImportJob* job);
 
-// Runs the reader of the code; -202 for a code without one.
-[[nodiscard]] StatusCode Import_RunReader(ImportJob* job, int code);
+// Code kImportFidelity: the lines of the chosen estate, from its "******" line up to its "Total"
+// line.
+[[nodiscard]] StatusCode Import_ReadFidelity(ImportJob* job);

@@ -18,6 +18,7 @@
 #include "foundation/paths.h"
 #include "foundation/progress.h"
 #include "foundation/strings.h"
+#include "reports/exchange_types.h"
 #include "reports/import_file.h"
 #include "reports/port_exchange.h"
 #include "reports/report_gate.h"
@@ -32,11 +33,11 @@ struct Vendor {
     const char* output_extension;
 };
 
-// By VendorCode. EPSCOM imports with GEMS (Appraisal), 102, for the report type 3.
+// By VendorCode. EPSCOM imports with GEMS (Appraisal) for the report type 3.
 constexpr Vendor kVendors[] = {
-    {"LACKNER", 103, "LKI", 100, "LKO"}, {"FASTER", 3, "FAI", 6, "FAO"},
-    {"PNC", 12, "PNI", 13, "PNO"},       {"NCAS", 9, "IN", 11, "OUT"},
-    {"EPSCOM", 101, "IN", 103, "OUT"},   {"FTTS", 104, "DAT", 102, "VAL"},
+    {"LACKNER", kImportLackner, "LKI", 100, "LKO"},  {"FASTER", kImportFasterV8, "FAI", 6, "FAO"},
+    {"PNC", kImportPnc, "PNI", 13, "PNO"},           {"NCAS", kImportNcas, "IN", 11, "OUT"},
+    {"EPSCOM", kImportGemsDodAlt, "IN", 103, "OUT"}, {"FTTS", kImportOnesource, "DAT", 102, "VAL"},
 };
 constexpr int kVendorCount = static_cast<int>(sizeof kVendors / sizeof kVendors[0]);
 
@@ -205,7 +206,8 @@ StatusCode Evaluate(Portfolio* portfolio, ReportType report_type) {
 StatusCode ImportInto(Portfolio** held, int code, const std::string& path, ReportType* report_type,
                       DateSerial date, std::string* note) {
     int import_type = kVendors[code].import_type;
-    if (code == kVendorEpscom && *report_type == kReportAppraisal) import_type = 102;
+    if (code == kVendorEpscom && *report_type == kReportAppraisal)
+        import_type = kImportGemsAppraisal;
 
     StatusCode status = CreatePortfolio(held);
     if (status != kStatusOk) return status;

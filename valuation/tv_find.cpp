@@ -99,7 +99,7 @@ void CTvFind::OnFind() {
     const FindResult found =
         grid_ ? Find_Search(portfolio_, grid_->Model().Counts(), request, current, &restart_)
               : FindResult{-1, "Nothing found..."};
-    if (found.row >= 0) grid_->GotoCell(0, found.row);
+    if (found.row >= 0) grid_->GotoCell(EstateCol::kIdentifier, found.row);
     result_.SetText(found.line.c_str());
     if (form) form->SetLookupActive(true);
 }

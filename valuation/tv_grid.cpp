@@ -33,10 +33,6 @@
 
 namespace {
 
-constexpr int kIdentifierCol = 0;
-constexpr int kNameCol = 7;
-constexpr int kStatusCol = 8;
-constexpr int kExtractCol = 9;
 constexpr const char* kPaymentChoices = "Default\nInclude\nOmit\n";
 constexpr int kLookupTimer = 1;
 constexpr int kLookupTimerMs = 500;
@@ -191,39 +187,43 @@ void CTvGrid::FirstSetup() {
         const int width = spec.chars ? CharWidth(spec.chars) : Dpi_Scale(spec.pixels);
         SetColWidth(spec.col, width);
         if (spec.counted) natural += width;
-        if (spec.col >= 2) saved_widths_[spec.col] = width;
+        if (spec.col >= EstateCol::kPayments) saved_widths_[spec.col] = width;
     }
-    EditCell(kStatusCol, -1)->SetCellType(status_type);
-    EditCell(kExtractCol, -1)->SetCellType(extract_type);
+    EditCell(EstateCol::kStatus, -1)->SetCellType(status_type);
+    EditCell(EstateCol::kExtraction, -1)->SetCellType(extract_type);
     const int row_height = 1 + QFontMetrics(fixed_font_).height() * 5 / 4;
     SetRowHeight(row_height);
     SetHeadingHeight(row_height);
     // Column defaults of the data rows.
-    for (int col : {0, 1, 3, 4, 5, 6}) ColumnDefault(col).SetFont(fixed_font_);
-    plat::GridCell& pay = ColumnDefault(2);
+    const int fixed_font_columns[] = {EstateCol::kIdentifier,  EstateCol::kShares,
+                                      EstateCol::kBasisValue,  EstateCol::kBasisDate,
+                                      EstateCol::kReturnValue, EstateCol::kReturnAccrual};
+    for (int col : fixed_font_columns) ColumnDefault(col).SetFont(fixed_font_);
+    plat::GridCell& pay = ColumnDefault(EstateCol::kPayments);
     pay.SetCellType(drop_type);
     pay.SetLabel(kPaymentChoices);
     pay.SetFont(heading_font_);
     pay.SetSelBackColor(plat::SysColor(plat::COLOR_HIGHLIGHT));
     pay.SetSelTextColor(plat::SysColor(plat::COLOR_HIGHLIGHTTEXT));
     pay.SetOptions(plat::kGridCellTypeButtonCurrentOnly);
-    plat::GridCell& name = ColumnDefault(kNameCol);
+    plat::GridCell& name = ColumnDefault(EstateCol::kName);
     name.SetFont(fixed_font_);
     name.SetBackColor(Face());
     name.SetTextColor(plat::SysColor(plat::COLOR_BTNTEXT));
     name.SetSelBackColor(Face());
     name.SetSelTextColor(plat::SysColor(plat::COLOR_BTNTEXT));
-    ColumnDefault(kStatusCol).SetCellType(status_type);
-    ColumnDefault(kExtractCol).SetCellType(extract_type);
-    ColumnDefault(kExtractCol).SetBorder(plat::kGridBorderLeft);
-    plat::GridCell& heads = ColumnDefault(-1);
+    ColumnDefault(EstateCol::kStatus).SetCellType(status_type);
+    ColumnDefault(EstateCol::kExtraction).SetCellType(extract_type);
+    ColumnDefault(EstateCol::kExtraction).SetBorder(plat::kGridBorderLeft);
+    plat::GridCell& heads = ColumnDefault(EstateCol::kRowHeading);
     heads.SetFont(heading_font_);
     heads.SetTextColor(plat::SysColor(plat::COLOR_GRAYTEXT));
     heads.SetBackColor(Face());
     // The base width: row heading, identifier, shares, the scroll bar and the window edges.
     auto* area = qobject_cast<QAbstractScrollArea*>(widget());
     const int edges = area ? 2 * area->frameWidth() + 1 : 3;
-    base_width_ = GetColWidth(-1) + GetColWidth(0) + GetColWidth(1) + ScrollBarWidth() + edges;
+    base_width_ = GetColWidth(EstateCol::kRowHeading) + GetColWidth(EstateCol::kIdentifier) +
+                  GetColWidth(EstateCol::kShares) + ScrollBarWidth() + edges;
     widget()->resize(natural + ScrollBarWidth() + edges, widget()->height());
     StartNameLookup();
     setup_done_ = true;
@@ -283,13 +283,13 @@ void CTvGrid::DropPendingEdit() {
     if (IsEditing()) EndEdit(true);
     drop_->CloseList();
     ClearAllRows();
-    plat::GridCtrl::GotoCell(0, 0);
+    plat::GridCtrl::GotoCell(EstateCol::kIdentifier, 0);
     detached_ = false;
 }
 
 void CTvGrid::ShowColumns() {
     int width = base_width_;
-    for (int col = 2; col < kGridColumns; ++col) {
+    for (int col = EstateCol::kPayments; col < kGridColumns; ++col) {
         const int shown = model_->ColumnShown(col) ? saved_widths_[col] : 0;
         SetColWidth(col, shown);
         width += shown;
@@ -304,42 +304,44 @@ void CTvGrid::SetupRows(int count) {
     char text[16];
     for (int row = 0; row < count; ++row) {
         std::snprintf(text, sizeof text, "%d", row + 1);
-        SetCellText(-1, row, text);
+        SetCellText(EstateCol::kRowHeading, row, text);
     }
 }
 
 // ---- painting -------------------------------------------------------------------------------
 
 void CTvGrid::ApplyFill(int row, const GridRowFill& fill, const PortLot& lot) {
-    for (int col = 0; col < 8; ++col) SetCellText(col, row, fill.texts[col]);
+    for (int col = EstateCol::kIdentifier; col <= EstateCol::kName; ++col)
+        SetCellText(col, row, fill.texts[col]);
     // The icon cells carry their states as text: painting needs no lot look-up.
-    SetCellText(kStatusCol, row,
+    SetCellText(EstateCol::kStatus, row,
                 TvGrid_StatusText(lot.price_status_death, lot.price_status_alternate));
     // A basis date cell whose typed date broke its rule.
-    SetCellBackColor(4, row,
+    SetCellBackColor(EstateCol::kBasisDate, row,
                      fill.date_marker ? plat::kMarkerYellow : plat::SysColor(plat::COLOR_WINDOW));
-    SetCellText(kExtractCol, row, std::to_string(lot.extraction));
+    SetCellText(EstateCol::kExtraction, row, std::to_string(lot.extraction));
     if (fill.name_shade != GridShade::kKeep) {
-        plat::GridCell* name = EditCell(kNameCol, row);
+        plat::GridCell* name = EditCell(EstateCol::kName, row);
         name->SetBackColor(ShadeColor(fill.name_shade));
         name->SetSelBackColor(ShadeColor(fill.name_shade));
     }
-    SetCellBackColor(-1, row, fill.heading_marker ? plat::kMarkerYellow : Face());
+    SetCellBackColor(EstateCol::kRowHeading, row,
+                     fill.heading_marker ? plat::kMarkerYellow : Face());
     SetCellBackColor(
-        kIdentifierCol, row,
+        EstateCol::kIdentifier, row,
         fill.identifier_marker ? plat::kMarkerYellow : plat::SysColor(plat::COLOR_WINDOW));
 }
 
 void CTvGrid::BlankRow(int row) {
-    for (int col = 0; col < kGridColumns; ++col) ClearCell(col, row);
-    SetCellBackColor(-1, row, Face());
+    for (int col = EstateCol::kIdentifier; col < kGridColumns; ++col) ClearCell(col, row);
+    SetCellBackColor(EstateCol::kRowHeading, row, Face());
 }
 
 void CTvGrid::ColorHeadings() {
     const GridSummary& s = model_->Summary();
-    EditCell(-1, -1)->SetBackColor(s.warnings ? plat::kMarkerYellow : Face());
-    EditCell(kIdentifierCol, -1)->SetBackColor(s.duplicates ? plat::kMarkerYellow : Face());
-    EditCell(kNameCol, -1)->SetBackColor(s.unknown ? plat::kMarkerYellow : Face());
+    EditCell(EstateCol::kRowHeading, -1)->SetBackColor(s.warnings ? plat::kMarkerYellow : Face());
+    EditCell(EstateCol::kIdentifier, -1)->SetBackColor(s.duplicates ? plat::kMarkerYellow : Face());
+    EditCell(EstateCol::kName, -1)->SetBackColor(s.unknown ? plat::kMarkerYellow : Face());
     if (form_) form_->MarkAdjustInventories(s.warnings);
 }
 
@@ -370,7 +372,8 @@ void CTvGrid::RefreshAll() {
     Portfolio* p = portfolio();
     SetRedraw(false);
     ClearAllRows();
-    for (int row = 0; row < GetNumberRows(); ++row) SetCellBackColor(-1, row, Face());
+    for (int row = 0; row < GetNumberRows(); ++row)
+        SetCellBackColor(EstateCol::kRowHeading, row, Face());
     if (p) {
         (void)Port_SortByNumber(p);
         for (PortLot* lot : List_Items<PortLot>(p->lots)) {
@@ -412,7 +415,7 @@ void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_
     if (to_shares_row_ >= 0) {
         // A user-reserved CUSIP was just entered: its shares come next.
         row = to_shares_row_;
-        col = 1;
+        col = EstateCol::kShares;
         to_shares_row_ = -1;
     }
     if (col < 0) col = GetCurrentCol();
@@ -420,12 +423,13 @@ void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_
     if (!model_->LotAt(row)) {
         // An empty row: the next row with skip_empty (the same one at the end), column 0.
         if (skip_empty) row = std::min(row + 1, GetNumberRows() - 1);
-        col = 0;
+        col = EstateCol::kIdentifier;
     }
     const bool armed = ArmReading(col, row, read);
     plat::GridCtrl::GotoCell(col, row);
     cell_active_ = true;
-    if (col != 2 && col != kNameCol && col != kStatusCol && col != kExtractCol)
+    if (col != EstateCol::kPayments && col != EstateCol::kName && col != EstateCol::kStatus &&
+        col != EstateCol::kExtraction)
         StartEdit(col, row, first_key);
     ReadRow(armed, col, row);
 }
@@ -433,7 +437,8 @@ void CTvGrid::GotoCell(int col, int row, bool skip_empty, bool read, char first_
 bool CTvGrid::ArmReading(int col, int row, bool force) {
     const PortLot* lot = model_->LotAt(row);
     if (!lot) return false;  // an empty row is never read
-    const bool armed = force || (lot->number != read_lot_ && (col == 0 || read_lot_ != 0));
+    const bool armed =
+        force || (lot->number != read_lot_ && (col == EstateCol::kIdentifier || read_lot_ != 0));
     read_lot_ = lot->number;
     return armed;
 }
@@ -441,8 +446,8 @@ bool CTvGrid::ArmReading(int col, int row, bool force) {
 void CTvGrid::ReadRow(bool armed, int col, int row) {
     speech_.Purge();
     if (!armed || !ReadAloud_Enabled()) return;
-    const std::string text =
-        ReadAloud_TextBySettings(GetCellText(0, row), GetCellText(1, row), col);
+    const std::string text = ReadAloud_TextBySettings(GetCellText(EstateCol::kIdentifier, row),
+                                                      GetCellText(EstateCol::kShares, row), col);
     if (text.empty()) return;
     last_read_ = text;
     ++reads_;
@@ -564,7 +569,7 @@ int CTvGrid::InsertRow() {
         return result;
     }
     RefreshAll();
-    GotoCell(0, row, false, true);
+    GotoCell(EstateCol::kIdentifier, row, false, true);
     return 0;
 }
 
@@ -582,7 +587,7 @@ void CTvGrid::RemoveSelectedRows() {
     model_->RemoveRows(rows);
     ClearSelections();
     RecheckAndRepaint();
-    GotoCell(0, rows.front(), false, true);
+    GotoCell(EstateCol::kIdentifier, rows.front(), false, true);
 }
 
 void CTvGrid::DeleteSelectedRows() {
@@ -594,7 +599,7 @@ void CTvGrid::DeleteSelectedRows() {
     if (form_) form_->SetLookupActive(true);
     ClearSelections();
     RecheckAndRepaint();
-    GotoCell(0, rows.front());
+    GotoCell(EstateCol::kIdentifier, rows.front());
 }
 
 void CTvGrid::MoveRowUp() {
@@ -644,7 +649,7 @@ void CTvGrid::OnCellClick(int col, int row, bool down) {
         }
         return;
     }
-    col = col < kNameCol ? col : 0;
+    col = col < EstateCol::kName ? col : EstateCol::kIdentifier;
     if (anchor >= 0 && anchor != GetCurrentRow()) {
         // A drag: the current row is the one under the pointer.
         plat::GridCtrl::GotoCell(col, row);
@@ -657,7 +662,7 @@ void CTvGrid::OnCellClick(int col, int row, bool down) {
         const int from = GetCurrentRow();
         ClearSelections();
         RecheckAndRepaint();
-        SelectRange(0, from, model_->RowSelectLastColumn(), row);
+        SelectRange(EstateCol::kIdentifier, from, model_->RowSelectLastColumn(), row);
     }
 }
 
@@ -678,30 +683,31 @@ bool CTvGrid::OnKey(int vk) {
             if (form_) form_->FocusPreviousControl();
             return true;
         case GridKeyAction::kSelectToTop:
-            SelectRange(0, row, model_->RowSelectLastColumn(), 0);
+            SelectRange(EstateCol::kIdentifier, row, model_->RowSelectLastColumn(), 0);
             return true;
         case GridKeyAction::kSelectToLast:
-            SelectRange(0, row, model_->RowSelectLastColumn(),
+            SelectRange(EstateCol::kIdentifier, row, model_->RowSelectLastColumn(),
                         std::clamp(model_->HighestNumber() - 1, 0, GetNumberRows() - 1));
             return true;
         case GridKeyAction::kHome:
-            GotoCell(0, 0);
+            GotoCell(EstateCol::kIdentifier, 0);
             return true;
         case GridKeyAction::kEnd:
-            GotoCell(0, std::min(model_->HighestNumber(), GetNumberRows() - 1));
+            GotoCell(EstateCol::kIdentifier,
+                     std::min(model_->HighestNumber(), GetNumberRows() - 1));
             return true;
         case GridKeyAction::kColumnZero:
-            GotoCell(0, row);
+            GotoCell(EstateCol::kIdentifier, row);
             return true;
         case GridKeyAction::kBlockUp:
             if (!selected) return false;
             ClearSelections();
-            GotoCell(0, std::max(first - 1, 0));
+            GotoCell(EstateCol::kIdentifier, std::max(first - 1, 0));
             return true;
         case GridKeyAction::kBlockDown:
             if (!selected) return false;
             ClearSelections();
-            GotoCell(0, std::min(last + 1, GetNumberRows() - 1));
+            GotoCell(EstateCol::kIdentifier, std::min(last + 1, GetNumberRows() - 1));
             return true;
         case GridKeyAction::kClear:
             DeleteSelectedRows();
@@ -735,7 +741,7 @@ bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_v
                            bool cancel, int) {
     if (cancel || detached_) return true;
     // The Payments choice; typed cells are stored by the cell editing.
-    if (col == 2) {
+    if (col == EstateCol::kPayments) {
         PortLot* lot = model_->LotAt(row);
         if (!lot) return true;
         int choice = 0;
@@ -749,7 +755,7 @@ bool CTvGrid::OnEditFinish(int col, int row, plat::MaskedEditCtl*, std::string_v
     // A focus change while a dialog of the field shows ends nothing: the field stays open.
     if (dialog_showing_) return false;
     BoxPrompt prompt(widget());
-    dialog_showing_ = col == 0;
+    dialog_showing_ = col == EstateCol::kIdentifier;
     const GridEditResult result = model_->FinishEdit(col, row, text, prompt);
     dialog_showing_ = false;
     if (!result.accepted) {
@@ -842,7 +848,7 @@ bool CTvGrid::CopySelectedRows(bool cut) {
     RecheckAndRepaint();
     if (cut && placed) {
         ClearSelections();
-        GotoCell(0, rows.front());
+        GotoCell(EstateCol::kIdentifier, rows.front());
     }
     return true;
 }
@@ -892,7 +898,7 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
             break;
         case kTvGridPaste: {
             // At the clicked cell, which then becomes the current one.
-            const int at_col = std::max(col, 0);
+            const int at_col = std::max(col, int(EstateCol::kIdentifier));
             const int at_row = std::clamp(row, 0, GetNumberRows() - 1);
             PasteText(false, at_col, at_row);
             ClearSelections();
@@ -907,12 +913,13 @@ void CTvGrid::OnMenuCommand(int col, int row, int id) {
 
 std::string CTvGrid::GetHintText(int col, int row) {
     if (row < 0) return {};
-    if (col == 4 && GetCell(4, row).back_color == plat::kMarkerYellow) {
+    if (col == EstateCol::kBasisDate &&
+        GetCell(EstateCol::kBasisDate, row).back_color == plat::kMarkerYellow) {
         PortLot* lot = model_->LotAt(row);
-        return lot ? model_->CellRule(4, *lot) : std::string();
+        return lot ? model_->CellRule(EstateCol::kBasisDate, *lot) : std::string();
     }
-    const bool marked = GetCell(-1, row).back_color == plat::kMarkerYellow ||
-                        GetCell(kIdentifierCol, row).back_color == plat::kMarkerYellow;
+    const bool marked = GetCell(EstateCol::kRowHeading, row).back_color == plat::kMarkerYellow ||
+                        GetCell(EstateCol::kIdentifier, row).back_color == plat::kMarkerYellow;
     PortLot* lot = marked ? model_->LotAt(row) : nullptr;
     if (!lot) return {};
     return lot->inventory_warning + lot->par_warning + lot->duplicate;

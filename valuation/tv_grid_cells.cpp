@@ -124,7 +124,7 @@ void CTvGridDrop::Draw(plat::GridCtrl& grid, QPainter& painter, const QRect& rec
         DrawText(grid, painter, rect, cell, state);
         return;
     }
-    const bool in_column = grid.GetCurrentCol() == 2;
+    const bool in_column = grid.GetCurrentCol() == EstateCol::kPayments;
     const QRect button = ButtonRect(grid, rect);
     const bool triangle = !state.current || in_column;
     painter.fillRect(button, plat::FromColorRef(plat::SysColor(triangle ? plat::COLOR_WINDOW
@@ -173,7 +173,7 @@ bool CTvGridDrop::OnKeyDown(plat::GridCtrl& grid, int col, int row, int vk) {
             if (next >= 0)
                 grid_->GotoCell(next, row);
             else
-                grid_->GotoCell(0, std::min(row + 1, last));
+                grid_->GotoCell(EstateCol::kIdentifier, std::min(row + 1, last));
             return true;
         }
         case Key::Space:

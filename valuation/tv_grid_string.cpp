@@ -52,10 +52,10 @@ void CTvGridString::OnChar(char ch) {
             break;
     }
     CControlString::OnChar(ch);
-    if (col == 0 && Setting_GetBool("Input", "Cusip Advance") &&
+    if (col == EstateCol::kIdentifier && Setting_GetBool("Input", "Cusip Advance") &&
         GridEdit_AdvanceAfter(GetRawText(), GetSel().first)) {
-        const int next = grid_->Model().NextColumn(0);
-        grid_->GotoCell(next < 0 ? 0 : next, next < 0 ? row + 1 : row);
+        const int next = grid_->Model().NextColumn(EstateCol::kIdentifier);
+        grid_->GotoCell(next < 0 ? int(EstateCol::kIdentifier) : next, next < 0 ? row + 1 : row);
     }
 }
 
@@ -102,7 +102,7 @@ bool CTvGridString::OnKeyDown(int vk, int modifiers) {
             }
             if (!grid_->CommitEdit()) return true;
             grid_->ClearSelections();
-            grid_->SelectRange(0, row, model.RowSelectLastColumn(), target);
+            grid_->SelectRange(EstateCol::kIdentifier, row, model.RowSelectLastColumn(), target);
             grid_->plat::GridCtrl::GotoCell(col, target);
             grid_->RedrawAll();
             return true;

@@ -120,7 +120,7 @@ void CTvViewform::InsertLookupLot(int kind) {
             lot->lookup_state = kLookupIdle;
             lot->extraction = kExtractionNone;
             grid->RefreshRow(row, true);
-            grid->GotoCell(1, row);
+            grid->GotoCell(EstateCol::kShares, row);
         }
     }
     SetLookupActive(true);
@@ -212,11 +212,12 @@ void CTvViewform::InsertPutCallLot(const std::string& cusip, double shares) {
     }
     grid->Model().Counts().Add(lot->identifier);
     grid->RefreshRow(row, true);
-    const int next = grid->Model().NextColumn(1);
+    const int next = grid->Model().NextColumn(EstateCol::kShares);
     if (next >= 0) {
         grid->GotoCell(next, row);
         return;
     }
     const bool last = lot->number >= Setting_GetInt("Input", "Portfolio Maximum");
-    grid->GotoCell(0, last ? row : std::min(row + 1, grid->GetNumberRows() - 1));
+    grid->GotoCell(EstateCol::kIdentifier,
+                   last ? row : std::min(row + 1, grid->GetNumberRows() - 1));
 }

@@ -7,22 +7,15 @@
 #include "foundation/strings.h"
 #include "reports/report_gate.h"
 
-namespace {
-
-// The last of the lot columns (the return accrual).
-constexpr int kLastLotColumn = 6;
-
-}  // namespace
-
 int Grid_NextColumnCost(int col) {
-    if (col == 1) return 4;
-    // The basis date ends the typed row; the return columns (6 the last) run on.
-    if (col < 0 || col == 4 || col >= kLastLotColumn) return -1;
+    if (col == CostCol::kShares) return CostCol::kPricingDate;
+    // The basis date ends the typed row; the return columns (the accrual the last) run on.
+    if (col < 0 || col == CostCol::kPricingDate || col >= CostCol::kReturnAccrual) return -1;
     return col + 1;
 }
 
 int Grid_RowSelectLastColumnCost() {
-    return 3;
+    return CostCol::kBasisValue;
 }
 
 CostGridModel::CostGridModel(Portfolio* portfolio)
@@ -34,7 +27,7 @@ const GridProfile& CostGridModel::Profile() const {
     // The estate columns (column 4 keeps "Pricing Date") with one status icon; of the lot
     // columns only the basis date, and never the return columns.
     static const GridProfile profile = [](GridProfile cost) {
-        cost.lot_columns = {4};
+        cost.lot_columns = {CostCol::kPricingDate};
         cost.return_columns = false;
         return cost;
     }(GridProfile_OneStatus(LotGridModel::Profile()));
@@ -74,8 +67,8 @@ int CostGridModel::DeathStatus(PortLot* lot) {
 
 GridRowFill CostGridModel::FillRow(PortLot& lot) {
     GridRowFill fill = GiftGridModel::FillRow(lot);
-    fill.texts[2].clear();
-    fill.texts[3].clear();
+    fill.texts[CostCol::kPayments].clear();
+    fill.texts[CostCol::kBasisValue].clear();
     return fill;
 }
 
@@ -91,7 +84,7 @@ int CostGridModel::RowSelectLastColumn() const {
 
 GridEditResult CostGridModel::FinishEdit(int col, int row, std::string_view text,
                                          GridPrompt& prompt) {
-    if (col == 2 || col == 3) return {};
+    if (col == CostCol::kPayments || col == CostCol::kBasisValue) return {};
     return GiftGridModel::FinishEdit(col, row, text, prompt);
 }
 
@@ -105,8 +98,10 @@ void CostGridModel::CompleteLot(PortLot* lot) {
 // ---- the cost-basis line ----------------------------------------------------------------------
 
 std::vector<int> CostGridModel::LineColumns() const {
-    if (Setting_GetBool("Input", "IRS")) return {0, 1, 4, 5, 6};
-    return {0, 1, 4};
+    using namespace CostCol;
+    if (Setting_GetBool("Input", "IRS"))
+        return {kIdentifier, kShares, kPricingDate, kReturnValue, kReturnAccrual};
+    return {kIdentifier, kShares, kPricingDate};
 }
 
 DateSerial CostGridModel::FallbackBasisDate() const {
@@ -116,7 +111,7 @@ DateSerial CostGridModel::FallbackBasisDate() const {
 // ---- paste ------------------------------------------------------------------------------------
 
 bool CostGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const {
-    if (col == 2 || col == 3) return false;
+    if (col == CostCol::kPayments || col == CostCol::kBasisValue) return false;
     return GiftGridModel::IsPasteCharAllowed(col, ch, pos, field);
 }
 
@@ -128,7 +123,7 @@ PortLot* CostGridModel::MakePastedLot(int row) {
 
 GridPasteResult CostGridModel::PasteText(const GridPasteRequest& request, GridPrompt& prompt) {
     // The hidden Payments and Basis Value cells take no single value.
-    const bool hidden = request.col == 2 || request.col == 3;
+    const bool hidden = request.col == CostCol::kPayments || request.col == CostCol::kBasisValue;
     if (hidden && request.into_field) {
         std::string_view text = request.text;
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);

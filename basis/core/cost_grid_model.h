@@ -9,6 +9,17 @@
 #include "foundation/qsip.h"
 #include "gift/core/gift_grid_model.h"
 
+// The cost-basis grid's columns: the gift grid's, with Payments and Basis Value never shown and
+// the basis date shown as each lot's pricing date.
+namespace CostCol {
+using namespace GridCol;
+enum : int {
+    kPayments = 2,     // hidden
+    kBasisValue = 3,   // hidden
+    kPricingDate = 4,  // the lot's basis date
+};
+}  // namespace CostCol
+
 // The cost-basis grid's editing order after Tab or Enter: 0, 1, 4, then the next row (-1);
 // every other column goes to the next one, and the last lot column (6) to the next row.
 int Grid_NextColumnCost(int col);
@@ -35,7 +46,7 @@ public:
     GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt) override;
     // The hidden Basis Value takes no number.
     bool PastesNumbers(int col) const override {
-        return col != 3 && GiftGridModel::PastesNumbers(col);
+        return col != CostCol::kBasisValue && GiftGridModel::PastesNumbers(col);
     }
 
     // How often the check asked for the cost-basis date (in the mode Pricing Date without a
@@ -49,7 +60,9 @@ protected:
     // The status of the close on the lot's own basis date.
     int DeathStatus(PortLot* lot) override;
 
-    bool ColumnPasteTakes(int col) const override { return col == 1 || col == 4; }
+    bool ColumnPasteTakes(int col) const override {
+        return col == CostCol::kShares || col == CostCol::kPricingDate;
+    }
     PortLot* MakePastedLot(int row) override;
     // The day before today: the cost-basis grid has no portfolio date to fall back on.
     DateSerial FallbackBasisDate() const override;

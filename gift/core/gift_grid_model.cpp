@@ -57,13 +57,13 @@ std::vector<int> DatePieces(std::string_view text) {
 }  // namespace
 
 int Grid_NextColumnGift(int col, bool irs) {
-    const int last = irs ? 6 : 4;
+    const int last = irs ? int(GiftCol::kReturnAccrual) : int(GiftCol::kBasisDate);
     if (col < 0 || col >= last) return -1;
     return col + 1;
 }
 
 int Grid_RowSelectLastColumnGift(bool irs) {
-    return irs ? 5 : 3;
+    return irs ? int(GiftCol::kReturnValue) : int(GiftCol::kBasisValue);
 }
 
 const char* GiftPayments_Text(int choice) {
@@ -105,8 +105,8 @@ const GridProfile& GiftGridModel::Profile() const {
     // The estate columns with the basis date's heading and a status column for one icon.
     static const GridProfile profile = [](GridProfile gift) {
         for (GridColumnSpec& column : gift.columns)
-            if (column.col == 4) column.heading = "Basis Date";
-        gift.lot_columns = {2, 3, 4};
+            if (column.col == GiftCol::kBasisDate) column.heading = "Basis Date";
+        gift.lot_columns = {GiftCol::kPayments, GiftCol::kBasisValue, GiftCol::kBasisDate};
         gift.return_columns = true;
         return gift;
     }(GridProfile_OneStatus(LotGridModel::Profile()));
@@ -162,17 +162,17 @@ void GiftGridModel::ClearDefaultBasisDate() {
 
 GridRowFill GiftGridModel::FillRow(PortLot& lot) {
     GridRowFill fill = LotGridModel::FillRow(lot);
-    fill.texts[2] = GiftPayments_Text(lot.gift_accrual);
-    fill.texts[3] = lot.gift_basis[0] ? lot.gift_basis : "0";
+    fill.texts[GiftCol::kPayments] = GiftPayments_Text(lot.gift_accrual);
+    fill.texts[GiftCol::kBasisValue] = lot.gift_basis[0] ? lot.gift_basis : "0";
     if (lot.basis_date == 0) lot.basis_date = TakeDefaultBasisDate();
-    fill.texts[4] = Date_Format(lot.basis_date, kDateMmDdYyyy);
-    fill.date_marker = !CellRule(4, lot).empty();
+    fill.texts[GiftCol::kBasisDate] = Date_Format(lot.basis_date, kDateMmDdYyyy);
+    fill.date_marker = !CellRule(GiftCol::kBasisDate, lot).empty();
     return fill;
 }
 
 std::string GiftGridModel::CellRule(int col, const PortLot& lot) const {
     // The mark lives in the lot, so it goes with a lot that is cut or deleted.
-    return col == 4 && lot.basis_date_unreadable ? kGiftUnreadableDate : "";
+    return col == GiftCol::kBasisDate && lot.basis_date_unreadable ? kGiftUnreadableDate : "";
 }
 
 int GiftGridModel::NextColumn(int col) const {
@@ -195,7 +195,7 @@ void GiftGridModel::CompleteLot(PortLot* lot) {
 
 GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text,
                                          GridPrompt& prompt) {
-    if (col < 2 || col > 4) {
+    if (col < GiftCol::kPayments || col > GiftCol::kBasisDate) {
         GridEditResult result = LotGridModel::FinishEdit(col, row, text, prompt);
         if (result.accepted && !result.removed)
             if (PortLot* lot = LotAt(row)) CompleteLot(lot);
@@ -205,15 +205,15 @@ GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text
     PortLot* lot = LotAt(row);
     if (!lot) return result;  // only an identifier makes a lot
     switch (col) {
-        case 2:
+        case GiftCol::kPayments:
             lot->gift_accrual = text == "Include" ? kGiftAccrualInclude
                                 : text == "Omit"  ? kGiftAccrualOmit
                                                   : kGiftAccrualDefault;
             break;
-        case 3:
+        case GiftCol::kBasisValue:
             Str_Copy(lot->gift_basis, std::string(text).c_str(), sizeof lot->gift_basis);
             break;
-        default:
+        default:  // the basis date
             if (!text.empty() && text != kEmptyDateMask) {
                 const DateSerial typed = GiftGrid_ReadTypedDate(text, Date_Today());
                 if (typed == 0) {
@@ -239,17 +239,20 @@ GridEditResult GiftGridModel::FinishEdit(int col, int row, std::string_view text
 // ---- the gift line ----------------------------------------------------------------------------
 
 std::vector<int> GiftGridModel::LineColumns() const {
-    if (Irs()) return {0, 1, 2, 3, 4, 5, 6};
-    return {0, 1, 2, 3, 4};
+    using namespace GiftCol;
+    if (Irs())
+        return {kIdentifier, kShares,      kPayments,     kBasisValue,
+                kBasisDate,  kReturnValue, kReturnAccrual};
+    return {kIdentifier, kShares, kPayments, kBasisValue, kBasisDate};
 }
 
 std::string GiftGridModel::LineText(const PortLot& lot, int col) const {
     switch (col) {
-        case 2:
+        case GiftCol::kPayments:
             return GiftPayments_Text(lot.gift_accrual);
-        case 3:
+        case GiftCol::kBasisValue:
             return lot.gift_basis[0] ? lot.gift_basis : "0";
-        case 4:
+        case GiftCol::kBasisDate:
             // The date shown for an undated lot is not stored by Copy.
             return Date_Format(lot.basis_date ? lot.basis_date : FallbackBasisDate(),
                                kDateMmDdYyyy);
@@ -260,13 +263,13 @@ std::string GiftGridModel::LineText(const PortLot& lot, int col) const {
 
 void GiftGridModel::StoreLineText(PortLot* lot, int col, const std::string& text) {
     switch (col) {
-        case 2:
+        case GiftCol::kPayments:
             lot->gift_accrual = GiftPayments_FromPaste(text);
             break;
-        case 3:
+        case GiftCol::kBasisValue:
             Str_Copy(lot->gift_basis, text.c_str(), sizeof lot->gift_basis);
             break;
-        case 4: {
+        case GiftCol::kBasisDate: {
             const DateSerial date = GiftGrid_ReadPastedDate(text);
             lot->basis_date = date ? date : FallbackBasisDate();
             // The lot holds a date again: the mark of an earlier unreadable one goes.
@@ -284,12 +287,12 @@ void GiftGridModel::StoreLineText(PortLot* lot, int col, const std::string& text
 bool GiftGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const {
     const size_t length = field.size();
     switch (col) {
-        case 1:
-        case 3:
-        case 5:
-        case 6:
+        case GiftCol::kShares:
+        case GiftCol::kBasisValue:
+        case GiftCol::kReturnValue:
+        case GiftCol::kReturnAccrual:
             return length <= 10 && (IsDigit(ch) || ch == '-' || ch == '.');
-        case 2: {
+        case GiftCol::kPayments: {
             const char lower = char(std::tolower((unsigned char)ch));
             for (const char* word : kPaymentWords) {
                 const std::string_view w(word);
@@ -297,7 +300,7 @@ bool GiftGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_vi
             }
             return false;
         }
-        case 4:
+        case GiftCol::kBasisDate:
             return length < 10 && (IsDigit(ch) || ch == ' ' || ch == '-' || ch == '/');
         default:
             return LotGridModel::IsPasteCharAllowed(col, ch, pos, field);
@@ -305,7 +308,7 @@ bool GiftGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_vi
 }
 
 std::string GiftGridModel::PastedValue(int col, const std::string& gathered, bool* limited) const {
-    if (col == 2 || col == 4) {
+    if (col == GiftCol::kPayments || col == GiftCol::kBasisDate) {
         if (limited) *limited = false;
         return gathered;  // stored by the line codec: the choice's letter, the date's layouts
     }
@@ -328,12 +331,13 @@ GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& given, GridProm
     std::string_view text = request.text;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
     const int col = request.col;
-    // A single value into columns 2 to 4: the basis value as a number, the payments word and
+    // A single value into the lot columns: the basis value as a number, the payments word and
     // the date as gathered. The other columns paste as the estate grid does.
-    if (!request.into_field || GridPaste_FirstDelimiter(text) != 0 || col < 2 || col > 4)
+    if (!request.into_field || GridPaste_FirstDelimiter(text) != 0 || col < GiftCol::kPayments ||
+        col > GiftCol::kBasisDate)
         return LotGridModel::PasteText(request, prompt);
     GridPasteResult result;
-    if (col == 2) {
+    if (col == GiftCol::kPayments) {
         // The Payments cell has no edit field: the word chooses at once, the grid repaints.
         if (PortLot* lot = LotAt(request.row))
             lot->gift_accrual = GiftPayments_FromPaste(GatherField(text, col));
@@ -342,7 +346,7 @@ GridPasteResult GiftGridModel::PasteText(const GridPasteRequest& given, GridProm
     result.single = true;
     result.start_edit = !request.editing;
     std::string value = GatherField(text, col);
-    if (col == 3 && !value.empty()) {
+    if (col == GiftCol::kBasisValue && !value.empty()) {
         bool limited = false;
         value = GridPaste_Number(value, &limited);
         if (limited) result.limited_rows.push_back(request.row);

@@ -13,6 +13,17 @@
 #include <string>
 #include <string_view>
 
+// The gift grid's columns: the estate grid's, with its lot columns shown and the basis date
+// headed "Basis Date".
+namespace GiftCol {
+using namespace GridCol;
+enum : int {
+    kPayments = 2,    // the lot's gift accrual choice: Default, Include or Omit
+    kBasisValue = 3,  // the lot's gift basis
+    kBasisDate = 4,
+};
+}  // namespace GiftCol
+
 // The gift grid's editing order after Tab or Enter: 0 to 4, then 5 and 6 with Input/"IRS";
 // -1 after the last column (column 0 of the next row).
 int Grid_NextColumnGift(int col, bool irs);
@@ -65,7 +76,7 @@ public:
     GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt) override;
     // The Basis Value is a number column too.
     bool PastesNumbers(int col) const override {
-        return col == 3 || LotGridModel::PastesNumbers(col);
+        return col == GiftCol::kBasisValue || LotGridModel::PastesNumbers(col);
     }
 
     // The grid's default basis date (0: unset).
@@ -78,7 +89,9 @@ protected:
     int AlternateStatus(PortLot* lot) override;
     std::string InventoryWarnings(PortLot* lot) override;
 
-    bool ColumnPasteTakes(int col) const override { return col >= 1 && col <= 4; }
+    bool ColumnPasteTakes(int col) const override {
+        return col >= GiftCol::kShares && col <= GiftCol::kBasisDate;
+    }
     std::string PastedValue(int col, const std::string& gathered, bool* limited) const override;
     PortLot* MakePastedLot(int row) override;
 

@@ -190,7 +190,7 @@ int Edit(LotGridModel& model, Portfolio* portfolio, const Options& o) {
     model.UpdateRows();
     PrintLots(portfolio);
     std::printf("RESULT\t%d\nCURRENT\t%d\t%d\n", result.accepted ? 0 : -1,
-                result.to_shares ? 1 : o.col, o.row + 1);
+                result.to_shares ? int(GridCol::kShares) : o.col, o.row + 1);
     return 0;
 }
 

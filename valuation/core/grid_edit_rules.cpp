@@ -21,7 +21,8 @@ bool IsAlnum(char ch) {
 }
 
 bool IsNumberColumn(int col) {
-    return col == 1 || col == 3 || col == 5 || col == 6;
+    return col == EstateCol::kShares || col == EstateCol::kBasisValue ||
+           col == EstateCol::kReturnValue || col == EstateCol::kReturnAccrual;
 }
 
 // An identifier field that holds no digit and no special prefix looks like a ticker.
@@ -33,7 +34,7 @@ bool LooksLikeTicker(std::string_view field) {
 
 GridCharAction GridEdit_TypedChar(int col, std::string_view field, int sel_start, char ch) {
     using A = GridCharAction;
-    if (col == 0) {
+    if (col == EstateCol::kIdentifier) {
         if (ch == '!' || ch == '#' || ch == '$') return sel_start == 0 ? A::kAccept : A::kRefuse;
         if (field.empty()) return IsAlnum(ch) ? A::kAccept : A::kRefuse;
         if (ch == '\'' || ch == '.' || ch == '/')
@@ -73,25 +74,25 @@ GridEditSetup LotGridModel::EditSetup(int col, int row) const {
         setup.default_text = fallback;
     };
     switch (col) {
-        case 0:
+        case EstateCol::kIdentifier:
             setup.kind = GridEditSetup::kText;
             setup.text = lot ? lot->identifier : "";
             setup.max_length = kGridIdentifierLength;
             break;
-        case 1:
+        case EstateCol::kShares:
             real(lot ? lot->death.shares : "", "1");
             break;
-        case 3:
+        case EstateCol::kBasisValue:
             real(lot ? lot->gift_basis : "", "0");
             break;
-        case 4:
+        case EstateCol::kBasisDate:
             setup.kind = GridEditSetup::kDate;
             setup.date = lot ? lot->basis_date : 0;
             break;
-        case 5:
+        case EstateCol::kReturnValue:
             real(lot ? lot->irs_value : "", "0");
             break;
-        case 6:
+        case EstateCol::kReturnAccrual:
             real(lot ? lot->irs_accrual : "", "0");
             break;
         default:
@@ -131,10 +132,10 @@ void LotGridModel::SetIdentifier(PortLot* lot, const std::string& identifier) {
 bool LotGridModel::StoreCalculated(int col, int row, const std::string& text) {
     PortLot* lot = LotAt(row);
     if (!lot || !IsNumberColumn(col)) return false;
-    char* target = col == 1   ? lot->death.shares
-                   : col == 3 ? lot->gift_basis
-                   : col == 5 ? lot->irs_value
-                              : lot->irs_accrual;
+    char* target = col == EstateCol::kShares        ? lot->death.shares
+                   : col == EstateCol::kBasisValue  ? lot->gift_basis
+                   : col == EstateCol::kReturnValue ? lot->irs_value
+                                                    : lot->irs_accrual;
     Str_Copy(target, text.c_str(), sizeof lot->death.shares);
     return true;
 }
@@ -144,7 +145,7 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
     GridEditResult result;
     PortLot* lot = LotAt(row);
     std::string text(typed);
-    if (col == 0) {
+    if (col == EstateCol::kIdentifier) {
         text = Ident_Normalize(text.c_str());
         // Leaving a lot's identifier as it was changes nothing: a stored option symbol need
         // not pass the typed identifiers' checks.
@@ -170,12 +171,12 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
         text = buffer;
     }
     // Only an identifier makes a lot; an empty row keeps no shares or values alone.
-    if (!lot && (col != 0 || text.empty())) return result;
+    if (!lot && (col != EstateCol::kIdentifier || text.empty())) return result;
     if (!lot) lot = LotForRow(row);
     if (!lot) return result;
     bool changed_identifier = false;
     switch (col) {
-        case 0:
+        case EstateCol::kIdentifier:
             if (text != lot->identifier) {
                 // The old identifier's duplicate marks go with it.
                 if (lot->identifier[0] && Counts().Get(lot->identifier) - 1 < 2)
@@ -185,14 +186,14 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
                 changed_identifier = true;
             }
             break;
-        case 1:
+        case EstateCol::kShares:
             if (text != lot->death.shares) lot->extraction = kExtractionNone;
             Str_Copy(lot->death.shares, text.c_str(), sizeof lot->death.shares);
             break;
-        case 5:
+        case EstateCol::kReturnValue:
             Str_Copy(lot->irs_value, text.c_str(), sizeof lot->irs_value);
             break;
-        case 6:
+        case EstateCol::kReturnAccrual:
             Str_Copy(lot->irs_accrual, text.c_str(), sizeof lot->irs_accrual);
             break;
         default:
@@ -230,19 +231,21 @@ GridEditResult LotGridModel::FinishEdit(int col, int row, std::string_view typed
 // ---- the line codec -----------------------------------------------------------------------
 
 std::vector<int> LotGridModel::LineColumns() const {
-    if (Setting_GetBool("Input", "IRS")) return {0, 1, 5, 6};
-    return {0, 1};
+    using namespace EstateCol;
+    if (Setting_GetBool("Input", "IRS"))
+        return {kIdentifier, kShares, kReturnValue, kReturnAccrual};
+    return {kIdentifier, kShares};
 }
 
 std::string LotGridModel::LineText(const PortLot& lot, int col) const {
     switch (col) {
-        case 0:
+        case EstateCol::kIdentifier:
             return lot.identifier;
-        case 1:
+        case EstateCol::kShares:
             return lot.death.shares;
-        case 5:
+        case EstateCol::kReturnValue:
             return lot.irs_value[0] ? lot.irs_value : "0";
-        case 6:
+        case EstateCol::kReturnAccrual:
             return lot.irs_accrual[0] ? lot.irs_accrual : "0";
         default:
             return {};
@@ -251,16 +254,16 @@ std::string LotGridModel::LineText(const PortLot& lot, int col) const {
 
 void LotGridModel::StoreLineText(PortLot* lot, int col, const std::string& text) {
     switch (col) {
-        case 0:
+        case EstateCol::kIdentifier:
             SetIdentifier(lot, text);
             break;
-        case 1:
+        case EstateCol::kShares:
             Str_Copy(lot->death.shares, text.c_str(), sizeof lot->death.shares);
             break;
-        case 5:
+        case EstateCol::kReturnValue:
             Str_Copy(lot->irs_value, text.c_str(), sizeof lot->irs_value);
             break;
-        case 6:
+        case EstateCol::kReturnAccrual:
             Str_Copy(lot->irs_accrual, text.c_str(), sizeof lot->irs_accrual);
             break;
         default:

@@ -235,14 +235,14 @@ std::string GridPaste_LimitedMessage(const std::vector<int>& rows) {
 bool LotGridModel::IsPasteCharAllowed(int col, char ch, int pos, std::string_view field) const {
     const size_t length = field.size();
     switch (col) {
-        case 0:
+        case EstateCol::kIdentifier:
             if (length >= 21) return false;
             if (ch == '#' || ch == '!') return pos == 0;
             if (ch == '$') return pos == 0 && length < 4;
             return IsAlnum(ch);
-        case 1:
-        case 5:
-        case 6:
+        case EstateCol::kShares:
+        case EstateCol::kReturnValue:
+        case EstateCol::kReturnAccrual:
             return length <= 10 && (IsDigit(ch) || ch == '-' || ch == '.');
         default:
             return false;
@@ -294,20 +294,21 @@ GridPasteResult LotGridModel::PasteText(const GridPasteRequest& given, GridPromp
     if (delimiter == 0 && request.into_field) {
         GridPasteResult result;
         const int col = request.col;
-        if (col == 2 || col >= 7) return result;
+        if (col == EstateCol::kPayments || col >= EstateCol::kName) return result;
         result.single = true;
         result.start_edit = !request.editing;
         std::string value = GatherField(text, col);
-        const std::string symbol = col == 0 ? GridPaste_OccSymbol(text) : std::string();
+        const std::string symbol =
+            col == EstateCol::kIdentifier ? GridPaste_OccSymbol(text) : std::string();
         if (!symbol.empty()) {
             value = symbol;
-        } else if (col == 0) {
+        } else if (col == EstateCol::kIdentifier) {
             // Not cut to the field's length: a longer identifier is refused when the edit ends.
             char buffer[kPortIdentifierMax + 1];
             Str_Copy(buffer, Str_ToUpper(value.c_str()), sizeof buffer);
             Port_AddCheckDigit(buffer, 0);
             value = buffer;
-        } else if (col == 1 && !value.empty()) {
+        } else if (col == EstateCol::kShares && !value.empty()) {
             bool limited = false;
             value = GridPaste_Number(value, &limited);
             if (limited) result.limited_rows.push_back(request.row);
@@ -315,8 +316,8 @@ GridPasteResult LotGridModel::PasteText(const GridPasteRequest& given, GridPromp
         result.field_text = value;
         return result;
     }
-    const bool column_mode =
-        (delimiter == 0 || delimiter == '\r' || delimiter == '\n') && request.col != 0;
+    const bool column_mode = (delimiter == 0 || delimiter == '\r' || delimiter == '\n') &&
+                             request.col != EstateCol::kIdentifier;
     if (column_mode) return PasteColumn(request, prompt);
     // Rows: the first tab or comma of the text separates the fields of every row.
     const size_t at = text.find_first_of("\t,");

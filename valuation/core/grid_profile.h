@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "valuation/core/grid_columns.h"
+
 // One column of the grid: a width in characters of the fixed font, or in pixels.
 struct GridColumnSpec {
     int col;
@@ -28,7 +30,7 @@ struct GridProfile {
 // The profile with column 8 drawing one status icon: 20 pixels wide, centred.
 inline GridProfile GridProfile_OneStatus(GridProfile profile) {
     for (GridColumnSpec& column : profile.columns)
-        if (column.col == 8) column.pixels = 20;
+        if (column.col == GridCol::kStatus) column.pixels = 20;
     profile.one_status = true;
     return profile;
 }

@@ -32,17 +32,17 @@ const GridProfile& LotGridModel::Profile() const {
     static const GridProfile profile = {
         .columns =
             {
-                {-1, "", 5, 0, true},
-                {0, "Identifier", 12, 0, true},
-                {1, "Shares / Par", 11, 0, true},
-                {2, "Payments", 0, 84, false},
-                {3, "Basis Value", 11, 0, true},
-                {4, "Pricing Date", 10, 0, true},
-                {5, "Return Val.", 11, 0, true},
-                {6, "Return Acc.", 11, 0, true},
-                {7, "Name", 20, 0, true},
-                {8, "", 0, 38, true},
-                {9, "", 0, 20, true},
+                {EstateCol::kRowHeading, "", 5, 0, true},
+                {EstateCol::kIdentifier, "Identifier", 12, 0, true},
+                {EstateCol::kShares, "Shares / Par", 11, 0, true},
+                {EstateCol::kPayments, "Payments", 0, 84, false},
+                {EstateCol::kBasisValue, "Basis Value", 11, 0, true},
+                {EstateCol::kBasisDate, "Pricing Date", 10, 0, true},
+                {EstateCol::kReturnValue, "Return Val.", 11, 0, true},
+                {EstateCol::kReturnAccrual, "Return Acc.", 11, 0, true},
+                {EstateCol::kName, "Name", 20, 0, true},
+                {EstateCol::kStatus, "", 0, 38, true},
+                {EstateCol::kExtraction, "", 0, 20, true},
             },
         .lot_columns = {},
     };
@@ -52,19 +52,19 @@ const GridProfile& LotGridModel::Profile() const {
 bool LotGridModel::ColumnShown(int col) const {
     const GridProfile& profile = Profile();
     switch (col) {
-        case 2:
-        case 3:
-        case 4:
+        case EstateCol::kPayments:
+        case EstateCol::kBasisValue:
+        case EstateCol::kBasisDate:
             return std::find(profile.lot_columns.begin(), profile.lot_columns.end(), col) !=
                    profile.lot_columns.end();
-        case 5:
-        case 6:
+        case EstateCol::kReturnValue:
+        case EstateCol::kReturnAccrual:
             return profile.return_columns && Setting_GetBool("Input", "IRS") != 0;
-        case 7:
+        case EstateCol::kName:
             return Setting_GetBool("Input", "Show Name") != 0;
-        case 8:
+        case EstateCol::kStatus:
             return Setting_GetBool("Input", "Show Status") != 0;
-        case 9:
+        case EstateCol::kExtraction:
             return Port_HasExtraction(portfolio()) != 0;
         default:
             return true;
@@ -73,12 +73,13 @@ bool LotGridModel::ColumnShown(int col) const {
 
 GridRowFill LotGridModel::FillRow(PortLot& lot) {
     GridRowFill fill;
-    fill.texts[0] = lot.identifier;
-    fill.texts[1] = lot.death.shares;
-    fill.texts[5] = lot.irs_value[0] ? lot.irs_value : "0";
-    fill.texts[6] = lot.irs_accrual[0] ? lot.irs_accrual : "0";
+    fill.texts[EstateCol::kIdentifier] = lot.identifier;
+    fill.texts[EstateCol::kShares] = lot.death.shares;
+    fill.texts[EstateCol::kReturnValue] = lot.irs_value[0] ? lot.irs_value : "0";
+    fill.texts[EstateCol::kReturnAccrual] = lot.irs_accrual[0] ? lot.irs_accrual : "0";
     const int state = lot.lookup_state;
-    if (state >= 0 && state <= 7) fill.texts[7] = kNameShown[state] ? kNameShown[state] : lot.name;
+    if (state >= 0 && state <= 7)
+        fill.texts[EstateCol::kName] = kNameShown[state] ? kNameShown[state] : lot.name;
     if (state >= kLookupIdle && state <= kLookupFromRecord)
         fill.name_shade = GridShade::kFace;
     else if (state == kLookupUnknownIdentifier)
@@ -90,14 +91,15 @@ GridRowFill LotGridModel::FillRow(PortLot& lot) {
 
 int LotGridModel::NextColumn(int col) const {
     // The estate grid edits the identifier and the shares, and the return columns with IRS.
-    if (col == 0) return 1;
-    if (col == 1 && Setting_GetBool("Input", "IRS")) return 5;
-    if (col == 5) return 6;
+    if (col == EstateCol::kIdentifier) return EstateCol::kShares;
+    if (col == EstateCol::kShares && Setting_GetBool("Input", "IRS"))
+        return EstateCol::kReturnValue;
+    if (col == EstateCol::kReturnValue) return EstateCol::kReturnAccrual;
     return -1;
 }
 
 int LotGridModel::RowSelectLastColumn() const {
-    return Setting_GetBool("Input", "IRS") ? 4 : 2;
+    return Setting_GetBool("Input", "IRS") ? EstateCol::kBasisDate : EstateCol::kPayments;
 }
 
 int LotGridModel::ClampRows(int requested) {

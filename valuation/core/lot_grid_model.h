@@ -6,6 +6,7 @@
 // Row r shows the lot numbered r + 1; a row without such a lot is empty.
 #pragma once
 
+#include "valuation/core/grid_columns.h"
 #include "valuation/core/grid_edit.h"
 #include "valuation/core/grid_profile.h"
 #include "valuation/core/grid_prompt.h"
@@ -22,14 +23,14 @@ struct PortLot;
 
 inline constexpr int kGridMinRows = 50;
 inline constexpr int kGridMaxRows = 10000;
-inline constexpr int kGridColumns = 10;  // 0 to 9, besides the row heading -1
+inline constexpr int kGridColumns = GridCol::kExtraction + 1;  // besides the row heading
 
 // A cell background the fill asks for.
 enum class GridShade { kKeep, kFace, kWindow, kMarker };
 
 // What a lot shows in its row.
 struct GridRowFill {
-    std::string texts[8];  // columns 0 to 7
+    std::string texts[GridCol::kName + 1];  // the columns up to the name
     GridShade name_shade = GridShade::kKeep;
     bool heading_marker = false;     // the row heading: inventory or par warnings
     bool identifier_marker = false;  // the identifier cell: a duplicate
@@ -150,7 +151,10 @@ public:
     // Puts the text into lots (or, a single value into the edit field, into the result).
     virtual GridPasteResult PasteText(const GridPasteRequest& request, GridPrompt& prompt);
     // The columns that hold numbers: a paste there reads numbers as people write them.
-    virtual bool PastesNumbers(int col) const { return col == 1 || col == 5 || col == 6; }
+    virtual bool PastesNumbers(int col) const {
+        return col == EstateCol::kShares || col == EstateCol::kReturnValue ||
+               col == EstateCol::kReturnAccrual;
+    }
     // How a paste into the column reads (GridPaste_ReadShares in a number column, else kOther).
     GridSharesText ReadPastedNumbers(int col, std::string_view text, std::string* plain) const;
 
@@ -159,7 +163,7 @@ protected:
     // decimal comma, which pastes nothing.
     bool ReadNumbers(GridPasteRequest* request, GridPrompt& prompt) const;
     // The column paste's start columns (the estate grid: the shares only).
-    virtual bool ColumnPasteTakes(int col) const { return col == 1; }
+    virtual bool ColumnPasteTakes(int col) const { return col == EstateCol::kShares; }
     // A pasted field of a column after its characters were gathered (not empty), as stored:
     // numbers limited to the cells' range (*limited tells).
     virtual std::string PastedValue(int col, const std::string& gathered, bool* limited) const;

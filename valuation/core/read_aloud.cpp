@@ -6,6 +6,7 @@
 #include "foundation/ident.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
+#include "valuation/core/grid_columns.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ std::string ReadAloud_Text(std::string_view identifier, std::string_view shares,
     if (identifier.empty()) return {};
     const std::string id(identifier);
     const bool both = field == kReadIdentifierAndShares;
-    const bool say_id = both || (field == kReadIdentifier && column == 0);
-    const bool say_shares = both || (field == kReadShares && column == 1);
+    const bool say_id = both || (field == kReadIdentifier && column == GridCol::kIdentifier);
+    const bool say_shares = both || (field == kReadShares && column == GridCol::kShares);
 
     Kind kind = Kind::kOther;
     int currency = 0;
