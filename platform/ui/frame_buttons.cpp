@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QVariant>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -16,6 +17,8 @@ namespace plat {
 namespace {
 
 constexpr char kOpenbox[] = "Openbox";
+// Marks a window whose showings are watched already.
+constexpr char kCloseOnly[] = "qmkCloseOnly";
 
 xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -93,8 +96,8 @@ public:
 }  // namespace
 
 void OfferCloseOnly(QWidget* window) {
-    if (!window || window->findChild<CloseOnlyFilter*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
+    if (!window || window->property(kCloseOnly).toBool()) return;
+    window->setProperty(kCloseOnly, true);
     window->installEventFilter(new CloseOnlyFilter(window));
 }
 
