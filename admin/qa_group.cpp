@@ -131,13 +131,14 @@ void CQaGroup::Refresh(const char* id) {
 bool CQaGroup::OnCommand(int id, int code) {
     switch (id) {
         case kGroupAdd:
-            OnAdd();
+        case kGroupEdit:
+            // The list takes the focus back from the button that opened the editor: the
+            // next Enter presses OK, not that button again.
+            id == kGroupAdd ? OnAdd() : OnEdit();
+            list_.Window().Focus();
             return true;
         case kGroupDelete:
             OnDelete();
-            return true;
-        case kGroupEdit:
-            OnEdit();
             return true;
         default:
             return CControlDialog::OnCommand(id, code);

@@ -181,13 +181,14 @@ void CQaUser::Refresh(const char* login) {
 bool CQaUser::OnCommand(int id, int code) {
     switch (id) {
         case kUserAdd:
-            OnAdd();
+        case kUserEdit:
+            // The list takes the focus back from the button that opened the editor: the
+            // next Enter presses OK, not that button again.
+            id == kUserAdd ? OnAdd() : OnEdit();
+            list_.Window().Focus();
             return true;
         case kUserDelete:
             OnDelete();
-            return true;
-        case kUserEdit:
-            OnEdit();
             return true;
         default:
             return CControlDialog::OnCommand(id, code);

@@ -30,6 +30,8 @@ packages=(
     xclip
     # a test's own picture of its X server (Xlib)
     libx11-dev
+    # the window manager's name and the window type boxes give openbox (xcb)
+    libxcb1-dev
     # service names (/etc/services) for port texts such as "http"
     netbase
 )

@@ -182,6 +182,7 @@ void CTvLotPage::OnEdit() {
     }
     ForgetLookup();
     FillList();
+    FocusList();
 }
 
 void CTvLotPage::OnAdvanced() {
@@ -201,6 +202,11 @@ void CTvLotPage::OnAdvanced() {
         }
     }
     ForgetLookup();
+    FocusList();
+}
+
+void CTvLotPage::FocusList() {
+    if (list_.Window().IsVisible()) list_.Window().Focus();
 }
 
 void CTvLotPage::ForgetLookup() {

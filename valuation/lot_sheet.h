@@ -53,6 +53,9 @@ private:
     void OnEdit();
     void OnAdvanced();
     void ForgetLookup();
+    // The list takes the focus back from the button that opened an editor: the next Enter
+    // presses the dialog's default button, not that button again.
+    void FocusList();
     void SetTabMark(ReportType kind, bool marked);
 
     CControlCols list_;

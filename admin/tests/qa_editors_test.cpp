@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QListWidget>
 
 #include <cstdlib>
@@ -114,6 +115,45 @@ TEST_F(GroupDialog, AddEditAndRefusalsKeepTheTypedTexts) {
         << file;
     EXPECT_NE(file.find("[Enterprise.Group.Sales]"), std::string::npos);
     for (const std::string& failure : test::TakeFailures()) ADD_FAILURE() << failure;
+}
+
+// After the editor that Add or Edit opened closes, the focus is back in the list, and Enter
+// there presses OK, not the button that opened the editor (each dialog, each button).
+TEST_F(GroupDialog, EnterAfterAnEditorPressesOkNotTheEditorsButtonAgain) {
+    qmk_test::WriteFile(EntrFile(), kSalesFile);
+    struct Case {
+        const char* dialog;
+        int button;
+        int list;
+    };
+    const Case cases[] = {{"groups", kGroupAdd, kGroupList},
+                          {"groups", kGroupEdit, kGroupList},
+                          {"users", kUserAdd, kUserList},
+                          {"users", kUserEdit, kUserList}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.dialog) + " " + std::to_string(k.button));
+        test::ExpectModal([&](test::ModalCtx& c) {
+            test::ExpectModal([](test::ModalCtx& editor) { editor.command(IDCANCEL); });
+            // The button takes the focus as a click gives it, and Space presses it.
+            QWidget* opener = c.item(k.button).widget();
+            opener->setFocus(Qt::MouseFocusReason);
+            test::Probe(opener).key(Qt::Key_Space);
+            // Active again once the editor has gone, as the window manager makes it.
+            c.window->activateWindow();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), c.item(k.list).widget());
+            test::Probe(c.window).key(Qt::Key_Return);
+        });
+        if (std::string(k.dialog) == "groups") {
+            CQaGroup dialog;
+            EXPECT_EQ(dialog.Run(), kStatusOk) << "Enter pressed OK";
+        } else {
+            CQaUser dialog;
+            EXPECT_EQ(dialog.Run(), kStatusOk) << "Enter pressed OK";
+        }
+        EXPECT_EQ(test::TakeFailures(), std::vector<std::string>()) << "no editor opened again";
+    }
+    EXPECT_EQ(ReadFile(EntrFile()), kSalesFile);
 }
 
 TEST_F(GroupDialog, DeleteAsksWithTheNameAndRemovesTheFileOnlyAfterOk) {

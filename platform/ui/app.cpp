@@ -1,6 +1,7 @@
 #include "platform/ui/app.h"
 
 #include "platform/core/threads.h"
+#include "platform/ui/frame_buttons.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/text.h"
@@ -181,6 +182,7 @@ int SystemMessageBox(std::string_view caption, std::string_view text, unsigned t
     if (auto answer = test::AnswerWithoutWindow(ctx)) return *answer;
 
     QMessageBox box(g_app ? g_app->MainWindow() : nullptr);
+    OfferCloseOnly(&box);
     box.setWindowTitle(Qs(caption));
     box.setText(Qs(text));
     switch (type & 0xF0) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/dialog_keys.h"
+#include "platform/ui/frame_buttons.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/tab_order.h"
 #include "platform/ui/text.h"
@@ -209,6 +210,7 @@ bool Dialog::MakeWindow(QWidget* parent, bool child) {
         if (tpl->style & res::WS_SYSMENU) flags |= Qt::WindowCloseButtonHint;
         if (tpl->ex_style & res::WS_EX_TOOLWINDOW) flags |= Qt::Tool;
         w = new DialogWindow(this, owner, flags);
+        OfferCloseOnly(w);
         w->setProperty(kFixedSize, !(tpl->style & res::WS_THICKFRAME));
         w->setWindowTitle(Qs(caption_set_ ? caption_ : (tpl->caption ? tpl->caption : "")));
     }

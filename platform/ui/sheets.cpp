@@ -2,6 +2,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/dialog_keys.h"
+#include "platform/ui/frame_buttons.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/tab_order.h"
 #include "platform/ui/text.h"
@@ -153,6 +154,7 @@ bool PropertySheet::MakeWindow(QWidget* parent, bool child) {
         QWidget* owner = parent;
         if (!owner && Application::Instance()) owner = Application::Instance()->MainWindow();
         w = new SheetWindow(this, owner);
+        OfferCloseOnly(w);
         w->setWindowTitle(Qs(caption_));
     }
     window_ = w;

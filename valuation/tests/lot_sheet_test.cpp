@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -382,3 +383,31 @@ TEST_F(LotSheetTest, LotFieldsAndTheAcquisitionDateMark) {
 }
 
 }  // namespace
+
+// After the editor that Add or Edit opened closes, the focus is back in the actions list, and
+// Enter there presses the dialog's default button (OK), not the button that opened it.
+TEST_F(LotSheetTest, EnterAfterAnEditorPressesOkNotTheEditorsButtonAgain) {
+    for (int button : {kLotPageAdd, kLotPageEdit}) {
+        SCOPED_TRACE(button);
+        const int code = Run([&](test::ModalCtx& c) {
+            Visit(1);
+            test::ExpectModal([](test::ModalCtx& inv) {
+                inv.item(kInvShares).setText("25");
+                inv.item(kInvShares).key(Qt::Key_Return);
+            });
+            // The button takes the focus as a click gives it, and Space presses it.
+            QWidget* opener = PageItem(dlg, button).widget();
+            opener->setFocus(Qt::MouseFocusReason);
+            test::Probe(opener).key(Qt::Key_Space);
+            // The dialog is active again once the editor has gone, as the window manager
+            // makes it: its focus is where it left it.
+            c.window->activateWindow();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), PageList(dlg));
+            test::Probe(QApplication::focusWidget()).key(Qt::Key_Return);
+        });
+        EXPECT_EQ(code, kStatusOk) << "Enter pressed OK";
+        EXPECT_EQ(test::TakeFailures(), std::vector<std::string>()) << "no editor opened again";
+    }
+    EXPECT_EQ(Lot_CountActions(f.lot, kReportAlternate), 1);
+}

@@ -152,10 +152,6 @@ inline std::vector<std::string> Lots(plat::FrameWindow& frame) {
 template <class App>
 void WithProgram(const std::string& name, const std::function<void(plat::FrameWindow&)>& act) {
     const std::string folder = qmk_test::MakeTempDir(name);
-    // Each run starts without recent files (the profile outlives the programs of a process).
-    for (int n = 1; n <= kRecentFileCount; ++n)
-        (void)Reg_WriteProfileString("Recent File List", ("File" + std::to_string(n)).c_str(),
-                                     nullptr);
     {
         TestApp<App> app(folder);
         ASSERT_TRUE(app.InitInstance());

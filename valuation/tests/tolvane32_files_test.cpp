@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/portfolio.h"
 #include "foundation/settings.h"
+#include "foundation/status.h"
 #include "framework/framework_res.h"
 #include "platform/core/files.h"
 #include "platform/core/threads.h"
@@ -137,6 +139,51 @@ TEST(Tolvane32Files, SaveOverAFileAnotherProgramReplacedAsksFirst) {
         // Its own last save on disk: the next save asks nothing.
         CtrlKey(frame, Qt::Key_S);
         EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+    });
+}
+
+// The portfolio file's name as the portfolio reader reads it (empty when it cannot read it).
+std::string ReadName(const std::string& path) {
+    Portfolio* portfolio = nullptr;
+    if (Port_Create(&portfolio) != kStatusOk) return {};
+    PortfolioPtr owned(portfolio);
+    const StatusCode read = Port_Read(portfolio, path.c_str());
+    EXPECT_EQ(read, kStatusOk) << path << ": " << Status_GetText(read);
+    return read == kStatusOk ? portfolio->name : "";
+}
+
+TEST(Tolvane32Files, SaveAsAnswerToAReplacedFileWritesTheNewNameAndKeepsTheOther) {
+    const std::string dir = qmk_test::MakeTempDir("replaced-save-as");
+    const std::string path = dir + "/estate.qmk";
+    const std::string renamed = dir + "/estate mine.qmk";
+    // Another portfolio file, as the other program wrote it.
+    const std::string other = qmk_test::ReadFile(QMK_SAMPLE_PORTFOLIO);
+    WithProgram<CTvApp>("tolvane32-replaced-save-as", [&](plat::FrameWindow& frame) {
+        PrepareSettings();
+        qmk_test::WriteFile(path, TrainingSample());
+        OpenWithKeys(frame, path);
+        program_use::ClickField(frame, program_use::kNameField);
+        program_use::Press(Qt::Key_End);
+        program_use::TypeSlowly(" Typed");
+        ReplaceByRename(path, other);
+
+        // Enter takes the box's first answer, Save As...; the Save dialog gets the new name.
+        plat::test::ExpectModal([](plat::test::ModalCtx& box) {
+            EXPECT_EQ(box.item(plat::res::IDOK).text(), "Save &As...");
+            tv_test::SaveDemo(box.window, "tolvane32-replaced-file-save-as");
+            plat::test::Probe(box.window).key(Qt::Key_Return);
+        });
+        plat::test::AnswerFileDialog({renamed});
+        CtrlKey(frame, Qt::Key_S);
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+        EXPECT_EQ(plat::test::LastFileDialogRequest().title, "Save Portfolio");
+        EXPECT_EQ(tv_test::FileBytes(path), other);
+        EXPECT_NE(frame.Caption().find("estate mine"), std::string::npos) << frame.Caption();
+        // A new portfolio lets go of the saved one; the reader reads both files.
+        CtrlKey(frame, Qt::Key_N);
+        EXPECT_EQ(plat::test::TakeFailures(), std::vector<std::string>());
+        EXPECT_EQ(ReadName(renamed), "Sample Estate Typed");
+        EXPECT_EQ(ReadName(path), "Training Estate");
     });
 }
 

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/product_defaults.h"
+#include "foundation/appl.h"
 #include "foundation/settings.h"
 #include "framework/app.h"
 #include "platform/ui/clipboard.h"
@@ -142,6 +144,21 @@ void OpenWithKeys(plat::FrameWindow& frame, const std::string& path) {
     plat::test::AnswerFileDialog({path});
     plat::test::Probe(frame.widget()).key(Qt::Key_O, Qt::ControlModifier);
     QCoreApplication::processEvents();
+}
+
+// A run starts without recent files whatever the process ran before: here an earlier run left
+// one, and a test fixture set another program's identity in between.
+TEST(Tolvane32Use, EachRunStartsWithoutTheRecentFilesAnEarlierRunLeft) {
+    const std::string left = qmk_test::MakeTempDir("recent-left") + "/left.qmk";
+    WithProgram<CTvApp>("tolvane32-recent-left",
+                        [&](plat::FrameWindow&) { CApp::Instance()->AddRecentFile(left); });
+    ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Other Estate", "Other", "9.2.0", "9.2", "(c) test",
+                               nullptr, "qmk", "QMK Portfolio", Defaults_InstallRunning, nullptr,
+                               nullptr, "https://example.invalid", nullptr, nullptr, nullptr),
+              kStatusOk);
+    WithProgram<CTvApp>("tolvane32-recent-next", [](plat::FrameWindow&) {
+        EXPECT_EQ(CApp::Instance()->RecentFiles(), std::vector<std::string>());
+    });
 }
 
 TEST(Tolvane32Use, RecentFilesListEightNamedFilesNewestFirstAndDropAFileThatIsGone) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstdlib>
 
 namespace {
@@ -38,9 +41,10 @@ private:
 testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new UiEnvironment);
 
 // A case that ends the application (a quit) leaves it ended for every later case of the
-// process, and what a case queued for the modal hook and never used would answer a later
-// case's dialog: each case ends with its leftovers reported, and the next starts with an
-// application that runs and an empty hook.
+// process, what a case queued for the modal hook and never used would answer a later case's
+// dialog, and what a case put on the clipboard a later case's paste would take: each case ends
+// with its leftovers reported, and the next starts with an application that runs, an empty
+// hook and an empty clipboard.
 class CaseReset : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override {
         // End events reach the listeners last to first: these failures still show under the
@@ -52,6 +56,7 @@ class CaseReset : public testing::EmptyTestEventListener {
         plat::test::Uninstall();
         plat::test::Install();
         if (plat::Application* app = plat::Application::Instance()) app->ForgetQuit();
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
     }
 };
 
