@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -211,7 +212,13 @@ public:
     TextSink() = default;
     // Room for a text of about that size made at once: a text of megabytes grown step by step
     // copies itself again at every step.
-    explicit TextSink(std::size_t expected) { text.reserve(expected); }
+    explicit TextSink(std::size_t expected) {
+        try {
+            text.reserve(expected);
+        } catch (const std::exception&) {
+            // Only a hint: the text still grows as it is written.
+        }
+    }
     bool Write(std::string_view bytes) override {
         text.append(bytes);
         return true;
