@@ -5,7 +5,9 @@
 // built-in formats unless a test installs its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/status.h"
@@ -40,8 +42,14 @@ struct PortFileInfo {
 [[nodiscard]] StatusCode Port_WriteXml(const char* path, const PortFileInfo& info,
                                        Portfolio* portfolio);
 
-// The bytes Port_WriteXml writes for the portfolio with the root texts; "" for null.
-std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio);
+// The bytes Port_WriteXml writes for the portfolio with the root texts; "" for null. Room for
+// expected_size bytes is made at once (the size of the file last written, say).
+std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio,
+                           std::size_t expected_size = 0);
+
+// True when the bytes Port_WriteXml writes for the portfolio are exactly text; the render stops
+// at the first difference and keeps no copy. False for null.
+bool Port_RendersAs(const PortFileInfo& info, Portfolio* portfolio, std::string_view text);
 
 // True when the portfolio as Port_Save would write it now is what its file held when it was
 // last read (Port_Read) or written (Port_Save), as the writer writes it: a close saves only a

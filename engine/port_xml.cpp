@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -208,11 +209,38 @@ private:
 
 class TextSink : public Sink {
 public:
+    TextSink() = default;
+    // Room for a text of about that size made at once: a text of megabytes grown step by step
+    // copies itself again at every step.
+    explicit TextSink(std::size_t expected) {
+        try {
+            text.reserve(expected);
+        } catch (const std::exception&) {
+            // Only a hint: the text still grows as it is written.
+        }
+    }
     bool Write(std::string_view bytes) override {
         text.append(bytes);
         return true;
     }
     std::string text;
+};
+
+// Compares what is written with an expected text as it comes, without keeping it: the first
+// difference fails the write, and the writer stops there.
+class CompareSink : public Sink {
+public:
+    explicit CompareSink(std::string_view expected) : rest_(expected) {}
+    bool Write(std::string_view bytes) override {
+        if (rest_.substr(0, bytes.size()) != bytes) return false;
+        rest_.remove_prefix(bytes.size());
+        return true;
+    }
+    // True when every byte expected came.
+    bool Whole() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
 };
 
 // Writes elements into a buffer of fixed size and hands each full buffer to its sink: a file of
@@ -1027,10 +1055,17 @@ StatusCode Port_WriteXml(const char* path, const PortFileInfo& info, Portfolio* 
     return kStatusOk;
 }
 
-std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio) {
-    TextSink sink;
+std::string Port_RenderXml(const PortFileInfo& info, Portfolio* portfolio,
+                           std::size_t expected_size) {
+    TextSink sink(portfolio ? expected_size : 0);
     if (portfolio) (void)Render(info, portfolio, sink);
     return std::move(sink.text);
+}
+
+bool Port_RendersAs(const PortFileInfo& info, Portfolio* portfolio, std::string_view text) {
+    if (!portfolio) return false;
+    CompareSink sink(text);
+    return Render(info, portfolio, sink) && sink.Whole();
 }
 
 std::string Port_XmlCdata(const char* utf8) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -118,7 +119,7 @@ PortFileInfo SaveInfo() {
 // What each portfolio's file held at its last read or write, and the texts that read could not
 // keep: beside the portfolio, by its address, from its read to its clearing.
 struct FileState {
-    std::string text;
+    std::shared_ptr<const std::string> text;  // shared, so that a comparison copies none
     std::vector<std::string> cuts;
 };
 std::mutex g_file_states_mutex;
@@ -131,7 +132,10 @@ void ForgetFileState(const Portfolio* portfolio) {
 
 // What the file holds now, as the writer would write it.
 void KeepFileText(Portfolio* portfolio) {
-    std::string text = Port_RenderXml(SaveInfo(), portfolio);
+    // The text is about the size of the file last read or written.
+    const std::size_t size =
+        portfolio->disk.size > 0 ? static_cast<std::size_t>(portfolio->disk.size) : 0;
+    auto text = std::make_shared<const std::string>(Port_RenderXml(SaveInfo(), portfolio, size));
     const std::lock_guard<std::mutex> hold(g_file_states_mutex);
     g_file_states[portfolio].text = std::move(text);
 }
@@ -267,14 +271,15 @@ StatusCode Port_Save(Portfolio* portfolio) {
 
 bool Port_IsUnchanged(Portfolio* portfolio) {
     if (!portfolio) return false;
-    std::string kept;
+    std::shared_ptr<const std::string> kept;
     {
         const std::lock_guard<std::mutex> hold(g_file_states_mutex);
         const auto found = g_file_states.find(portfolio);
-        if (found == g_file_states.end() || found->second.text.empty()) return false;
+        if (found == g_file_states.end() || !found->second.text || found->second.text->empty())
+            return false;
         kept = found->second.text;
     }
-    return Port_RenderXml(SaveInfo(), portfolio) == kept;
+    return Port_RendersAs(SaveInfo(), portfolio, *kept);
 }
 
 std::vector<std::string> Port_ReadCuts(const Portfolio* portfolio) {

@@ -28,14 +28,25 @@ void Overprint(std::string* line, std::size_t column, std::string_view text) {
     }
 }
 
-// The line `line` of row `row`, rows and lines added up to it.
+// The line `line` of row `row`, rows and lines added up to it. An added line is empty; one
+// taken from the spares keeps only its room.
 std::string* LineAt(TextBlock* block, int row, int line) {
     auto& rows = block->rows;
     if (rows.size() <= static_cast<std::size_t>(row))
         rows.resize(static_cast<std::size_t>(row) + 1);
     auto& lines = rows[static_cast<std::size_t>(row)];
-    if (lines.size() <= static_cast<std::size_t>(line)) {
-        lines.resize(static_cast<std::size_t>(line) + 1);
+    const auto size = static_cast<std::size_t>(line) + 1;
+    if (lines.size() >= size) return &lines[static_cast<std::size_t>(line)];
+    // The room is made first, so that without memory nothing changes.
+    if (lines.capacity() < size) lines.reserve(std::max(size, 2 * lines.capacity()));
+    auto& spares = block->spare_lines;
+    while (lines.size() < size) {
+        if (spares.empty()) {
+            lines.emplace_back();
+        } else {
+            lines.push_back(std::move(spares.back()));
+            spares.pop_back();
+        }
     }
     return &lines[static_cast<std::size_t>(line)];
 }
@@ -153,7 +164,18 @@ int TextBlock_LineCount(const TextBlock* block) {
 }
 
 void TextBlock_Clear(TextBlock* block) {
-    if (block) block->rows.clear();
+    if (!block) return;
+    for (auto& lines : block->rows) {
+        for (std::string& line : lines) {
+            line.clear();
+            try {
+                block->spare_lines.push_back(std::move(line));
+            } catch (const std::bad_alloc&) {
+                // Only the line's room is lost.
+            }
+        }
+    }
+    block->rows.clear();
 }
 
 StatusCode TextBlock_Print(TextBlock* block, int column, int row, int line, const char* format,

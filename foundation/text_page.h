@@ -42,6 +42,9 @@ struct TextPage {
 struct TextBlock {
     int spacing = 0;                             // blank lines after the block when placed
     std::vector<std::vector<std::string>> rows;  // rows of lines of any length
+    // The emptied lines of a cleared block, taken again as it grows: a block filled row after
+    // row keeps the room its lines took. No part of the block's text.
+    std::vector<std::string> spare_lines;
 };
 
 // A page of line_count lines of width blanks in *page (the old value is not looked at). A

@@ -163,6 +163,8 @@ std::optional<std::string> Field_ExpandParsed(const FieldRow& row, const ParsedT
     if (value_flag) *value_flag = 0;
     if (accrual_flag) *accrual_flag = 0;
     std::string out;
+    // A line is cut to kFieldLineMax: room for it at once, not grown piece by piece.
+    out.reserve(kFieldLineMax + 1);
     int counted = 0;
     bool logged = false;
     for (const ParsedTemplate::Piece& piece : templ.pieces) {

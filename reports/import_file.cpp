@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "comm/news.h"
 #include "engine/portfolio.h"
@@ -53,6 +56,65 @@ std::string TrimRight(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
+
+// The names a scan has met, asked "seen before?" once a line. The names are packed in one buffer
+// and found through an open-addressed table of their hashes and numbers: no allocation per name,
+// so a file of many estates does not page through a node for each of them.
+class ScanNames {
+public:
+    explicit ScanNames(std::size_t expected) {
+        Resize(std::bit_ceil(std::max<std::size_t>(2 * expected, kFewestSlots)));
+        ends_.reserve(expected);
+        text_.reserve(expected * kTypicalNameBytes);
+    }
+
+    // True when the name is new (it is kept from then on).
+    bool Add(std::string_view name) {
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+        std::size_t at = hash & mask_;
+        for (; slots_[at].number != 0; at = (at + 1) & mask_)
+            if (slots_[at].hash == hash && Name(slots_[at].number - 1) == name) return false;
+        text_.append(name);
+        ends_.push_back(text_.size());
+        slots_[at] = {hash, static_cast<std::uint32_t>(ends_.size())};
+        // At most half full, so that a search meets an empty slot soon.
+        if (2 * ends_.size() > slots_.size()) Resize(2 * slots_.size());
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kFewestSlots = 16;
+    // Room made ahead for each name expected: a buffer of megabytes grown step by step copies
+    // itself at every step.
+    static constexpr std::size_t kTypicalNameBytes = 12;
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t number = 0;  // the name's number from 1; 0 for an empty slot
+    };
+
+    std::string_view Name(std::size_t n) const {
+        const std::size_t start = n == 0 ? 0 : ends_[n - 1];
+        return std::string_view(text_).substr(start, ends_[n] - start);
+    }
+
+    // A table of size slots (a power of two) holding every name kept so far.
+    void Resize(std::size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        mask_ = size - 1;
+        for (const Slot& slot : old) {
+            if (slot.number == 0) continue;
+            std::size_t at = slot.hash & mask_;
+            while (slots_[at].number != 0) at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::string text_;               // every name, one after the other
+    std::vector<std::size_t> ends_;  // where each name ends in text_
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
 
 // The estate name of one line for the formats that hold several estates; "" for none.
 std::string ScanName(char* line, int code) {
@@ -265,10 +327,9 @@ StatusCode Import_ScanFile(const char* path, int code, List** list) {
     if (!file) return opened;
     // The list keeps the order of first appearance; the set answers "seen before?" at once, so
     // a file of many estates is scanned in time linear in its lines.
-    std::unordered_set<std::string> seen;
-    if (ScansLines(code)) seen.reserve(ScanReserve(file.get()));
+    ScanNames seen(ScansLines(code) ? ScanReserve(file.get()) : 0);
     auto add = [&names, &seen](const std::string& name) {
-        if (name.empty() || !seen.insert(name).second) return;
+        if (name.empty() || !seen.Add(name)) return;
         List_AppendCopy(names.get(), name.c_str(), name.size() + 1);
     };
     if (ScansLines(code)) {

@@ -194,28 +194,31 @@ int Room(const char* format) {
 }
 
 StatusCode Place(TextBlock* block, const ReportLayout& layout, int keyed_row, int line,
-                 const char* x, const std::string& text, int room = 0) {
-    int column = Column(layout, x, static_cast<int>(text.size()));
+                 const char* x, std::string shown, int room = 0) {
+    int column = Column(layout, x, static_cast<int>(shown.size()));
     if (column < 0) return kStatusOk;
     const int row = std::max(keyed_row, 0);
     line = std::max(line, 0);
-    std::string shown = text;
     KeepWhole(layout, room, &column, &shown);
     // An amount never runs into or over what the line holds ("246.689101,000,000,000.00"):
     // where its place is taken it moves on, the rest of the text stays.
     std::vector<Piece> moved;
     for (const Piece& piece : Pieces(shown)) {
         const int start = column + static_cast<int>(piece.at);
-        if (!IsAmount(shown.substr(piece.at, piece.size)) ||
+        if (!IsAmount(std::string_view(shown).substr(piece.at, piece.size)) ||
             Apart(block, row, line, start, start + static_cast<int>(piece.size)))
             continue;
         moved.push_back(piece);
     }
-    std::string rest = shown;
-    for (const Piece& piece : moved) rest.replace(piece.at, piece.size, piece.size, ' ');
     StatusCode printed = kStatusOk;
-    if (moved.empty() || rest.find_first_not_of(' ') != std::string::npos)
-        printed = TextBlock_PutText(block, column, row, line, rest.c_str());
+    if (moved.empty()) {
+        printed = TextBlock_PutText(block, column, row, line, shown.c_str());
+    } else {
+        std::string rest = shown;
+        for (const Piece& piece : moved) rest.replace(piece.at, piece.size, piece.size, ' ');
+        if (rest.find_first_not_of(' ') != std::string::npos)
+            printed = TextBlock_PutText(block, column, row, line, rest.c_str());
+    }
     for (const Piece& piece : moved) {
         if (printed != kStatusOk) break;
         printed = PlaceApart(block, layout, row, line, column + static_cast<int>(piece.at),

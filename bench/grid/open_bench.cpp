@@ -87,13 +87,16 @@ bool Prepare() {
     return WritePortfolios(1000) && WritePortfolios(10000);
 }
 
+// The copy the next open reads. It alternates across runs and repetitions too: the template
+// hands back a document already open from its own path without reading it.
+int g_copy = 0;
+
 void BM_OpenPortfolio(benchmark::State& state) {
     const int lots = static_cast<int>(state.range(0));
     plat::SingleDocTemplate* docs = g_app->DocTemplate();
-    int copy = 0;
     for (auto _ : state) {
-        const std::string path = CopyPath(lots, copy);
-        copy = 1 - copy;
+        const std::string path = CopyPath(lots, g_copy);
+        g_copy = 1 - g_copy;
         const auto start = std::chrono::steady_clock::now();
         auto* doc = dynamic_cast<CTvDoc*>(docs->OpenFile(path));
         // The repaint the open asked for; the look-up's timer is no part of the open.

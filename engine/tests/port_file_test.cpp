@@ -1054,6 +1054,33 @@ TEST_F(PortFileTest, ReadNamesANoteOverItsLimit) {
     }
 }
 
+// A portfolio renders as a text only when the text is the written file byte for byte: a large
+// one (written in parts side by side) against its file, a byte short, a byte over and a byte
+// changed in the middle of its lots.
+TEST_F(PortFileTest, RendersAsOnlyTheBytesItWrites) {
+    Port p;
+    for (int n = 1; n <= 6000; ++n) p.AddLot(n, ("L" + std::to_string(n)).c_str());
+    ASSERT_EQ(Port_WriteXml(Temp("renders.qmk").c_str(), PortFileInfo{}, p.get()), kStatusOk);
+    const std::string bytes = qmk_test::ReadFile(Temp("renders.qmk"));
+    ASSERT_GT(bytes.size(), 100000u);
+    std::string changed = bytes;
+    changed[bytes.size() / 2] ^= 1;
+    const struct Row {
+        const char* name;
+        std::string text;
+        bool want;
+    } rows[] = {
+        {"the file", bytes, true},
+        {"a byte short", bytes.substr(0, bytes.size() - 1), false},
+        {"a byte over", bytes + " ", false},
+        {"a byte changed", changed, false},
+        {"empty", "", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Port_RendersAs(PortFileInfo{}, p.get(), row.text), row.want) << row.name;
+    EXPECT_FALSE(Port_RendersAs(PortFileInfo{}, nullptr, bytes));
+}
+
 // The portfolio is unchanged while it writes as its file was read or written; any change, a
 // new portfolio and a cleared one are not.
 TEST_F(PortFileTest, UnchangedIsWhatWasLastReadOrWritten) {

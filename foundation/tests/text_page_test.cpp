@@ -96,6 +96,24 @@ TEST(TextBlock, ClearedBlockIsFilledAsANewOne) {
     TextBlock_Clear(nullptr);
 }
 
+// Lines longer than a short text's room, cleared and filled again, again and again: each fill
+// reads as in a new block, nothing of the lines before showing through.
+TEST(TextBlock, RefilledBlockShowsNothingOfItsOldLines) {
+    auto used = MakeBlock(0);
+    for (int round = 0; round < 3; ++round) {
+        TextBlock_Clear(used.get());
+        auto fresh = MakeBlock(0);
+        for (TextBlock* block : {used.get(), fresh.get()}) {
+            const std::string wide(40 + 10 * round, static_cast<char>('a' + round));
+            ASSERT_EQ(TextBlock_Print(block, 0, 39 - round, 0, "%s", wide.c_str()), 0);
+            ASSERT_EQ(TextBlock_Print(block, 3, round, 2 - round, "%s", "x y"), 0);
+            ASSERT_EQ(TextBlock_Print(block, 5, 39 - round, 1, "%s", "under"), 0);
+        }
+        EXPECT_EQ(used->rows, fresh->rows) << round;
+        EXPECT_EQ(TextBlock_LineCount(used.get()), TextBlock_LineCount(fresh.get())) << round;
+    }
+}
+
 TEST(TextBlock, PrintCutsAt511AndRefusesImpossiblePlaces) {
     auto block = MakeBlock(0);
     const std::string long_text(2000, 'z');

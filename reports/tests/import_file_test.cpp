@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,22 @@ TEST_F(ImportFileTest, ScanListsTheEstateNamesOfEachFormat) {
     for (const Row& row : rows)
         EXPECT_EQ(Scan(Write("holdings.csv", row.text), row.code), row.want) << row.code;
     EXPECT_EQ(Scan(folder_ + "/missing.csv", 0)[0].rfind("ERROR -1 ", 0), 0u);
+}
+
+// More estates than the file's size promises, coming back out of order, names that begin
+// other names ("K1", "K10", "K100"): each listed once, in order of first appearance.
+TEST_F(ImportFileTest, ScanListsEachOfManyEstatesOnceInOrderOfFirstAppearance) {
+    constexpr int kLines = 3000;
+    constexpr int kEstates = 1000;
+    std::string text;
+    Texts want;
+    for (int n = 0; n < kLines; ++n) {
+        const std::string name = "K" + std::to_string(n * 7919 % kEstates);
+        text += name + std::string(8 - name.size(), ' ') + " x\n";
+        if (std::find(want.begin(), want.end(), name) == want.end()) want.push_back(name);
+    }
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(kEstates));
+    EXPECT_EQ(Scan(Write("estates.txt", text), 7), want);
 }
 
 TEST_F(ImportFileTest, SharesBecomeNumbersZeroOrEmptyOneAndWordsOrJunkNoLot) {
