@@ -1,35 +1,23 @@
 #include "platform/ui/control_map.h"
 
+#include "platform/ui/signal_pipe.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 
 namespace plat::test {
 namespace {
 
 constexpr int kRequestSignal = SIGUSR1;
-
-int g_pipe[2] = {-1, -1};
-
-void OnRequest(int) {
-    const int saved = errno;
-    const char byte = 1;
-    // Nothing else is safe in a signal handler: the event loop picks the byte up.
-    (void)!write(g_pipe[1], &byte, 1);
-    errno = saved;
-}
 
 std::string Prefix() {
     return "CONTROLS: " + std::to_string(getpid()) + " ";
@@ -87,13 +75,15 @@ void AddWindow(QWidget* window, const std::string& head, std::vector<std::string
 // Writes a map on each request and, once the event loop comes round, after focus changes.
 class ControlMap : public QObject {
 public:
-    explicit ControlMap(ControlMapSink sink) : QObject(qApp), sink_(std::move(sink)) {
-        notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-        connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnRequests(); });
+    explicit ControlMap(ControlMapSink sink)
+        : QObject(qApp),
+          sink_(std::move(sink)),
+          requests_({kRequestSignal}, [this](int count) { OnRequests(count); }) {
         connect(qApp, &QApplication::focusChanged, this, [this] { Schedule(); });
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { Schedule(); });
     }
 
+    bool Listening() const { return requests_.Valid(); }
     void Ready() { sink_(Prefix() + "ready"); }
 
     void Write(const std::string& why) {
@@ -101,10 +91,9 @@ public:
     }
 
 private:
-    void OnRequests() {
-        char byte = 0;
-        while (read(g_pipe[0], &byte, 1) > 0) ++requests_;
-        Write("request " + std::to_string(requests_));
+    void OnRequests(int count) {
+        answered_ += count;
+        Write("request " + std::to_string(answered_));
     }
 
     void Schedule() {
@@ -117,9 +106,9 @@ private:
     }
 
     ControlMapSink sink_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    SignalPipe requests_;
     int maps_ = 0;
-    int requests_ = 0;
+    int answered_ = 0;
     bool scheduled_ = false;
 };
 
@@ -134,26 +123,18 @@ bool ControlMapRequested() {
 }
 
 bool InstallControlMap(ControlMapSink sink) {
-    if (g_pipe[0] >= 0 || !ControlMapRequested() || !qApp) return false;
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (g_map || !ControlMapRequested() || !qApp) return false;
     g_map = new ControlMap(std::move(sink));
-    struct sigaction action {};
-    action.sa_handler = OnRequest;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(kRequestSignal, &action, nullptr);
+    if (!g_map->Listening()) {
+        UninstallControlMap();
+        return false;
+    }
     g_map->Ready();
     return true;
 }
 
 void UninstallControlMap() {
-    if (g_pipe[0] < 0) return;
-    std::signal(kRequestSignal, SIG_DFL);
     delete g_map.data();
-    for (int& fd : g_pipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
 }
 
 std::vector<std::string> ControlMapLines(int number, std::string_view why) {

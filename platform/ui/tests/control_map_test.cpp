@@ -6,6 +6,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modaltest.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/session_end.h"
+#include "platform/ui/testing/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +17,21 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace plat;
 using namespace plat::res;
+using plat::SessionEndWatch;
+using plat::test::PumpUntil;
 
 namespace {
 
 constexpr int kField = 5501;
 constexpr int kHidden = 5502;
-constexpr int kPumpRounds = 400;
 
 const DialogTemplate kLot = {
     5500,
@@ -77,16 +78,6 @@ bool HasPart(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& l : lines)
         if (l.find(part) != std::string::npos) return true;
     return false;
-}
-
-// Dispatches events as the main loop does until done() holds, in a bounded number of rounds.
-template <class Done>
-bool PumpUntil(Done done) {
-    for (int round = 0; round < kPumpRounds && !done(); ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
 }
 
 // The variable as the test sets it, removed again afterwards.
@@ -167,4 +158,18 @@ TEST_F(ControlMapEnvironment, EachRequestGetsANumberedAnswer) {
             EXPECT_TRUE(PumpUntil([&] { return HasPart(written, " end focus"); }));
         },
         "control_map_requests.png");
+}
+
+TEST_F(ControlMapEnvironment, RequestsAndTheSessionEndKeepTheirOwnSignals) {
+    setenv(test::kControlMapVariable, "1", 1);
+    std::vector<std::string> written;
+    ASSERT_TRUE(test::InstallControlMap([&](const std::string& line) { written.push_back(line); }));
+    int closes = 0;
+    SessionEndWatch watch([&] { ++closes; });
+    ASSERT_EQ(raise(SIGUSR1), 0);
+    EXPECT_TRUE(PumpUntil([&] { return HasPart(written, " end request 1"); }));
+    EXPECT_EQ(closes, 0);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_TRUE(PumpUntil([&] { return closes == 1; }));
+    EXPECT_FALSE(HasPart(written, " end request 2"));
 }
