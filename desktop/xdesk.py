@@ -3,6 +3,10 @@ the program under test started from a folder of its own with a private home, rea
 XTest (xdotool), waits that poll for a window or a file, and a PNG of every step under the
 build's ui-demo/desktop/<scenario>/.
 
+Controls are found by their object names, never by the pixels they paint: the programs run
+with the control map test hook on (platform/ui/control_map.h), and on each request (SIGUSR1)
+write the named controls of their windows with their screen rectangles to their debug log.
+
 A scenario is a script that runs `with Scenario("name") as s:`; any failure ends it with exit
 status 1 and a last picture of the screen. A missing X server or xdotool fails it too: these
 tests never skip.
@@ -145,23 +149,41 @@ def grab_screen(display_name):
     return Picture(width, height, bytes(rgb))
 
 
-# Qt's Fusion style draws a push button's frame in this grey, or in this blue while it has the
-# focus or is the default button.
-BUTTON_FRAMES = {(171, 171, 171), (38, 112, 158)}
+# --- controls as the program's control map reports them --------------------------------------
+
+CONTROL_MAP_VARIABLE = "QMK_TEST_CONTROL_MAP"
 
 
-def buttons_down(picture, x, top, bottom):
-    """The middles of the push buttons that the vertical line at x crosses between top and
-    bottom, from the top: a button is two frame lines 15 to 40 pixels apart."""
-    lines = [y for y in range(top, bottom) if picture.pixel(x, y) in BUTTON_FRAMES]
-    buttons, i = [], 0
-    while i + 1 < len(lines):
-        if 15 <= lines[i + 1] - lines[i] <= 40:
-            buttons.append((x, (lines[i] + lines[i + 1]) // 2))
-            i += 2
-        else:
-            i += 1
-    return buttons
+class Control:
+    """A control of a window: its rectangle on the screen and its state."""
+
+    def __init__(self, name, x, y, width, height, state):
+        self.name = name
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.state = state.split(",")
+
+    @property
+    def middle(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+    @property
+    def enabled(self):
+        return "disabled" not in self.state
+
+    def __repr__(self):
+        return f"{self.name}({self.x}, {self.y}, {self.width}, {self.height}, {self.state})"
+
+
+def window_controls(lines, window):
+    """The controls of the window (an X window id) in one map's lines: {name: [Control]}."""
+    controls = {}
+    for line in lines:
+        # CONTROLS: <pid> <n> control <window> <name> <x> <y> <w> <h> <state>
+        words = line.split(" ")
+        if len(words) == 11 and words[3] == "control" and int(words[4]) == window:
+            controls.setdefault(words[5], []).append(
+                Control(words[5], *(int(w) for w in words[6:10]), words[10]))
+    return controls
 
 
 # --- the X server, the window manager and input --------------------------------------------
@@ -338,6 +360,7 @@ class Program:
         self.process = None
         self.runs = 0
         self.known = set()
+        self.map_requests = 0
 
     def start(self, *args, env=None, cwd=None):
         self.runs += 1
@@ -348,6 +371,7 @@ class Program:
                                         env=self.scenario.program_env(env),
                                         cwd=cwd or self.scenario.home, stdout=self.log,
                                         stderr=subprocess.STDOUT)
+        self.map_requests = 0
         return self.process.pid
 
     def wait_log(self, text, timeout=60.0):
@@ -374,6 +398,48 @@ class Program:
                         found += [line[line.index(prefix):].rstrip("\r\n") for line in f
                                   if prefix in line]
         return found
+
+    def control_map(self):
+        """The lines of a fresh control map: the program is asked for one (SIGUSR1, once its
+        map listens) and its numbered answer is read from the debug log."""
+        prefix = f"CONTROLS: {self.process.pid} "
+        poll(f"{self.name}'s control map to listen",
+             lambda: self.check_running("its control map") or
+             prefix + "ready" in self.log_lines(prefix))
+        self.map_requests += 1
+        os.kill(self.process.pid, signal.SIGUSR1)
+        wanted = self.map_requests
+
+        def answered():
+            self.check_running("its control map")
+            lines = self.log_lines(prefix)
+            for line in lines:
+                words = line.split(" ")
+                if words[3:5] == ["end", "request"] and int(words[5]) >= wanted:
+                    return [other for other in lines if other.split(" ")[2] == words[2]]
+            return None
+        return poll(f"{self.name}'s control map, request {wanted}", answered, 30, 0.1)
+
+    def control(self, window, name, enabled=True, timeout=30.0):
+        """The window's control of that object name, once the program maps it (and, when
+        asked, enables it)."""
+        last = [{}]
+
+        def found():
+            last[0] = window_controls(self.control_map(), window)
+            matches = last[0].get(name, [])
+            check(len(matches) <= 1, f"{len(matches)} controls are named {name}: {matches}")
+            if matches and (matches[0].enabled or not enabled):
+                return matches[0]
+            return None
+        try:
+            return poll(f"the control {name} in window {window}", found, timeout, 0.2)
+        except ScenarioFailed as failure:
+            raise ScenarioFailed(f"{failure}; the window maps {sorted(last[0])}")
+
+    def click(self, window, name, button=1):
+        """A real click in the middle of the window's control of that name."""
+        self.scenario.display.click_at(*self.control(window, name).middle, button)
 
     def main_window(self, title, timeout=60.0):
         """Waits for the program's first window with that title and gives it the focus."""
@@ -497,6 +563,7 @@ class Scenario:
             "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
+            CONTROL_MAP_VARIABLE: "1",
         })
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
