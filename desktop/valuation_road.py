@@ -141,8 +141,8 @@ class Valuation:
         self.s.settled()
         self.program.click(self.window, name, button)
 
-    def new_window(self, what, title=None, timeout=60.0):
-        return self.program.new_window(what, title, timeout)
+    def new_window(self, what, title=None, timeout=60.0, popup=False):
+        return self.program.new_window(what, title, timeout, popup)
 
     def closed(self, window):
         self.program.closed(window)
@@ -178,7 +178,7 @@ class Valuation:
         self.click(NOTES, button=2)
         self.program.responsive("pastes into the Notes with an empty clipboard")
         self.click(NOTES, button=3)
-        menu, _ = self.new_window("the Notes menu")
+        menu, _ = self.new_window("the Notes menu", popup=True)
         picture = self.s.shot("notes menu with an empty clipboard")
         # Empty Notes, nothing to undo and an empty clipboard: every item is greyed, so no
         # text of the menu is drawn in black.

@@ -277,10 +277,14 @@ class Display:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
-    def is_popup(self, window):
-        """A menu or tool tip: a window the window manager does not place or focus."""
+    def window_kind(self, window):
+        """The window's kind: "popup" for a menu, tool tip or completion list (a window the
+        window manager does not place or focus), "window" for any other; None when it is not
+        shown (any more)."""
         out = self.run(["xwininfo", "-id", str(window)], check_status=False)
-        return "Override Redirect State: yes" in out
+        if "Map State: IsViewable" not in out:
+            return None
+        return "popup" if "Override Redirect State: yes" in out else "window"
 
     def focus(self, window):
         # Asked again while it is not there: a window manager may turn a request from a newly
@@ -449,19 +453,24 @@ class Program:
         self.known = set(display.windows(pid=self.process.pid))
         return window
 
-    def new_window(self, what, title=None, timeout=60.0):
+    def new_window(self, what, title=None, timeout=60.0, popup=False):
         """Waits for a window of the program that was not there before (with a title that
-        matches the expression, when given) and gives it the focus; returns (id, title)."""
+        matches the expression, when given): a menu when popup is true, else a window the
+        window manager places, which gets the focus; returns (id, title). A shown window of
+        the other kind (a file dialog's completion list that lingers) is passed over."""
         display = self.scenario.display
+        kind = "popup" if popup else "window"
 
         def appeared():
             self.check_running(what)
-            fresh = [w for w in display.windows(pid=self.process.pid) if w not in self.known
-                     and (title is None or re.search(title, display.title(w)))]
-            return fresh[-1] if fresh else None
+            for w in reversed(display.windows(pid=self.process.pid)):
+                if w not in self.known and (title is None or re.search(title, display.title(w))) \
+                        and display.window_kind(w) == kind:
+                    return w
+            return None
         window = poll(what, appeared, timeout)
         self.known.add(window)
-        if not display.is_popup(window):
+        if not popup:
             display.focus(window)
         return window, display.title(window)
 
@@ -478,7 +487,7 @@ class Program:
         """The program still answers after what was done: a menu of its opens and closes."""
         display = self.scenario.display
         display.key(menu_key)
-        menu, _ = self.new_window(f"a menu after {what}", timeout=10)
+        menu, _ = self.new_window(f"a menu after {what}", timeout=10, popup=True)
         display.key("Escape")
         self.closed(menu)
 
