@@ -6,6 +6,7 @@
 #include "admin/qa_main.h"
 #include "admin/qa_user.h"
 #include "foundation/appl.h"
+#include "framework/control_map_log.h"
 #include "framework/program_start.h"
 #include "platform/core/threads.h"
 #include "platform/ui/session_end.h"
@@ -14,6 +15,7 @@ bool CQaApp::InitInstance() {
     // The message boxes and the user's folders, so that the programs' paths expand here as
     // they do for the user.
     Program_RegisterResources();
+    ControlMap_StartLog();
     // The session's end ends the program as Exit does, from wherever it is.
     plat::SessionEndWatch watch([] { plat::PostQuit(0); }, plat::SessionEndWatch::When::kAtOnce);
     CQaMain dialog;

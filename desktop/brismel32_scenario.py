@@ -36,7 +36,7 @@ def without_year(month, day):
 
 
 def click_grid(s, v):
-    s.click_at(*valuation_road.grid_current_cell(s.settled(), v.geometry()))
+    v.click(valuation_road.GRID_CELL)
 
 
 def titled(s, v, stem):

@@ -152,7 +152,7 @@ with xdesk.Scenario("fendral32") as s:
     s.shot("options closed")
     s.focus(f.window)
     s.key("alt+f")
-    menu, _ = f.program.new_window("the File menu")
+    menu, _ = f.program.new_window("the File menu", popup=True)
     s.shot("file menu")
     s.key("x")
     f.program.expect_clean_exit()

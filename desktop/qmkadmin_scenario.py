@@ -9,39 +9,31 @@ import os
 import xdesk
 from xdesk import check, poll
 
-GROUPS = 2  # "Edit Group Information", the third of the main dialog's buttons
+# The buttons by object name ("ctl" and the control id).
+EDIT_INSTALLATION = "ctl1017"  # the main dialog's "Edit Installation Information"
+EDIT_GROUPS = "ctl1019"        # "Edit Group Information"
+EXIT = "ctl1038"
+GROUP_ADD = "ctl1026"          # the group dialog's Add, Delete and OK
+GROUP_DELETE = "ctl1025"
+GROUP_OK = "ctl1"
 
 
-def main_buttons(s, window):
-    """The main dialog's five buttons: four "Edit ..." buttons above Exit."""
-    picture = s.settled()
-    x, y, width, height = s.geometry(window)
-    buttons = xdesk.buttons_down(picture, x + width // 2, y, y + height)
-    check(len(buttons) == 5, f"expected five buttons, found {buttons}")
-    return buttons
-
-
-def group_buttons(s, dialog):
-    """Add, Delete, Edit and OK down the right of the group dialog, found by their frames:
-    Delete and Edit only while the list has a group (disabled, they have no frame)."""
-    picture = s.settled()
-    x, y, width, height = s.geometry(dialog)
-    buttons = xdesk.buttons_down(picture, x + width * 88 // 100, y, y + height)
-    check(len(buttons) in (2, 4), f"expected two or four buttons, found {buttons}")
-    names = ("add", "delete", "edit", "ok") if len(buttons) == 4 else ("add", "ok")
-    return dict(zip(names, buttons))
+def click(s, admin, window, name):
+    """Clicks the window's button of that name once it is enabled and the screen settled."""
+    s.settled()
+    admin.click(window, name)
 
 
 def open_groups(s, admin, window):
     s.focus(window)
-    s.click_at(*main_buttons(s, window)[GROUPS])
+    click(s, admin, window, EDIT_GROUPS)
     dialog, _ = admin.new_window("the group dialog", "^Group Information$")
     s.settled()
     return dialog
 
 
 def add_group(s, admin, dialog, group, name):
-    s.click_at(*group_buttons(s, dialog)["add"])
+    click(s, admin, dialog, GROUP_ADD)
     add, _ = admin.new_window("the Add Group dialog", "^Add Group$")
     s.type(group)
     s.key("Tab")
@@ -67,7 +59,7 @@ def installation_by_tab(s, admin, window):
     data = os.path.join(s.home, "user options")
     os.makedirs(data, exist_ok=True)
     s.focus(window)
-    s.click_at(*main_buttons(s, window)[0])
+    click(s, admin, window, EDIT_INSTALLATION)
     dialog, _ = admin.new_window("the installation dialog", "^Installation Information$")
     s.settled()
     s.type("North Office")
@@ -86,7 +78,7 @@ def groups_and_conflict(s, first, first_window):
     lets the first administrator, whose dialog was open meanwhile, read the conflict."""
     dialog = open_groups(s, first, first_window)
     add_group(s, first, dialog, "SALES", "Sales Team")
-    s.click_at(*group_buttons(s, dialog)["ok"])
+    click(s, first, dialog, GROUP_OK)
     first.closed(dialog)
     poll("the group in the enterprise file", lambda: "Enterprise.Group.SALES" in
          entr_text(first.folder), 10)
@@ -100,23 +92,23 @@ def groups_and_conflict(s, first, first_window):
     second_window = second.main_window("^QMK Administrator$")
     other = open_groups(s, second, second_window)
     s.key("Home")  # the list has the focus: its first row
-    s.click_at(*group_buttons(s, other)["delete"])
+    click(s, second, other, GROUP_DELETE)
     question, _ = second.new_window("the question before the delete")
     s.shot("delete question")
     s.key("alt+y")
     second.closed(question)
-    s.click_at(*group_buttons(s, other)["ok"])
+    click(s, second, other, GROUP_OK)
     second.closed(other)
     poll("the group gone from the enterprise file",
          lambda: "Enterprise.Group.SALES" not in entr_text(first.folder), 10)
     s.focus(second_window)
-    s.click_at(*main_buttons(s, second_window)[-1])
+    click(s, second, second_window, EXIT)
     second.expect_clean_exit()
 
     # The first one's save meets the changed file: a message, then the dialog over the file.
     s.focus(dialog)
     add_group(s, first, dialog, "AUDIT", "Audit")
-    s.click_at(*group_buttons(s, dialog)["ok"])
+    click(s, first, dialog, GROUP_OK)
     box, _ = first.new_window("the conflict message")
     s.shot("conflict")
     s.key("Return")
@@ -135,8 +127,7 @@ with xdesk.Scenario("qmkadmin") as s:
     admin.start()
     window = admin.main_window("^QMK Administrator$")
     s.shot("start")
-    buttons = main_buttons(s, window)
-    s.click_at(*buttons[0])
+    click(s, admin, window, EDIT_INSTALLATION)
     dialog, _ = admin.new_window("the installation dialog", "^Installation Information$")
     s.settled()
     s.box_shot(dialog, "installation information")
@@ -148,5 +139,5 @@ with xdesk.Scenario("qmkadmin") as s:
     groups_and_conflict(s, admin, window)
 
     s.focus(window)
-    s.click_at(*main_buttons(s, window)[-1])
+    click(s, admin, window, EXIT)
     admin.expect_clean_exit()

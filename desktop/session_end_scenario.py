@@ -28,9 +28,7 @@ def open_with_change(s, v, path, typed):
     v.program.start(path)
     v.window = v.program.main_window(f"^estate.* - {ROAD.title}")
     v.program.wait_log("INIT: Done")
-    lines, _ = valuation_road.form_fields(s.settled(), v.geometry())
-    check(len(lines) > ROAD.name_field, f"no Name field among {lines}")
-    s.click_at(*lines[ROAD.name_field])
+    v.click(valuation_road.NAME_FIELD)
     s.key("End")
     s.type(typed)
     s.shot(f"typed {typed.strip()}")
@@ -59,7 +57,7 @@ with xdesk.Scenario("session_end") as s:
     s.box_shot(dialog, "open dialog up")
     v.program.process.send_signal(signal.SIGHUP)
     v.program.expect_clean_exit()
-    # The field typed into is the form's second (Name, or Account once the settings show it).
+    # The change typed into the Name field is in the file.
     with open(path, encoding="utf-8") as f:
         text = f.read()
     check("Hung up" in text, f"the typed change is not in the file:\n{text}")

@@ -18,71 +18,28 @@ import zipfile
 import xdesk
 from xdesk import check, poll, wait_file
 
-WHITE = (255, 255, 255)
+# The form's controls by object name ("ctl" and the control id).
+DATE_FIELD = "ctl5002"      # the date of death or of gift
+NAME_FIELD = "ctl5010"
+NOTES = "ctl5020"
+GRID_CELL = "ctl5021.cell"  # the portfolio grid's current cell
 
 
 class Road:
     """What differs between the programs on the road."""
 
     def __init__(self, program, title, settings_file, date_keys, date_text, lots, report_type,
-                 extra_cells=(), name_field=1, lot_fields=None, proposals=False):
+                 extra_cells=(), lot_fields=None, proposals=False):
         self.program = program          # the executable's name
         self.title = title              # the main window's title ends with it
         self.settings_file = settings_file
-        self.date_keys = date_keys      # typed into the form's first field (None: no date there)
+        self.date_keys = date_keys      # typed into the form's date field (None: it has none)
         self.date_text = date_text      # the portfolio's date as its file stores it
         self.lots = lots                # (identifier, shares) typed into the grid
         self.report_type = report_type  # the report type Ctrl+E evaluates
         self.extra_cells = extra_cells  # typed into the cells after the shares ("" skips one)
-        self.name_field = name_field    # the Name field's place among the form's fields
         self.lot_fields = lot_fields or {}  # what the extra cells store in each lot
         self.proposals = proposals      # the file dialogs' proposed names are taken as they are
-
-
-# --- where the widgets are, read from a picture of the screen -----------------------------------
-
-def white_runs(picture, x, top, bottom):
-    """The white vertical runs (top, height) in column x between top and bottom."""
-    runs, start = [], None
-    for y in range(top, bottom):
-        white = picture.pixel(x, y) == WHITE
-        if white and start is None:
-            start = y
-        elif not white and start is not None:
-            runs.append((start, y - start))
-            start = None
-    return runs
-
-
-def form_fields(picture, window):
-    """The form's left column: the one-line fields from the top, and the Notes (the tallest
-    field), each as the screen point of its middle."""
-    x, y, width, height = window
-    column = x + width // 8
-    runs = white_runs(picture, column, y, y + height)
-    check(runs, "no field found in the form's left column")
-    notes = max(runs, key=lambda run: run[1])
-    # A one-line field is 14 to 30 pixels high (the tool bar's images are lower).
-    lines = [run for run in runs if 14 <= run[1] <= 30 and run[0] < notes[0]]
-    return ([(column, top + h // 2) for top, h in lines],
-            (column, notes[0] + notes[1] // 2))
-
-
-def grid_current_cell(picture, window):
-    """The middle of the left end of the grid's highlighted current row (the selection colour
-    in the right half of the window): the first column's cell."""
-    x, y, width, height = window
-
-    def selected(column, row):
-        r, g, b = picture.pixel(column, row)
-        return b > 150 and r < 100 and b - r > 80
-
-    for row in range(y, y + height // 3):
-        for column in range(x + width // 2, x + width - 60):
-            # A cell, not a tool-bar image: the colour fills 40 by 12 pixels.
-            if all(selected(column + dx, row + dy) for dx in (0, 20, 40) for dy in (0, 6, 12)):
-                return column + 15, row + 8
-    raise xdesk.ScenarioFailed("no current cell found in the grid")
 
 
 # --- files read back ------------------------------------------------------------------------------
@@ -179,8 +136,13 @@ class Valuation:
     def geometry(self):
         return self.s.geometry(self.window)
 
-    def new_window(self, what, title=None, timeout=60.0):
-        return self.program.new_window(what, title, timeout)
+    def click(self, name, button=1):
+        """Clicks the main window's control of that name once the screen has settled."""
+        self.s.settled()
+        self.program.click(self.window, name, button)
+
+    def new_window(self, what, title=None, timeout=60.0, popup=False):
+        return self.program.new_window(what, title, timeout, popup)
 
     def closed(self, window):
         self.program.closed(window)
@@ -193,13 +155,12 @@ class Valuation:
         self.s.key("Return")
 
     def type_date(self):
-        lines, _ = form_fields(self.s.settled(), self.geometry())
-        self.s.click_at(*lines[0])
+        self.click(DATE_FIELD)
         self.s.type(self.road.date_keys)
         self.s.shot("date typed")
 
     def type_lots(self):
-        self.s.click_at(*grid_current_cell(self.s.settled(), self.geometry()))
+        self.click(GRID_CELL)
         for identifier, shares in self.road.lots:
             self.s.type(identifier)
             self.s.key("Return")
@@ -212,13 +173,12 @@ class Valuation:
         self.s.shot("lots typed")
 
     def empty_paste_into_notes(self):
-        _, notes = form_fields(self.s.settled(), self.geometry())
-        self.s.click_at(*notes)
+        self.click(NOTES)
         self.s.key("ctrl+v", "shift+Insert")
-        self.s.click_at(*notes, button=2)
+        self.click(NOTES, button=2)
         self.program.responsive("pastes into the Notes with an empty clipboard")
-        self.s.click_at(*notes, button=3)
-        menu, _ = self.new_window("the Notes menu")
+        self.click(NOTES, button=3)
+        menu, _ = self.new_window("the Notes menu", popup=True)
         picture = self.s.shot("notes menu with an empty clipboard")
         # Empty Notes, nothing to undo and an empty clipboard: every item is greyed, so no
         # text of the menu is drawn in black.
@@ -228,16 +188,14 @@ class Valuation:
         check(not dark, f"the Notes menu has an enabled item (dark pixels at {dark[:3]})")
         self.s.key("Escape")
         self.closed(menu)
-        self.s.click_at(*notes)
+        self.click(NOTES)
         self.s.type("Typed note")
         self.s.shot("notes after an empty paste")
 
     def evaluate_from_name(self, name, path):
         """Ctrl+E with the focus in the Name field: the program asks for a file name first, then
         the evaluation's question; yes opens the report's preview."""
-        lines, _ = form_fields(self.s.settled(), self.geometry())
-        check(len(lines) > self.road.name_field, f"no Name field among {lines}")
-        self.s.click_at(*lines[self.road.name_field])
+        self.click(NAME_FIELD)
         self.s.type(name)
         self.s.key("ctrl+e")
         box, title = self.new_window("the note that the portfolio needs a file name")

@@ -3,6 +3,10 @@ the program under test started from a folder of its own with a private home, rea
 XTest (xdotool), waits that poll for a window or a file, and a PNG of every step under the
 build's ui-demo/desktop/<scenario>/.
 
+Controls are found by their object names, never by the pixels they paint: the programs run
+with the control map test hook on (platform/ui/control_map.h), and on each request (SIGUSR1)
+write the named controls of their windows with their screen rectangles to their debug log.
+
 A scenario is a script that runs `with Scenario("name") as s:`; any failure ends it with exit
 status 1 and a last picture of the screen. A missing X server or xdotool fails it too: these
 tests never skip.
@@ -145,23 +149,41 @@ def grab_screen(display_name):
     return Picture(width, height, bytes(rgb))
 
 
-# Qt's Fusion style draws a push button's frame in this grey, or in this blue while it has the
-# focus or is the default button.
-BUTTON_FRAMES = {(171, 171, 171), (38, 112, 158)}
+# --- controls as the program's control map reports them --------------------------------------
+
+CONTROL_MAP_VARIABLE = "QMK_TEST_CONTROL_MAP"
 
 
-def buttons_down(picture, x, top, bottom):
-    """The middles of the push buttons that the vertical line at x crosses between top and
-    bottom, from the top: a button is two frame lines 15 to 40 pixels apart."""
-    lines = [y for y in range(top, bottom) if picture.pixel(x, y) in BUTTON_FRAMES]
-    buttons, i = [], 0
-    while i + 1 < len(lines):
-        if 15 <= lines[i + 1] - lines[i] <= 40:
-            buttons.append((x, (lines[i] + lines[i + 1]) // 2))
-            i += 2
-        else:
-            i += 1
-    return buttons
+class Control:
+    """A control of a window: its rectangle on the screen and its state."""
+
+    def __init__(self, name, x, y, width, height, state):
+        self.name = name
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.state = state.split(",")
+
+    @property
+    def middle(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+    @property
+    def enabled(self):
+        return "disabled" not in self.state
+
+    def __repr__(self):
+        return f"{self.name}({self.x}, {self.y}, {self.width}, {self.height}, {self.state})"
+
+
+def window_controls(lines, window):
+    """The controls of the window (an X window id) in one map's lines: {name: [Control]}."""
+    controls = {}
+    for line in lines:
+        # CONTROLS: <pid> <n> control <window> <name> <x> <y> <w> <h> <state>
+        words = line.split(" ")
+        if len(words) == 11 and words[3] == "control" and int(words[4]) == window:
+            controls.setdefault(words[5], []).append(
+                Control(words[5], *(int(w) for w in words[6:10]), words[10]))
+    return controls
 
 
 # --- the X server, the window manager and input --------------------------------------------
@@ -255,10 +277,14 @@ class Display:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
-    def is_popup(self, window):
-        """A menu or tool tip: a window the window manager does not place or focus."""
+    def window_kind(self, window):
+        """The window's kind: "popup" for a menu, tool tip or completion list (a window the
+        window manager does not place or focus), "window" for any other; None when it is not
+        shown (any more)."""
         out = self.run(["xwininfo", "-id", str(window)], check_status=False)
-        return "Override Redirect State: yes" in out
+        if "Map State: IsViewable" not in out:
+            return None
+        return "popup" if "Override Redirect State: yes" in out else "window"
 
     def focus(self, window):
         # Asked again while it is not there: a window manager may turn a request from a newly
@@ -338,6 +364,7 @@ class Program:
         self.process = None
         self.runs = 0
         self.known = set()
+        self.map_requests = 0
 
     def start(self, *args, env=None, cwd=None):
         self.runs += 1
@@ -348,6 +375,7 @@ class Program:
                                         env=self.scenario.program_env(env),
                                         cwd=cwd or self.scenario.home, stdout=self.log,
                                         stderr=subprocess.STDOUT)
+        self.map_requests = 0
         return self.process.pid
 
     def wait_log(self, text, timeout=60.0):
@@ -375,6 +403,48 @@ class Program:
                                   if prefix in line]
         return found
 
+    def control_map(self):
+        """The lines of a fresh control map: the program is asked for one (SIGUSR1, once its
+        map listens) and its numbered answer is read from the debug log."""
+        prefix = f"CONTROLS: {self.process.pid} "
+        poll(f"{self.name}'s control map to listen",
+             lambda: self.check_running("its control map") or
+             prefix + "ready" in self.log_lines(prefix))
+        self.map_requests += 1
+        os.kill(self.process.pid, signal.SIGUSR1)
+        wanted = self.map_requests
+
+        def answered():
+            self.check_running("its control map")
+            lines = self.log_lines(prefix)
+            for line in lines:
+                words = line.split(" ")
+                if words[3:5] == ["end", "request"] and int(words[5]) >= wanted:
+                    return [other for other in lines if other.split(" ")[2] == words[2]]
+            return None
+        return poll(f"{self.name}'s control map, request {wanted}", answered, 30, 0.1)
+
+    def control(self, window, name, enabled=True, timeout=30.0):
+        """The window's control of that object name, once the program maps it (and, when
+        asked, enables it)."""
+        last = [{}]
+
+        def found():
+            last[0] = window_controls(self.control_map(), window)
+            matches = last[0].get(name, [])
+            check(len(matches) <= 1, f"{len(matches)} controls are named {name}: {matches}")
+            if matches and (matches[0].enabled or not enabled):
+                return matches[0]
+            return None
+        try:
+            return poll(f"the control {name} in window {window}", found, timeout, 0.2)
+        except ScenarioFailed as failure:
+            raise ScenarioFailed(f"{failure}; the window maps {sorted(last[0])}")
+
+    def click(self, window, name, button=1):
+        """A real click in the middle of the window's control of that name."""
+        self.scenario.display.click_at(*self.control(window, name).middle, button)
+
     def main_window(self, title, timeout=60.0):
         """Waits for the program's first window with that title and gives it the focus."""
         display = self.scenario.display
@@ -383,19 +453,24 @@ class Program:
         self.known = set(display.windows(pid=self.process.pid))
         return window
 
-    def new_window(self, what, title=None, timeout=60.0):
+    def new_window(self, what, title=None, timeout=60.0, popup=False):
         """Waits for a window of the program that was not there before (with a title that
-        matches the expression, when given) and gives it the focus; returns (id, title)."""
+        matches the expression, when given): a menu when popup is true, else a window the
+        window manager places, which gets the focus; returns (id, title). A shown window of
+        the other kind (a file dialog's completion list that lingers) is passed over."""
         display = self.scenario.display
+        kind = "popup" if popup else "window"
 
         def appeared():
             self.check_running(what)
-            fresh = [w for w in display.windows(pid=self.process.pid) if w not in self.known
-                     and (title is None or re.search(title, display.title(w)))]
-            return fresh[-1] if fresh else None
+            for w in reversed(display.windows(pid=self.process.pid)):
+                if w not in self.known and (title is None or re.search(title, display.title(w))) \
+                        and display.window_kind(w) == kind:
+                    return w
+            return None
         window = poll(what, appeared, timeout)
         self.known.add(window)
-        if not display.is_popup(window):
+        if not popup:
             display.focus(window)
         return window, display.title(window)
 
@@ -412,7 +487,7 @@ class Program:
         """The program still answers after what was done: a menu of its opens and closes."""
         display = self.scenario.display
         display.key(menu_key)
-        menu, _ = self.new_window(f"a menu after {what}", timeout=10)
+        menu, _ = self.new_window(f"a menu after {what}", timeout=10, popup=True)
         display.key("Escape")
         self.closed(menu)
 
@@ -497,6 +572,7 @@ class Scenario:
             "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "C.UTF-8",
+            CONTROL_MAP_VARIABLE: "1",
         })
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:

@@ -11,6 +11,7 @@
 #include "foundation/settings.h"
 #include "foundation/window_settings.h"
 #include "framework/about.h"
+#include "framework/control_map_log.h"
 #include "framework/dpi.h"
 #include "framework/frame.h"
 #include "framework/framework_res.h"
@@ -213,6 +214,7 @@ bool CApp::InitInstance() {
     Log_Write(3, "----------------------------------------");
     Log_Write(3, "Logging to %s", Log_GetFileName().c_str());
     Log_Write(3, "INIT: Executing %s %s", Appl_GetShortName(), Appl_GetVersion(1));
+    ControlMap_StartLog();
 
     // 8. Enterprise log-in and the settings layers.
     if (!LogInLoop()) return true;  // ends quietly: no main window

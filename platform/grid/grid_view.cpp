@@ -36,6 +36,11 @@ GridView::GridView(GridCtrl* grid, QWidget* parent) : QAbstractScrollArea(parent
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+std::vector<std::pair<std::string, QRect>> GridView::MapParts() const {
+    const QRect cell = grid_->CellRect(grid_->GetCurrentCol(), grid_->GetCurrentRow());
+    return {{"cell", cell.translated(viewport()->pos())}};
+}
+
 void GridView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     grid_->PaintViewport(painter, event->rect());

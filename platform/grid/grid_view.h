@@ -2,15 +2,20 @@
 // viewport through the grid. Private to platform/grid.
 #pragma once
 
+#include "platform/ui/control_map.h"
+
 #include <QAbstractScrollArea>
 
 namespace plat {
 
 class GridCtrl;
 
-class GridView : public QAbstractScrollArea {
+class GridView : public QAbstractScrollArea, public test::ControlMapParts {
 public:
     GridView(GridCtrl* grid, QWidget* parent);
+
+    // The current cell, "cell", for the desktop scenarios' control map.
+    std::vector<std::pair<std::string, QRect>> MapParts() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

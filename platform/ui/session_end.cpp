@@ -2,17 +2,13 @@
 
 #include "platform/core/threads.h"
 #include "platform/ui/app.h"
+#include "platform/ui/signal_pipe.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 
 namespace plat {
@@ -20,52 +16,24 @@ namespace {
 
 // How long the watch waits before it looks again whether the close may run.
 constexpr int kRetryMs = 100;
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-int g_pipe[2] = {-1, -1};
-
-void OnSignal(int) {
-    const int saved = errno;
-    const char byte = 1;
-    // Nothing else is safe in a signal handler: the event loop picks the byte up.
-    (void)!write(g_pipe[1], &byte, 1);
-    errno = saved;
-}
 
 }  // namespace
 
 class SessionEndWatch::Impl {
 public:
-    Impl(std::function<void()> close, When when) : close_(std::move(close)), when_(when) {
-        if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier_, &QSocketNotifier::activated, [this] { OnByte(); });
+    Impl(std::function<void()> close, When when)
+        : close_(std::move(close)),
+          when_(when),
+          signals_({SIGTERM, SIGHUP, SIGINT}, [this](int) { OnSignals(); }) {
         retry_.setSingleShot(true);
         retry_.setInterval(kRetryMs);
         QObject::connect(&retry_, &QTimer::timeout, [this] { TryClose(); });
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int sig : kSignals) sigaction(sig, &action, nullptr);
-    }
-
-    ~Impl() {
-        for (int sig : kSignals) std::signal(sig, SIG_DFL);
-        delete notifier_;
-        for (int& fd : g_pipe) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
     }
 
     bool pending() const { return pending_; }
 
 private:
-    void OnByte() {
-        char byte = 0;
-        while (read(g_pipe[0], &byte, 1) > 0) {
-        }
+    void OnSignals() {
         if (done_) return;
         pending_ = true;
         TryClose();
@@ -91,7 +59,7 @@ private:
 
     std::function<void()> close_;
     When when_;
-    QSocketNotifier* notifier_ = nullptr;
+    SignalPipe signals_;
     QTimer retry_;
     bool pending_ = false;
     bool done_ = false;

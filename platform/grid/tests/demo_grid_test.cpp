@@ -2,6 +2,7 @@
 // edit protocol, the drop list, the popup menu, hints and the wheel. The structural test shows
 // that rows cost no widgets.
 #include "platform/grid/grid_drop_list.h"
+#include "platform/ui/control_map.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/masked_edit.h"
@@ -372,4 +373,44 @@ TEST(GridWheel, ANotchScrollsOneRowNotPastTheEnds) {
         ASSERT_TRUE(g.CellAt(first, &col, &row));
         EXPECT_EQ(row, 5);
     });
+}
+
+// The desktop scenarios aim at the current cell through the control map: its line follows the
+// cell as the keys move it, in screen pixels, also once the grid has scrolled.
+TEST(GridControlMap, TheCurrentCellIsMappedWhereItIsOnTheScreen) {
+    RunHost(
+        60,
+        [](Host& host, test::ModalCtx& ctx) {
+            DemoGrid& g = host.grid;
+            test::Probe p = GridProbe(ctx);
+            const auto screen_cell = [&] {
+                auto* area = qobject_cast<QAbstractScrollArea*>(g.widget());
+                const QRect cell = g.CellRect(g.GetCurrentCol(), g.GetCurrentRow());
+                const QPoint origin = area->viewport()->mapToGlobal(cell.topLeft());
+                return std::to_string(origin.x()) + " " + std::to_string(origin.y()) + " " +
+                       std::to_string(cell.width()) + " " + std::to_string(cell.height());
+            };
+            const auto mapped_cell = [] {
+                for (const std::string& line : test::ControlMapLines(1, "focus")) {
+                    const auto at = line.find(" ctl" + std::to_string(kGridId) + ".cell ");
+                    if (at != std::string::npos) {
+                        const std::string rest = line.substr(line.find(".cell ", at) + 6);
+                        return rest.substr(0, rest.rfind(' '));
+                    }
+                }
+                return std::string("none");
+            };
+            g.GotoCell(0, 0);
+            EXPECT_EQ(mapped_cell(), screen_cell());
+            p.key(Qt::Key_Right);
+            p.key(Qt::Key_Down);
+            p.key(Qt::Key_Down);
+            ASSERT_EQ(g.GetCurrentCol(), 1);
+            ASSERT_EQ(g.GetCurrentRow(), 2);
+            EXPECT_EQ(mapped_cell(), screen_cell());
+            for (int i = 0; i < 40; ++i) p.key(Qt::Key_Down);
+            ASSERT_GT(g.GetTopRow(), 0);
+            EXPECT_EQ(mapped_cell(), screen_cell());
+        },
+        "grid_control_map.png");
 }

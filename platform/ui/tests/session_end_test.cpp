@@ -3,6 +3,7 @@
 #include "platform/ui/session_end.h"
 
 #include "platform/core/threads.h"
+#include "platform/ui/testing/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,14 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 using plat::SessionEndWatch;
+using plat::test::PumpUntil;
 
 namespace {
-
-constexpr int kPumpRounds = 400;
-
-// Dispatches events as the main loop does (not a command's wait) until done() holds, in a
-// bounded number of short rounds.
-template <class Done>
-bool PumpUntil(Done done) {
-    for (int round = 0; round < kPumpRounds && !done(); ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
 
 TEST(SessionEnd, EachSignalClosesTheProgramOnce) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
