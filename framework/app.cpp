@@ -112,9 +112,12 @@ CApp::CApp() {
             if (plat::FrameWindow* main = MainFrame()) main->Close();
         });
     });
-    OnCommandRange(kCmdRecentFirst, kCmdRecentLast, [this](int id) { OpenRecentFile(id); });
-    OnUpdateRange(kCmdRecentFirst, kCmdRecentLast, [this](plat::CmdUI& ui) {
-        ui.Enable(static_cast<size_t>(ui.Id() - kCmdRecentFirst) < recent_.size());
+    // The File menu's first kRecentFileCount recent-file commands.
+    const plat::CommandId recent_last = ID_FILE_MRU_FIRST + (kRecentFileCount - 1);
+    OnCommandRange(ID_FILE_MRU_FIRST, recent_last,
+                   [this](plat::CommandId id) { OpenRecentFile(id); });
+    OnUpdateRange(ID_FILE_MRU_FIRST, recent_last, [this](plat::CmdUI& ui) {
+        ui.Enable(static_cast<size_t>(ui.Id() - ID_FILE_MRU_FIRST) < recent_.size());
     });
 }
 
@@ -441,8 +444,8 @@ std::vector<std::string> CApp::RecentMenuTexts() const {
     return texts;
 }
 
-void CApp::OpenRecentFile(int id) {
-    const size_t index = static_cast<size_t>(id - kCmdRecentFirst);
+void CApp::OpenRecentFile(plat::CommandId id) {
+    const size_t index = static_cast<size_t>(id - ID_FILE_MRU_FIRST);
     if (!template_ || index >= recent_.size()) return;
     const std::string path = recent_[index];
     struct stat info {};

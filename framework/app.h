@@ -15,6 +15,7 @@
 
 #include "foundation/status.h"
 #include "framework/busy.h"
+#include "framework/command_ids.h"
 #include "framework/switch.h"
 #include "platform/ui/commands.h"
 
@@ -28,17 +29,8 @@ class FrameWindow;
 class SingleDocTemplate;
 }  // namespace plat
 
-// Command ids of the shared commands.
-inline constexpr int kCmdOptions = 19013;
-inline constexpr int kCmdIdentity = 19017;
-inline constexpr int kCmdUpdateUser = 19018;
-inline constexpr int kCmdWebPage = 19100;
-inline constexpr int kCmdContact = 19101;
-inline constexpr int kCmdMessageCenter = 19200;
-inline constexpr int kCmdUpgrade = 19210;
-// The recent files' commands (first to last of the 8 entries).
-inline constexpr int kCmdRecentFirst = 57616;
-inline constexpr int kCmdRecentLast = 57623;
+// The recent files kept; the File menu's first ones of ID_FILE_MRU_FIRST to ID_FILE_MRU_LAST
+// carry them.
 inline constexpr int kRecentFileCount = 8;
 
 class CApp : public plat::CmdTarget {
@@ -119,7 +111,7 @@ private:
     void LoadRecentFiles();
     void SaveRecentFiles();
     // Opens the recent file of the command; a file that is gone leaves the list with a message.
-    void OpenRecentFile(int id);
+    void OpenRecentFile(plat::CommandId id);
 
     std::string saved_app_name_;
     bool has_saved_app_name_ = false;

@@ -8,6 +8,7 @@
 // break the columns or be taken for a spreadsheet formula. Lines end with CR LF.
 #pragma once
 
+#include "framework/command_ids.h"
 #include "framework/preview.h"
 #include "platform/ui/resources.h"
 
@@ -91,11 +92,6 @@ private:
 
     CBillPages& view_;
 };
-
-// Command ids of the Billing menu.
-inline constexpr int kCmdBillingViewRecord = 19010;
-inline constexpr int kCmdBillingPrintMonth = 19011;
-inline constexpr int kCmdBillingExportMonth = 19012;
 
 // The Billing menu's items, for the programs' menu tables.
 std::vector<plat::res::MenuItem> BillViewer_MenuItems();

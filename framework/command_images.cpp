@@ -19,13 +19,13 @@ namespace {
 
 // The edit and options commands every program may list.
 const CommandMark kFrameworkMarks[] = {
-    {kCmdEditCut, "X", QColor(160, 60, 60)},
-    {kCmdEditCopy, "C", QColor(60, 100, 160)},
-    {kCmdEditPaste, "V", QColor(60, 130, 60)},
+    {ID_EDIT_CUT, "X", QColor(160, 60, 60)},
+    {ID_EDIT_COPY, "C", QColor(60, 100, 160)},
+    {ID_EDIT_PASTE, "V", QColor(60, 130, 60)},
     {kCmdOptions, "O", QColor(110, 110, 110)},
 };
 
-QStyle::StandardPixmap StandardImage(int id) {
+QStyle::StandardPixmap StandardImage(plat::CommandId id) {
     switch (id) {
         case plat::ID_FILE_NEW:
             return QStyle::SP_FileIcon;
@@ -33,7 +33,7 @@ QStyle::StandardPixmap StandardImage(int id) {
             return QStyle::SP_DialogOpenButton;
         case plat::ID_FILE_SAVE:
             return QStyle::SP_DialogSaveButton;
-        case kCmdEditUndo:
+        case ID_EDIT_UNDO:
             return QStyle::SP_ArrowBack;
         case kCmdWebPage:
             return QStyle::SP_DriveNetIcon;
@@ -43,7 +43,7 @@ QStyle::StandardPixmap StandardImage(int id) {
 }
 
 struct ThemeImage {
-    int id;
+    plat::CommandId id;
     const char* name;
 };
 
@@ -54,17 +54,17 @@ constexpr ThemeImage kThemeImages[] = {
     {.id = plat::ID_FILE_SAVE, .name = "document-save"},
     {.id = plat::ID_FILE_SAVE_AS, .name = "document-save-as"},
     {.id = plat::ID_FILE_PRINT, .name = "document-print"},
-    {.id = kCmdEditCut, .name = "edit-cut"},
-    {.id = kCmdEditCopy, .name = "edit-copy"},
-    {.id = kCmdEditPaste, .name = "edit-paste"},
-    {.id = kCmdEditUndo, .name = "edit-undo"},
+    {.id = ID_EDIT_CUT, .name = "edit-cut"},
+    {.id = ID_EDIT_COPY, .name = "edit-copy"},
+    {.id = ID_EDIT_PASTE, .name = "edit-paste"},
+    {.id = ID_EDIT_UNDO, .name = "edit-undo"},
     {.id = kCmdOptions, .name = "preferences-system"},
     {.id = kCmdWebPage, .name = "web-browser"},
     {.id = plat::ID_APP_ABOUT, .name = "help-about"},
     {.id = plat::ID_APP_EXIT, .name = "application-exit"},
 };
 
-const CommandMark* FindMark(int id, std::span<const CommandMark> marks) {
+const CommandMark* FindMark(plat::CommandId id, std::span<const CommandMark> marks) {
     for (const CommandMark& mark : marks)
         if (mark.id == id) return &mark;
     return nullptr;
@@ -72,7 +72,7 @@ const CommandMark* FindMark(int id, std::span<const CommandMark> marks) {
 
 }  // namespace
 
-QPixmap CommandImages_Draw(int id, int size, std::span<const CommandMark> marks) {
+QPixmap CommandImages_Draw(plat::CommandId id, int size, std::span<const CommandMark> marks) {
     const QStyle::StandardPixmap standard = StandardImage(id);
     if (QStyle* style = QApplication::style(); standard != QStyle::SP_CustomBase && style) {
         const QPixmap pixmap = style->standardIcon(standard).pixmap(size, size);
@@ -105,7 +105,7 @@ QPixmap CommandImages_Strip(const int* ids, int size, std::span<const CommandMar
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
     for (int n = 0; n < count; ++n)
-        painter.drawPixmap(n * size, 0, CommandImages_Draw(ids[n], size, marks));
+        painter.drawPixmap(n * size, 0, CommandImages_Draw(plat::CommandId{ids[n]}, size, marks));
     return QPixmap::fromImage(strip);
 }
 
@@ -116,13 +116,13 @@ void CommandImages_Register(const int* ids, std::span<const CommandMark> marks) 
     plat::res::RegisterImage(kToolStrip24 + 2, CommandImages_Strip(ids, 48, marks));
 }
 
-const char* CommandImages_ThemeName(int id) {
+const char* CommandImages_ThemeName(plat::CommandId id) {
     for (const ThemeImage& image : kThemeImages)
         if (image.id == id) return image.name;
     return nullptr;
 }
 
-QIcon CommandImages_ThemeIcon(int id) {
+QIcon CommandImages_ThemeIcon(plat::CommandId id) {
     const char* name = CommandImages_ThemeName(id);
     if (!name || !QIcon::hasThemeIcon(QString::fromLatin1(name))) return {};
     return QIcon::fromTheme(QString::fromLatin1(name));

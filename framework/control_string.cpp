@@ -4,6 +4,7 @@
 #include "foundation/folder_alias.h"
 #include "foundation/numtext.h"
 #include "foundation/paths.h"
+#include "framework/command_ids.h"
 #include "framework/control_string_calculator.h"
 #include "platform/ui/app.h"
 #include "platform/ui/clipboard.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr const char* kDateMask = "##/##/####";
 constexpr const char* kCalcKeys = "()*+/-";
-
-// Standard edit command ids, routed to the main window.
-constexpr int kIdEditUndo = 57643;
-constexpr int kIdEditCut = 57635;
-constexpr int kIdEditCopy = 57634;
-constexpr int kIdEditPaste = 57637;
 
 bool In(const char* set, char c) {
     return c != '\0' && std::strchr(set, c) != nullptr;
@@ -399,26 +394,26 @@ void CControlString::OnContextMenu(const QPoint& global) {
     if (!widget()) return;
     widget()->setFocus(Qt::PopupFocusReason);
     const std::vector<plat::res::MenuItem> items = {
-        {kIdEditUndo, "Undo\tCtrl+Z"},   {0, nullptr},
-        {kIdEditCut, "Cut\tCtrl+X"},     {kIdEditCopy, "Copy\tCtrl+C"},
-        {kIdEditPaste, "Paste\tCtrl+V"},
+        {ID_EDIT_UNDO, "Undo\tCtrl+Z"},   {ID_SEPARATOR, nullptr},
+        {ID_EDIT_CUT, "Cut\tCtrl+X"},     {ID_EDIT_COPY, "Copy\tCtrl+C"},
+        {ID_EDIT_PASTE, "Paste\tCtrl+V"},
     };
     plat::Application* app = plat::Application::Instance();
     QWidget* main = app ? app->MainWindow() : nullptr;
-    const int id = plat::TrackPopup(items, global, main ? main : widget());
-    if (id == 0) return;
+    const plat::CommandId id = plat::TrackPopup(items, global, main ? main : widget());
+    if (id == plat::kNoCommand) return;
     // Carried out on the field that has the focus, as the main window's edit commands are.
     switch (id) {
-        case kIdEditUndo:
+        case ID_EDIT_UNDO:
             Undo();
             break;
-        case kIdEditCut:
+        case ID_EDIT_CUT:
             Cut();
             break;
-        case kIdEditCopy:
+        case ID_EDIT_COPY:
             Copy();
             break;
-        case kIdEditPaste:
+        case ID_EDIT_PASTE:
             OnPasteCommand();
             break;
         default:

@@ -6,6 +6,7 @@
 #include "foundation/path_files.h"
 #include "foundation/paths.h"
 #include "foundation/settings.h"
+#include "framework/command_ids.h"
 #include "framework/control_file.h"
 #include "framework/interaction.h"
 #include "platform/core/atomic_file.h"
@@ -23,11 +24,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_CLOSE = 57602;
-constexpr int ID_FILE_SAVE = 57603;
-constexpr int ID_FILE_SAVE_AS = 57604;
 
 // The wait cursor for the length of a save.
 class WaitCursor {

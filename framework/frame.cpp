@@ -201,7 +201,7 @@ void Sound_Beep(int kind) {
 // ---- CFrame
 
 CFrame::CFrame() {
-    OnUpdate(ID_NEWS_BUTTON, [](plat::CmdUI& ui) {
+    OnUpdate(kCmdMessageCenter, [](plat::CmdUI& ui) {
         std::vector<FrameNewsItem> items;
         ui.Enable(NewsItems(&items) && !items.empty());
     });
@@ -248,18 +248,18 @@ int CFrame::OnCreate() {
     bar.widget()->setFont(Dpi_GetDialogFont());
     LoadImages();
     bar.widget()->setWindowTitle(plat::Qs(Str_OrEmpty(Appl_GetShortName())));
-    const std::vector<int> buttons = bar.Buttons();
-    auto has = [&](int id) {
+    const std::vector<plat::CommandId> buttons = bar.Buttons();
+    auto has = [&](plat::CommandId id) {
         return std::find(buttons.begin(), buttons.end(), id) != buttons.end();
     };
-    if (has(ID_NEWS_BUTTON)) {
-        bar.SetButtonText(ID_NEWS_BUTTON, "  No Messages");
-        bar.SetDropDown(ID_NEWS_BUTTON, [this] { OnNewsDropDown(); });
-        bar.ShowButton(ID_NEWS_BUTTON, false);
+    if (has(kCmdMessageCenter)) {
+        bar.SetButtonText(kCmdMessageCenter, "  No Messages");
+        bar.SetDropDown(kCmdMessageCenter, [this] { OnNewsDropDown(); });
+        bar.ShowButton(kCmdMessageCenter, false);
     }
-    if (has(ID_UPGRADE_BUTTON)) {
-        bar.SetButtonText(ID_UPGRADE_BUTTON, "  Upgrade Available! ");
-        bar.ShowButton(ID_UPGRADE_BUTTON, false);
+    if (has(kCmdUpgrade)) {
+        bar.SetButtonText(kCmdUpgrade, "  Upgrade Available! ");
+        bar.ShowButton(kCmdUpgrade, false);
     }
     // The news thread refreshes the buttons of the newest frame when the status arrives.
     g_news_frame = this;
@@ -282,7 +282,7 @@ void CFrame::LoadImages() {
     if (QToolBar* tools = bar.widget()) {
         for (QAction* action : tools->actions()) {
             if (action->isSeparator() || action->property("qmk_text").toBool()) continue;
-            const QIcon themed = CommandImages_ThemeIcon(action->data().toInt());
+            const QIcon themed = CommandImages_ThemeIcon(plat::CommandId{action->data().toInt()});
             if (!themed.isNull()) action->setIcon(themed);
         }
     }
@@ -292,9 +292,10 @@ void CFrame::LoadImages() {
     const int menu_size = MenuImageSize();
     const int menu_strip = StripForSize(menu_size);
     for (int n = 0; ids[n] != -1; ++n) {
-        QAction* action = MenuAction(ids[n]);
+        const plat::CommandId id{ids[n]};
+        QAction* action = MenuAction(id);
         if (!action) continue;
-        const QIcon themed = CommandImages_ThemeIcon(ids[n]);
+        const QIcon themed = CommandImages_ThemeIcon(id);
         const QPixmap square = plat::res::ImageFromStrip(menu_strip, n, menu_size);
         if (!themed.isNull())
             action->setIcon(themed);
@@ -419,8 +420,8 @@ void CFrame::UpdateUpgradeButton() {
     const std::string version = NewsVersion();
     char text[128];
     std::snprintf(text, sizeof text, "  Upgrade to %s! ", version.c_str());
-    bar.SetButtonText(ID_UPGRADE_BUTTON, text);
-    bar.ShowButton(ID_UPGRADE_BUTTON,
+    bar.SetButtonText(kCmdUpgrade, text);
+    bar.ShowButton(kCmdUpgrade,
                    !version.empty() && Str_VersionOrder(Appl_GetVersion(0), version.c_str()) == 1);
 }
 
@@ -428,8 +429,8 @@ void CFrame::UpdateMessageCenter(int pop_up) {
     plat::ToolBar& bar = GetToolBar();
     std::vector<FrameNewsItem> items;
     if (!NewsItems(&items) || items.empty()) {
-        bar.SetButtonText(ID_NEWS_BUTTON, "  No Messages");
-        bar.ShowButton(ID_NEWS_BUTTON, false);
+        bar.SetButtonText(kCmdMessageCenter, "  No Messages");
+        bar.ShowButton(kCmdMessageCenter, false);
         UpdateCommandUI();
         if (bar.widget()) bar.widget()->repaint();
         return;
@@ -448,8 +449,8 @@ void CFrame::UpdateMessageCenter(int pop_up) {
         std::snprintf(text, sizeof text, "  One Unread Message");
     else
         std::snprintf(text, sizeof text, "  %d Unread Messages", unread);
-    bar.SetButtonText(ID_NEWS_BUTTON, text);
-    bar.ShowButton(ID_NEWS_BUTTON, true);
+    bar.SetButtonText(kCmdMessageCenter, text);
+    bar.ShowButton(kCmdMessageCenter, true);
     UpdateCommandUI();
     if (bar.widget()) bar.widget()->repaint();
 }
@@ -463,15 +464,15 @@ void CFrame::OnNewsDropDown() {
     news_texts_.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         news_texts_.push_back(items[i].text);
-        const int id =
+        const plat::CommandId id =
             i < 8 ? ID_NEWS_FIRST + static_cast<int>(i) : ID_NEWS_MORE + static_cast<int>(i - 8);
         plat::res::MenuItem entry{id, news_texts_.back().c_str()};
         if (!IsNewsRead(items[i])) entry.image_id = marker;
         news_menu_.push_back(entry);
     }
-    const QRect button = GetToolBar().ButtonScreenRect(ID_NEWS_BUTTON);
-    const int chosen = plat::TrackPopup(news_menu_, button.bottomLeft(), widget());
-    if (chosen == 0) return;
+    const QRect button = GetToolBar().ButtonScreenRect(kCmdMessageCenter);
+    const plat::CommandId chosen = plat::TrackPopup(news_menu_, button.bottomLeft(), widget());
+    if (chosen == plat::kNoCommand) return;
     const size_t index = chosen >= ID_NEWS_MORE ? 8 + static_cast<size_t>(chosen - ID_NEWS_MORE)
                                                 : static_cast<size_t>(chosen - ID_NEWS_FIRST);
     if (index >= items.size()) return;

@@ -6,6 +6,7 @@
 // service's news through a news source (FrameNews). Texts are Windows-1252.
 #pragma once
 
+#include "framework/command_ids.h"
 #include "platform/ui/frame_window.h"
 
 #include <QImage>
@@ -17,13 +18,6 @@
 
 class CBusy;
 
-// Command ids of the frame's buttons and the news drop-down items.
-inline constexpr int ID_NEWS_BUTTON = 19200;
-inline constexpr int ID_NEWS_FIRST = 19201;  // 19201 to 19208: the first eight items
-inline constexpr int ID_NEWS_LAST = 19208;
-inline constexpr int ID_UPGRADE_BUTTON = 19210;
-// Items beyond the eighth take ids from here (they stay reachable).
-inline constexpr int ID_NEWS_MORE = 19301;
 // The tool bar of every program.
 inline constexpr int kFrameToolBarId = 100;
 // Image strips of the tool bar (24, 32, 48 pixels) and the menus (16, 24, 32, 48).

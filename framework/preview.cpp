@@ -485,11 +485,12 @@ void CPreview::OnPdfDropDown() {
     QWidget* button = Item(kPreviewPdfCover).widget();
     if (!button) return;
     const std::vector<MenuItem> items = {
-        {kPreviewPdfCover, "Cover Page and Report Merged"},
-        {kPreviewPdf, "Report Only"},
+        {plat::CommandId{kPreviewPdfCover}, "Cover Page and Report Merged"},
+        {plat::CommandId{kPreviewPdf}, "Report Only"},
     };
-    const int chosen =
-        plat::TrackPopup(items, button->mapToGlobal(button->rect().bottomLeft()), widget());
+    // The drop-down's items are the bar's two PDF buttons.
+    const int chosen = plat::ToInt(
+        plat::TrackPopup(items, button->mapToGlobal(button->rect().bottomLeft()), widget()));
     if (chosen == kPreviewPdfCover || chosen == kPreviewPdf) OnCommand(chosen, 0);
 }
 

@@ -36,8 +36,6 @@ inline constexpr int kPreviewPrev = 58115;
 inline constexpr int kPreviewZoomIn = 58117;
 inline constexpr int kPreviewZoomOut = 58118;
 inline constexpr int kPreviewClose = 58112;
-// The main window's Print command.
-inline constexpr int kCmdFilePrint = 57607;
 
 // Writes the pages to an xlsx file at path; 0 when it was written.
 using PreviewExportFn = int (*)(List* pages, const char* path, int data);

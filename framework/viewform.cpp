@@ -51,17 +51,17 @@ CViewform::~CViewform() {
 }
 
 void CViewform::RegisterCommands() {
-    OnCommand(kCmdEditCopy, [this] {
+    OnCommand(ID_EDIT_COPY, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->copy();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit())) plain->copy();
         if (auto* rich = qobject_cast<QTextEdit*>(FocusEdit())) rich->copy();
     });
-    OnCommand(kCmdEditCut, [this] {
+    OnCommand(ID_EDIT_CUT, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->cut();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit())) plain->cut();
         if (auto* rich = qobject_cast<QTextEdit*>(FocusEdit())) rich->cut();
     });
-    OnCommand(kCmdEditPaste, [this] {
+    OnCommand(ID_EDIT_PASTE, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->paste();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit()))
             (void)plat::PasteClipboardText(plain);
@@ -70,7 +70,7 @@ void CViewform::RegisterCommands() {
                 rich->insertPlainText(plat::Qs(*text).replace(QStringLiteral("\r\n"), "\n"));
         }
     });
-    OnCommand(kCmdEditUndo, [this] {
+    OnCommand(ID_EDIT_UNDO, [this] {
         if (auto* line = qobject_cast<QLineEdit*>(FocusEdit())) line->undo();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(FocusEdit())) plain->undo();
         if (auto* rich = qobject_cast<QTextEdit*>(FocusEdit())) rich->undo();
@@ -83,14 +83,14 @@ void CViewform::RegisterCommands() {
         if (auto* rich = qobject_cast<QTextEdit*>(focus)) return rich->textCursor().hasSelection();
         return false;
     };
-    plat::CmdTarget::OnUpdate(kCmdEditCopy,
+    plat::CmdTarget::OnUpdate(ID_EDIT_COPY,
                               [has_selection](plat::CmdUI& ui) { ui.Enable(has_selection()); });
-    plat::CmdTarget::OnUpdate(kCmdEditCut,
+    plat::CmdTarget::OnUpdate(ID_EDIT_CUT,
                               [has_selection](plat::CmdUI& ui) { ui.Enable(has_selection()); });
-    plat::CmdTarget::OnUpdate(kCmdEditPaste, [this](plat::CmdUI& ui) {
+    plat::CmdTarget::OnUpdate(ID_EDIT_PASTE, [this](plat::CmdUI& ui) {
         ui.Enable(FocusEdit() != nullptr && plat::ClipboardHasText());
     });
-    plat::CmdTarget::OnUpdate(kCmdEditUndo, [this](plat::CmdUI& ui) {
+    plat::CmdTarget::OnUpdate(ID_EDIT_UNDO, [this](plat::CmdUI& ui) {
         QWidget* focus = FocusEdit();
         bool can = false;
         if (auto* line = qobject_cast<QLineEdit*>(focus)) can = line->isUndoAvailable();
@@ -409,7 +409,7 @@ void CViewform::PreviewPages() {
 
 void CViewform::HostPrintCommand() {
     OnEndPrintPreview();
-    if (GetParentFrame() && GetParentFrame()->ExecuteCommand(kCmdFilePrint)) return;
+    if (GetParentFrame() && GetParentFrame()->ExecuteCommand(ID_FILE_PRINT)) return;
     // No program handler took the command: print the pages as it would.
     if (PageCount() > 0) (void)PrintPages();
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "framework/bill_viewer.h"
+#include "framework/command_ids.h"
 #include "framework/page_print.h"
 #include "framework/preview.h"
 #include "framework/set_dpi.h"
@@ -28,12 +29,8 @@ namespace plat {
 class Dialog;
 }
 
-// Template of the form, and the edit commands.
+// Template of the form.
 inline constexpr int kDlgViewform = 19000;
-inline constexpr int kCmdEditCopy = 57634;
-inline constexpr int kCmdEditCut = 57635;
-inline constexpr int kCmdEditPaste = 57637;
-inline constexpr int kCmdEditUndo = 57643;
 // Longest title kept (longer ones are cut).
 inline constexpr int kViewformTitleChars = 263;
 

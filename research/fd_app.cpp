@@ -21,72 +21,71 @@
 namespace {
 
 constexpr int kResource = 100;
-constexpr int kCmdBillView = 19010;
-constexpr int kCmdBillPrint = 19011;
-constexpr int kCmdBillExport = 19012;
 
 }  // namespace
 
 void FdApp_RegisterResources() {
+    using plat::kNoCommand;
     using plat::res::MenuItem;
     static const plat::res::MenuTemplate kMenu = {
         kResource,
-        {{0, "&File", 0, {{plat::ID_APP_EXIT, "E&xit"}}},
-         {0,
+        {{kNoCommand, "&File", 0, {{plat::ID_APP_EXIT, "E&xit"}}},
+         {kNoCommand,
           "&Edit",
           0,
-          {{kCmdEditUndo, "&Undo\tCtrl+Z"},
-           {0, ""},
-           {kCmdEditCut, "Cu&t\tCtrl+X"},
-           {kCmdEditCopy, "&Copy\tCtrl+C"},
-           {kCmdEditPaste, "&Paste\tCtrl+V"}}},
-         {0,
+          {{ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+           {ID_SEPARATOR, ""},
+           {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
+           {ID_EDIT_COPY, "&Copy\tCtrl+C"},
+           {ID_EDIT_PASTE, "&Paste\tCtrl+V"}}},
+         {kNoCommand,
           "&View",
           0,
           {{plat::ID_VIEW_TOOLBAR, "&Toolbar"}, {plat::ID_VIEW_STATUS_BAR, "&Status Bar"}}},
-         {0, "&Connection", 0, {{kFdCmdConnect, "&Connect"}}},
-         {0,
+         {kNoCommand, "&Connection", 0, {{kFdCmdConnect, "&Connect"}}},
+         {kNoCommand,
           "&Billing",
           0,
-          {{kCmdBillView, "&View Record..."},
-           {kCmdBillPrint, "&Print Month..."},
-           {kCmdBillExport, "&Export Month..."}}},
-         {0,
+          {{kCmdBillingViewRecord, "&View Record..."},
+           {kCmdBillingPrintMonth, "&Print Month..."},
+           {kCmdBillingExportMonth, "&Export Month..."}}},
+         {kNoCommand,
           "&Tools",
           0,
           {{kCmdOptions, "&Options..."},
-           {0, ""},
+           {ID_SEPARATOR, ""},
            {kCmdIdentity, "&Identity..."},
-           {0, ""},
+           {ID_SEPARATOR, ""},
            {kCmdUpdateUser, "Update User..."}}},
-         {0,
+         {kNoCommand,
           "&Help",
           0,
           {{kFdCmdDisclaimer, "Disclaimer..."},
-           {0, ""},
+           {ID_SEPARATOR, ""},
            {kCmdWebPage, "Fendral on the &Web..."},
            {kCmdContact, "&Contact Us"},
-           {0, ""},
+           {ID_SEPARATOR, ""},
            {plat::ID_APP_ABOUT, "&About Fendral"}}}}};
     plat::res::Register(kMenu);
     // The keys the Edit menu shows run its commands: a focused list would otherwise take
     // Ctrl+C for its own copy of the current row.
     constexpr uint16_t kCtrl = plat::res::FVIRTKEY | plat::res::FCONTROL;
     plat::RegisterAccelerators({kResource,
-                                {{kCtrl, 'Z', kCmdEditUndo},
-                                 {kCtrl, 'X', kCmdEditCut},
-                                 {kCtrl, 'C', kCmdEditCopy},
-                                 {kCtrl, 'V', kCmdEditPaste}}});
+                                {{kCtrl, 'Z', ID_EDIT_UNDO},
+                                 {kCtrl, 'X', ID_EDIT_CUT},
+                                 {kCtrl, 'C', ID_EDIT_COPY},
+                                 {kCtrl, 'V', ID_EDIT_PASTE}}});
     plat::RegisterToolBar(
         {kFrameToolBarId,
-         {kCmdEditCut, kCmdEditCopy, kCmdEditPaste, 0, ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});
+         {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR, kCmdMessageCenter, kCmdUpgrade}});
     // Every listed command is a shared one: the framework draws them all. Cut, Copy and Paste
     // lead the list, so the tool bar's buttons take the strip's first three squares.
     CommandImages_Register(kFdMenuBitmapIds, {});
-    plat::res::RegisterStrings(
-        {{kResource, "Fendral\n\nQmk\nQMK Portfolio (*.qmk)\n.qmk\nQmk.Portfolio\nQMK Portfolio"},
-         {kFdCmdConnect, "Connect to or disconnect from the server\nToggle Connection"},
-         {kFdCmdDisclaimer, "View the disclaimer\nView Disclaimer"}});
+    plat::res::RegisterStrings(std::vector<plat::res::StringEntry>{
+        {kResource, "Fendral\n\nQmk\nQMK Portfolio (*.qmk)\n.qmk\nQmk.Portfolio\nQMK Portfolio"}});
+    plat::res::RegisterStrings(std::vector<plat::res::CommandString>{
+        {kFdCmdConnect, "Connect to or disconnect from the server\nToggle Connection"},
+        {kFdCmdDisclaimer, "View the disclaimer\nView Disclaimer"}});
     FdRes_Register();
 }
 

@@ -1,5 +1,8 @@
-// The research view's form template (19000) and its control ids.
+// The research view's form template (19000) and its control ids; the commands are in
+// fd_command_ids.h.
 #pragma once
+
+#include "research/fd_command_ids.h"
 
 inline constexpr int kFdSearchLabel = 5001;
 inline constexpr int kFdSearchField = 5002;
@@ -18,10 +21,6 @@ inline constexpr int kFdPrintDetails = 5014;
 inline constexpr int kFdSymbolText = 5015;
 inline constexpr int kFdNameText = 5016;
 inline constexpr int kFdGoBack = 2;
-
-// Menu commands the view handles.
-inline constexpr int kFdCmdConnect = 1100;
-inline constexpr int kFdCmdDisclaimer = 1400;
 
 // Registers the form template 19000.
 void FdRes_Register();

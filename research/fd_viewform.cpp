@@ -217,9 +217,9 @@ bool CFdViewform::OnFormCommand(int id, int code) {
     }
 }
 
-bool CFdViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
+bool CFdViewform::OnCmdMsg(plat::CommandId id, plat::CmdUI* ui) {
     // Modes 1 to 3 copy the shown list; mode 0 leaves copying to the focused field.
-    if (id == kCmdEditCopy && session_.Mode() != kFdModeSearch) {
+    if (id == ID_EDIT_COPY && session_.Mode() != kFdModeSearch) {
         if (ui) {
             ui->Enable(true);
         } else {

@@ -32,7 +32,7 @@ public:
     bool Create(QWidget* parent) override;
     void OnInitialUpdate() override;
     // The copy command is the view's own in modes 1 to 3.
-    bool OnCmdMsg(int id, plat::CmdUI* ui) override;
+    bool OnCmdMsg(plat::CommandId id, plat::CmdUI* ui) override;
 
     FdSession& Session() { return session_; }
     // Ends the research session: log-off, the bill saved and sent as Billing/"Send To" says.

@@ -4,6 +4,8 @@
 // The grid implements it; a view without a grid does nothing of it.
 #pragma once
 
+#include "platform/ui/command_ids.h"
+
 class CControlStatic;
 class CTvGrid;
 class QWidget;
@@ -35,7 +37,7 @@ public:
     virtual void RefreshRow(int row) {}
     // Runs a row command (Insert Row 1100, Delete Row 1101, Row Up 1102, Row Down 1103, Clear
     // 57632); false when the grid has no such command.
-    virtual bool RowCommand(int id) { return false; }
+    virtual bool RowCommand(plat::CommandId id) { return false; }
     // True while a block of rows is selected (Clear works on it alone).
     virtual bool HasSelectedRows() const { return false; }
     // Copy (cut false) or Cut of the selected rows' lots; false without selected rows.

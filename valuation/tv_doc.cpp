@@ -84,9 +84,10 @@ CTvDoc::CTvDoc() : no_form_(std::make_unique<NoForm>(this)) {
     OnCommand(ID_RESEARCH_DEATH, [this] { OnResearch(kReportResearchDeath); });
     OnCommand(ID_RESEARCH_ALTERNATE, [this] { OnResearch(kReportResearchAlternate); });
     OnCommand(ID_RESEARCH_LIST, [this] { OnReportList(kResearchTypes, true); });
-    OnCommandRange(ID_EVALUATE_FIRST, ID_EVALUATE_LAST, [this](int id) { OnEvaluate(id); });
+    OnCommandRange(ID_EVALUATE_FIRST, ID_EVALUATE_LAST,
+                   [this](plat::CommandId id) { OnEvaluate(id); });
     OnCommand(ID_REPORT_LIST, [this] { OnReportList(Report_ListTypes(Appl_GetKind()), false); });
-    OnCommandRange(ID_REPORT_FIRST, ID_REPORT_LAST, [this](int id) { OnReport(id); });
+    OnCommandRange(ID_REPORT_FIRST, ID_REPORT_LAST, [this](plat::CommandId id) { OnReport(id); });
     OnCommand(ID_SORT_IDENTIFIER, [this] { SortLots(LotSortKey::kIdentifier); });
     OnCommand(ID_SORT_CUSIP, [this] { SortLots(LotSortKey::kCusip); });
     OnCommand(ID_SORT_NAME, [this] { SortLots(LotSortKey::kName); });
@@ -291,7 +292,7 @@ void CTvDoc::OnCloseDocument() {
 
 // ---- commands
 
-void CTvDoc::OnEvaluate(int id) {
+void CTvDoc::OnEvaluate(plat::CommandId id) {
     LookupPause pause(Form());
     const int type = id - ID_EVALUATE_FIRST;
     RunQuery(portfolio_.get(), static_cast<ReportType>(type), 0, 0);
@@ -303,7 +304,7 @@ void CTvDoc::OnResearch(ReportType type) {
     RunQuery(portfolio_.get(), type, 0, 0);
 }
 
-void CTvDoc::OnReport(int id) {
+void CTvDoc::OnReport(plat::CommandId id) {
     LookupPause pause(Form());
     Form().SaveToPortfolio();
     QueryJob job{};

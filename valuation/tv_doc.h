@@ -14,28 +14,10 @@
 #include "engine/query_job.h"
 #include "framework/app_hooks.h"
 #include "valuation/core/sort_rules.h"
+#include "valuation/res/command_ids.h"
 
 class CFrame;
 class ValuationFormOps;
-
-// Menu commands of the document.
-inline constexpr int ID_RESEARCH_DEATH = 1200;
-inline constexpr int ID_RESEARCH_ALTERNATE = 1201;
-inline constexpr int ID_RESEARCH_LIST = 1202;
-inline constexpr int ID_EVALUATE_FIRST = 1300;  // 1300-1305: report types 0 to 5
-inline constexpr int ID_EVALUATE_LAST = 1305;
-inline constexpr int ID_REPORT_LIST = 1400;
-inline constexpr int ID_REPORT_FIRST = 1401;  // 1401-1406: report types 0 to 5
-inline constexpr int ID_REPORT_LAST = 1406;
-inline constexpr int ID_SORT_IDENTIFIER = 1511;
-inline constexpr int ID_SORT_CUSIP = 1512;
-inline constexpr int ID_SORT_NAME = 1513;
-inline constexpr int ID_SORT_TYPE = 1514;
-inline constexpr int ID_EXPORT_FIRST = 1001;  // 1001-1006: report types 0 to 5
-inline constexpr int ID_EXPORT_LAST = 1006;
-inline constexpr int ID_EXPORT_FILES_FIRST = 1011;  // 1011-1016: report types 0 to 5
-inline constexpr int ID_EXPORT_FILES_LAST = 1016;
-inline constexpr int ID_MERGE = 1020;
 
 class CTvDoc : public CValuationDoc {
 public:
@@ -120,9 +102,9 @@ private:
     // the path and the lock, so only Save with a new name writes the shortened portfolio.
     void ForgetCutFile(const char* path);
     StatusCode ChooseReportAs(int kind, Portfolio* portfolio, const int* types);
-    void OnEvaluate(int id);
+    void OnEvaluate(plat::CommandId id);
     void OnResearch(ReportType type);
-    void OnReport(int id);
+    void OnReport(plat::CommandId id);
     void OnReportList(const int* types, bool research);
     void RegisterExchangeCommands();
     // The preview's Excel command: the document whose preview runs, and its job.

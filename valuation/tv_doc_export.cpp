@@ -63,10 +63,10 @@ MergeChoice AskDuplicate(const std::string& question, bool* repeat) {
 }  // namespace
 
 void CTvDoc::RegisterExchangeCommands() {
-    OnCommandRange(ID_EXPORT_FIRST, ID_EXPORT_LAST, [this](int id) {
+    OnCommandRange(ID_EXPORT_FIRST, ID_EXPORT_LAST, [this](plat::CommandId id) {
         ExportPortfolio(static_cast<ReportType>(id - ID_EXPORT_FIRST));
     });
-    OnCommandRange(ID_EXPORT_FILES_FIRST, ID_EXPORT_FILES_LAST, [this](int id) {
+    OnCommandRange(ID_EXPORT_FILES_FIRST, ID_EXPORT_FILES_LAST, [this](plat::CommandId id) {
         ExportFromFiles(static_cast<ReportType>(id - ID_EXPORT_FILES_FIRST));
     });
     OnCommand(ID_MERGE, [this] { OnMerge(); });

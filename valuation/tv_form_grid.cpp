@@ -45,24 +45,24 @@ void TvGridOnForm::RefreshRow(int row) {
     grid_->RefreshRow(row, true);
 }
 
-bool TvGridOnForm::RowCommand(int id) {
+bool TvGridOnForm::RowCommand(plat::CommandId id) {
     // Commands that change lots pause the name look-up while they run.
     EnableNameLookup(false);
     bool known = true;
     switch (id) {
-        case kTvGridInsertRow:
+        case kCmdInsertRow:
             grid_->InsertRow();
             break;
-        case kTvGridDeleteRow:
+        case kCmdDeleteRow:
             grid_->RemoveSelectedRows();
             break;
-        case kTvGridMoveUp:
+        case kCmdRowUp:
             grid_->MoveRowUp();
             break;
-        case kTvGridMoveDown:
+        case kCmdRowDown:
             grid_->MoveRowDown();
             break;
-        case kTvGridClear:
+        case ID_EDIT_CLEAR:
             grid_->DeleteSelectedRows();
             break;
         default:
@@ -116,8 +116,8 @@ void TvGridOnForm::FocusPreviousControl() {
         window->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
 }
 
-void TvGridOnForm::RunFormCommand(int id) {
-    if (id == kTvGridDeleteRow) {
+void TvGridOnForm::RunFormCommand(plat::CommandId id) {
+    if (id == kCmdDeleteRow) {
         RowCommand(id);
         return;
     }

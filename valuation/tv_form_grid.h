@@ -33,7 +33,7 @@ public:
     void ClearDefaultBasisDate() override { grid_->ClearDefaultBasisDate(); }
     int CurrentRow() const override { return grid_->GetCurrentRow(); }
     void RefreshRow(int row) override;
-    bool RowCommand(int id) override;
+    bool RowCommand(plat::CommandId id) override;
     bool HasSelectedRows() const override;
     bool CopySelectedRows(bool cut) override;
     bool Paste(QWidget* focus) override;
@@ -47,7 +47,7 @@ public:
     void MarkAdjustInventories(bool on) override;
     void SetLookupActive(bool active) override { EnableNameLookup(active); }
     void FocusPreviousControl() override;
-    void RunFormCommand(int id) override;
+    void RunFormCommand(plat::CommandId id) override;
     bool IsTrainingPortfolio() const override;
 
     // The look-up's pauses still open (the name look-up thread reads them) and whether it

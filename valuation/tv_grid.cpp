@@ -116,15 +116,15 @@ CTvGrid::CTvGrid() {
     multi_ = multi.get();
     SetMultiSelect(std::move(multi));
     SetMenu({
-        {kTvGridCut, "Cut\tCtrl+X"},
-        {kTvGridCopy, "Copy\tCtrl+C"},
-        {kTvGridPaste, "Paste\tCtrl+V"},
-        {0, nullptr},
-        {kTvGridClear, "Clear\tDel"},
-        {kTvGridDeleteRow, "Delete\tCtrl+D"},
-        {0, nullptr},
-        {kTvGridSumSelected, "Sum Selected Shares"},
-        {kTvGridSumAll, "Sum All Shares"},
+        {ID_EDIT_CUT, "Cut\tCtrl+X"},
+        {ID_EDIT_COPY, "Copy\tCtrl+C"},
+        {ID_EDIT_PASTE, "Paste\tCtrl+V"},
+        {ID_SEPARATOR, nullptr},
+        {ID_EDIT_CLEAR, "Clear\tDel"},
+        {kCmdDeleteRow, "Delete\tCtrl+D"},
+        {ID_SEPARATOR, nullptr},
+        {kCmdSumSelected, "Sum Selected Shares"},
+        {kCmdSumAll, "Sum All Shares"},
     });
 }
 
@@ -855,18 +855,18 @@ bool CTvGrid::CopySelectedRows(bool cut) {
 
 void CTvGrid::OnMenuStart(int col, int row, plat::CmdUI& ui) {
     // The menu's first item: the clicked row becomes current.
-    if (ui.Id() == kTvGridCut) plat::GridCtrl::GotoCell(GetCurrentCol(), std::max(row, 0));
+    if (ui.Id() == ID_EDIT_CUT) plat::GridCtrl::GotoCell(GetCurrentCol(), std::max(row, 0));
     int first = 0;
     int last = 0;
     const bool selected = GetSelectedRows(&first, &last) == 0;
     switch (ui.Id()) {
-        case kTvGridCut:
-        case kTvGridCopy:
-        case kTvGridClear:
-        case kTvGridDeleteRow:
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+        case ID_EDIT_CLEAR:
+        case kCmdDeleteRow:
             ui.Enable(selected);
             break;
-        case kTvGridPaste:
+        case ID_EDIT_PASTE:
             ui.Enable(selected && plat::ClipboardHasText());
             break;
         default:
@@ -875,28 +875,28 @@ void CTvGrid::OnMenuStart(int col, int row, plat::CmdUI& ui) {
     }
 }
 
-void CTvGrid::OnMenuCommand(int col, int row, int id) {
+void CTvGrid::OnMenuCommand(int col, int row, plat::CommandId id) {
     switch (id) {
-        case kTvGridCut:
-        case kTvGridCopy:
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
             if (form_) form_->RunFormCommand(id);
             break;
-        case kTvGridClear:
+        case ID_EDIT_CLEAR:
             DeleteSelectedRows();
             break;
-        case kTvGridDeleteRow:
+        case kCmdDeleteRow:
             if (form_)
                 form_->RunFormCommand(id);
             else
                 RemoveSelectedRows();
             break;
-        case kTvGridSumSelected:
+        case kCmdSumSelected:
             SumShares(false);
             break;
-        case kTvGridSumAll:
+        case kCmdSumAll:
             SumShares(true);
             break;
-        case kTvGridPaste: {
+        case ID_EDIT_PASTE: {
             // At the clicked cell, which then becomes the current one.
             const int at_col = std::max(col, int(EstateCol::kIdentifier));
             const int at_row = std::clamp(row, 0, GetNumberRows() - 1);

@@ -11,6 +11,7 @@
 #include "platform/grid/grid_ctrl.h"
 #include "platform/ui/speech.h"
 #include "valuation/core/lot_grid_model.h"
+#include "valuation/res/command_ids.h"
 
 #include <QFont>
 
@@ -43,21 +44,10 @@ public:
     // Shift+Tab: the form's previous control.
     virtual void FocusPreviousControl() {}
     // The form's commands the context menu reaches: Cut, Copy, Delete Row.
-    virtual void RunFormCommand(int id) {}
+    virtual void RunFormCommand(plat::CommandId id) {}
     virtual bool IsTrainingPortfolio() const { return false; }
 };
 
-// Command ids of the grid.
-inline constexpr int kTvGridInsertRow = 1100;
-inline constexpr int kTvGridDeleteRow = 1101;
-inline constexpr int kTvGridMoveUp = 1102;
-inline constexpr int kTvGridMoveDown = 1103;
-inline constexpr int kTvGridClear = 57632;
-inline constexpr int kTvGridCopy = 57634;
-inline constexpr int kTvGridCut = 57635;
-inline constexpr int kTvGridPaste = 57637;
-inline constexpr int kTvGridSumSelected = 19022;
-inline constexpr int kTvGridSumAll = 19023;
 inline constexpr int kTvGridPlaceholder = 5021;
 
 class CTvGrid : public plat::GridCtrl {
@@ -153,7 +143,7 @@ public:
                       bool cancel, int last_key) override;
     bool OnEditKey(int vk, int modifiers) override;
     void OnMenuStart(int col, int row, plat::CmdUI& ui) override;
-    void OnMenuCommand(int col, int row, int id) override;
+    void OnMenuCommand(int col, int row, plat::CommandId id) override;
     std::string GetHintText(int col, int row) override;
     bool OnWheel(int delta) override;
     void OnSetFocus() override;

@@ -10,6 +10,7 @@
 #include "framework/command_images.h"
 #include "platform/ui/resources.h"
 #include "valuation/core/program_identity.h"
+#include "valuation/res/command_ids.h"
 
 // The main window's resource id (menu, accelerators, tool bar, document string).
 inline constexpr int kTvResource = 100;
@@ -18,28 +19,24 @@ inline constexpr int kTvResource = 100;
 inline constexpr char kTvDocString[] =
     "Tolvane\n\nQmkPort\nQMK Portfolio (*.qmk)\n.qmk\nQMK.Portfolio\nQMK Portfolio";
 
-// Commands of the application and the form that the menus name.
-inline constexpr int ID_IMPORT_TOLVANE = 1000;
-inline constexpr int ID_IMPORT_FILES = 1010;
-inline constexpr int ID_TRAINING_MODE = 1600;
-
 // What one program's resources hold of their own.
 struct TvResProfile {
     const char* doc_string;   // string 100; its first field is the window title
-    const char* import_item;  // File, Import: the program's own item (1000)
+    const char* import_item;  // File, Import: the program's own item (ID_IMPORT_TOLVANE)
     const char* export_from;  // File, Export: the first submenu's title
     std::vector<plat::res::MenuItem> export_program;  // its items
     std::vector<plat::res::MenuItem> export_files;    // the "From &Files" submenu's items
     bool research_menu;                               // the Research menu is shown
     std::vector<plat::res::MenuItem> evaluate;        // the Evaluate menu
     std::vector<plat::res::MenuItem> report_dates;    // the Report menu before "&List..."
-    const char* web_item;                             // Help: the web-site command (19100)
-    const char* about_item;                           // Help: About (57664)
+    const char* web_item;                             // Help: the web-site command (kCmdWebPage)
+    const char* about_item;                           // Help: About (ID_APP_ABOUT)
     std::vector<plat::res::Accel> date_keys;          // the keys of the date commands
-    std::vector<int> tool_dates;  // tool-bar buttons between Paste and the look-ups, 0 a gap
-    std::vector<plat::res::StringEntry> texts;  // the program's own prompts and tool tips
-    std::vector<CommandMark> date_marks;        // images of the tool bar's date commands
-    const int* menu_bitmaps;                    // commands drawn with images, ended by -1
+    // Tool-bar buttons between Paste and the look-ups, ID_SEPARATOR a gap.
+    std::vector<plat::CommandId> tool_dates;
+    std::vector<plat::res::CommandString> texts;  // the program's own prompts and tool tips
+    std::vector<CommandMark> date_marks;          // images of the tool bar's date commands
+    const int* menu_bitmaps;                      // commands drawn with images, ended by -1
 };
 
 // tolvane32's resources.

@@ -60,7 +60,7 @@ void CTvViewform::RegisterLookupCommands() {
     OnCommand(kCmdLookupCurrency, [this] { InsertLookupLot(kLookupCurrency); });
     OnCommand(kCmdLookupCrypto, [this] { InsertLookupLot(kLookupCrypto); });
     OnCommand(kCmdLookupCommodity, [this] { InsertLookupLot(kLookupCommodity); });
-    for (int id :
+    for (plat::CommandId id :
          {kCmdFind, kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity})
         plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(LotGrid() != nullptr); });
 }

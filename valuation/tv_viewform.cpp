@@ -212,21 +212,21 @@ bool CTvViewform::IsTraining() const {
 void CTvViewform::RegisterCommands() {
     RegisterLookupCommands();
     // The grid's row commands, with a grid that has them.
-    for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown}) {
+    for (plat::CommandId id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown}) {
         OnCommand(id, [this, id] {
             if (grid_) grid_->RowCommand(id);
         });
         plat::CmdTarget::OnUpdate(id, [this](plat::CmdUI& ui) { ui.Enable(grid_ != nullptr); });
     }
     // Clear empties the selected rows' lots; without a selection there is nothing to clear.
-    OnCommand(kCmdClear, [this] {
-        if (grid_) grid_->RowCommand(kCmdClear);
+    OnCommand(ID_EDIT_CLEAR, [this] {
+        if (grid_) grid_->RowCommand(ID_EDIT_CLEAR);
     });
     plat::CmdTarget::OnUpdate(
-        kCmdClear, [this](plat::CmdUI& ui) { ui.Enable(grid_ && grid_->HasSelectedRows()); });
-    OnCommand(kCmdFilePrint, [this] { OnFilePrint(); });
+        ID_EDIT_CLEAR, [this](plat::CmdUI& ui) { ui.Enable(grid_ && grid_->HasSelectedRows()); });
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommandRange(kCmdNoteFirst, kCmdNoteLast,
-                   [this](int id) { InsertNote(id - kCmdNoteFirst + 1); });
+                   [this](plat::CommandId id) { InsertNote(id - kCmdNoteFirst + 1); });
     plat::CmdTarget::OnUpdateRange(kCmdNoteFirst, kCmdNoteLast, [this](plat::CmdUI& ui) {
         const int n = ui.Id() - kCmdNoteFirst + 1;
         ui.Enable(!Setting("Note", std::to_string(n).c_str()).empty());
@@ -235,8 +235,8 @@ void CTvViewform::RegisterCommands() {
     OnCommand(kCmdTrainingMode, [this] { OnTrainingMode(); });
     plat::CmdTarget::OnUpdate(kCmdTrainingMode,
                               [this](plat::CmdUI& ui) { ui.SetCheck(IsTraining() ? 1 : 0); });
-    OnCommand(kCmdEditCopy, [this] { OnEditCopy(); });
-    OnCommand(kCmdEditCut, [this] { OnEditCut(); });
+    OnCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
+    OnCommand(ID_EDIT_CUT, [this] { OnEditCut(); });
     // Extract from File, unless the maker's AI features are switched off.
     OnCommand(kCmdExtract, [this] { ExtractLotsFromFile(""); });
     plat::CmdTarget::OnUpdate(kCmdExtract, [this](plat::CmdUI& ui) {
@@ -244,7 +244,7 @@ void CTvViewform::RegisterCommands() {
                   !Setting_GetBool("AI", "All Disabled"));
     });
     // Read from Grid switches the read-aloud; without a voice there is nothing to switch.
-    for (int id : {kCmdReadGrid, kCmdReadGridButton}) {
+    for (plat::CommandId id : {kCmdReadGrid, kCmdReadGridButton}) {
         OnCommand(id, [] {
             (void)Setting_SetString("Input", "Read Grid",
                                     Setting_GetBool("Input", "Read Grid") ? "FALSE" : "TRUE");
@@ -256,14 +256,14 @@ void CTvViewform::RegisterCommands() {
     }
 }
 
-bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
+bool CTvViewform::OnCmdMsg(plat::CommandId id, plat::CmdUI* ui) {
     // A command reads the lots as the grid shows them: a cell still being edited is stored
     // first. The edit commands work on the cell's field itself.
     const bool edit_command =
-        id == kCmdEditCopy || id == kCmdEditCut || id == kCmdEditPaste || id == kCmdEditUndo;
+        id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_UNDO;
     if (!ui && !edit_command && grid_) grid_->CommitEdit();
     // Copy and Cut work on a focused field with a selection; the grid's rows come with it.
-    if (id == kCmdEditCopy || id == kCmdEditCut) {
+    if (id == ID_EDIT_COPY || id == ID_EDIT_CUT) {
         QWidget* focus = QApplication::focusWidget();
         bool selection = false;
         if (auto* line = qobject_cast<QLineEdit*>(focus)) selection = line->hasSelectedText();
@@ -275,11 +275,11 @@ bool CTvViewform::OnCmdMsg(int id, plat::CmdUI* ui) {
         }
         // Without a field's selection the grid's selected rows are copied.
         if (!selection) {
-            if (grid_) grid_->CopySelectedRows(id == kCmdEditCut);
+            if (grid_) grid_->CopySelectedRows(id == ID_EDIT_CUT);
             return true;
         }
     }
-    if (id == kCmdEditPaste && grid_) {
+    if (id == ID_EDIT_PASTE && grid_) {
         QWidget* focus = QApplication::focusWidget();
         const bool field = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
         if (ui) {
@@ -892,24 +892,24 @@ bool CTvViewform::OnFormEvent(QObject* watched, QEvent* event) {
 void CTvViewform::ShowNotesMenu(const QPoint& global) {
     notes_.Window().Focus();
     const std::vector<plat::res::MenuItem> items = {
-        {kCmdEditUndo, "Undo\tCtrl+Z"},   {0, nullptr},
-        {kCmdEditCut, "Cut\tCtrl+X"},     {kCmdEditCopy, "Copy\tCtrl+C"},
-        {kCmdEditPaste, "Paste\tCtrl+V"},
+        {ID_EDIT_UNDO, "Undo\tCtrl+Z"},   {ID_SEPARATOR, nullptr},
+        {ID_EDIT_CUT, "Cut\tCtrl+X"},     {ID_EDIT_COPY, "Copy\tCtrl+C"},
+        {ID_EDIT_PASTE, "Paste\tCtrl+V"},
     };
     // The same rules as the Edit menu's commands on a focused field.
     const auto update = [this](plat::CmdUI& ui) {
         const auto [start, end] = notes_.GetSel();
         switch (ui.Id()) {
-            case kCmdEditUndo:
+            case ID_EDIT_UNDO:
                 ui.Enable(notes_.CanUndo());
                 break;
-            case kCmdEditCut:
+            case ID_EDIT_CUT:
                 ui.Enable(start != end && !notes_.IsReadOnly());
                 break;
-            case kCmdEditCopy:
+            case ID_EDIT_COPY:
                 ui.Enable(start != end);
                 break;
-            case kCmdEditPaste:
+            case ID_EDIT_PASTE:
                 ui.Enable(plat::ClipboardHasText() && !notes_.IsReadOnly());
                 break;
             default:
@@ -917,18 +917,18 @@ void CTvViewform::ShowNotesMenu(const QPoint& global) {
         }
     };
     QWidget* main = MainWindow();
-    const int id = plat::TrackPopup(items, global, main ? main : widget(), update);
+    const plat::CommandId id = plat::TrackPopup(items, global, main ? main : widget(), update);
     switch (id) {
-        case kCmdEditUndo:
+        case ID_EDIT_UNDO:
             notes_.Undo();
             break;
-        case kCmdEditCut:
+        case ID_EDIT_CUT:
             notes_.Cut();
             break;
-        case kCmdEditCopy:
+        case ID_EDIT_COPY:
             notes_.Copy();
             break;
-        case kCmdEditPaste:
+        case ID_EDIT_PASTE:
             notes_.Paste();
             break;
         default:

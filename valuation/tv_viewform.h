@@ -60,7 +60,7 @@ public:
     // Re-reads the form from the portfolio and the settings (every new or opened portfolio).
     void OnInitialUpdate() override;
     // Copy and Cut of a focused field; the commands whose pieces are not here stay disabled.
-    bool OnCmdMsg(int id, plat::CmdUI* ui) override;
+    bool OnCmdMsg(plat::CommandId id, plat::CmdUI* ui) override;
     void OnUpdate(plat::View* sender, long hint) override;
 
     // The document and its portfolio (null without).

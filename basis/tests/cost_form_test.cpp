@@ -73,7 +73,8 @@ protected:
         return label;
     }
     // Copies rows first..last through the view's command; the clipboard's text.
-    std::string CopyRows(CTvViewform& view, int first, int last, int command = kCmdEditCopy) {
+    std::string CopyRows(CTvViewform& view, int first, int last,
+                         plat::CommandId command = ID_EDIT_COPY) {
         CTvGridCost& grid = Grid(view);
         // The current cell on an empty row: no field selection takes the command.
         grid.GotoCell(0, 5);
@@ -259,7 +260,7 @@ TEST_F(CostFormTest, CopyGivesIdentifierSharesAndBasisDate) {
             tv_test::SaveDemo(view.widget()->window(),
                               irs ? "cost_form_copy_irs" : "cost_form_copy");
             // Cut gives the same line and then lets the lot go.
-            EXPECT_EQ(CopyRows(view, 0, 0, kCmdEditCut), "ID,100,01/31/2024" + tail);
+            EXPECT_EQ(CopyRows(view, 0, 0, ID_EDIT_CUT), "ID,100,01/31/2024" + tail);
             EXPECT_EQ(List_Count(P()->lots), 1);
         });
     }
@@ -269,7 +270,7 @@ TEST_F(CostFormTest, CutWithAFailingClipboardKeepsEveryLot) {
     OpenPortfolio("Cost", "", 0, {"IBM", "MSFT"});
     RunView([&](CTvViewform& view) {
         Grid(view).SetClipboardWriter([](const char*) { return -2; });
-        CopyRows(view, 0, 1, kCmdEditCut);
+        CopyRows(view, 0, 1, ID_EDIT_CUT);
         EXPECT_EQ(List_Count(P()->lots), 2);
         EXPECT_EQ(Grid(view).GetCellText(0, 1), "MSFT");
     });

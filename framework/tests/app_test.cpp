@@ -92,7 +92,8 @@ public:
         return switches_result;
     }
     std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override {
-        static const MenuTemplate kMenu = {kRes, {{0, "&File", 0, {{plat::ID_FILE_NEW, "&New"}}}}};
+        static const MenuTemplate kMenu = {
+            kRes, {{plat::kNoCommand, "&File", 0, {{plat::ID_FILE_NEW, "&New"}}}}};
         Register(kMenu);
         RegisterStrings({{kRes, "Tolvane\nPortfolio\n"}});
         return std::make_unique<plat::SingleDocTemplate>(
@@ -465,7 +466,7 @@ std::string FakeBin(bool with_opener) {
     return bin;
 }
 
-bool Enabled(CApp& app, int id) {
+bool Enabled(CApp& app, plat::CommandId id) {
     plat::CmdUI ui(id);
     EXPECT_TRUE(app.OnCmdMsg(id, &ui)) << id;
     return ui.enabled();

@@ -405,7 +405,7 @@ TEST(BillViewerMenu, ItemsAndTheirCommands) {
     } expected[] = {
         {19010, "View &Record..."}, {19011, "Print &Month..."}, {19012, "&Export Month..."}};
     for (std::size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(items[i].id, expected[i].id) << i;
+        EXPECT_EQ(plat::ToInt(items[i].id), expected[i].id) << i;
         EXPECT_STREQ(items[i].text, expected[i].text) << i;
     }
 }

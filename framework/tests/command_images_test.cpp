@@ -19,16 +19,18 @@ QRgb Tint(const QPixmap& image) {
 }
 
 TEST(CommandImages, ProgramMarkWinsAndUnnamedCommandsStillGetAnImage) {
-    const CommandMark marks[] = {{57635, "K", QColor(0, 200, 0)}, {4242, "Q", QColor(0, 0, 200)}};
+    constexpr plat::CommandId kProgramCommand{4242};
+    const CommandMark marks[] = {{ID_EDIT_CUT, "K", QColor(0, 200, 0)},
+                                 {kProgramCommand, "Q", QColor(0, 0, 200)}};
     const struct {
-        int id;
+        plat::CommandId id;
         std::span<const CommandMark> marks;
         QRgb tint;
     } kCases[] = {
-        {57635, {}, qRgb(160, 60, 60)},   // the framework's Cut
-        {57635, marks, qRgb(0, 200, 0)},  // the program's own Cut
-        {4242, marks, qRgb(0, 0, 200)},   // a program command
-        {4242, {}, qRgb(100, 100, 100)},  // nobody named it: grey
+        {ID_EDIT_CUT, {}, qRgb(160, 60, 60)},        // the framework's Cut
+        {ID_EDIT_CUT, marks, qRgb(0, 200, 0)},       // the program's own Cut
+        {kProgramCommand, marks, qRgb(0, 0, 200)},   // a program command
+        {kProgramCommand, {}, qRgb(100, 100, 100)},  // nobody named it: grey
         {kCmdOptions, {}, qRgb(110, 110, 110)},
     };
     for (const auto& c : kCases) {

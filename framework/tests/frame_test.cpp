@@ -257,11 +257,11 @@ TEST_F(FrameTest, ToolBarAndMenuImagesFollowTheScreenScale) {
         plat::ToolBar& bar = frame_->GetToolBar();
         EXPECT_EQ(bar.ImageSize(), row.tool) << row.name;
         EXPECT_TRUE(bar.HasImage(plat::ID_FILE_SAVE)) << row.name;
-        EXPECT_FALSE(bar.HasImage(ID_NEWS_BUTTON)) << row.name << ": text buttons have none";
+        EXPECT_FALSE(bar.HasImage(kCmdMessageCenter)) << row.name << ": text buttons have none";
         // The third button shows the third square of the strip (red 20 in the test strip).
         const QAction* save = nullptr;
         for (QAction* action : bar.widget()->actions())
-            if (action->data().toInt() == plat::ID_FILE_SAVE) save = action;
+            if (action->data().toInt() == plat::ToInt(plat::ID_FILE_SAVE)) save = action;
         ASSERT_NE(save, nullptr);
         const QImage image = save->icon().pixmap(QSize(row.tool, row.tool)).toImage();
         EXPECT_EQ(qRed(image.pixel(1, 1)), 20) << row.name;
@@ -283,13 +283,13 @@ TEST_F(FrameTest, StandardCommandsShowTheDesktopThemesImages) {
     Open();
     EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
     plat::ToolBar& bar = frame_->GetToolBar();
-    const auto button = [&](int id) -> QAction* {
+    const auto button = [&](plat::CommandId id) -> QAction* {
         for (QAction* action : bar.widget()->actions())
-            if (action->data().toInt() == id) return action;
+            if (action->data().toInt() == plat::ToInt(id)) return action;
         return nullptr;
     };
     const struct {
-        int id;
+        plat::CommandId id;
         const char* name;
     } kThemed[] = {{plat::ID_FILE_NEW, "document-new"},
                    {plat::ID_FILE_OPEN, "document-open"},
@@ -314,10 +314,10 @@ TEST_F(FrameTest, StandardCommandsShowTheDesktopThemesImages) {
 
 TEST_F(FrameTest, TextButtonsStartHiddenWithTheirTexts) {
     plat::ToolBar& bar = frame_->GetToolBar();
-    EXPECT_EQ(bar.ButtonText(ID_NEWS_BUTTON), "  No Messages");
-    EXPECT_EQ(bar.ButtonText(ID_UPGRADE_BUTTON), "  Upgrade Available! ");
-    EXPECT_FALSE(bar.IsButtonVisible(ID_NEWS_BUTTON));
-    EXPECT_FALSE(bar.IsButtonVisible(ID_UPGRADE_BUTTON));
+    EXPECT_EQ(bar.ButtonText(kCmdMessageCenter), "  No Messages");
+    EXPECT_EQ(bar.ButtonText(kCmdUpgrade), "  Upgrade Available! ");
+    EXPECT_FALSE(bar.IsButtonVisible(kCmdMessageCenter));
+    EXPECT_FALSE(bar.IsButtonVisible(kCmdUpgrade));
     EXPECT_EQ(plat::Ansi(bar.widget()->windowTitle()), "Tester");
     EXPECT_EQ(frame_->Caption(), "Portfolio - Tester");
 }
@@ -346,9 +346,9 @@ TEST_F(FrameTest, MessageCenterCountsUnreadItems) {
         for (int iden : row.read) MarkRead(iden);
         frame_->UpdateMessageCenter(0);
         plat::ToolBar& bar = frame_->GetToolBar();
-        EXPECT_EQ(bar.ButtonText(ID_NEWS_BUTTON), row.text) << row.name;
-        EXPECT_EQ(bar.IsButtonVisible(ID_NEWS_BUTTON), row.shown) << row.name;
-        EXPECT_EQ(bar.IsButtonEnabled(ID_NEWS_BUTTON), row.shown) << row.name;
+        EXPECT_EQ(bar.ButtonText(kCmdMessageCenter), row.text) << row.name;
+        EXPECT_EQ(bar.IsButtonVisible(kCmdMessageCenter), row.shown) << row.name;
+        EXPECT_EQ(bar.IsButtonEnabled(kCmdMessageCenter), row.shown) << row.name;
     }
     EXPECT_TRUE(calls_.empty()) << "no pop-ups were asked for";
 }
@@ -368,14 +368,14 @@ TEST_F(FrameTest, PopUpShowsOnlyUnreadCriticalItems) {
     EXPECT_EQ(calls_[1].url.substr(0, 12), "https://n/4?");
     EXPECT_EQ(calls_[1].check_in, 0);
     EXPECT_EQ(calls_[0].title, "Tester");
-    EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  3 Unread Messages")
+    EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  3 Unread Messages")
         << "a clear check box leaves the item unread";
 
     calls_.clear();
     browser_sets_check_ = 1;
     frame_->UpdateMessageCenter(1);
     EXPECT_EQ(calls_.size(), 2u);
-    EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  One Unread Message");
+    EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  One Unread Message");
 }
 
 TEST_F(FrameTest, NoPopUpsWhenSwitchedOff) {
@@ -396,7 +396,7 @@ TEST_F(FrameTest, NoPopUpsWhenSwitchedOff) {
         SetNews({{1, 1, false, "Critical", "https://n/1"}});
         frame_->UpdateMessageCenter(1);
         EXPECT_TRUE(calls_.empty()) << row.name;
-        EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  One Unread Message")
+        EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  One Unread Message")
             << row.name;
     }
 }
@@ -409,13 +409,13 @@ TEST_F(FrameTest, ChoosingAnItemMarksItReadWithTodayEvenWhenClosedAtOnce) {
     MarkRead(7);
     frame_->UpdateMessageCenter(0);
     test::AnswerPopupMenu(ID_NEWS_FIRST + 1);
-    EXPECT_TRUE(frame_->GetToolBar().Click(ID_NEWS_BUTTON));
+    EXPECT_TRUE(frame_->GetToolBar().Click(kCmdMessageCenter));
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_FALSE(calls_[0].has_check) << "a chosen item offers no check box";
     EXPECT_EQ(calls_[0].url.substr(0, 12), "https://n/6?");
     ASSERT_NE(Setting_GetString("News", "6"), nullptr);
     EXPECT_STREQ(Setting_GetString("News", "6"), "20260305");
-    EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  One Unread Message");
+    EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  One Unread Message");
     // The menu marked the unread items only, with the marker for a 100 % screen.
     const auto& menu = frame_->NewsMenu();
     ASSERT_EQ(menu.size(), 3u);
@@ -460,8 +460,8 @@ TEST_F(FrameTest, UpgradeButtonOnlyForANewerVersion) {
     for (const Row& row : rows) {
         SetNews({}, true, row.advertised);
         frame_->UpdateUpgradeButton();
-        EXPECT_EQ(frame_->GetToolBar().IsButtonVisible(ID_UPGRADE_BUTTON), row.shown) << row.name;
-        EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_UPGRADE_BUTTON),
+        EXPECT_EQ(frame_->GetToolBar().IsButtonVisible(kCmdUpgrade), row.shown) << row.name;
+        EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdUpgrade),
                   std::string("  Upgrade to ") + row.advertised + "! ")
             << row.name;
     }
@@ -519,7 +519,7 @@ TEST_F(FrameTest, StatusBarFollowsItsSettingAndTheToolBarAlwaysShows) {
 TEST_F(FrameTest, CommandsReachViewDocumentFrameAndApplication) {
     struct Row {
         const char* name;
-        int id;
+        plat::CommandId id;
         bool enabled;
     };
     const Row rows[] = {
@@ -527,8 +527,8 @@ TEST_F(FrameTest, CommandsReachViewDocumentFrameAndApplication) {
         {"document: save", plat::ID_FILE_SAVE, true},
         {"frame: count", tp::ID_TOOLS_COUNT, true},
         {"frame: news items", ID_NEWS_FIRST + 3, true},
-        {"application: about", tp::ID_HELP_ABOUT, true},
-        {"nobody: upgrade in this program", ID_UPGRADE_BUTTON, false},
+        {"application: about", ID_APP_ABOUT, true},
+        {"nobody: upgrade in this program", kCmdUpgrade, false},
         {"nobody: print", plat::ID_FILE_PRINT, false},
     };
     for (const Row& row : rows)
@@ -539,9 +539,9 @@ TEST_F(FrameTest, CommandsReachViewDocumentFrameAndApplication) {
     EXPECT_EQ(static_cast<tp::TpView*>(frame_->GetActiveView())->Shown(), "1 lines");
     EXPECT_TRUE(frame_->ExecuteCommand(tp::ID_TOOLS_COUNT));
     EXPECT_EQ(frame_->counted, 1);
-    EXPECT_TRUE(frame_->ExecuteCommand(tp::ID_HELP_ABOUT));
+    EXPECT_TRUE(frame_->ExecuteCommand(ID_APP_ABOUT));
     EXPECT_EQ(app_.abouts, 1);
-    EXPECT_FALSE(frame_->ExecuteCommand(ID_UPGRADE_BUTTON));
+    EXPECT_FALSE(frame_->ExecuteCommand(kCmdUpgrade));
 }
 
 TEST_F(FrameTest, BusyModalHoldsTheFrameOnceAndFreesIt) {
@@ -643,12 +643,12 @@ TEST_F(FrameTest, MessageCenterShowsTheStatusAnswer) {
     EXPECT_EQ(calls_[0].url,
               "https://www.example.com/n/41?appl=Tester&vers=9.2.0&acct=&user_win=&user_qmk=");
     plat::ToolBar& bar = frame_->GetToolBar();
-    EXPECT_EQ(bar.ButtonText(ID_NEWS_BUTTON), "  2 Unread Messages");
-    EXPECT_TRUE(bar.IsButtonVisible(ID_NEWS_BUTTON));
-    EXPECT_EQ(bar.ButtonText(ID_UPGRADE_BUTTON), "  Upgrade to 9.3.0! ");
-    EXPECT_TRUE(bar.IsButtonVisible(ID_UPGRADE_BUTTON));
+    EXPECT_EQ(bar.ButtonText(kCmdMessageCenter), "  2 Unread Messages");
+    EXPECT_TRUE(bar.IsButtonVisible(kCmdMessageCenter));
+    EXPECT_EQ(bar.ButtonText(kCmdUpgrade), "  Upgrade to 9.3.0! ");
+    EXPECT_TRUE(bar.IsButtonVisible(kCmdUpgrade));
 
-    test::AnswerPopupMenu(0);  // the menu closes without a choice
+    test::AnswerPopupMenu(plat::kNoCommand);  // the menu closes without a choice
     frame_->OnNewsDropDown();
     const auto& menu = frame_->NewsMenu();
     ASSERT_EQ(menu.size(), 3u);
@@ -666,10 +666,10 @@ TEST_F(FrameTest, NewsThreadRefreshReachesTheFrame) {
                               "</yells></status>"),
               0);
     frame_->UpdateMessageCenter(0);
-    ASSERT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  One Unread Message");
+    ASSERT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  One Unread Message");
     // No tools host is configured: the request fails, the refresh still runs.
     (void)News_RunThread();
-    EXPECT_EQ(frame_->GetToolBar().ButtonText(ID_NEWS_BUTTON), "  No Messages")
+    EXPECT_EQ(frame_->GetToolBar().ButtonText(kCmdMessageCenter), "  No Messages")
         << "the failed request emptied the list";
     EXPECT_TRUE(calls_.empty());
 }

@@ -413,7 +413,7 @@ TEST_F(PreviewTest, DropDownChoosesReportOnly) {
     host.AddPage("Dropped");
     const std::string path = dir_ + "/only.pdf";
     RunPreview(host, [&](CPreview&, test::ModalCtx& c) {
-        test::AnswerPopupMenu(kPreviewPdf);
+        test::AnswerPopupMenu(plat::CommandId{kPreviewPdf});
         test::AnswerFileDialog({path});
         c.command(kPreviewPdfDrop);
         c.command(kPreviewClose);

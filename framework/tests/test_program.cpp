@@ -26,8 +26,8 @@
 namespace tp {
 namespace {
 
-const int kIndicators[] = {plat::ID_SEPARATOR, ID_INDICATOR_LINES, -1};
-const int kMenuBitmaps[] = {plat::ID_FILE_NEW, plat::ID_FILE_OPEN, -1};
+const int kIndicators[] = {plat::ToInt(plat::ID_SEPARATOR), ID_INDICATOR_LINES, -1};
+const int kMenuBitmaps[] = {plat::ToInt(plat::ID_FILE_NEW), plat::ToInt(plat::ID_FILE_OPEN), -1};
 
 // A strip of count squares of size, each square its own grey so that tests can tell them apart.
 QPixmap Strip(int size, int count) {
@@ -160,7 +160,7 @@ void TpFrame::GetDefaultSize(int* width, int* height) {
 // ---- TpApp
 
 TpApp::TpApp() {
-    OnCommand(ID_HELP_ABOUT, [this] { ++abouts; });
+    OnCommand(ID_APP_ABOUT, [this] { ++abouts; });
 }
 
 void ExpectBox(const std::string& message, int button) {
@@ -200,7 +200,7 @@ void Setup() {
 
     static const plat::res::MenuTemplate kMenu = {
         kResource,
-        {{0,
+        {{plat::kNoCommand,
           "&File",
           0,
           {{plat::ID_FILE_NEW, "&New\tCtrl+N"},
@@ -208,12 +208,12 @@ void Setup() {
            {plat::ID_FILE_CLOSE, "&Close"},
            {plat::ID_FILE_SAVE, "&Save\tCtrl+S"},
            {plat::ID_FILE_SAVE_AS, "Save &As..."}}},
-         {0, "&Edit", 0, {{ID_ADD_LINE, "&Add Line"}, {ID_TOOLS_COUNT, "&Count"}}},
-         {0,
+         {plat::kNoCommand, "&Edit", 0, {{ID_ADD_LINE, "&Add Line"}, {ID_TOOLS_COUNT, "&Count"}}},
+         {plat::kNoCommand,
           "&View",
           0,
           {{plat::ID_VIEW_TOOLBAR, "&Toolbar"}, {plat::ID_VIEW_STATUS_BAR, "&Status Bar"}}},
-         {0, "&Help", 0, {{ID_HELP_ABOUT, "&About Tester"}}}}};
+         {plat::kNoCommand, "&Help", 0, {{ID_APP_ABOUT, "&About Tester"}}}}};
     plat::res::Register(kMenu);
     plat::RegisterAccelerators(
         {kResource,
@@ -221,11 +221,10 @@ void Setup() {
           {plat::res::FVIRTKEY | plat::res::FCONTROL, 'O', plat::ID_FILE_OPEN},
           {plat::res::FVIRTKEY | plat::res::FCONTROL, 'S', plat::ID_FILE_SAVE}}});
     plat::RegisterToolBar({kFrameToolBarId,
-                           {plat::ID_FILE_NEW, plat::ID_FILE_OPEN, plat::ID_FILE_SAVE, 0,
-                            ID_ADD_LINE, ID_NEWS_BUTTON, ID_UPGRADE_BUTTON}});
-    plat::res::RegisterStrings({{kResource, "Tester\nPortfolio\n"},
-                                {ID_INDICATOR_LINES, "Lines"},
-                                {ID_ADD_LINE, "Adds a line\nAdd Line"}});
+                           {plat::ID_FILE_NEW, plat::ID_FILE_OPEN, plat::ID_FILE_SAVE,
+                            plat::ID_SEPARATOR, ID_ADD_LINE, kCmdMessageCenter, kCmdUpgrade}});
+    plat::res::RegisterStrings({{kResource, "Tester\nPortfolio\n"}, {ID_INDICATOR_LINES, "Lines"}});
+    plat::res::RegisterStrings({{ID_ADD_LINE, "Adds a line\nAdd Line"}});
     plat::res::RegisterImage(kMenuStrip16, Strip(16, 8));
     plat::res::RegisterImage(kToolStrip24, Strip(24, 8));
     plat::res::RegisterImage(kToolStrip24 + 1, Strip(32, 8));

@@ -16,9 +16,10 @@
 namespace tp {
 
 constexpr int kResource = 100;
-constexpr int ID_ADD_LINE = 32770;     // handled by the view: adds a line to the document
-constexpr int ID_TOOLS_COUNT = 32771;  // handled by the frame
-constexpr int ID_HELP_ABOUT = 57664;   // handled by the application target
+// The tester's own commands; its application target handles ID_APP_ABOUT.
+constexpr plat::CommandId ID_ADD_LINE{32770};  // handled by the view: adds a line to the document
+constexpr plat::CommandId ID_TOOLS_COUNT{32771};  // handled by the frame
+// A status bar pane.
 constexpr int ID_INDICATOR_LINES = 32790;
 
 // Every hook call, in order ("create", "clear", "destroy", "load <path>", "save <path>",

@@ -255,29 +255,30 @@ TEST_F(ViewformTest, EditCommandsFollowTheFocusedField) {
             field.deselect();
         }
         if (row.clipboard) QApplication::clipboard()->setText(row.clipboard);
-        plat::CmdUI copy(kCmdEditCopy);
-        plat::CmdUI cut(kCmdEditCut);
-        plat::CmdUI paste(kCmdEditPaste);
-        ASSERT_TRUE(view_.OnCmdMsg(kCmdEditCopy, &copy));
-        ASSERT_TRUE(view_.OnCmdMsg(kCmdEditCut, &cut));
-        ASSERT_TRUE(view_.OnCmdMsg(kCmdEditPaste, &paste));
+        plat::CmdUI copy(ID_EDIT_COPY);
+        plat::CmdUI cut(ID_EDIT_CUT);
+        plat::CmdUI paste(ID_EDIT_PASTE);
+        ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_COPY, &copy));
+        ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_CUT, &cut));
+        ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_PASTE, &paste));
         EXPECT_EQ(copy.enabled(), row.copy) << row.name;
         EXPECT_EQ(cut.enabled(), row.copy) << row.name;
         EXPECT_EQ(paste.enabled(), row.paste) << row.name;
     }
     field.selectAll();
-    ASSERT_TRUE(view_.OnCmdMsg(kCmdEditCut, nullptr));
+    ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_CUT, nullptr));
     EXPECT_EQ(field.text(), "");
-    plat::CmdUI undo(kCmdEditUndo);
-    ASSERT_TRUE(view_.OnCmdMsg(kCmdEditUndo, &undo));
+    plat::CmdUI undo(ID_EDIT_UNDO);
+    ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_UNDO, &undo));
     EXPECT_TRUE(undo.enabled());
-    ASSERT_TRUE(view_.OnCmdMsg(kCmdEditUndo, nullptr));
+    ASSERT_TRUE(view_.OnCmdMsg(ID_EDIT_UNDO, nullptr));
     EXPECT_EQ(field.text(), "Smith");
 }
 
 TEST_F(ViewformTest, BillingCommandsAreTheViews) {
     ASSERT_EQ(Setting_SetBillingPath(dir_.c_str()), 1);
-    for (int id : {kCmdBillingViewRecord, kCmdBillingPrintMonth, kCmdBillingExportMonth}) {
+    for (plat::CommandId id :
+         {kCmdBillingViewRecord, kCmdBillingPrintMonth, kCmdBillingExportMonth}) {
         EXPECT_TRUE(view_.HasCommand(id)) << id;
         test::ExpectMessage("No billing files found!", IDOK);
         EXPECT_TRUE(view_.OnCmdMsg(id, nullptr)) << id;

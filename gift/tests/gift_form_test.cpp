@@ -55,7 +55,8 @@ protected:
         return *grid;
     }
     // Copies rows first..last through the view's Copy command; the clipboard's text.
-    std::string CopyRows(CTvViewform& view, int first, int last, int command = kCmdEditCopy) {
+    std::string CopyRows(CTvViewform& view, int first, int last,
+                         plat::CommandId command = ID_EDIT_COPY) {
         CTvGridGift& grid = Grid(view);
         // The current cell on an empty row: no field selection takes the command.
         grid.GotoCell(0, last + 1);
@@ -129,11 +130,11 @@ TEST_F(GiftFormTest, CopyGivesTheGiftLineAndPastesBackUnchanged) {
             EXPECT_EQ(CopyRows(view, 0, 0), line);
             tv_test::SaveDemo(view.widget()->window(),
                               irs ? "gift_form_copy_irs" : "gift_form_copy");
-            EXPECT_EQ(CopyRows(view, 0, 0, kCmdEditCut), line);
+            EXPECT_EQ(CopyRows(view, 0, 0, ID_EDIT_CUT), line);
             EXPECT_EQ(List_Count(P()->lots), 0);
             grid.GotoCell(0, 0);  // the emptied row: the paste starts there
             grid.SelectRange(0, 0, 3, 0);
-            EXPECT_TRUE(view.OnCmdMsg(kCmdEditPaste, nullptr));
+            EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_PASTE, nullptr));
             EXPECT_EQ(CopyRows(view, 0, 0), line);
             EXPECT_EQ(grid.GetCellText(2, 0), "Include");
             EXPECT_EQ(grid.GetCellText(4, 0), "06/30/2024");
@@ -146,7 +147,7 @@ TEST_F(GiftFormTest, CutWithAFailingClipboardKeepsEveryLot) {
     RunView([&](CTvViewform& view) {
         CTvGridGift& grid = Grid(view);
         grid.SetClipboardWriter([](const char*) { return -2; });
-        CopyRows(view, 1, 2, kCmdEditCut);
+        CopyRows(view, 1, 2, ID_EDIT_CUT);
         EXPECT_EQ(List_Count(P()->lots), 3);
         EXPECT_EQ(grid.GetCellText(0, 1), "MSFT");
         EXPECT_EQ(grid.GetCellText(0, 2), "T");

@@ -187,7 +187,7 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         int ctrl_e = 0;
         for (const plat::res::Accel& key : keys->keys) {
             const bool ctrl = key.flags == (plat::res::FVIRTKEY | plat::res::FCONTROL);
-            if (ctrl && key.key == 'E') ctrl_e = key.command;
+            if (ctrl && key.key == 'E') ctrl_e = plat::ToInt(key.command);
             EXPECT_FALSE(ctrl && key.key == 'A') << "Ctrl+A gives " << key.command;
         }
         EXPECT_EQ(ctrl_e, look.ctrl_e);
@@ -197,7 +197,9 @@ void CheckProgram(const ProgramLook& look, const std::string& shot) {
         // Tool bar: the template and the buttons shown.
         const plat::ToolBarTemplate* bar = plat::FindToolBar(kFrameToolBarId);
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->buttons, look.tool_bar);
+        std::vector<int> template_ids;
+        for (plat::CommandId id : bar->buttons) template_ids.push_back(plat::ToInt(id));
+        EXPECT_EQ(template_ids, look.tool_bar);
         QToolBar* shown = window->findChild<QToolBar*>();
         ASSERT_NE(shown, nullptr);
         std::vector<int> shown_ids;

@@ -545,9 +545,9 @@ bool GridCtrl::EndEdit(bool cancel) {
 
 void GridCtrl::ShowMenu(int col, int row, const QPoint& point) {
     if (menu_items_.empty() || !view_) return;
-    const int id = TrackPopup(menu_items_, view_->viewport()->mapToGlobal(point), view_,
-                              [&](CmdUI& ui) { OnMenuStart(col, row, ui); });
-    if (id != 0) OnMenuCommand(col, row, id);
+    const CommandId id = TrackPopup(menu_items_, view_->viewport()->mapToGlobal(point), view_,
+                                    [&](CmdUI& ui) { OnMenuStart(col, row, ui); });
+    if (id != kNoCommand) OnMenuCommand(col, row, id);
 }
 
 std::string GridCtrl::HintAt(const QPoint& point) {

@@ -313,7 +313,7 @@ public:
     }
     // Per menu item before the menu shows: enable or grey it.
     virtual void OnMenuStart(int col, int row, CmdUI& ui) {}
-    virtual void OnMenuCommand(int col, int row, int id) {}
+    virtual void OnMenuCommand(int col, int row, CommandId id) {}
     virtual std::string GetHintText(int col, int row) { return {}; }
     // Local files dropped on the grid (Windows-1252 paths).
     virtual void OnDropFiles(const std::vector<std::string>& paths) {}

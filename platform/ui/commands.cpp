@@ -1,8 +1,14 @@
 #include "platform/ui/commands.h"
 
+#include <ostream>
+
 namespace plat {
 
-bool CmdTarget::OnCmdMsg(int id, CmdUI* ui) {
+std::ostream& operator<<(std::ostream& out, CommandId id) {
+    return out << ToInt(id);
+}
+
+bool CmdTarget::OnCmdMsg(CommandId id, CmdUI* ui) {
     for (const Entry& e : entries_) {
         if (id < e.first || id > e.last) continue;
         if (ui) {
@@ -17,35 +23,36 @@ bool CmdTarget::OnCmdMsg(int id, CmdUI* ui) {
     return false;
 }
 
-bool CmdTarget::HasCommand(int id) const {
+bool CmdTarget::HasCommand(CommandId id) const {
     for (const Entry& e : entries_)
         if (id >= e.first && id <= e.last && e.handler) return true;
     return false;
 }
 
-void CmdTarget::OnCommand(int id, std::function<void()> handler) {
-    entries_.push_back(Entry{id, id, [h = std::move(handler)](int) { h(); }, {}});
+void CmdTarget::OnCommand(CommandId id, std::function<void()> handler) {
+    entries_.push_back(Entry{id, id, [h = std::move(handler)](CommandId) { h(); }, {}});
 }
 
-void CmdTarget::OnCommandRange(int first, int last, std::function<void(int id)> handler) {
+void CmdTarget::OnCommandRange(CommandId first, CommandId last,
+                               std::function<void(CommandId id)> handler) {
     entries_.push_back(Entry{first, last, std::move(handler), {}});
 }
 
-void CmdTarget::OnUpdate(int id, std::function<void(CmdUI&)> update) {
+void CmdTarget::OnUpdate(CommandId id, std::function<void(CmdUI&)> update) {
     entries_.push_back(Entry{id, id, {}, std::move(update)});
 }
 
-void CmdTarget::OnUpdateRange(int first, int last, std::function<void(CmdUI&)> update) {
+void CmdTarget::OnUpdateRange(CommandId first, CommandId last, std::function<void(CmdUI&)> update) {
     entries_.push_back(Entry{first, last, {}, std::move(update)});
 }
 
-bool RouteCommand(const std::vector<CmdTarget*>& chain, int id) {
+bool RouteCommand(const std::vector<CmdTarget*>& chain, CommandId id) {
     for (CmdTarget* target : chain)
         if (target && target->OnCmdMsg(id, nullptr)) return true;
     return false;
 }
 
-CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, int id) {
+CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, CommandId id) {
     CmdUI ui(id);
     for (CmdTarget* target : chain)
         if (target && target->OnCmdMsg(id, &ui)) break;

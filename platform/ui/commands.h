@@ -7,6 +7,8 @@
 // handles it.
 #pragma once
 
+#include "platform/ui/command_ids.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,8 +22,8 @@ class CmdTarget;
 // The state of one command, filled by update handlers.
 class CmdUI {
 public:
-    explicit CmdUI(int id) : id_(id) {}
-    int Id() const { return id_; }
+    explicit CmdUI(CommandId id) : id_(id) {}
+    CommandId Id() const { return id_; }
     void Enable(bool enable = true) {
         enabled_ = enable;
         enable_changed_ = true;
@@ -36,8 +38,8 @@ public:
     const std::optional<std::string>& text() const { return text_; }
 
 private:
-    friend CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, int id);
-    int id_;
+    friend CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, CommandId id);
+    CommandId id_;
     bool enabled_ = true;
     bool enable_changed_ = false;
     std::optional<int> check_;
@@ -50,32 +52,32 @@ public:
 
     // Runs the handler of id (ui null) or its update handler (ui given); false when this
     // target has no such handler.
-    virtual bool OnCmdMsg(int id, CmdUI* ui);
+    virtual bool OnCmdMsg(CommandId id, CmdUI* ui);
 
     // True when this target has a handler for id.
-    virtual bool HasCommand(int id) const;
+    virtual bool HasCommand(CommandId id) const;
 
 protected:
     // Handler tables, filled by the constructor of the target.
-    void OnCommand(int id, std::function<void()> handler);
-    void OnCommandRange(int first, int last, std::function<void(int id)> handler);
-    void OnUpdate(int id, std::function<void(CmdUI&)> update);
-    void OnUpdateRange(int first, int last, std::function<void(CmdUI&)> update);
+    void OnCommand(CommandId id, std::function<void()> handler);
+    void OnCommandRange(CommandId first, CommandId last, std::function<void(CommandId id)> handler);
+    void OnUpdate(CommandId id, std::function<void(CmdUI&)> update);
+    void OnUpdateRange(CommandId first, CommandId last, std::function<void(CmdUI&)> update);
 
 private:
     struct Entry {
-        int first;
-        int last;
-        std::function<void(int)> handler;
+        CommandId first;
+        CommandId last;
+        std::function<void(CommandId)> handler;
         std::function<void(CmdUI&)> update;
     };
     std::vector<Entry> entries_;
 };
 
 // Runs id on the first target of the chain that handles it; false when none does.
-bool RouteCommand(const std::vector<CmdTarget*>& chain, int id);
+bool RouteCommand(const std::vector<CmdTarget*>& chain, CommandId id);
 
 // The state of id along the chain.
-CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, int id);
+CmdUI UpdateCommand(const std::vector<CmdTarget*>& chain, CommandId id);
 
 }  // namespace plat

@@ -126,8 +126,8 @@ protected:
         FrameWindow* frame = host_->Owner();
         if (!frame) return false;
         const QKeyCombination keys = static_cast<QKeyEvent*>(event)->keyCombination();
-        const int id = frame->AcceleratorCommand(keys);
-        if (id == 0 || ControlKeepsKey(widget, keys)) return false;
+        const CommandId id = frame->AcceleratorCommand(keys);
+        if (id == kNoCommand || ControlKeepsKey(widget, keys)) return false;
         event->accept();
         frame->ExecuteCommand(id);
         return true;
@@ -138,13 +138,13 @@ private:
 };
 
 // "prompt\ntip" of a command's string.
-std::string Tip(int id) {
+std::string Tip(CommandId id) {
     const std::string text = res::LoadString(id);
     const size_t nl = text.find('\n');
     return nl == std::string::npos ? std::string() : text.substr(nl + 1);
 }
 
-std::string Prompt(int id) {
+std::string Prompt(CommandId id) {
     const std::string text = res::LoadString(id);
     return text.substr(0, text.find('\n'));
 }
@@ -200,13 +200,13 @@ bool ToolBar::Create(FrameWindow* frame, int template_id, int bar_id) {
     SetCtrlId(bar_, bar_id);
     frame->widget()->addToolBar(Qt::TopToolBarArea, bar_);
     actions_.clear();
-    for (int id : tpl->buttons) {
+    for (CommandId id : tpl->buttons) {
         if (id == ID_SEPARATOR) {
             bar_->addSeparator();
             continue;
         }
         QAction* action = bar_->addAction(QString());
-        action->setData(id);
+        action->setData(ToInt(id));
         const std::string tip = Tip(id);
         if (!tip.empty()) action->setToolTip(Qs(tip));
         const std::string prompt = Prompt(id);
@@ -217,7 +217,7 @@ bool ToolBar::Create(FrameWindow* frame, int template_id, int bar_id) {
     return true;
 }
 
-QAction* ToolBar::Action(int id) const {
+QAction* ToolBar::Action(CommandId id) const {
     for (const auto& [aid, action] : actions_)
         if (aid == id) return action;
     return nullptr;
@@ -246,7 +246,7 @@ void ToolBar::SetButtonSize(int size) {
         if (QWidget* button = bar_->widgetForAction(action)) button->setMinimumSize(size, size);
 }
 
-void ToolBar::SetButtonText(int id, std::string_view text) {
+void ToolBar::SetButtonText(CommandId id, std::string_view text) {
     QAction* action = Action(id);
     if (!action) return;
     action->setProperty("qmk_text", true);
@@ -256,35 +256,35 @@ void ToolBar::SetButtonText(int id, std::string_view text) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
-std::string ToolBar::ButtonText(int id) const {
+std::string ToolBar::ButtonText(CommandId id) const {
     QAction* action = Action(id);
     return action ? Ansi(action->text()) : std::string();
 }
 
-void ToolBar::ShowButton(int id, bool show) {
+void ToolBar::ShowButton(CommandId id, bool show) {
     if (QAction* action = Action(id)) action->setVisible(show);
 }
 
-bool ToolBar::IsButtonVisible(int id) const {
+bool ToolBar::IsButtonVisible(CommandId id) const {
     QAction* action = Action(id);
     return action && action->isVisible();
 }
 
-bool ToolBar::IsButtonEnabled(int id) const {
+bool ToolBar::IsButtonEnabled(CommandId id) const {
     QAction* action = Action(id);
     return action && action->isEnabled();
 }
 
-bool ToolBar::HasImage(int id) const {
+bool ToolBar::HasImage(CommandId id) const {
     QAction* action = Action(id);
     return action && !action->icon().isNull();
 }
 
-void ToolBar::SetDropDown(int id, std::function<void()> on_drop) {
+void ToolBar::SetDropDown(CommandId id, std::function<void()> on_drop) {
     drops_.emplace_back(id, std::move(on_drop));
 }
 
-QRect ToolBar::ButtonScreenRect(int id) const {
+QRect ToolBar::ButtonScreenRect(CommandId id) const {
     QAction* action = Action(id);
     if (!action || !bar_) return QRect();
     QWidget* button = bar_->widgetForAction(action);
@@ -292,7 +292,7 @@ QRect ToolBar::ButtonScreenRect(int id) const {
     return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
 }
 
-bool ToolBar::Click(int id) {
+bool ToolBar::Click(CommandId id) {
     QAction* action = Action(id);
     if (!action || !action->isVisible() || !action->isEnabled()) return false;
     for (const auto& [did, fn] : drops_) {
@@ -304,13 +304,13 @@ bool ToolBar::Click(int id) {
     return frame_ && frame_->ExecuteCommand(id);
 }
 
-std::vector<int> ToolBar::Buttons() const {
-    std::vector<int> ids;
+std::vector<CommandId> ToolBar::Buttons() const {
+    std::vector<CommandId> ids;
     for (const auto& [id, action] : actions_) ids.push_back(id);
     return ids;
 }
 
-void ToolBar::Update(const std::function<CmdUI(int)>& query) {
+void ToolBar::Update(const std::function<CmdUI(CommandId)>& query) {
     for (const auto& [id, action] : actions_) {
         const CmdUI ui = query(id);
         action->setEnabled(ui.enabled());
@@ -339,11 +339,12 @@ bool StatusBar::Create(FrameWindow* frame, const int* indicators, int bar_id) {
     std::vector<int> ids;
     if (indicators)
         for (const int* p = indicators; *p != -1; ++p) ids.push_back(*p);
-    if (ids.empty()) ids.push_back(ID_SEPARATOR);
+    if (ids.empty()) ids.push_back(ToInt(ID_SEPARATOR));
     for (size_t i = 0; i < ids.size(); ++i) {
         auto* label = new QLabel(bar_);
         label->setObjectName(QStringLiteral("pane%1").arg(i));
-        const std::string text = ids[i] == ID_SEPARATOR ? std::string() : res::LoadString(ids[i]);
+        const std::string text =
+            ids[i] == ToInt(ID_SEPARATOR) ? std::string() : res::LoadString(ids[i]);
         label->setText(Qs(text));
         if (i == 0)
             bar_->addWidget(label, 1);
@@ -377,9 +378,9 @@ void StatusBar::SetMinimumHeight(int pixels) {
     if (bar_) bar_->setMinimumHeight(pixels);
 }
 
-void StatusBar::Update(const std::function<CmdUI(int)>& query) {
+void StatusBar::Update(const std::function<CmdUI(CommandId)>& query) {
     for (int i = 1; i < PaneCount(); ++i) {
-        const CmdUI ui = query(panes_[i].first);
+        const CmdUI ui = query(CommandId{panes_[i].first});
         // A pane stays as it is unless an update handler said otherwise.
         if (!ui.enable_changed() && !ui.text()) continue;
         std::string text = ui.text() ? *ui.text() : pane_strings_[i];
@@ -452,8 +453,8 @@ bool FrameWindow::LoadFrame(int resource_id, uint32_t style, QWidget* parent, Cr
     return true;
 }
 
-void FrameWindow::WireAction(QAction* action, int id) {
-    action->setData(id);
+void FrameWindow::WireAction(QAction* action, CommandId id) {
+    action->setData(ToInt(id));
     QObject::connect(action, &QAction::triggered, [this, id] { ExecuteCommand(id); });
     menu_actions_.emplace_back(id, action);
     const std::string prompt = Prompt(id);
@@ -469,13 +470,13 @@ void FrameWindow::BuildMenu() {
                 ShowRecentFiles(menu);
                 for (QAction* action : menu->actions()) {
                     if (action->menu() || action->isSeparator()) continue;
-                    ApplyUi(action, QueryCommand(action->data().toInt()));
+                    ApplyUi(action, QueryCommand(CommandId{action->data().toInt()}));
                 }
             });
             for (const res::MenuItem& item : items) {
                 if (!item.items.empty()) {
                     fill(menu->addMenu(Qs(item.text ? item.text : "")), item.items);
-                } else if (item.id == 0 && (!item.text || !*item.text)) {
+                } else if (item.id == ID_SEPARATOR && (!item.text || !*item.text)) {
                     menu->addSeparator();
                 } else {
                     QAction* action = menu->addAction(Qs(item.text ? item.text : ""));
@@ -499,7 +500,7 @@ void FrameWindow::ShowRecentFiles(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->property("qmk_recent").toBool())
             delete action;
-        else if (!action->menu() && action->data().toInt() == ID_FILE_MRU_FIRST)
+        else if (!action->menu() && action->data().toInt() == ToInt(ID_FILE_MRU_FIRST))
             placeholder = action;
     }
     if (!placeholder) return;
@@ -510,18 +511,18 @@ void FrameWindow::ShowRecentFiles(QMenu* menu) {
     for (int n = 0; n < static_cast<int>(texts.size()) && n < most; ++n) {
         auto* action = new QAction(Qs(texts[n]), menu);
         action->setProperty("qmk_recent", true);
-        const int id = ID_FILE_MRU_FIRST + n;
-        action->setData(id);
+        const CommandId id = ID_FILE_MRU_FIRST + n;
+        action->setData(ToInt(id));
         QObject::connect(action, &QAction::triggered, [this, id] { ExecuteCommand(id); });
         menu->insertAction(placeholder, action);
     }
 }
 
-int FrameWindow::AcceleratorCommand(QKeyCombination keys) const {
+CommandId FrameWindow::AcceleratorCommand(QKeyCombination keys) const {
     const QKeyCombination plain(keys.keyboardModifiers() & ~Qt::KeypadModifier, keys.key());
     for (const auto& [combination, id] : accel_keys_)
         if (combination == plain) return id;
-    return 0;
+    return kNoCommand;
 }
 
 void FrameWindow::BuildAccelerators() {
@@ -536,7 +537,7 @@ void FrameWindow::BuildAccelerators() {
         auto* action = new QAction(window_);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        const int id = accel.command;
+        const CommandId id = accel.command;
         QObject::connect(action, &QAction::triggered, [this, id] { ExecuteCommand(id); });
         window_->addAction(action);
     }
@@ -620,11 +621,11 @@ std::vector<CmdTarget*> FrameWindow::RouteChain() const {
     return chain;
 }
 
-CmdUI FrameWindow::QueryCommand(int id) const {
+CmdUI FrameWindow::QueryCommand(CommandId id) const {
     return UpdateCommand(RouteChain(), id);
 }
 
-bool FrameWindow::ExecuteCommand(int id) {
+bool FrameWindow::ExecuteCommand(CommandId id) {
     if (spy_ && spy_(id)) return false;
     // A disabled command does nothing, whichever way it came (menu, key, button).
     if (!QueryCommand(id).enabled()) return false;
@@ -634,12 +635,12 @@ bool FrameWindow::ExecuteCommand(int id) {
 }
 
 void FrameWindow::UpdateCommandUI() {
-    auto query = [this](int id) { return QueryCommand(id); };
+    auto query = [this](CommandId id) { return QueryCommand(id); };
     if (toolbar_.widget()) toolbar_.Update(query);
     if (statusbar_.widget()) statusbar_.Update(query);
 }
 
-QAction* FrameWindow::MenuAction(int id) const {
+QAction* FrameWindow::MenuAction(CommandId id) const {
     for (const auto& [aid, action] : menu_actions_)
         if (aid == id) return action;
     return nullptr;

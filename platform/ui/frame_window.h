@@ -9,6 +9,7 @@
 // panes when idle (and at once by UpdateCommandUI). Texts are Windows-1252.
 #pragma once
 
+#include "platform/ui/command_ids.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
@@ -49,30 +50,15 @@ constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 // The caption shows "document - frame title".
 constexpr uint32_t FWS_ADDTOTITLE = 0x00008000;
 
-// Standard command and bar ids.
-constexpr int ID_SEPARATOR = 0;
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_CLOSE = 57602;
-constexpr int ID_FILE_SAVE = 57603;
-constexpr int ID_FILE_SAVE_AS = 57604;
-constexpr int ID_FILE_PRINT = 57607;
-constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_APP_EXIT = 57665;
-// The recent files' entries of the File menu.
-constexpr int ID_FILE_MRU_FIRST = 57616;
-constexpr int ID_FILE_MRU_LAST = 57631;
-constexpr int ID_VIEW_TOOLBAR = 59392;
-constexpr int ID_VIEW_STATUS_BAR = 59393;
-constexpr int ID_VIEW_REBAR = 59396;
+// The bars' window ids (the standard commands are in platform/ui/command_ids.h).
 constexpr int AFX_IDW_TOOLBAR = 59392;
 constexpr int AFX_IDW_STATUS_BAR = 59393;
 
-// A tool bar: command ids in order, 0 a separator. The n-th button that is not a separator
-// shows the n-th square of the image strip.
+// A tool bar: command ids in order, ID_SEPARATOR a separator. The n-th button that is not a
+// separator shows the n-th square of the image strip.
 struct ToolBarTemplate {
     int id;
-    std::vector<int> buttons;
+    std::vector<CommandId> buttons;
 };
 void RegisterToolBar(const ToolBarTemplate& bar);
 const ToolBarTemplate* FindToolBar(int id);
@@ -105,33 +91,33 @@ public:
     int ImageSize() const { return image_size_; }
 
     // A button that shows text (and no image).
-    void SetButtonText(int id, std::string_view text);
-    std::string ButtonText(int id) const;
-    void ShowButton(int id, bool show);
-    bool IsButtonVisible(int id) const;
-    bool IsButtonEnabled(int id) const;
-    bool HasImage(int id) const;
+    void SetButtonText(CommandId id, std::string_view text);
+    std::string ButtonText(CommandId id) const;
+    void ShowButton(CommandId id, bool show);
+    bool IsButtonVisible(CommandId id) const;
+    bool IsButtonEnabled(CommandId id) const;
+    bool HasImage(CommandId id) const;
     // A drop-down button: a click calls on_drop instead of the command.
-    void SetDropDown(int id, std::function<void()> on_drop);
+    void SetDropDown(CommandId id, std::function<void()> on_drop);
     // The button's rectangle on the screen (empty when it is not shown).
-    QRect ButtonScreenRect(int id) const;
+    QRect ButtonScreenRect(CommandId id) const;
     // Clicks the button as the user would (tests; drop-downs call on_drop).
-    bool Click(int id);
+    bool Click(CommandId id);
 
-    std::vector<int> Buttons() const;
+    std::vector<CommandId> Buttons() const;
     QToolBar* widget() const;
     int Id() const { return id_; }
     // Applies the update states of the buttons.
-    void Update(const std::function<CmdUI(int)>& query);
+    void Update(const std::function<CmdUI(CommandId)>& query);
 
 private:
-    QAction* Action(int id) const;
+    QAction* Action(CommandId id) const;
     QPointer<QToolBar> bar_;
     FrameWindow* frame_ = nullptr;
     int id_ = 0;
     int image_size_ = 0;
-    std::vector<std::pair<int, QAction*>> actions_;
-    std::vector<std::pair<int, std::function<void()>>> drops_;
+    std::vector<std::pair<CommandId, QAction*>> actions_;
+    std::vector<std::pair<CommandId, std::function<void()>>> drops_;
 };
 
 class StatusBar {
@@ -150,8 +136,8 @@ public:
     }
     void SetMinimumHeight(int pixels);
     QStatusBar* widget() const;
-    // Applies the update states of the indicator panes.
-    void Update(const std::function<CmdUI(int)>& query);
+    // Applies the update states of the indicator panes (each pane's id is its command's).
+    void Update(const std::function<CmdUI(CommandId)>& query);
 
 private:
     QPointer<QStatusBar> bar_;
@@ -206,18 +192,19 @@ public:
     // Routing.
     std::vector<CmdTarget*> RouteChain() const;
     // The command's state along the route.
-    CmdUI QueryCommand(int id) const;
+    CmdUI QueryCommand(CommandId id) const;
     // Runs the command when its state is enabled; true when a handler ran.
-    bool ExecuteCommand(int id);
+    bool ExecuteCommand(CommandId id);
     // Tests: sees each command the frame is asked to run (menu, key or button) before its state
     // is looked at; true keeps the command from running. Null removes it.
-    void SetCommandSpy(std::function<bool(int id)> spy) { spy_ = std::move(spy); }
+    void SetCommandSpy(std::function<bool(CommandId id)> spy) { spy_ = std::move(spy); }
     // Updates menus' and bars' states now.
     void UpdateCommandUI();
     // The menu item's action of id (null when none; tests read its state).
-    QAction* MenuAction(int id) const;
-    // The command of an accelerator key (modifiers included); 0 when the table has none.
-    int AcceleratorCommand(QKeyCombination keys) const;
+    QAction* MenuAction(CommandId id) const;
+    // The command of an accelerator key (modifiers included); kNoCommand when the table has
+    // none.
+    CommandId AcceleratorCommand(QKeyCombination keys) const;
 
     // Bars made by OnCreate through these.
     ToolBar& GetToolBar() { return toolbar_; }
@@ -268,7 +255,7 @@ private:
     friend class FrameHost;
     void BuildMenu();
     void BuildAccelerators();
-    void WireAction(QAction* action, int id);
+    void WireAction(QAction* action, CommandId id);
     void ShowRecentFiles(QMenu* menu);
 
     QPointer<QMainWindow> window_;
@@ -279,12 +266,12 @@ private:
     std::vector<std::unique_ptr<View>> views_;
     ToolBar toolbar_;
     StatusBar statusbar_;
-    std::vector<std::pair<int, QAction*>> menu_actions_;
-    std::vector<std::pair<QKeyCombination, int>> accel_keys_;
+    std::vector<std::pair<CommandId, QAction*>> menu_actions_;
+    std::vector<std::pair<QKeyCombination, CommandId>> accel_keys_;
     QTimer* idle_ = nullptr;
     bool busy_modal_ = false;
     std::function<bool()> close_hook_;
-    std::function<bool(int)> spy_;
+    std::function<bool(CommandId)> spy_;
 };
 
 }  // namespace plat

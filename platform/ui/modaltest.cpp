@@ -350,9 +350,9 @@ void ExpectMessage(std::string_view contains, int button) {
         Expectation{Expectation::Type::Message, {}, std::string(contains), button, {}});
 }
 
-void AnswerPopupMenu(int id) {
+void AnswerPopupMenu(CommandId id) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    S().queue.push_back(Expectation{Expectation::Type::Popup, {}, {}, id, {}});
+    S().queue.push_back(Expectation{Expectation::Type::Popup, {}, {}, ToInt(id), {}});
 }
 
 void AnswerFileDialog(std::vector<std::string> paths, int filter_index) {

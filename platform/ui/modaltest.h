@@ -10,6 +10,7 @@
 // when failures were left unread).
 #pragma once
 
+#include "platform/ui/command_ids.h"
 #include "platform/ui/keys.h"
 
 #include <functional>
@@ -100,8 +101,8 @@ void ExpectModal(Script script);
 // with button (an end code such as IDOK).
 void ExpectMessage(std::string_view contains, int button);
 
-// Queues the answer of the next popup menu: the chosen command id (0 = none chosen).
-void AnswerPopupMenu(int id);
+// Queues the answer of the next popup menu: the chosen command id (kNoCommand = none chosen).
+void AnswerPopupMenu(CommandId id);
 
 // What a file or folder dialog was asked to show (Windows-1252 texts).
 struct FileDialogRequest {

@@ -10,11 +10,11 @@
 namespace plat {
 namespace {
 
-QAction* FindAction(QMenu* menu, int id) {
+QAction* FindAction(QMenu* menu, CommandId id) {
     for (QAction* action : menu->actions()) {
         if (action->menu()) {
             if (QAction* found = FindAction(action->menu(), id)) return found;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
+        } else if (!action->isSeparator() && action->data().toInt() == ToInt(id)) {
             return action;
         }
     }
@@ -29,12 +29,12 @@ void Fill(QMenu* menu, const std::vector<res::MenuItem>& items,
             Fill(sub, item.items, update);
             continue;
         }
-        if (item.id == 0 && (!item.text || !*item.text)) {
+        if (item.id == ID_SEPARATOR && (!item.text || !*item.text)) {
             menu->addSeparator();
             continue;
         }
         QAction* action = menu->addAction(Qs(item.text ? item.text : ""));
-        action->setData(item.id);
+        action->setData(ToInt(item.id));
         action->setEnabled(!(item.flags & res::MF_GRAYED));
         if (item.image_id != 0) {
             const QPixmap image = res::LoadImage(item.image_id);
@@ -66,24 +66,24 @@ QMenu* BuildMenu(const std::vector<res::MenuItem>& items, QWidget* parent,
     return menu;
 }
 
-int TrackPopup(const std::vector<res::MenuItem>& items, const QPoint& global_pos, QWidget* owner,
-               const std::function<void(CmdUI&)>& update) {
+CommandId TrackPopup(const std::vector<res::MenuItem>& items, const QPoint& global_pos,
+                     QWidget* owner, const std::function<void(CmdUI&)>& update) {
     QMenu* menu = BuildMenu(items, owner, update);
-    int chosen = 0;
+    CommandId chosen = kNoCommand;
     test::ModalCtx ctx;
     ctx.kind = "popup";
     if (auto answer = test::AnswerWithoutWindow(ctx)) {
         if (*answer != 0) {
-            QAction* action = FindAction(menu, *answer);
+            QAction* action = FindAction(menu, CommandId{*answer});
             if (action && action->isEnabled()) {
-                chosen = *answer;
+                chosen = CommandId{*answer};
             } else {
                 test::RecordFailure("popup answer " + std::to_string(*answer) +
                                     " is not an enabled item of the menu");
             }
         }
     } else if (QAction* action = menu->exec(global_pos)) {
-        chosen = action->data().toInt();
+        chosen = CommandId{action->data().toInt()};
     }
     delete menu;
     return chosen;

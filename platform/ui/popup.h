@@ -19,10 +19,10 @@ namespace plat {
 QMenu* BuildMenu(const std::vector<res::MenuItem>& items, QWidget* parent,
                  const std::function<void(CmdUI&)>& update = {});
 
-// Shows a popup menu at a global position and returns the chosen command id (0 when none was
-// chosen). In tests the modal test hook answers; an answer that is not an enabled command of
-// the menu is recorded as a failure and gives 0.
-int TrackPopup(const std::vector<res::MenuItem>& items, const QPoint& global_pos, QWidget* owner,
-               const std::function<void(CmdUI&)>& update = {});
+// Shows a popup menu at a global position and returns the chosen command id (kNoCommand when
+// none was chosen). In tests the modal test hook answers; an answer that is not an enabled command
+// of the menu is recorded as a failure and gives 0.
+CommandId TrackPopup(const std::vector<res::MenuItem>& items, const QPoint& global_pos,
+                     QWidget* owner, const std::function<void(CmdUI&)>& update = {});
 
 }  // namespace plat

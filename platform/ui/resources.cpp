@@ -76,10 +76,19 @@ void RegisterStrings(const std::vector<StringEntry>& entries) {
     for (const auto& e : entries) Strings()[e.id] = e.text ? e.text : "";
 }
 
+void RegisterStrings(const std::vector<CommandString>& entries) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& e : entries) Strings()[ToInt(e.id)] = e.text ? e.text : "";
+}
+
 std::string LoadString(int id) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = Strings().find(id);
     return it == Strings().end() ? std::string() : it->second;
+}
+
+std::string LoadString(CommandId id) {
+    return LoadString(ToInt(id));
 }
 
 void RegisterImage(int id, const QPixmap& image) {

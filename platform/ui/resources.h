@@ -6,6 +6,8 @@
 // average character width, a vertical unit an eighth of its height.
 #pragma once
 
+#include "platform/ui/command_ids.h"
+
 #include <QKeySequence>
 #include <QPixmap>
 
@@ -163,7 +165,7 @@ constexpr uint32_t MF_GRAYED = 0x1;
 constexpr uint32_t MF_CHECKED = 0x8;
 
 struct MenuItem {
-    int id;
+    CommandId id;      // kNoCommand for a submenu, ID_SEPARATOR with no text for a separator
     const char* text;  // "&Copy\tCtrl+C": the part after the tab is shown as the shortcut
     uint32_t flags = 0;
     // A submenu's items; "{}" lets lists of {id, text} leave them out without a warning.
@@ -189,7 +191,7 @@ constexpr uint16_t FALT = 0x10;
 struct Accel {
     uint16_t flags;
     uint16_t key;  // virtual-key code (FVIRTKEY) or a character
-    int command;
+    CommandId command;
 };
 
 // The key sequence of an accelerator; empty for a key that has no Qt equivalent.
@@ -203,8 +205,17 @@ struct StringEntry {
 
 void RegisterStrings(const std::vector<StringEntry>& entries);
 
+// A command's string: "prompt\ntip", the status bar's prompt and the tool bar's tip.
+struct CommandString {
+    CommandId id;
+    const char* text;
+};
+
+void RegisterStrings(const std::vector<CommandString>& entries);
+
 // The string of id; empty when there is none.
 std::string LoadString(int id);
+std::string LoadString(CommandId id);
 
 // Images by id: a registered image first, else the program's ":/res/<id>.png".
 // A missing image gives a null pixmap.

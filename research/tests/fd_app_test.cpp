@@ -145,24 +145,24 @@ TEST_F(FdProgramTest, FrameHasNoMaximiseBoxAndKeepsTheFontsDefaultSize) {
 TEST_F(FdProgramTest, ToolBarAndMenuCommandsShowImages) {
     Open();
     plat::ToolBar& bar = frame_->GetToolBar();
-    const std::vector<int> buttons = bar.Buttons();
+    const std::vector<plat::CommandId> buttons = bar.Buttons();
     ASSERT_FALSE(buttons.empty());
     std::vector<QImage> images;
-    for (int id : buttons) {
-        if (id == ID_NEWS_BUTTON || id == ID_UPGRADE_BUTTON) {
+    for (plat::CommandId id : buttons) {
+        if (id == kCmdMessageCenter || id == kCmdUpgrade) {
             EXPECT_FALSE(bar.HasImage(id)) << id << ": a text button keeps no image";
             continue;
         }
         EXPECT_TRUE(bar.HasImage(id)) << id;
         for (QAction* action : bar.widget()->actions())
-            if (action->data().toInt() == id)
+            if (action->data().toInt() == plat::ToInt(id))
                 images.push_back(action->icon().pixmap(bar.ImageSize()).toImage());
     }
     ASSERT_EQ(images.size(), 3u) << "Cut, Copy and Paste";
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[1], images[2]);
     for (int n = 0; kFdMenuBitmapIds[n] != -1; ++n) {
-        QAction* action = frame_->MenuAction(kFdMenuBitmapIds[n]);
+        QAction* action = frame_->MenuAction(plat::CommandId{kFdMenuBitmapIds[n]});
         ASSERT_NE(action, nullptr) << kFdMenuBitmapIds[n];
         EXPECT_FALSE(action->icon().isNull()) << kFdMenuBitmapIds[n];
     }
@@ -329,14 +329,14 @@ TEST_F(FdProgramTest, EditKeysOnTheListRunTheEditMenusCommands) {
     list->setFocus(Qt::TabFocusReason);
     const struct {
         Qt::Key key;
-        int command;
-    } keys[] = {{Qt::Key_C, kCmdEditCopy},
-                {Qt::Key_X, kCmdEditCut},
-                {Qt::Key_V, kCmdEditPaste},
-                {Qt::Key_Z, kCmdEditUndo}};
+        plat::CommandId command;
+    } keys[] = {{Qt::Key_C, ID_EDIT_COPY},
+                {Qt::Key_X, ID_EDIT_CUT},
+                {Qt::Key_V, ID_EDIT_PASTE},
+                {Qt::Key_Z, ID_EDIT_UNDO}};
     for (const auto& k : keys) {
         EXPECT_EQ(test::CommandsOfKey(*frame_, QKeyCombination(Qt::ControlModifier, k.key)),
-                  std::vector<int>{k.command})
+                  std::vector<plat::CommandId>{k.command})
             << "Ctrl+" << static_cast<char>(k.key);
     }
 }

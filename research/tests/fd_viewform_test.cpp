@@ -212,7 +212,7 @@ TEST_F(FdViewformTest, DetailsWithCrLfLineEndsShowNoCarriageReturn) {
         ASSERT_EQ(view.Session().Mode(), kFdModeDetails);
         const FdLines shown = {"Merger", "Effective 03/15"};
         EXPECT_EQ(view.DetailList().Items(), shown);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, nullptr));
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, nullptr));
         EXPECT_EQ(view.Session().CopyText(), "Merger         \r\nEffective 03/15\r\n");
     });
 }
@@ -231,7 +231,7 @@ TEST_F(FdViewformTest, CopyPadsTheShownLines) {
         test::Probe(Item(view, 5002)).type("ABC");
         view.OnSearch();
         ASSERT_EQ(view.Session().Mode(), kFdModeResults);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, nullptr));
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, nullptr));
         const std::string row1 = "ABC       0123456789" + std::string(10, ' ');
         const std::string row2 = "DEF       01234567890123456789";
         // The copy ends each row with CR LF; the desktop clipboard keeps its own line ends.

@@ -1,6 +1,8 @@
-// The control ids of the portfolio form (template 19000), the additional dates page (5200),
-// the pass-through picker (30027) and the form view's commands.
+// The control ids of the portfolio form (template 19000), the additional dates page (5200)
+// and the pass-through picker (30027); the form view's commands are in command_ids.h.
 #pragma once
+
+#include "valuation/res/command_ids.h"
 
 // Form controls.
 inline constexpr int kFormDeathLabel = 5001;
@@ -42,21 +44,3 @@ inline constexpr int kThruClear = 30291;
 
 // The Training Mode background tile.
 inline constexpr int kImageTrainingTile = 30028;
-
-// Commands of the form view.
-inline constexpr int kCmdInsertRow = 1100;
-inline constexpr int kCmdDeleteRow = 1101;
-inline constexpr int kCmdRowUp = 1102;
-inline constexpr int kCmdRowDown = 1103;
-inline constexpr int kCmdClear = 57632;
-inline constexpr int kCmdFind = 1500;
-inline constexpr int kCmdLookupPutCall = 1521;
-inline constexpr int kCmdLookupCurrency = 1522;
-inline constexpr int kCmdLookupCrypto = 1523;
-inline constexpr int kCmdLookupCommodity = 1524;
-inline constexpr int kCmdNoteFirst = 1531;  // 1531-1538: notes 1 to 8
-inline constexpr int kCmdNoteLast = 1538;
-inline constexpr int kCmdTrainingMode = 1600;
-inline constexpr int kCmdExtract = 19014;
-inline constexpr int kCmdReadGrid = 19015;
-inline constexpr int kCmdReadGridButton = 19016;

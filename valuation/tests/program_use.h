@@ -409,9 +409,11 @@ inline void CheckAcceleratorsEverywhere(plat::FrameWindow& frame) {
         };
         for (const plat::test::AccelKey& key : keys) {
             const std::string before = text();
-            const std::vector<int> commands = plat::test::CommandsOfKey(frame, key.keys);
+            const std::vector<plat::CommandId> commands =
+                plat::test::CommandsOfKey(frame, key.keys);
             const bool kept = text_field && KeptByField(key.keys);
-            EXPECT_EQ(commands, kept ? std::vector<int>() : std::vector<int>{key.command})
+            EXPECT_EQ(commands, kept ? std::vector<plat::CommandId>()
+                                     : std::vector<plat::CommandId>{key.command})
                 << key.name << " in the " << PlaceName(place);
             EXPECT_EQ(QApplication::focusWidget(), focus)
                 << key.name << " in the " << PlaceName(place);
@@ -430,7 +432,7 @@ inline void CtrlASelectsAllInAField(plat::FrameWindow& frame) {
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(plat::test::CommandsOfKey(frame, QKeyCombination(Qt::ControlModifier, Qt::Key_A)),
-              std::vector<int>());
+              std::vector<plat::CommandId>());
     EXPECT_EQ(field->selectedText().toStdString(), field->text().toStdString());
     EXPECT_NE(field->text().toStdString().find("SMITH"), std::string::npos);
 }

@@ -130,7 +130,7 @@ std::vector<std::string> RecentEntries(plat::FrameWindow& frame) {
     EXPECT_NE(file, nullptr);
     if (!file) return texts;
     for (QAction* action : file->actions()) {
-        const int id = action->data().toInt();
+        const plat::CommandId id{action->data().toInt()};
         if (action->isVisible() && id >= plat::ID_FILE_MRU_FIRST && id <= plat::ID_FILE_MRU_LAST)
             texts.push_back(action->text().toStdString());
     }
@@ -332,7 +332,7 @@ TEST(Tolvane32Use, PasteIntoNotesWithAnEmptyClipboardDoesNothing) {
 
         // The right-click menu offers no Paste with nothing to paste, and no Cut or Copy
         // without a selection.
-        for (int id : {kCmdEditPaste, kCmdEditCut, kCmdEditCopy}) {
+        for (plat::CommandId id : {ID_EDIT_PASTE, ID_EDIT_CUT, ID_EDIT_COPY}) {
             plat::test::AnswerPopupMenu(id);
             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
                                    notes->viewport()->mapToGlobal(QPoint(10, 10)));
@@ -357,7 +357,7 @@ TEST(Tolvane32Use, PasteIntoNotesTakesTheClipboardsPlainText) {
         program_use::Press(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(notes->toPlainText().toStdString(), "abcbold line");
         // The menu's Paste, now enabled, pastes the same.
-        plat::test::AnswerPopupMenu(kCmdEditPaste);
+        plat::test::AnswerPopupMenu(ID_EDIT_PASTE);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
                                notes->viewport()->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(notes->viewport(), &menu);

@@ -71,25 +71,25 @@ TEST_F(TvFormGridTest, ClearOfTheViewEmptiesTheSelectedRowsOnly) {
     RunWithGrid([&](CTvViewform& view, TvGridOnForm& grid) {
         CTvGrid& g = grid.Grid();
         g.GotoCell(0, 1);
-        plat::CmdUI none(kCmdClear);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &none));
+        plat::CmdUI none(ID_EDIT_CLEAR);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_CLEAR, &none));
         EXPECT_FALSE(none.enabled());  // no selection: nothing to clear
-        EXPECT_TRUE(view.OnCmdMsg(kCmdClear, nullptr));
+        EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_CLEAR, nullptr));
         EXPECT_EQ(Numbers(), "1 2 3 4 5");
 
         g.SelectRange(0, 1, 2, 3);
-        plat::CmdUI some(kCmdClear);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &some));
+        plat::CmdUI some(ID_EDIT_CLEAR);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_CLEAR, &some));
         EXPECT_TRUE(some.enabled());
-        EXPECT_TRUE(view.OnCmdMsg(kCmdClear, nullptr));
+        EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_CLEAR, nullptr));
         // Cleared rows keep their place: the others are not renumbered.
         EXPECT_EQ(Numbers(), "1 5");
         EXPECT_EQ(g.GetCellText(0, 1), "");
         EXPECT_EQ(g.GetCellText(0, 4), "E");
         EXPECT_EQ(g.GetCurrentRow(), 1);
         EXPECT_EQ(grid.LookupPauses(), 0);
-        plat::CmdUI after(kCmdClear);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdClear, &after));
+        plat::CmdUI after(ID_EDIT_CLEAR);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_CLEAR, &after));
         EXPECT_FALSE(after.enabled());  // the selection went with the lots
     });
 }
@@ -100,23 +100,23 @@ TEST_F(TvFormGridTest, CopyCutAndPasteOfTheViewReachTheGridRows) {
         CTvGrid& g = grid.Grid();
         g.GotoCell(0, 3);
         g.SelectRange(0, 0, 2, 1);
-        plat::CmdUI copy(kCmdEditCopy);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &copy));
+        plat::CmdUI copy(ID_EDIT_COPY);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, &copy));
         EXPECT_TRUE(copy.enabled());  // no field selection: the grid's rows
-        EXPECT_TRUE(view.OnCmdMsg(kCmdEditCopy, nullptr));
+        EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, nullptr));
         const std::string copied = plat::GetClipboardText().value_or("");
         EXPECT_EQ(Numbers(), "1 2 3");
-        EXPECT_TRUE(view.OnCmdMsg(kCmdEditCut, nullptr));
+        EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_CUT, nullptr));
         EXPECT_EQ(plat::GetClipboardText().value_or(""), copied);
         EXPECT_EQ(copied.rfind("A,", 0), 0u);
         EXPECT_EQ(Numbers(), "3");
         EXPECT_EQ(g.GetCurrentRow(), 0);
         g.GotoCell(0, 3);
         g.SelectRange(0, 3, 2, 3);
-        plat::CmdUI paste(kCmdEditPaste);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditPaste, &paste));
+        plat::CmdUI paste(ID_EDIT_PASTE);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_PASTE, &paste));
         EXPECT_TRUE(paste.enabled());
-        EXPECT_TRUE(view.OnCmdMsg(kCmdEditPaste, nullptr));
+        EXPECT_TRUE(view.OnCmdMsg(ID_EDIT_PASTE, nullptr));
         EXPECT_EQ(Numbers(), "3 4 5");
         EXPECT_EQ(g.GetCellText(0, 4), "B");
         EXPECT_EQ(grid.LookupPauses(), 0);

@@ -56,10 +56,10 @@ public:
 
     void MarkAdjustInventories(bool on) override { calls.push_back(on ? "mark" : "unmark"); }
     void SetLookupActive(bool active) override { calls.push_back(active ? "resume" : "pause"); }
-    void RunFormCommand(int id) override {
-        calls.push_back("command " + std::to_string(id));
-        if (id == kTvGridDeleteRow) grid.RemoveSelectedRows();
-        if (id == kTvGridCopy || id == kTvGridCut) grid.CopySelectedRows(id == kTvGridCut);
+    void RunFormCommand(plat::CommandId id) override {
+        calls.push_back("command " + std::to_string(plat::ToInt(id)));
+        if (id == kCmdDeleteRow) grid.RemoveSelectedRows();
+        if (id == ID_EDIT_COPY || id == ID_EDIT_CUT) grid.CopySelectedRows(id == ID_EDIT_CUT);
     }
 
 protected:
@@ -190,7 +190,7 @@ TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
         plat::test::Probe p = ctx.item(kTvGridPlaceholder);
         g.SelectRange(0, 2, 2, 4);
         QPoint at = At(g, 0, 3);
-        plat::test::AnswerPopupMenu(kTvGridDeleteRow);
+        plat::test::AnswerPopupMenu(kCmdDeleteRow);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(Numbers(), "1 2 3 4 5 6 7");
         EXPECT_EQ(g.GetCellText(0, 2), "L6");
@@ -198,7 +198,7 @@ TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
         EXPECT_EQ(ctx.item(kLotCount).text(), "7");
         EXPECT_EQ(g.GetCurrentRow(), 2);
         g.SelectRange(0, 2, 2, 4);
-        plat::test::AnswerPopupMenu(kTvGridClear);
+        plat::test::AnswerPopupMenu(ID_EDIT_CLEAR);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(Numbers(), "1 2 6 7");
         EXPECT_EQ(g.GetCellText(0, 2), "");
@@ -206,7 +206,7 @@ TEST_F(TvGridTest, ContextMenuDeleteClosesTheGapClearKeepsNumbers) {
         // Clear pauses the name look-up around its work.
         EXPECT_NE(std::find(form.calls.begin(), form.calls.end(), "pause"), form.calls.end());
         // Without a selection Clear and Delete are grey: choosing one is refused.
-        plat::test::AnswerPopupMenu(kTvGridClear);
+        plat::test::AnswerPopupMenu(ID_EDIT_CLEAR);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(plat::test::TakeFailures().size(), 1u);
         EXPECT_EQ(Numbers(), "1 2 6 7");
@@ -250,7 +250,7 @@ TEST_F(TvGridTest, DeleteRowOfTwoBlocksKeepsTheRowsBetween) {
         plat::test::Probe p = ctx.item(kTvGridPlaceholder);
         SelectTwoBlocks(g, p);
         const QPoint at = g.CellRect(0, 7).center();
-        plat::test::AnswerPopupMenu(kTvGridDeleteRow);
+        plat::test::AnswerPopupMenu(kCmdDeleteRow);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         // Lots 2, 3 and 8 go; the others close up in their order.
         EXPECT_EQ(Numbers(), "1 2 3 4 5 6 7");
@@ -273,14 +273,14 @@ TEST_F(TvGridTest, CopyCutAndSumOfTwoBlocksTakeOnlyTheirRows) {
             p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
         }
         const QPoint at = g.CellRect(0, 2).center();
-        plat::test::AnswerPopupMenu(kTvGridSumSelected);
+        plat::test::AnswerPopupMenu(kCmdSumSelected);
         tv_test::ExpectBox("The sum of the shares in the selected rows is 300.", IDCANCEL,
                            "tv_grid_sum_blocks");
         p.mousePress(at.x(), at.y(), Qt::RightButton);
-        plat::test::AnswerPopupMenu(kTvGridCopy);
+        plat::test::AnswerPopupMenu(ID_EDIT_COPY);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(*plat::GetClipboardText(), "L2,100\r\nL3,100\r\nL8,100\r\n");
-        plat::test::AnswerPopupMenu(kTvGridCut);
+        plat::test::AnswerPopupMenu(ID_EDIT_CUT);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(*plat::GetClipboardText(), "L2,100\r\nL3,100\r\nL8,100\r\n");
         EXPECT_EQ(Numbers(), "1 4 5 6 7 9 10");
@@ -296,7 +296,7 @@ TEST_F(TvGridTest, SumAllSharesIsExact) {
     Run(100, [&](Form& form, plat::test::ModalCtx& ctx) {
         plat::test::Probe p = ctx.item(kTvGridPlaceholder);
         QPoint at = At(form.grid, 0, 0);
-        plat::test::AnswerPopupMenu(kTvGridSumAll);
+        plat::test::AnswerPopupMenu(kCmdSumAll);
         tv_test::ExpectBox("The sum of all the shares is 0.3.", IDCANCEL, "tv_grid_sum");
         p.mousePress(at.x(), at.y(), Qt::RightButton);
     });
@@ -654,12 +654,12 @@ TEST_F(TvGridTest, PastedOptionSymbolStaysWholeThroughCutAndPaste) {
         plat::test::Probe p = ctx.item(kTvGridPlaceholder);
         const QPoint at = g.CellRect(0, 0).center();
         p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
-        plat::test::AnswerPopupMenu(kTvGridCut);
+        plat::test::AnswerPopupMenu(ID_EDIT_CUT);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         EXPECT_EQ(Numbers(), "");
         EXPECT_EQ(*plat::GetClipboardText(), std::string(symbol) + ",3\r\n");
         p.mouseClick(at.x(), at.y(), Qt::LeftButton, Qt::ControlModifier);
-        plat::test::AnswerPopupMenu(kTvGridPaste);
+        plat::test::AnswerPopupMenu(ID_EDIT_PASTE);
         p.mousePress(at.x(), at.y(), Qt::RightButton);
         ASSERT_NE(LotNumbered(portfolio.get(), 1), nullptr);
         EXPECT_STREQ(LotNumbered(portfolio.get(), 1)->identifier, symbol);
@@ -682,7 +682,7 @@ TEST_F(TvGridTest, ContextMenuPastesIntoTheClickedCellNotTheSelectedRow) {
             // A column of numbers pasted on the Shares cell of row 2.
             ASSERT_TRUE(plat::SetClipboardText("7\r\n8\r\n"));
             const QPoint shares = g.CellRect(1, 1).center();
-            plat::test::AnswerPopupMenu(kTvGridPaste);
+            plat::test::AnswerPopupMenu(ID_EDIT_PASTE);
             p.mousePress(shares.x(), shares.y(), Qt::RightButton);
             EXPECT_STREQ(LotNumbered(portfolio.get(), 2)->death.shares, "7");
             EXPECT_STREQ(LotNumbered(portfolio.get(), 3)->death.shares, "8");

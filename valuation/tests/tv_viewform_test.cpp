@@ -445,20 +445,21 @@ TEST_F(TvViewformTest, CopyAndCutNeedAFocusedFieldWithASelection) {
         ASSERT_NE(name, nullptr);
         name->setFocus();
         name->deselect();
-        plat::CmdUI none(kCmdEditCopy);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &none));
+        plat::CmdUI none(ID_EDIT_COPY);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, &none));
         EXPECT_FALSE(none.enabled());
         name->selectAll();
-        plat::CmdUI copy(kCmdEditCopy);
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCopy, &copy));
+        plat::CmdUI copy(ID_EDIT_COPY);
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_COPY, &copy));
         EXPECT_TRUE(copy.enabled());
-        ASSERT_TRUE(view.OnCmdMsg(kCmdEditCut, nullptr));
+        ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_CUT, nullptr));
         EXPECT_EQ(plat::Ansi(name->text()), "");
         EXPECT_EQ(plat::Ansi(QGuiApplication::clipboard()->text()), "Smith");
         // Commands whose pieces are not here yet stay disabled.
-        for (int id : {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, kCmdClear, kCmdFind,
-                       kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity,
-                       kCmdExtract, kCmdReadGrid}) {
+        for (plat::CommandId id :
+             {kCmdInsertRow, kCmdDeleteRow, kCmdRowUp, kCmdRowDown, ID_EDIT_CLEAR, kCmdFind,
+              kCmdLookupPutCall, kCmdLookupCurrency, kCmdLookupCrypto, kCmdLookupCommodity,
+              kCmdExtract, kCmdReadGrid}) {
             plat::CmdUI ui(id);
             view.OnCmdMsg(id, &ui);
             EXPECT_FALSE(ui.enabled()) << id;
@@ -473,7 +474,7 @@ TEST_F(TvViewformTest, NotesContextMenuCopiesFromTheNotes) {
         auto* notes = qobject_cast<QPlainTextEdit*>(Item(view, kFormNotes));
         ASSERT_NE(notes, nullptr);
         notes->selectAll();
-        test::AnswerPopupMenu(kCmdEditCopy);
+        test::AnswerPopupMenu(ID_EDIT_COPY);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                                 notes->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(notes->viewport(), &event);

@@ -41,7 +41,7 @@ public:
     StatusCode ProcessSwitches(CSwitch&) override { return kStatusOk; }
     std::unique_ptr<plat::SingleDocTemplate> CreateDocTemplate() override {
         static const plat::res::MenuTemplate kMenu = {
-            kRes, {{0, "&File", 0, {{plat::ID_FILE_NEW, "&New"}}}}};
+            kRes, {{plat::kNoCommand, "&File", 0, {{plat::ID_FILE_NEW, "&New"}}}}};
         plat::res::Register(kMenu);
         plat::res::RegisterStrings({{kRes, "Tolvane\nPortfolio\n"}});
         return std::make_unique<plat::SingleDocTemplate>(

@@ -25,9 +25,7 @@ using namespace plat::res;
 namespace {
 
 constexpr int kGridId = 5021;
-constexpr int kCopy = 57634;
-constexpr int kClear = 57632;
-constexpr int kSum = 19023;
+constexpr CommandId kSum{19023};  // the demo's own command
 
 const DialogTemplate kHost = {64100,
                               "Grid",
@@ -64,7 +62,10 @@ public:
         SetCellText(0, -1, "Identifier");
         SetCellText(1, -1, "Shares");
         for (int r = 0; r < rows; ++r) SetCellText(-1, r, std::to_string(r + 1));
-        SetMenu({{kCopy, "Copy\tCtrl+C"}, {0, nullptr}, {kClear, "Clear\tDel"}, {kSum, "Sum All"}});
+        SetMenu({{ID_EDIT_COPY, "Copy\tCtrl+C"},
+                 {ID_SEPARATOR, nullptr},
+                 {ID_EDIT_CLEAR, "Clear\tDel"},
+                 {kSum, "Sum All"}});
     }
 
     bool OnKey(int vk) override {
@@ -95,10 +96,10 @@ public:
         return true;
     }
     void OnMenuStart(int col, int row, CmdUI& ui) override {
-        if (ui.Id() == kClear) ui.Enable(GetSelectedRows(&first_, &last_) == 0);
+        if (ui.Id() == ID_EDIT_CLEAR) ui.Enable(GetSelectedRows(&first_, &last_) == 0);
     }
-    void OnMenuCommand(int col, int row, int id) override {
-        log.push_back("menu " + std::to_string(id) + " at " + std::to_string(row));
+    void OnMenuCommand(int col, int row, CommandId id) override {
+        log.push_back("menu " + std::to_string(ToInt(id)) + " at " + std::to_string(row));
     }
     std::string GetHintText(int col, int row) override { return row == 2 ? hint_row2 : ""; }
 
@@ -333,16 +334,16 @@ TEST(GridMenu, RightClickRunsTheChosenItemAndGreysWhatOnMenuStartGreys) {
         const QPoint cell = Centre(g, 0, 6);
         test::AnswerPopupMenu(kSum);
         p.mousePress(cell.x(), cell.y(), Qt::RightButton);
-        EXPECT_EQ(g.log.back(), "menu " + std::to_string(kSum) + " at 6");
+        EXPECT_EQ(g.log.back(), "menu " + std::to_string(ToInt(kSum)) + " at 6");
         // Clear is grey without a selection: choosing it is refused.
-        test::AnswerPopupMenu(kClear);
+        test::AnswerPopupMenu(ID_EDIT_CLEAR);
         p.mousePress(cell.x(), cell.y(), Qt::RightButton);
         EXPECT_EQ(test::TakeFailures().size(), 1u);
-        EXPECT_EQ(g.log.back(), "menu " + std::to_string(kSum) + " at 6");
+        EXPECT_EQ(g.log.back(), "menu " + std::to_string(ToInt(kSum)) + " at 6");
         g.SelectRange(0, 5, 2, 6);
-        test::AnswerPopupMenu(kClear);
+        test::AnswerPopupMenu(ID_EDIT_CLEAR);
         p.mousePress(cell.x(), cell.y(), Qt::RightButton);
-        EXPECT_EQ(g.log.back(), "menu " + std::to_string(kClear) + " at 6");
+        EXPECT_EQ(g.log.back(), "menu " + std::to_string(ToInt(ID_EDIT_CLEAR)) + " at 6");
     });
 }
 

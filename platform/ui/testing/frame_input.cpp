@@ -17,7 +17,7 @@
 namespace plat::test {
 namespace {
 
-bool Handled(const plat::FrameWindow& frame, int id) {
+bool Handled(const plat::FrameWindow& frame, CommandId id) {
     for (const plat::CmdTarget* target : frame.RouteChain())
         if (target->HasCommand(id)) return true;
     return false;
@@ -48,7 +48,7 @@ void Walk(plat::FrameWindow& frame, QMenu* menu, const std::string& path,
         const std::string text = action->text().toStdString();
         const std::string item_path = path + " > " + text;
         if (!action->menu()) {
-            const int id = action->data().toInt();
+            const CommandId id{action->data().toInt()};
             out->push_back({item_path, id, action->isEnabled(), Handled(frame, id)});
             continue;
         }
@@ -135,9 +135,9 @@ std::vector<AccelKey> AcceleratorKeys(const plat::FrameWindow& frame) {
     return keys;
 }
 
-std::vector<int> CommandsOfKey(plat::FrameWindow& frame, QKeyCombination keys) {
-    std::vector<int> seen;
-    frame.SetCommandSpy([&seen](int id) {
+std::vector<CommandId> CommandsOfKey(plat::FrameWindow& frame, QKeyCombination keys) {
+    std::vector<CommandId> seen;
+    frame.SetCommandSpy([&seen](CommandId id) {
         seen.push_back(id);
         return true;
     });

@@ -2,6 +2,8 @@
 // accelerator keys pressed on the focused control, and the commands the frame was asked to run.
 #pragma once
 
+#include "platform/ui/command_ids.h"
+
 #include <QKeySequence>
 
 #include <string>
@@ -19,7 +21,7 @@ namespace plat::test {
 // One menu item as the opened menu shows it.
 struct MenuItemState {
     std::string path;  // "&File > &Export > From &Tolvane > &Date of Death..."
-    int id = 0;
+    CommandId id = kNoCommand;
     bool enabled = false;
     bool handled = false;  // some target of the frame's route has a handler for it
 };
@@ -38,14 +40,14 @@ QMenu* OpenMenuByKey(plat::FrameWindow& frame, char letter);
 // The frame's accelerator keys with their commands.
 struct AccelKey {
     QKeyCombination keys;
-    int command = 0;
+    CommandId command = kNoCommand;
     std::string name;  // "Ctrl+E"
 };
 std::vector<AccelKey> AcceleratorKeys(const plat::FrameWindow& frame);
 
 // Presses the keys on the focused widget of the frame's window and answers which commands the
 // frame was asked to run meanwhile (they do not run).
-std::vector<int> CommandsOfKey(plat::FrameWindow& frame, QKeyCombination keys);
+std::vector<CommandId> CommandsOfKey(plat::FrameWindow& frame, QKeyCombination keys);
 
 // Activates the frame's window so that its keys and menus take real input.
 void ActivateFrame(plat::FrameWindow& frame);

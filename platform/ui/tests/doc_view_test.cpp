@@ -28,13 +28,13 @@ namespace test = plat::test;
 namespace {
 
 constexpr int kRes = 7100;
-constexpr int kCmdView = 7101;
-constexpr int kCmdDoc = 7102;
-constexpr int kCmdFrame = 7103;
-constexpr int kCmdApp = 7104;
-constexpr int kCmdBoth = 7105;  // view and document both handle it
-constexpr int kCmdNone = 7106;  // nobody handles it
-constexpr int kCmdOff = 7107;   // handled, but its update handler disables it
+constexpr CommandId kCmdView{7101};
+constexpr CommandId kCmdDoc{7102};
+constexpr CommandId kCmdFrame{7103};
+constexpr CommandId kCmdApp{7104};
+constexpr CommandId kCmdBoth{7105};  // view and document both handle it
+constexpr CommandId kCmdNone{7106};  // nobody handles it
+constexpr CommandId kCmdOff{7107};   // handled, but its update handler disables it
 constexpr int kIndicator = 7110;
 
 std::vector<std::string> g_log;
@@ -87,7 +87,7 @@ public:
 
 protected:
     int OnCreate() override {
-        static const int kIndicators[] = {ID_SEPARATOR, kIndicator, -1};
+        static const int kIndicators[] = {ToInt(ID_SEPARATOR), kIndicator, -1};
         if (!CreateStatusBar(kIndicators)) return -1;
         if (!CreateToolBar(kRes)) return -1;
         return 0;
@@ -99,25 +99,26 @@ protected:
 };
 
 void RegisterResources() {
-    static const res::MenuTemplate kMenu = {
-        kRes,
-        {{0,
-          "&File",
-          0,
-          {{ID_FILE_NEW, "&New\tCtrl+N"}, {0, ""}, {kCmdView, "View cmd"}, {kCmdDoc, "Doc cmd"}}},
-         {0,
-          "&Tools",
-          0,
-          {{kCmdFrame, "Frame cmd"},
-           {kCmdApp, "App cmd"},
-           {kCmdBoth, "Both"},
-           {kCmdNone, "None"},
-           {kCmdOff, "Off"}}}}};
+    static const res::MenuTemplate kMenu = {kRes,
+                                            {{kNoCommand,
+                                              "&File",
+                                              0,
+                                              {{ID_FILE_NEW, "&New\tCtrl+N"},
+                                               {ID_SEPARATOR, ""},
+                                               {kCmdView, "View cmd"},
+                                               {kCmdDoc, "Doc cmd"}}},
+                                             {kNoCommand,
+                                              "&Tools",
+                                              0,
+                                              {{kCmdFrame, "Frame cmd"},
+                                               {kCmdApp, "App cmd"},
+                                               {kCmdBoth, "Both"},
+                                               {kCmdNone, "None"},
+                                               {kCmdOff, "Off"}}}}};
     res::Register(kMenu);
-    res::RegisterStrings({{kRes, "Tester\nPortfolio\n"},
-                          {kIndicator, "CAP"},
-                          {kCmdView, "Runs the view command\nView"}});
-    RegisterToolBar({kRes, {kCmdView, kCmdDoc, 0, kCmdNone, kCmdFrame}});
+    res::RegisterStrings({{kRes, "Tester\nPortfolio\n"}, {kIndicator, "CAP"}});
+    res::RegisterStrings({{kCmdView, "Runs the view command\nView"}});
+    RegisterToolBar({kRes, {kCmdView, kCmdDoc, ID_SEPARATOR, kCmdNone, kCmdFrame}});
     RegisterAccelerators({kRes,
                           {{res::FVIRTKEY | res::FCONTROL, 'Q', kCmdNone},
                            {res::FVIRTKEY | res::FCONTROL, 'D', kCmdDoc},
@@ -158,7 +159,7 @@ TEST_F(DocView, CommandsGoToTheFirstTargetThatHandlesThemAndUnhandledOnesAreDisa
     ASSERT_NE(NewDoc(), nullptr);
     struct Row {
         const char* name;
-        int id;
+        CommandId id;
         bool enabled;
         const char* ran;  // log line, "" for none
     };
@@ -217,7 +218,7 @@ TEST_F(DocView, AcceleratorsOfTheTableRunEnabledCommandsOnly) {
 TEST_F(DocView, ToolBarAndStatusBarAreBuiltFromTheTablesAndFollowTheUpdateState) {
     ASSERT_NE(NewDoc(), nullptr);
     ToolBar& bar = frame_->GetToolBar();
-    EXPECT_EQ(bar.Buttons(), (std::vector<int>{kCmdView, kCmdDoc, kCmdNone, kCmdFrame}));
+    EXPECT_EQ(bar.Buttons(), (std::vector<CommandId>{kCmdView, kCmdDoc, kCmdNone, kCmdFrame}));
     // A strip of four 16-pixel squares: each button takes its own square, in order.
     QImage strip(64, 16, QImage::Format_ARGB32);
     strip.fill(Qt::white);

@@ -105,20 +105,26 @@ TEST(ModalHook, ProbeOnAMissingControlIsRecorded) {
     EXPECT_EQ(test::TakeFailures().size(), 1u);
 }
 
+constexpr CommandId kSelectAll{32771};
 const std::vector<MenuItem> kEditMenu = {
-    {57643, "&Undo"}, {0, nullptr},      {57635, "Cu&t"},
-    {57634, "&Copy"}, {57637, "&Paste"}, {0, "&More", 0, {{32771, "&Select All"}}},
+    {ID_EDIT_UNDO, "&Undo"},   {ID_SEPARATOR, nullptr},
+    {ID_EDIT_CUT, "Cu&t"},     {ID_EDIT_COPY, "&Copy"},
+    {ID_EDIT_PASTE, "&Paste"}, {kNoCommand, "&More", 0, {{kSelectAll, "&Select All"}}},
 };
 
 TEST(Popup, AnswerIsTheChosenEnabledCommand) {
     auto update = [](CmdUI& ui) {
-        if (ui.Id() == 57637) ui.Enable(false);  // nothing to paste
+        if (ui.Id() == ID_EDIT_PASTE) ui.Enable(false);  // nothing to paste
     };
     struct Row {
-        int answer;
-        int result;
+        CommandId answer;
+        CommandId result;
         size_t failures;
-    } rows[] = {{57634, 57634, 0}, {32771, 32771, 0}, {0, 0, 0}, {57637, 0, 1}, {4242, 0, 1}};
+    } rows[] = {{ID_EDIT_COPY, ID_EDIT_COPY, 0},
+                {kSelectAll, kSelectAll, 0},
+                {kNoCommand, kNoCommand, 0},
+                {ID_EDIT_PASTE, kNoCommand, 1},
+                {CommandId{4242}, kNoCommand, 1}};
     for (const Row& row : rows) {
         test::AnswerPopupMenu(row.answer);
         EXPECT_EQ(TrackPopup(kEditMenu, QPoint(10, 10), nullptr, update), row.result)
@@ -128,16 +134,16 @@ TEST(Popup, AnswerIsTheChosenEnabledCommand) {
 }
 
 TEST(Popup, PopupWithoutAnAnswerIsRecorded) {
-    EXPECT_EQ(TrackPopup(kEditMenu, QPoint(0, 0), nullptr), 0);
+    EXPECT_EQ(TrackPopup(kEditMenu, QPoint(0, 0), nullptr), kNoCommand);
     EXPECT_EQ(test::TakeFailures().size(), 1u);
 }
 
 TEST(Popup, AnswerQueuedForAPopupIsNotTakenByADialog) {
-    test::AnswerPopupMenu(57634);
+    test::AnswerPopupMenu(ID_EDIT_COPY);
     Dialog dlg(kAsk);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(test::TakeFailures().size(), 1u);
-    EXPECT_EQ(TrackPopup(kEditMenu, QPoint(0, 0), nullptr), 57634) << "still queued";
+    EXPECT_EQ(TrackPopup(kEditMenu, QPoint(0, 0), nullptr), ID_EDIT_COPY) << "still queued";
 }
 
 TEST(Keys, OverrideAndCodeTables) {

@@ -37,14 +37,14 @@ TEST(Resources, AcceleratorsAsKeySequences) {
         Accel accel;
         const char* keys;
     } rows[] = {
-        {{FVIRTKEY | FCONTROL, 'N', 57600}, "Ctrl+N"},
-        {{FVIRTKEY | FALT, 0x70, 1531}, "Alt+F1"},
-        {{FVIRTKEY | FALT, 0x77, 1538}, "Alt+F8"},
-        {{FVIRTKEY, 0x2E, 1}, "Del"},
-        {{FVIRTKEY | FSHIFT, 0x2D, 2}, "Shift+Ins"},
-        {{FVIRTKEY | FCONTROL | FSHIFT, 'S', 3}, "Ctrl+Shift+S"},
-        {{0, 'a', 4}, "A"},
-        {{FVIRTKEY, 0xFF, 5}, ""},
+        {{FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW}, "Ctrl+N"},
+        {{FVIRTKEY | FALT, 0x70, CommandId{1531}}, "Alt+F1"},
+        {{FVIRTKEY | FALT, 0x77, CommandId{1538}}, "Alt+F8"},
+        {{FVIRTKEY, 0x2E, CommandId{1}}, "Del"},
+        {{FVIRTKEY | FSHIFT, 0x2D, CommandId{2}}, "Shift+Ins"},
+        {{FVIRTKEY | FCONTROL | FSHIFT, 'S', CommandId{3}}, "Ctrl+Shift+S"},
+        {{0, 'a', CommandId{4}}, "A"},
+        {{FVIRTKEY, 0xFF, CommandId{5}}, ""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(ToKeySequence(r.accel).toString().toStdString(), r.keys) << r.keys;
@@ -166,14 +166,16 @@ class Target : public CmdTarget {
 public:
     explicit Target(std::string name, std::vector<std::string>* log)
         : name_(std::move(name)), log_(log) {}
+    // The router knows no program's commands: these take any number as a command id.
     void Handle(int id) {
-        OnCommand(id, [this, id] { log_->push_back(name_ + " " + std::to_string(id)); });
+        OnCommand(CommandId{id}, [this, id] { log_->push_back(name_ + " " + std::to_string(id)); });
     }
     void HandleRange(int first, int last) {
-        OnCommandRange(first, last,
-                       [this](int id) { log_->push_back(name_ + " " + std::to_string(id)); });
+        OnCommandRange(CommandId{first}, CommandId{last}, [this](CommandId id) {
+            log_->push_back(name_ + " " + std::to_string(ToInt(id)));
+        });
     }
-    void Update(int id, std::function<void(CmdUI&)> fn) { OnUpdate(id, std::move(fn)); }
+    void Update(int id, std::function<void(CmdUI&)> fn) { OnUpdate(CommandId{id}, std::move(fn)); }
 
 private:
     std::string name_;
@@ -197,7 +199,7 @@ TEST(Commands, RoutingTakesTheFirstTargetOfTheChain) {
                 {19013, true, "app 19013"},  {1539, false, ""},          {4242, false, ""}};
     for (const Row& r : rows) {
         log.clear();
-        EXPECT_EQ(RouteCommand(chain, r.id), r.routed) << r.id;
+        EXPECT_EQ(RouteCommand(chain, CommandId{r.id}), r.routed) << r.id;
         EXPECT_EQ(log.empty() ? "" : log.front(), std::string(r.by)) << r.id;
     }
 }
@@ -219,8 +221,9 @@ TEST(Commands, UpdateUiEnablesHandledCommandsAndAsksUpdateHandlers) {
         int id;
         bool enabled;
     } rows[] = {{57603, true}, {19017, false}, {4242, false}, {1100, false}, {19016, false}};
-    for (const Row& r : rows) EXPECT_EQ(UpdateCommand(chain, r.id).enabled(), r.enabled) << r.id;
-    const CmdUI connect = UpdateCommand(chain, 1100);
+    for (const Row& r : rows)
+        EXPECT_EQ(UpdateCommand(chain, CommandId{r.id}).enabled(), r.enabled) << r.id;
+    const CmdUI connect = UpdateCommand(chain, CommandId{1100});
     EXPECT_EQ(connect.text().value_or(""), "&Disconnect") << "the first update handler wins";
     EXPECT_EQ(connect.check().value_or(-1), 1);
 }
