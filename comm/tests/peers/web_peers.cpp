@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
+#include <mutex>
 #include <sstream>
+#include <string_view>
 
+#include "comm/secure_request.h"
 #include "testsupport/test_env.h"
 
 namespace webapi_test {
@@ -139,6 +141,40 @@ bool StartDante(Proxy* proxy, bool log_requests) {
     const bool ok = qmk_test::StartDante(&proxy->peer, proxy->dir, log_requests);
     EXPECT_TRUE(ok) << "danted did not come up: " << proxy->peer.error();
     return ok;
+}
+
+namespace {
+
+std::mutex g_sent_mutex;
+std::vector<std::vector<std::string>> g_sent;
+
+void RecordSent(const SecureRequest& request) {
+    std::vector<std::string> buffers;
+    for (std::string_view buffer : request.SecretBuffers()) {
+        const bool wiped = buffer.find_first_not_of('\0') == std::string_view::npos;
+        buffers.push_back(std::to_string(buffer.size()) + (wiped ? " bytes wiped" : " bytes held"));
+    }
+    std::lock_guard<std::mutex> lock(g_sent_mutex);
+    g_sent.push_back(std::move(buffers));
+}
+
+}  // namespace
+
+SentSecrets::SentSecrets() {
+    {
+        std::lock_guard<std::mutex> lock(g_sent_mutex);
+        g_sent.clear();
+    }
+    SecureRequest::SetSentObserver(RecordSent);
+}
+
+SentSecrets::~SentSecrets() {
+    SecureRequest::SetSentObserver(nullptr);
+}
+
+std::vector<std::vector<std::string>> SentSecrets::Requests() const {
+    std::lock_guard<std::mutex> lock(g_sent_mutex);
+    return g_sent;
 }
 
 }  // namespace webapi_test

@@ -1,0 +1,109 @@
+#include "comm/secure_request.h"
+
+#include <openssl/crypto.h>
+
+#include <atomic>
+#include <optional>
+
+#include "comm/system_proxy.h"
+#include "foundation/framework_settings.h"
+#include "foundation/settings.h"
+
+namespace {
+
+std::atomic<SecureRequest::SentObserver> g_sent_observer{nullptr};
+
+void Cleanse(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.size());
+}
+
+void Cleanse(std::optional<std::string>& text) {
+    if (text) Cleanse(*text);
+}
+
+// A copy of the caller's secret; the caller's own text is wiped.
+std::string Take(std::string& secret) {
+    std::string copy = secret;
+    Cleanse(secret);
+    return copy;
+}
+
+std::optional<std::string> Optional(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// The secure proxy as the settings name it. The password's plain text in the settings' buffer
+// of this thread is wiped once copied.
+void ReadSecureProxy(HttpRequest& r) {
+    r.proxy_type = Setting_GetSecureProxyType();
+    r.proxy_host = Optional(Setting_GetSecureProxyHost()).value_or("");
+    r.proxy_port = Optional(Setting_GetSecureProxyPort()).value_or("");
+    r.proxy_user = Optional(Setting_GetSecureProxyUser());
+    if (const char* password = Setting_GetSecureProxyPass()) {
+        r.proxy_password = password;
+        OPENSSL_cleanse(const_cast<char*>(password), r.proxy_password->size());
+    }
+}
+
+}  // namespace
+
+SecureRequest::SecureRequest(const std::string& scheme, const std::string& host,
+                             const std::string& path, const SecureRequestOptions& options) {
+    record_.scheme = scheme;
+    record_.host = host;
+    record_.path = path;
+    if (options.detect_system_proxy) {
+        const std::string url =
+            options.discovery_url.empty() ? scheme + "://" + host + "/" : options.discovery_url;
+        Setting_DetectSystemProxy(url.c_str(), 0);
+    }
+    // Copied under the settings' lock: another thread may set them meanwhile.
+    auto lock = Setting_Lock();
+    record_.user_agent = Http_UserAgent();
+    record_.ca_file = Http_CaBundlePath();
+    record_.verify_peer = Http_CheckSetting("Internet SSL Verify Peer");
+    record_.verify_host = Http_CheckSetting("Internet SSL Verify Host");
+    if (options.use_secure_proxy) ReadSecureProxy(record_);
+    record_.verbose_log = options.trace;
+    record_.timeout_seconds = options.timeout_seconds;
+}
+
+SecureRequest::~SecureRequest() {
+    Wipe();
+}
+
+void SecureRequest::SignWith(std::string&& key) {
+    if (!key.empty()) record_.token_key = Take(key);
+}
+
+void SecureRequest::LogInAs(std::string&& user, std::string&& password) {
+    record_.user = Take(user);
+    record_.password = Take(password);
+}
+
+int SecureRequest::Send(bool allow_file) {
+    const int result = Http_Perform(record_, allow_file);
+    Wipe();
+    if (const SentObserver observer = g_sent_observer.load()) observer(*this);
+    return result;
+}
+
+std::vector<std::string_view> SecureRequest::SecretBuffers() const {
+    std::vector<std::string_view> buffers;
+    for (const std::optional<std::string>* secret :
+         {&record_.token_key, &record_.user, &record_.password, &record_.proxy_password}) {
+        if (*secret) buffers.emplace_back(**secret);
+    }
+    return buffers;
+}
+
+void SecureRequest::SetSentObserver(SentObserver observer) {
+    g_sent_observer.store(observer);
+}
+
+void SecureRequest::Wipe() {
+    Cleanse(record_.token_key);
+    Cleanse(record_.user);
+    Cleanse(record_.password);
+    Cleanse(record_.proxy_password);
+}
