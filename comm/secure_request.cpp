@@ -21,11 +21,11 @@ void Cleanse(std::optional<std::string>& text) {
     if (text) Cleanse(*text);
 }
 
-// A copy of the caller's secret; the caller's own text is wiped.
-std::string Take(std::string& secret) {
-    std::string copy = secret;
+// Copies the caller's secret straight into the request's buffer (no temporary keeps a copy) and
+// wipes the caller's text.
+void Take(std::string& secret, std::optional<std::string>* into) {
+    into->emplace(secret);
     Cleanse(secret);
-    return copy;
 }
 
 std::optional<std::string> Optional(const char* text) {
@@ -40,7 +40,7 @@ void ReadSecureProxy(HttpRequest& r) {
     r.proxy_port = Optional(Setting_GetSecureProxyPort()).value_or("");
     r.proxy_user = Optional(Setting_GetSecureProxyUser());
     if (const char* password = Setting_GetSecureProxyPass()) {
-        r.proxy_password = password;
+        r.proxy_password.emplace(password);
         OPENSSL_cleanse(const_cast<char*>(password), r.proxy_password->size());
     }
 }
@@ -73,12 +73,12 @@ SecureRequest::~SecureRequest() {
 }
 
 void SecureRequest::SignWith(std::string&& key) {
-    if (!key.empty()) record_.token_key = Take(key);
+    if (!key.empty()) Take(key, &record_.token_key);
 }
 
 void SecureRequest::LogInAs(std::string&& user, std::string&& password) {
-    record_.user = Take(user);
-    record_.password = Take(password);
+    Take(user, &record_.user);
+    Take(password, &record_.password);
 }
 
 int SecureRequest::Send(bool allow_file) {

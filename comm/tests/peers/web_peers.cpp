@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "comm/secure_request.h"
+#include "foundation/settings.h"
 #include "testsupport/test_env.h"
 
 namespace webapi_test {
@@ -141,6 +142,23 @@ bool StartDante(Proxy* proxy, bool log_requests) {
     const bool ok = qmk_test::StartDante(&proxy->peer, proxy->dir, log_requests);
     EXPECT_TRUE(ok) << "danted did not come up: " << proxy->peer.error();
     return ok;
+}
+
+bool StoreSecureProxy(const Proxy& proxy, const std::string& user, const std::string& password) {
+    const std::string port = std::to_string(proxy.port());
+    const std::pair<const char*, const char*> settings[] = {
+        {"Internet Proxy Type (Secure)", "HTTP"},
+        {"Internet Proxy Host (Secure)", "127.0.0.1"},
+        {"Internet Proxy Port (Secure)", port.c_str()},
+        {"Internet Proxy SSPI (Secure)", "FALSE"},
+        {"Internet Proxy User (Secure)", user.c_str()},
+        {"Internet Proxy Pass (Secure)", password.c_str()},
+    };
+    bool stored = true;
+    for (const auto& [key, value] : settings) {
+        stored = Setting_SetString("Communication", key, value) == 1 && stored;
+    }
+    return stored;
 }
 
 namespace {

@@ -136,18 +136,12 @@ TEST(PutCallSend, KeyPasswordAndProxyPasswordAreWipedOnceSent) {
     webapi_test::Proxy proxy;
     ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "lookup", "Proxy-Pw-7"));
     ASSERT_EQ(Setting_Create(), 1);
-    ASSERT_EQ(Setting_InstallDefaults(
-                  kComm, {{"Internet Proxy Auto (Secure)", "FALSE"},
-                          {"Internet Proxy Type (Secure)", "HTTP"},
-                          {"Internet Proxy Host (Secure)", "127.0.0.1"},
-                          {"Internet Proxy Port (Secure)", std::to_string(proxy.port()).c_str()},
-                          {"Internet Proxy SSPI (Secure)", "FALSE"},
-                          {"Internet Proxy User (Secure)", "lookup"},
-                          {"Internet Proxy Pass (Secure)", "Proxy-Pw-7"},
-                          {"Identifier Host", server.host().c_str()},
-                          {"Identifier Key", "0123456789abcdef"},
-                          {"Account Password", "Acct-Pass-77"}}),
+    ASSERT_EQ(Setting_InstallDefaults(kComm, {{"Internet Proxy Auto (Secure)", "FALSE"},
+                                              {"Identifier Host", server.host().c_str()},
+                                              {"Identifier Key", "0123456789abcdef"},
+                                              {"Account Password", "Acct-Pass-77"}}),
               1);
+    ASSERT_TRUE(webapi_test::StoreSecureProxy(proxy, "lookup", "Proxy-Pw-7"));
     webapi_test::SentSecrets sent;
 
     const PutCallExchange exchange = PutCall_Send("/identifier/cusip?identifier=X");
