@@ -407,6 +407,13 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     return r.result = 0;
 }
 
+void Http_WipeSecrets(HttpRequest& r) {
+    for (std::optional<std::string>* secret :
+         {&r.token_key, &r.user, &r.password, &r.proxy_password}) {
+        if (*secret) OPENSSL_cleanse((*secret)->data(), (*secret)->size());
+    }
+}
+
 namespace {
 
 HttpRequest Http_MakeRecord(const char* scheme, const char* host, const char* user_agent,
@@ -483,6 +490,7 @@ int Http_Request(const char* scheme, const char* host, const char* user_agent,
                                     proxy_port, proxy_user, proxy_password, verify_host,
                                     verify_peer, ca_file, token_key, verbose_log, timeout_seconds);
     Http_Perform(r, false);
+    Http_WipeSecrets(r);
     Http_DeliverRecord(r, status_out, body_out, error_out);
     return r.result;
 }
@@ -502,6 +510,7 @@ int Http_RequestInThread(const char* scheme, const char* host, const char* user_
                                     proxy_port, proxy_user, proxy_password, verify_host,
                                     verify_peer, ca_file, token_key, verbose_log, timeout_seconds);
     Http_PerformInThread(r, false);
+    Http_WipeSecrets(r);
     Http_DeliverRecord(r, status_out, body_out, error_out);
     return r.result;
 }

@@ -80,6 +80,11 @@ struct HttpRequest {
 // record. allow_file admits file URLs besides http and https.
 int Http_Perform(HttpRequest& r, bool allow_file);
 
+// Wipes the record's token key, user, password and proxy password in place (OPENSSL_cleanse;
+// each keeps its length). Http_Request and Http_RequestInThread wipe their copies so once the
+// exchange ends; the caller's own texts stay the caller's to wipe.
+void Http_WipeSecrets(HttpRequest& r);
+
 // Http_Request run on a worker thread over copies of the arguments, awaited through the
 // waiting hook (plat::WaitPumping: on the user-interface thread its events go on meanwhile).
 // Writes "HTTP POST: Start" and "HTTP POST: End" to the debug log around the exchange. Same

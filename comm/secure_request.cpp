@@ -13,19 +13,11 @@ namespace {
 
 std::atomic<SecureRequest::SentObserver> g_sent_observer{nullptr};
 
-void Cleanse(std::string& text) {
-    OPENSSL_cleanse(text.data(), text.size());
-}
-
-void Cleanse(std::optional<std::string>& text) {
-    if (text) Cleanse(*text);
-}
-
 // Copies the caller's secret straight into the request's buffer (no temporary keeps a copy) and
 // wipes the caller's text.
 void Take(std::string& secret, std::optional<std::string>* into) {
     into->emplace(secret);
-    Cleanse(secret);
+    OPENSSL_cleanse(secret.data(), secret.size());
 }
 
 std::optional<std::string> Optional(const char* text) {
@@ -69,7 +61,7 @@ SecureRequest::SecureRequest(const std::string& scheme, const std::string& host,
 }
 
 SecureRequest::~SecureRequest() {
-    Wipe();
+    Http_WipeSecrets(record_);
 }
 
 void SecureRequest::SignWith(std::string&& key) {
@@ -83,7 +75,7 @@ void SecureRequest::LogInAs(std::string&& user, std::string&& password) {
 
 int SecureRequest::Send(bool allow_file) {
     const int result = Http_Perform(record_, allow_file);
-    Wipe();
+    Http_WipeSecrets(record_);
     if (const SentObserver observer = g_sent_observer.load()) observer(*this);
     return result;
 }
@@ -99,11 +91,4 @@ std::vector<std::string_view> SecureRequest::SecretBuffers() const {
 
 void SecureRequest::SetSentObserver(SentObserver observer) {
     g_sent_observer.store(observer);
-}
-
-void SecureRequest::Wipe() {
-    Cleanse(record_.token_key);
-    Cleanse(record_.user);
-    Cleanse(record_.password);
-    Cleanse(record_.proxy_password);
 }

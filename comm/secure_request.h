@@ -65,7 +65,5 @@ public:
     static void SetSentObserver(SentObserver observer);
 
 private:
-    void Wipe();
-
     HttpRequest record_;
 };
