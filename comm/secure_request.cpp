@@ -7,6 +7,7 @@
 
 #include "comm/system_proxy.h"
 #include "foundation/framework_settings.h"
+#include "foundation/log.h"
 #include "foundation/settings.h"
 
 namespace {
@@ -56,7 +57,7 @@ SecureRequest::SecureRequest(const std::string& scheme, const std::string& host,
     record_.verify_peer = Http_CheckSetting("Internet SSL Verify Peer");
     record_.verify_host = Http_CheckSetting("Internet SSL Verify Host");
     if (options.use_secure_proxy) ReadSecureProxy(record_);
-    record_.verbose_log = options.trace;
+    trace_to_debug_log_ = options.trace_to_debug_log;
     record_.timeout_seconds = options.timeout_seconds;
 }
 
@@ -74,6 +75,7 @@ void SecureRequest::LogInAs(std::string&& user, std::string&& password) {
 }
 
 int SecureRequest::Send(bool allow_file) {
+    if (trace_to_debug_log_) record_.verbose_log = Log_GetFile();
     const int result = Http_Perform(record_, allow_file);
     Http_WipeSecrets(record_);
     if (const SentObserver observer = g_sent_observer.load()) observer(*this);

@@ -15,7 +15,6 @@
 // keep their length until the request goes.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +25,10 @@ struct SecureRequestOptions {
     bool detect_system_proxy = true;
     std::string discovery_url;  // the URL discovery asks about; empty: "scheme://host/"
     bool use_secure_proxy = true;
-    std::FILE* trace = nullptr;  // the stream of Http_Request's trace; null: none
-    int timeout_seconds = -1;    // as Http_Request takes it: -1 is the client's default
+    // The trace into the debug log: its stream is taken as the exchange starts, since the log
+    // opens only with its first line (system-proxy discovery may write it).
+    bool trace_to_debug_log = false;
+    int timeout_seconds = -1;  // as Http_Request takes it: -1 is the client's default
 };
 
 class SecureRequest {
@@ -66,4 +67,5 @@ public:
 
 private:
     HttpRequest record_;
+    bool trace_to_debug_log_ = false;
 };

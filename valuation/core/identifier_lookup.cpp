@@ -3,7 +3,6 @@
 #include "comm/http.h"
 #include "comm/secure_request.h"
 #include "engine/calc.h"
-#include "foundation/log.h"
 #include "foundation/reftables.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
@@ -164,7 +163,7 @@ PutCallExchange PutCall_Send(const std::string& path) {
     const bool started = worker.Start([&exchange, &host, &path] {
         // Discovery may wait on the network (WPAD): the request is made on the worker.
         SecureRequestOptions options;
-        options.trace = Log_GetFile();
+        options.trace_to_debug_log = true;
         SecureRequest request("https", host, path, options);
         request.LogInAs(Setting_GetSecret("Communication", "Identifier Key"),
                         Setting_GetSecret("Communication", "Account Password"));

@@ -5,6 +5,7 @@
 
 #include "comm/tests/peers/web_peers.h"
 #include "foundation/appl.h"
+#include "foundation/log.h"
 #include "foundation/reftables.h"
 #include "foundation/settings.h"
 #include "testsupport/test_env.h"
@@ -158,6 +159,28 @@ TEST(PutCallSend, KeyPasswordAndProxyPasswordAreWipedOnceSent) {
         << proxy.Log("tinyproxy");
     EXPECT_EQ(sent.Requests(), (std::vector<std::vector<std::string>>{
                                    {"16 bytes wiped", "12 bytes wiped", "10 bytes wiped"}}));
+}
+
+// The trace goes into the debug log even when the log opens only during the request: here with
+// the first line of the system-proxy discovery.
+TEST(PutCallSend, ExchangeIsTracedIntoADebugLogThatOpensMeanwhile) {
+    for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "no_proxy"})
+        unsetenv(v);
+    const std::string log = qmk_test::MakeTempDir("putcalllog") + "/debug.txt";
+    Log_SetFile(log.c_str());
+    Log_SetLevel(3);
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Setting_InstallDefaults("Communication", {{"Internet Proxy Auto (Secure)", "TRUE"},
+                                                        {"Identifier Host", "127.0.0.1:1"}}),
+              1);
+    // Nothing listens on port 1 of loopback: the exchange fails, its trace stays.
+    const PutCallExchange exchange = PutCall_Send("/identifier/cusip?identifier=X");
+    Log_SetLevel(0);
+    Setting_FreeAll();
+    EXPECT_EQ(exchange.result, -1);
+    const std::string text = qmk_test::ReadFile(log);
+    EXPECT_NE(text.find("PROXY: No system proxy"), std::string::npos) << text;
+    EXPECT_NE(text.find("CURL: *"), std::string::npos) << text;
 }
 
 }  // namespace
