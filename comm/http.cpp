@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -12,14 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "comm/curl_setup.h"
+#include "comm/secure_request.h"
 #include "comm/sock.h"
-#include "comm/system_proxy.h"
 #include "foundation/appl.h"
+#include "foundation/base64.h"
 #include "foundation/clock.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
@@ -38,8 +37,14 @@ constexpr const char* kRedacted = "[redacted]";
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+// Header lines can carry a credential (the Basic log-in): wiped before they are freed.
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const {
+        for (curl_slist* line = l; line; line = line->next) {
+            if (line->data) OPENSSL_cleanse(line->data, std::strlen(line->data));
+        }
+        curl_slist_free_all(l);
+    }
 };
 struct UrlDeleter {
     void operator()(CURLU* u) const { curl_url_cleanup(u); }
@@ -54,15 +59,6 @@ struct Secret {
 std::string Md5Hex(const void* data, std::size_t size) {
     const char* hex = Str_Md5Hex(data, size);
     return hex ? hex : "";
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return out;
 }
 
 bool IsRegularFile(const char* path) {
@@ -266,6 +262,8 @@ bool ParsePort(const std::string& text, long* port) {
     return *port >= 1 && *port <= 65535;
 }
 
+}  // namespace
+
 int Http_Perform(HttpRequest& r, bool allow_file) {
     r.result = 0;
     if (!CurlSetup_Start()) return Refuse(r, "Initialization failure");
@@ -324,7 +322,8 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
         curl_easy_setopt(c, CURLOPT_USERNAME, r.user ? r.user->c_str() : "");
         curl_easy_setopt(c, CURLOPT_PASSWORD, r.password ? r.password->c_str() : "");
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        authorization.text = "X-Authorization: Basic " + Base64(credential.text);
+        const Secret encoded{Base64_Text(credential.text.data(), credential.text.size())};
+        authorization.text = "X-Authorization: Basic " + encoded.text;
         if (!add_header(authorization.text)) return Refuse(r, "Out of memory");
     }
     if (r.user_agent) {
@@ -408,6 +407,15 @@ int Http_Perform(HttpRequest& r, bool allow_file) {
     return r.result = 0;
 }
 
+void Http_WipeSecrets(HttpRequest& r) {
+    for (std::optional<std::string>* secret :
+         {&r.token_key, &r.user, &r.password, &r.proxy_password}) {
+        if (*secret) OPENSSL_cleanse((*secret)->data(), (*secret)->size());
+    }
+}
+
+namespace {
+
 HttpRequest Http_MakeRecord(const char* scheme, const char* host, const char* user_agent,
                             const char* content_type, const char* const* extra_headers,
                             const char* path, const char* user, const char* password,
@@ -451,13 +459,11 @@ void Http_DeliverRecord(const HttpRequest& r, long* status_out, std::string* bod
     if (error_out) *error_out = r.error;
 }
 
-// Runs prepare (when given) and the exchange on a worker thread, awaited through the waiting
-// hook: with a user interface its events go on while the request runs.
-int Http_PerformInThread(HttpRequest& r, bool allow_file,
-                         const std::function<void(HttpRequest&)>& prepare = {}) {
+// Runs the exchange on a worker thread, awaited through the waiting hook: with a user
+// interface its events go on while the request runs.
+int Http_PerformInThread(HttpRequest& r, bool allow_file) {
     plat::Worker worker;
-    const bool started = worker.Start([&r, allow_file, &prepare] {
-        if (prepare) prepare(r);
+    const bool started = worker.Start([&r, allow_file] {
         Log_Write(3, "HTTP POST: Start");
         Http_Perform(r, allow_file);
         Log_Write(3, "HTTP POST: End");
@@ -484,6 +490,7 @@ int Http_Request(const char* scheme, const char* host, const char* user_agent,
                                     proxy_port, proxy_user, proxy_password, verify_host,
                                     verify_peer, ca_file, token_key, verbose_log, timeout_seconds);
     Http_Perform(r, false);
+    Http_WipeSecrets(r);
     Http_DeliverRecord(r, status_out, body_out, error_out);
     return r.result;
 }
@@ -503,6 +510,7 @@ int Http_RequestInThread(const char* scheme, const char* host, const char* user_
                                     proxy_port, proxy_user, proxy_password, verify_host,
                                     verify_peer, ca_file, token_key, verbose_log, timeout_seconds);
     Http_PerformInThread(r, false);
+    Http_WipeSecrets(r);
     Http_DeliverRecord(r, status_out, body_out, error_out);
     return r.result;
 }
@@ -635,10 +643,6 @@ bool CheckSetting(const char* key) {
     return !Setting_Exists(kCommSection, key) || Setting_GetBool(kCommSection, key);
 }
 
-std::optional<std::string> Optional(const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> Http_UserAgent() {
@@ -671,27 +675,30 @@ std::optional<std::string> Http_GetUrl(const char* url, bool use_secure_proxy) {
         return std::nullopt;
     }
     const std::size_t slash = text.find('/', skip);
-    HttpRequest r;
-    r.scheme = scheme;
-    r.host = text.substr(skip, slash == std::string::npos ? std::string::npos : slash - skip);
-    r.path = slash == std::string::npos ? "/" : text.substr(slash);
+    const std::string host =
+        text.substr(skip, slash == std::string::npos ? std::string::npos : slash - skip);
+    const std::string path = slash == std::string::npos ? "/" : text.substr(slash);
+    SecureRequestOptions options;
+    options.detect_system_proxy = scheme != "file";
+    options.discovery_url = text;
+    options.use_secure_proxy = use_secure_proxy;
 
-    // Discovery may wait on the network (WPAD): it runs on the worker, with the settings reads
-    // that follow it.
-    Http_PerformInThread(r, true, [use_secure_proxy, url = text](HttpRequest& req) {
-        if (*req.scheme != "file") Setting_DetectSystemProxy(url.c_str(), 0);
-        req.user_agent = UserAgent();
-        req.ca_file = ProgramFolder() + "/ssl/ca-bundle.pem";
-        req.verify_peer = CheckSetting("Internet SSL Verify Peer");
-        req.verify_host = CheckSetting("Internet SSL Verify Host");
-        if (!use_secure_proxy) return;
-        req.proxy_type = Setting_GetSecureProxyType();
-        req.proxy_host = Optional(Setting_GetSecureProxyHost()).value_or("");
-        req.proxy_port = Optional(Setting_GetSecureProxyPort()).value_or("");
-        // Both none with single sign-on: the running user's own credentials.
-        req.proxy_user = Optional(Setting_GetSecureProxyUser());
-        req.proxy_password = Optional(Setting_GetSecureProxyPass());
+    int result = -1;
+    long status = 0;
+    std::string answer;
+    plat::Worker worker;
+    // Discovery may wait on the network (WPAD): the request is made on the worker.
+    const bool started = worker.Start([&] {
+        SecureRequest request(scheme, host, path, options);
+        Log_Write(3, "HTTP POST: Start");
+        result = request.Send(true);
+        Log_Write(3, "HTTP POST: End");
+        status = request.Record().status;
+        answer = std::move(request.Record().answer);
+        return result;
     });
-    if (r.result != 0 || (r.status != 200 && r.status != 0)) return std::nullopt;
-    return std::move(r.answer);
+    if (!started) return std::nullopt;
+    plat::WaitPumping(worker);
+    if (result != 0 || (status != 200 && status != 0)) return std::nullopt;
+    return answer;
 }

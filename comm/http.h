@@ -76,6 +76,15 @@ struct HttpRequest {
                                long* status_out, std::string* body_out, const char* token_key,
                                std::string* error_out, std::FILE* verbose_log, int timeout_seconds);
 
+// Http_Request over a record already filled, on the calling thread: its results go into the
+// record. allow_file admits file URLs besides http and https.
+int Http_Perform(HttpRequest& r, bool allow_file);
+
+// Wipes the record's token key, user, password and proxy password in place (OPENSSL_cleanse;
+// each keeps its length). Http_Request and Http_RequestInThread wipe their copies so once the
+// exchange ends; the caller's own texts stay the caller's to wipe.
+void Http_WipeSecrets(HttpRequest& r);
+
 // Http_Request run on a worker thread over copies of the arguments, awaited through the
 // waiting hook (plat::WaitPumping: on the user-interface thread its events go on meanwhile).
 // Writes "HTTP POST: Start" and "HTTP POST: End" to the debug log around the exchange. Same
@@ -141,9 +150,10 @@ std::string Http_CaBundlePath();
 bool Http_CheckSetting(const char* key);
 
 // The body of an "http://", "https://" or "file://" URL (scheme compared without regard to
-// case; an http(s) URL without a path asks for "/"), fetched on a worker thread with the
-// program's user agent and the Communication settings (TLS checks, CA bundle beside the
-// program, and the secure proxy when use_secure_proxy is set, after system-proxy detection).
+// case; an http(s) URL without a path asks for "/"), fetched on a worker thread as a
+// SecureRequest (comm/secure_request.h): the program's user agent and the Communication settings
+// (TLS checks, CA bundle beside the program, and the secure proxy when use_secure_proxy is set,
+// after system-proxy detection for the URL), no credentials, no trace, the default time-out.
 // None for other URLs (without any request), for a failed exchange and for any status other
 // than 200 (0 for a file).
 std::optional<std::string> Http_GetUrl(const char* url, bool use_secure_proxy);

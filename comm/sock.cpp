@@ -6,7 +6,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -22,6 +21,7 @@
 
 #include "comm/curl_setup.h"
 #include "comm/proxy_reply.h"
+#include "foundation/base64.h"
 #include "foundation/log.h"
 #include "platform/core/threads.h"
 
@@ -338,7 +338,7 @@ int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) 
     if (!g_proxy.user_agent.empty()) request += "User-agent: " + g_proxy.user_agent + "\r\n";
     if (type == kProxyHttpTunnelAuth && !g_proxy.user.empty()) {
         std::string login = g_proxy.user + ":" + g_proxy.password;
-        std::string encoded(4 * ((login.size() + 2) / 3) + 1, '\0');
+        std::string encoded(Base64_Length(login.size()) + 1, '\0');
         (void)Base64_Encode(encoded.data(), encoded.size(), login.data(), login.size());
         request += "Proxy-authorization: Basic " + std::string(encoded.c_str()) + "\r\n";
         OPENSSL_cleanse(login.data(), login.size());
@@ -678,10 +678,8 @@ std::string Sock_ProxyUserPwd(const char* user, const char* password) {
 }
 
 int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count) {
-    const size_t needed = 4 * ((count + 2) / 3) + 1;
-    if (!out || out_size < needed || count > INT32_MAX / 2) return -1;
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out), static_cast<const unsigned char*>(bytes),
-                    static_cast<int>(count));
+    if (!out || count > INT32_MAX / 2 || out_size < Base64_Length(count) + 1) return -1;
+    (void)Base64_EncodeInto(out, bytes, count);
     return 0;
 }
 

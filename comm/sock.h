@@ -115,8 +115,9 @@ std::string Sock_GetErrorText();
 // "user:password", both parts URL-escaped (null counts as empty), for libcurl's proxy login.
 std::string Sock_ProxyUserPwd(const char* user, const char* password);
 
-// The base64 text (RFC 4648, "=" padding, NUL-terminated) of count bytes in out. 0; -1 when
-// out_size is less than 4 characters per started group of 3 bytes plus the NUL.
+// The base64 text (RFC 4648, "=" padding, NUL-terminated) of count bytes in out, by the one
+// encoder (foundation/base64.h). 0; -1 when out_size is less than 4 characters per started
+// group of 3 bytes plus the NUL.
 [[nodiscard]] int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count);
 
 // The IPv4 address (network order) of a host name or dotted numbers. 0; -1 when neither gives

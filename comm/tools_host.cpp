@@ -1,12 +1,9 @@
 #include "comm/tools_host.h"
 
-#include <openssl/crypto.h>
-
 #include "comm/http.h"
-#include "comm/system_proxy.h"
+#include "comm/secure_request.h"
 #include "foundation/account.h"
 #include "foundation/appl.h"
-#include "foundation/framework_settings.h"
 #include "foundation/log.h"
 #include "foundation/settings.h"
 #include "platform/core/threads.h"
@@ -20,12 +17,6 @@ std::string SettingText(const char* section, const char* key) {
     auto lock = Setting_Lock();
     const char* value = Setting_GetString(section, key);
     return value ? value : "";
-}
-
-std::optional<std::string> SettingOptional(const char* (*getter)()) {
-    auto lock = Setting_Lock();
-    const char* value = getter();
-    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 }  // namespace
@@ -56,37 +47,29 @@ StatusCode ToolsHost_Exchange(ToolsExchange& ex, const char* tag) {
         Log_Write(3, "%s: No tools host configured (Communication/Web Tools Host)", tag);
         return kStatusBadConfig;
     }
-    Setting_DetectSystemProxy(("https://" + host + "/").c_str(), 0);
-    const int proxy_type = Setting_GetSecureProxyType();
-    const std::string proxy_host = SettingOptional(Setting_GetSecureProxyHost).value_or("");
-    const std::string proxy_port = SettingOptional(Setting_GetSecureProxyPort).value_or("");
-    std::optional<std::string> proxy_user = SettingOptional(Setting_GetSecureProxyUser);
-    std::optional<std::string> proxy_pass = SettingOptional(Setting_GetSecureProxyPass);
-    std::string key = SettingText(kComm, "Web Tools Key");
-    const std::optional<std::string> agent = Http_UserAgent();
-    const std::string ca = Http_CaBundlePath();
-    const std::string certificate = SettingText(kComm, "Internet SSL Certificate");
-    std::vector<const char*> headers;
-    for (const std::string& line : ex.extra_headers) headers.push_back(line.c_str());
-    headers.push_back(nullptr);
+    SecureRequestOptions options;
+    options.timeout_seconds = ex.timeout_seconds;
+    SecureRequest request("https", host, ex.path, options);
+    request.SignWith(SettingText(kComm, "Web Tools Key"));
+    HttpRequest& r = request.Record();
+    r.content_type = ex.content_type;
+    r.body = ex.body;
+    // The header list ends at its first empty line.
+    for (const std::string& line : ex.extra_headers) {
+        if (line.empty()) break;
+        r.extra_headers.push_back(line);
+    }
     // Names the proxy user's presence only: proxy user names are credentials too.
     Log_Write(3,
               "%s: Calling HTTP POST with host %s, appl %s, path %s, proxy type %d, "
               "proxy %s:%s, proxy user %s",
-              tag, host.c_str(), agent.value_or("").c_str(),
-              ToolsHost_LoggablePath(ex.path).c_str(), proxy_type, proxy_host.c_str(),
-              proxy_port.c_str(), proxy_user && !proxy_user->empty() ? "set" : "none");
-    ex.result = Http_Request(
-        "https", host.c_str(), agent ? agent->c_str() : nullptr,
-        ex.content_type ? ex.content_type->c_str() : nullptr, headers.data(), ex.path.c_str(),
-        nullptr, nullptr, ex.body ? ex.body->data() : nullptr, ex.body ? ex.body->size() : 0,
-        proxy_type, proxy_host.c_str(), proxy_port.c_str(),
-        proxy_user ? proxy_user->c_str() : nullptr, proxy_pass ? proxy_pass->c_str() : nullptr,
-        Http_CheckSetting("Internet SSL Verify Host"),
-        Http_CheckSetting("Internet SSL Verify Peer"), ca.c_str(), certificate.c_str(), &ex.status,
-        &ex.answer, key.empty() ? nullptr : key.c_str(), &ex.error, nullptr, ex.timeout_seconds);
-    OPENSSL_cleanse(key.data(), key.size());
-    if (proxy_pass) OPENSSL_cleanse(proxy_pass->data(), proxy_pass->size());
+              tag, host.c_str(), r.user_agent.value_or("").c_str(),
+              ToolsHost_LoggablePath(ex.path).c_str(), r.proxy_type, r.proxy_host.c_str(),
+              r.proxy_port.c_str(), r.proxy_user && !r.proxy_user->empty() ? "set" : "none");
+    ex.result = request.Send();
+    ex.status = r.status;
+    ex.answer = r.answer;
+    ex.error = r.error;
     return kStatusOk;
 }
 

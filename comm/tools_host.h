@@ -7,6 +7,7 @@
 // checks ("Internet SSL Verify Host"/"Peer") and the CA bundle beside the program. The debug log
 // gets "<TAG>: " lines with the path up to its query, the proxy and whether a proxy user is set;
 // never a query value, a header value, a body, the key or the proxy password.
+// The request is a SecureRequest: the key and the proxy password are wiped once it ends.
 #pragma once
 
 #include <optional>

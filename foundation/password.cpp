@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/base64.h"
+
 namespace {
 
 constexpr std::string_view kPrefix = "$pbkdf2-sha512$";
@@ -17,13 +19,6 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 64;
 // Bounds a stored count so that a tampered file cannot make one check run for hours.
 constexpr long kMaxIterations = 10000000;
-
-std::string Base64(const unsigned char* bytes, int length) {
-    std::string out(static_cast<size_t>(4 * ((length + 2) / 3)) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, length);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
 
 // Decodes standard Base64 with padding; false for anything else.
 bool FromBase64(std::string_view text, std::vector<unsigned char>* out) {
@@ -82,9 +77,9 @@ std::string Password_Hash(const char* password, int iterations) {
     std::string out(kPrefix);
     out += std::to_string(iterations);
     out += '$';
-    out += Base64(salt, sizeof salt);
+    out += Base64_Text(salt, sizeof salt);
     out += '$';
-    out += Base64(hash, sizeof hash);
+    out += Base64_Text(hash, sizeof hash);
     OPENSSL_cleanse(hash, sizeof hash);
     return out;
 }

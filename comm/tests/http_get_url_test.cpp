@@ -168,3 +168,18 @@ TEST_F(GetUrl, ProgramIdentityGivesTheUserAgentAndTheBundleBesideTheProgram) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Header("User-Agent"), "Tolvane/9.2.0");
 }
+
+TEST_F(GetUrl, ProxyPasswordIsWipedOnceFetched) {
+    WebServer server;
+    ASSERT_TRUE(server.Start("", "", ""));
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "getter", "Getter-Pw"));
+    ASSERT_TRUE(webapi_test::StoreSecureProxy(proxy, "getter", "Getter-Pw"));
+    webapi_test::SentSecrets sent;
+    const std::string url = "http://" + server.host() + "/page";
+    EXPECT_EQ(Show(Http_GetUrl(url.c_str(), true)), "\"ok\"");
+    // Without the secure proxy the request holds no secret.
+    EXPECT_EQ(Show(Http_GetUrl(url.c_str(), false)), "\"ok\"");
+    EXPECT_NE(proxy.Log("tinyproxy").find("/page"), std::string::npos) << proxy.Log("tinyproxy");
+    EXPECT_EQ(sent.Requests(), (std::vector<std::vector<std::string>>{{"9 bytes wiped"}, {}}));
+}

@@ -101,4 +101,34 @@ TEST_F(ToolsHost, NothingIsSentWithoutAHost) {
     EXPECT_EQ(ex.status, 0);
 }
 
+TEST_F(ToolsHost, KeyAndProxyPasswordAreWipedOnceSent) {
+    ASSERT_TRUE(server_.Start(ca_.cert_file, ca_.key_file, kKey, {{"*", 200, 0, "text:ok", ""}}));
+    ASSERT_EQ(Setting_InstallDefaults(kComm, {{"Web Tools Host", server_.host().c_str()}}), 1);
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "wiper", "Proxy-Pw-42"));
+    ASSERT_TRUE(webapi_test::StoreSecureProxy(proxy, "wiper", "Proxy-Pw-42"));
+    webapi_test::SentSecrets sent;
+
+    ToolsExchange ex;
+    ex.path = "/doc";
+    ASSERT_EQ(ToolsHost_ExchangeInThread(ex, "TEST"), kStatusOk);
+    ASSERT_EQ(ex.result, 0) << ex.error;
+    EXPECT_EQ(ex.status, 200);
+    // A refused exchange wipes them as well.
+    ASSERT_EQ(Setting_SetString(kComm, "Internet Proxy Host (Secure)", ""), 1);
+    ToolsExchange refused;
+    refused.path = "/doc";
+    ASSERT_EQ(ToolsHost_Exchange(refused, "TEST"), kStatusOk);
+    EXPECT_EQ(refused.error, "No proxy host");
+
+    // The key signed the request and the password took it through the proxy.
+    const std::vector<SeenRequest> seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].token, "ok");
+    EXPECT_NE(proxy.Log("tinyproxy").find("CONNECT " + server_.host()), std::string::npos)
+        << proxy.Log("tinyproxy");
+    const std::vector<std::string> wiped = {"40 bytes wiped", "11 bytes wiped"};
+    EXPECT_EQ(sent.Requests(), (std::vector<std::vector<std::string>>{wiped, wiped}));
+}
+
 }  // namespace

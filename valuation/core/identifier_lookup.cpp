@@ -1,10 +1,8 @@
 #include "valuation/core/identifier_lookup.h"
 
 #include "comm/http.h"
-#include "comm/system_proxy.h"
+#include "comm/secure_request.h"
 #include "engine/calc.h"
-#include "foundation/framework_settings.h"
-#include "foundation/log.h"
 #include "foundation/reftables.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
@@ -16,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -164,21 +161,16 @@ PutCallExchange PutCall_Send(const std::string& path) {
     const std::string host = PutCall_Host();
     plat::Worker worker;
     const bool started = worker.Start([&exchange, &host, &path] {
-        // Discovery may wait on the network (WPAD): it belongs on the worker.
-        Setting_DetectSystemProxy(("https://" + host + "/").c_str(), 0);
-        const std::optional<std::string> agent = Http_UserAgent();
-        const std::string key = Setting_GetSecret("Communication", "Identifier Key");
-        const std::string password = Setting_GetSecret("Communication", "Account Password");
-        const std::string ca = Http_CaBundlePath();
-        const char* certificate = Setting_GetString("Communication", "Internet SSL Certificate");
-        exchange.result = Http_Request(
-            "https", host.c_str(), agent ? agent->c_str() : nullptr, nullptr, nullptr, path.c_str(),
-            key.c_str(), password.c_str(), nullptr, 0, Setting_GetSecureProxyType(),
-            Setting_GetSecureProxyHost(), Setting_GetSecureProxyPort(),
-            Setting_GetSecureProxyUser(), Setting_GetSecureProxyPass(),
-            Http_CheckSetting("Internet SSL Verify Host"),
-            Http_CheckSetting("Internet SSL Verify Peer"), ca.c_str(), certificate,
-            &exchange.status, &exchange.body, nullptr, &exchange.error, Log_GetFile(), -1);
+        // Discovery may wait on the network (WPAD): the request is made on the worker.
+        SecureRequestOptions options;
+        options.trace_to_debug_log = true;
+        SecureRequest request("https", host, path, options);
+        request.LogInAs(Setting_GetSecret("Communication", "Identifier Key"),
+                        Setting_GetSecret("Communication", "Account Password"));
+        exchange.result = request.Send();
+        exchange.status = request.Record().status;
+        exchange.body = std::move(request.Record().answer);
+        exchange.error = request.Record().error;
         return exchange.result;
     });
     if (!started) {

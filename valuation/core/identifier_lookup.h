@@ -79,5 +79,6 @@ struct PutCallExchange {
 // GET path from the identifier service over HTTPS on a worker thread (awaited with the
 // events going on): the system proxy asked for first, the program's user agent, Basic
 // credentials from the secrets "Identifier Key" and "Account Password", the TLS checks, CA
-// bundle and secure proxy of section "Communication", the trace into the debug log.
+// bundle and secure proxy of section "Communication", the trace into the debug log
+// (SecureRequest); the key, the password and the proxy password are wiped once it ends.
 PutCallExchange PutCall_Send(const std::string& path);

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
+#include <mutex>
 #include <sstream>
+#include <string_view>
 
+#include "comm/secure_request.h"
+#include "foundation/settings.h"
 #include "testsupport/test_env.h"
 
 namespace webapi_test {
@@ -139,6 +142,57 @@ bool StartDante(Proxy* proxy, bool log_requests) {
     const bool ok = qmk_test::StartDante(&proxy->peer, proxy->dir, log_requests);
     EXPECT_TRUE(ok) << "danted did not come up: " << proxy->peer.error();
     return ok;
+}
+
+bool StoreSecureProxy(const Proxy& proxy, const std::string& user, const std::string& password) {
+    const std::string port = std::to_string(proxy.port());
+    const std::pair<const char*, const char*> settings[] = {
+        {"Internet Proxy Type (Secure)", "HTTP"},
+        {"Internet Proxy Host (Secure)", "127.0.0.1"},
+        {"Internet Proxy Port (Secure)", port.c_str()},
+        {"Internet Proxy SSPI (Secure)", "FALSE"},
+        {"Internet Proxy User (Secure)", user.c_str()},
+        {"Internet Proxy Pass (Secure)", password.c_str()},
+    };
+    bool stored = true;
+    for (const auto& [key, value] : settings) {
+        stored = Setting_SetString("Communication", key, value) == 1 && stored;
+    }
+    return stored;
+}
+
+namespace {
+
+std::mutex g_sent_mutex;
+std::vector<std::vector<std::string>> g_sent;
+
+void RecordSent(const SecureRequest& request) {
+    std::vector<std::string> buffers;
+    for (std::string_view buffer : request.SecretBuffers()) {
+        const bool wiped = buffer.find_first_not_of('\0') == std::string_view::npos;
+        buffers.push_back(std::to_string(buffer.size()) + (wiped ? " bytes wiped" : " bytes held"));
+    }
+    std::lock_guard<std::mutex> lock(g_sent_mutex);
+    g_sent.push_back(std::move(buffers));
+}
+
+}  // namespace
+
+SentSecrets::SentSecrets() {
+    {
+        std::lock_guard<std::mutex> lock(g_sent_mutex);
+        g_sent.clear();
+    }
+    SecureRequest::SetSentObserver(RecordSent);
+}
+
+SentSecrets::~SentSecrets() {
+    SecureRequest::SetSentObserver(nullptr);
+}
+
+std::vector<std::vector<std::string>> SentSecrets::Requests() const {
+    std::lock_guard<std::mutex> lock(g_sent_mutex);
+    return g_sent;
 }
 
 }  // namespace webapi_test

@@ -83,4 +83,20 @@ struct Proxy {
 bool StartTinyproxy(Proxy* proxy, const std::string& user = {}, const std::string& password = {});
 bool StartDante(Proxy* proxy, bool log_requests = false);
 
+// Stores the proxy as the secure proxy of section "Communication" (HTTP on 127.0.0.1 with the
+// user and password, single sign-on off); false when a setting cannot be stored.
+bool StoreSecureProxy(const Proxy& proxy, const std::string& user, const std::string& password);
+
+// While one lives, each SecureRequest sent (on any thread) is looked at once its exchange ended:
+// its secret buffers as "<length> bytes wiped" when every byte is zero, else "<length> bytes
+// held", one list per request in the order sent.
+class SentSecrets {
+public:
+    SentSecrets();
+    ~SentSecrets();
+    SentSecrets(const SentSecrets&) = delete;
+    SentSecrets& operator=(const SentSecrets&) = delete;
+    std::vector<std::vector<std::string>> Requests() const;
+};
+
 }  // namespace webapi_test

@@ -1,11 +1,19 @@
 // The identifier look-up rules: the name filter of the three tables, the OCC option symbol and
-// its share count, the identifier service's request path and the reading of its answer.
+// its share count, the identifier service's request path and the reading of its answer, and
+// the exchange with the service on loopback peers.
 #include "valuation/core/identifier_lookup.h"
 
+#include "comm/tests/peers/web_peers.h"
+#include "foundation/appl.h"
+#include "foundation/log.h"
 #include "foundation/reftables.h"
+#include "foundation/settings.h"
+#include "testsupport/test_env.h"
 #include "valuation/core/tests/lot_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -106,6 +114,73 @@ TEST(PutCallAnswer, ElementsAreReadDecodedAndNonXmlHoldsNoCusip) {
               "Insert the Identifier for this put option into the portfolio?\r\r[Unknown]");
     for (const char* body : {"<result><name>x</name></result>", "cusip: 123", ""})
         EXPECT_FALSE(PutCall_ReadAnswer(body).found) << body;
+}
+
+// The key and the account password log in, the proxy password takes the request through the
+// secure proxy, and all three are wiped once the exchange ends.
+TEST(PutCallSend, KeyPasswordAndProxyPasswordAreWipedOnceSent) {
+    constexpr const char* kComm = "Communication";
+    for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "no_proxy"})
+        unsetenv(v);
+    qmk_test::TestCa ca;
+    ASSERT_TRUE(webapi_test::MakeCa("qmk", &ca));
+    const std::string folder = qmk_test::MakeTempDir("putcallsend");
+    ASSERT_TRUE(webapi_test::PlaceCaBundle(ca, folder));
+    Appl_SetProgramFolder(folder.c_str());
+    // The identity takes the program folder: the bundle beside it.
+    ASSERT_EQ(Appl_SetIdentity(kApplEstate, "Tolvane Estate", "Tolvane", "9.2.0", "9.2", "",
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              kStatusOk);
+    webapi_test::WebServer server;
+    ASSERT_TRUE(server.Start(ca.cert_file, ca.key_file, "", {{"*", 200, 0, "text:found", ""}}));
+    webapi_test::Proxy proxy;
+    ASSERT_TRUE(webapi_test::StartTinyproxy(&proxy, "lookup", "Proxy-Pw-7"));
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Setting_InstallDefaults(kComm, {{"Internet Proxy Auto (Secure)", "FALSE"},
+                                              {"Identifier Host", server.host().c_str()},
+                                              {"Identifier Key", "0123456789abcdef"},
+                                              {"Account Password", "Acct-Pass-77"}}),
+              1);
+    ASSERT_TRUE(webapi_test::StoreSecureProxy(proxy, "lookup", "Proxy-Pw-7"));
+    webapi_test::SentSecrets sent;
+
+    const PutCallExchange exchange = PutCall_Send("/identifier/cusip?identifier=X");
+    Setting_FreeAll();
+    Appl_SetProgramFolder(nullptr);
+    ASSERT_EQ(exchange.result, 0) << exchange.error;
+    EXPECT_EQ(exchange.status, 200);
+    EXPECT_EQ(exchange.body, "found");
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    // base64 of "0123456789abcdef:Acct-Pass-77"
+    EXPECT_EQ(seen[0].Header("Authorization"), "Basic MDEyMzQ1Njc4OWFiY2RlZjpBY2N0LVBhc3MtNzc=");
+    EXPECT_NE(proxy.Log("tinyproxy").find("CONNECT " + server.host()), std::string::npos)
+        << proxy.Log("tinyproxy");
+    EXPECT_EQ(sent.Requests(), (std::vector<std::vector<std::string>>{
+                                   {"16 bytes wiped", "12 bytes wiped", "10 bytes wiped"}}));
+}
+
+// The trace goes into the debug log even when the log opens only during the request: here with
+// the first line of the system-proxy discovery.
+TEST(PutCallSend, ExchangeIsTracedIntoADebugLogThatOpensMeanwhile) {
+    for (const char* v : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "no_proxy"})
+        unsetenv(v);
+    const std::string log = qmk_test::MakeTempDir("putcalllog") + "/debug.txt";
+    Log_SetFile(log.c_str());
+    Log_SetLevel(3);
+    ASSERT_EQ(Setting_Create(), 1);
+    ASSERT_EQ(Setting_InstallDefaults("Communication", {{"Internet Proxy Auto (Secure)", "TRUE"},
+                                                        {"Identifier Host", "127.0.0.1:1"}}),
+              1);
+    // Nothing listens on port 1 of loopback: the exchange fails, its trace stays.
+    const PutCallExchange exchange = PutCall_Send("/identifier/cusip?identifier=X");
+    Log_SetLevel(0);
+    Setting_FreeAll();
+    EXPECT_EQ(exchange.result, -1);
+    const std::string text = qmk_test::ReadFile(log);
+    EXPECT_NE(text.find("PROXY: No system proxy"), std::string::npos) << text;
+    EXPECT_NE(text.find("CURL: *"), std::string::npos) << text;
 }
 
 }  // namespace
