@@ -1,11 +1,15 @@
 // The proxies' answers to the socket layer's handshakes, read from a byte source: the SOCKS4
 // reply, the SOCKS5 method choice and connect reply, and the HTTP CONNECT answer. Each reads
 // exactly the bytes of its answer, so that no byte of the tunnel behind it is taken.
+//
+// Results: the socket layer's codes (comm/sock_codes.h): 0 (kSockOk) or a negative code.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "comm/sock_codes.h"
 
 // Reads up to count bytes into buf: the count read (fewer or 0 when the peer closed, failed
 // or stayed silent). The handshake readers ask for exactly what they still need.

@@ -7,6 +7,10 @@
 // errno value of the failing call (connect refused: -ECONNREFUSED, i.e. -111 on Linux). Codes
 // that add an offset to it keep the offset: a socket that cannot be created gives -6000 - errno.
 //
+// Results: the socket layer's own codes (comm/sock_codes.h), not StatusCode: a socket or a
+// count (0 or positive) is success, and each failure below is named there with its number
+// (-1 kSockFailed, -102 kSockNotInTable, ...). Sock_Select has its own four results.
+//
 // Waits are bounded: connecting, each handshake read and a blocking receive give up after 30
 // seconds. The configuration and the table are module-wide without locks: one thread at a time.
 #pragma once
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/sock_codes.h"
 #include "foundation/framework_settings.h"
 
 // The classic proxy (ProxyType: None, SOCKS4, SOCKS5, HTTP Tunnel, HTTP Tunnel with
