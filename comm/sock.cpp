@@ -683,7 +683,7 @@ std::string Sock_ProxyUserPwd(const char* user, const char* password) {
 
 int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count) {
     const size_t needed = 4 * ((count + 2) / 3) + 1;
-    if (!out || out_size < needed || count > INT32_MAX / 2) return kSockFailed;
+    if (!out || out_size < needed || count > INT32_MAX / 2) return -1;
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out), static_cast<const unsigned char*>(bytes),
                     static_cast<int>(count));
     return 0;
