@@ -176,8 +176,8 @@ void CQaGroup::OnDelete() {
             id.c_str(), users, users == 1 ? "" : "s");
         return;
     }
-    if (CInteraction(widget()).Question("Are you sure you want to delete \"%s\"?",
-                                        name.empty() ? id.c_str() : name.c_str()) != 0) {
+    if (!Interaction_IsYes(CInteraction(widget()).Question(
+            "Are you sure you want to delete \"%s\"?", name.empty() ? id.c_str() : name.c_str()))) {
         return;
     }
     // The options file goes when the enterprise file without the group is saved.

@@ -472,7 +472,7 @@ void CQaPageExport::OnTypeChange() {
 }
 
 int Admin_RunOptionsSheet(int index, const std::string& caption, QWidget* parent) {
-    if (!Admin_ApplicationName(index)) return -1;
+    if (!Admin_ApplicationName(index)) return plat::kDialogNotRun;
     std::vector<std::unique_ptr<CQaPage>> pages;
     for (const AdminOptionPage* page : Admin_SheetPages(index)) {
         switch (page->kind) {

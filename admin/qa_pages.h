@@ -119,5 +119,5 @@ public:
 };
 
 // Builds the sheet of the application index with its pages and runs it modally over parent.
-// IDOK or IDCANCEL (-1 for an index outside 0 to 3).
+// A dialog end: IDOK or IDCANCEL (plat::kDialogNotRun, -1, for an index outside 0 to 3).
 int Admin_RunOptionsSheet(int index, const std::string& caption, QWidget* parent);

@@ -218,8 +218,9 @@ void CQaUser::OnDelete() {
     if (row < 0 || row >= static_cast<int>(logins_.size())) return;
     const std::string login = logins_[row];
     const std::string name = Entr_GetUserName(login.c_str());
-    if (CInteraction(widget()).Question("Are you sure you want to delete \"%s\"?",
-                                        name.empty() ? login.c_str() : name.c_str()) != 0) {
+    if (!Interaction_IsYes(
+            CInteraction(widget()).Question("Are you sure you want to delete \"%s\"?",
+                                            name.empty() ? login.c_str() : name.c_str()))) {
         return;
     }
     if (UserSpecificDataPath()) {

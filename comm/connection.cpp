@@ -152,7 +152,7 @@ uint32_t Sock_Handle_SendBufferSize() {
 }
 
 int Sock_Handle_Read(SockHandle* handle, uint8_t* buf, int count) {
-    if (SlotOf(handle) < 0) return -1;
+    if (SlotOf(handle) < 0) return kSockFailed;
     return Sock_RecvNow(handle->socket, buf, count);
 }
 

@@ -20,16 +20,18 @@ void Rearm(FrameReader* r) {
     r->body.shrink_to_fit();
 }
 
-// One read into the missing part; 1 when bytes came, 0 when nothing was there, -1 when the
-// peer closed, -2 on a read error.
+// What one read into the missing part found.
+enum PartRead : int { kPartClosed = -1, kPartFailed = -2, kPartNothing = 0, kPartGot = 1 };
+
+// One read into the missing part.
 int ReadPart(FrameReadFn read, void* context, uint8_t* dest, int* to_read, int* have) {
     const int n = read(context, dest, *to_read);
-    if (n == kNothingYet) return 0;
-    if (n == 0) return -1;
-    if (n < 0 || n > *to_read) return -2;
+    if (n == kNothingYet) return kPartNothing;
+    if (n == 0) return kPartClosed;
+    if (n < 0 || n > *to_read) return kPartFailed;
     *to_read -= n;
     *have += n;
-    return 1;
+    return kPartGot;
 }
 
 }  // namespace
@@ -42,16 +44,16 @@ int Frame_Read(FrameReader* r, FrameReadFn read, void* context, int* event) {
     if (r->head_to_read > 0) {
         const int got =
             ReadPart(read, context, r->head + r->head_read, &r->head_to_read, &r->head_read);
-        if (got == -1) {
+        if (got == kPartClosed) {
             r->closed = true;
             *event = kTalkEventClosed;
             return 0;
         }
-        if (got == -2) {
+        if (got == kPartFailed) {
             Status_SetMessage("bad read for head");
-            return -2;
+            return kStatusAppError;
         }
-        if (got == 1 && r->head_to_read == 0) {
+        if (got == kPartGot && r->head_to_read == 0) {
             if (r->head[0] != 0) {
                 r->closed = true;
                 r->bad_head = true;
@@ -64,12 +66,12 @@ int Frame_Read(FrameReader* r, FrameReadFn read, void* context, int* event) {
                 // connection would report it forever.
                 Log_Write(3, "TALK: Skipped a frame without a message");
                 Rearm(r);
-                return -200;
+                return kStatusTimeout;
             }
             try {
                 r->body.assign(length, 0);
             } catch (const std::bad_alloc&) {
-                return -100;
+                return kStatusNoMemory;
             }
             r->body_to_read = length;
             r->body_read = 0;
@@ -78,30 +80,31 @@ int Frame_Read(FrameReader* r, FrameReadFn read, void* context, int* event) {
     if (r->head_to_read == 0 && r->body_to_read > 0) {
         const int got =
             ReadPart(read, context, r->body.data() + r->body_read, &r->body_to_read, &r->body_read);
-        if (got == -1) {
+        if (got == kPartClosed) {
             r->closed = true;
             *event = kTalkEventClosed;
             return 0;
         }
-        if (got == -2) {
+        if (got == kPartFailed) {
             Status_SetMessage("bad read for body");
-            return -2;
+            return kStatusAppError;
         }
     }
     if (r->head_to_read == 0 && r->body_to_read == 0) {
         *event = kTalkEventMessage;
         return 0;
     }
-    return -200;
+    return kStatusTimeout;
 }
 
 int Frame_Take(FrameReader* r, Mesg** out) {
-    if (r->closed || r->head_to_read > 0 || r->body_to_read > 0 || r->body_read == 0) return -203;
+    if (r->closed || r->head_to_read > 0 || r->body_to_read > 0 || r->body_read == 0)
+        return kStatusNotFound;
     if (!Mesg_CreateFromBuffer(out, r->body.data(), static_cast<uint32_t>(r->body_read))) {
-        return -100;
+        return kStatusNoMemory;
     }
     Rearm(r);
-    return 0;
+    return kStatusOk;
 }
 
 void Frame_PutHead(uint8_t head[kFrameHeadSize], uint16_t length) {

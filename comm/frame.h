@@ -42,13 +42,15 @@ struct FrameReader {
     bool bad_head = false;  // closed by a head that breaks the format, not by the peer
 };
 
-// Reads what is missing of the current frame. 0 with *event 4 (closed) or 5 (complete; stays
-// 5 until Frame_Take); -200 while the frame is incomplete; -2 when a read fails ("bad read for
-// head" or "bad read for body" stored); -100 when the body cannot be allocated.
+// Reads what is missing of the current frame, a StatusCode: kStatusOk (0) with *event 4
+// (closed) or 5 (complete; stays 5 until Frame_Take); kStatusTimeout (-200) while the frame is
+// incomplete; kStatusAppError (-2) when a read fails ("bad read for head" or "bad read for
+// body" stored); kStatusNoMemory (-100) when the body cannot be allocated.
 [[nodiscard]] int Frame_Read(FrameReader* reader, FrameReadFn read, void* context, int* event);
 
-// A new message from the complete body in *out, and the reader re-armed for the next frame;
-// -203 while the frame is incomplete; -100 when memory runs out. The caller owns the message.
+// A new message from the complete body in *out, and the reader re-armed for the next frame:
+// kStatusOk; kStatusNotFound (-203) while the frame is incomplete; kStatusNoMemory (-100) when
+// memory runs out. The caller owns the message.
 [[nodiscard]] int Frame_Take(FrameReader* reader, Mesg** out);
 
 // Writes the head of a frame whose body is length bytes.

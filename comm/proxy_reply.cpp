@@ -14,25 +14,25 @@ bool ReadAll(const ProxyReplyRead& read, uint8_t* buf, int count) {
 
 int ProxyReply_Socks4(const ProxyReplyRead& read) {
     uint8_t reply[8];
-    if (!ReadAll(read, reply, sizeof reply)) return -4070;
-    if (reply[0] != 0) return -4080 - static_cast<int8_t>(reply[0]);
-    if (reply[1] != 90) return -4090 - reply[1];
-    return 0;
+    if (!ReadAll(read, reply, sizeof reply)) return kSockSocks4Short;
+    if (reply[0] != 0) return kSockSocks4BadVersion - static_cast<int8_t>(reply[0]);
+    if (reply[1] != 90) return kSockSocks4Refused - reply[1];
+    return kSockOk;
 }
 
 int ProxyReply_Socks5Choice(const ProxyReplyRead& read) {
     uint8_t reply[2];
-    if (!ReadAll(read, reply, 2)) return -5070;
-    if (reply[0] != 5 || reply[1] != 0) return -5080;
+    if (!ReadAll(read, reply, 2)) return kSockSocks5GreetingShort;
+    if (reply[0] != 5 || reply[1] != 0) return kSockSocks5GreetingRefused;
     return 0;
 }
 
 int ProxyReply_Socks5Connect(const ProxyReplyRead& read) {
     uint8_t reply[255 + 2];
-    if (!ReadAll(read, reply, 2)) return -5100;
-    if (reply[0] != 5 || reply[1] != 0) return -5110 - reply[1];
+    if (!ReadAll(read, reply, 2)) return kSockSocks5ReplyShort;
+    if (reply[0] != 5 || reply[1] != 0) return kSockSocks5Refused - reply[1];
     // The reserved byte and the address type, then the bound address exactly.
-    if (!ReadAll(read, reply, 2)) return -5100;
+    if (!ReadAll(read, reply, 2)) return kSockSocks5ReplyShort;
     int rest = 0;
     switch (reply[1]) {
         case 1:
@@ -42,14 +42,14 @@ int ProxyReply_Socks5Connect(const ProxyReplyRead& read) {
             rest = 16;
             break;
         case 3:
-            if (!ReadAll(read, reply, 1)) return -5100;
+            if (!ReadAll(read, reply, 1)) return kSockSocks5ReplyShort;
             rest = reply[0];
             break;
         default:
-            return -5100;
+            return kSockSocks5ReplyShort;
     }
     rest += 2;  // port
-    if (!ReadAll(read, reply, rest)) return -5100;
+    if (!ReadAll(read, reply, rest)) return kSockSocks5ReplyShort;
     return 0;
 }
 

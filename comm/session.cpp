@@ -84,24 +84,27 @@ std::string ConnectCause(int code, const std::string& host, const std::string& p
                          const char* key) {
     const std::string where = host + ":" + port;
     if (host.empty()) return "no server address is set: " + Place(key);
-    if (code == -3) {
+    if (code == kSockHostUnknown) {
         return proxy ? "the proxy's host name or the server name " + host + " could not be found"
                      : "the server name " + host + " could not be found";
     }
-    if (code == -2) return "\"" + port + "\" is not a port: " + Place(key);
+    if (code == kSockPortUnknown) return "\"" + port + "\" is not a port: " + Place(key);
     if (code == -ECONNREFUSED) return "connection refused by " + where;
     if (code == -ETIMEDOUT) return "no answer from " + where;
     if (code == -ENETUNREACH || code == -EHOSTUNREACH) return where + " cannot be reached";
-    if (code == -100 || code == -101) return "no secure connection to " + where;
-    if (code <= -6000)
-        return std::string("no connection could be made: ") + std::strerror(-6000 - code);
-    if (code <= -4000 || code == -9 || code == -10)
+    if (code == kSockTlsFailed || code == kSockTlsNoSocket)
+        return "no secure connection to " + where;
+    if (code <= kSockNotCreated)
+        return std::string("no connection could be made: ") + std::strerror(kSockNotCreated - code);
+    if (code <= kSockHandshakeFirst || code == kSockHttpNotSent || code == kSockHttpNoAnswer)
         return "the proxy did not open the connection to " + where;
-    if (code <= -102 && code >= -999)
-        return "the proxy refused the connection to " + where + " (HTTP " + std::to_string(-code) +
+    // What is left is minus an HTTP status or minus errno.
+    const int number = -code;
+    if (number >= 102 && number <= 999)
+        return "the proxy refused the connection to " + where + " (HTTP " + std::to_string(number) +
                ")";
-    if (code < 0 && code > -200)
-        return "could not connect to " + where + ": " + std::strerror(-code);
+    if (number > 0 && number < 200)
+        return "could not connect to " + where + ": " + std::strerror(number);
     return "could not connect to " + where;
 }
 

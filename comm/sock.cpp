@@ -125,16 +125,16 @@ int ReceiveOnce(SockEntry& e, uint8_t* buf, int count) {
     if (e.tls) {
         size_t got = 0;
         const CURLcode rc = curl_easy_recv(e.tls->curl, buf, static_cast<size_t>(count), &got);
-        if (rc == CURLE_AGAIN) return -2;
-        if (rc != CURLE_OK) return -1;
+        if (rc == CURLE_AGAIN) return kSockNothingYet;
+        if (rc != CURLE_OK) return kSockFailed;
         return static_cast<int>(got);
     }
     for (;;) {
         const ssize_t n = recv(e.socket, buf, static_cast<size_t>(count), MSG_DONTWAIT);
         if (n >= 0) return static_cast<int>(n);
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return -2;
-        return -1;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return kSockNothingYet;
+        return kSockFailed;
     }
 }
 
@@ -156,15 +156,15 @@ int Receive(SockEntry& e, uint8_t* buf, int count, bool use_pushback, bool wait,
         const int n = ReceiveOnce(e, buf + delivered, count - delivered);
         if (n > 0) return delivered + n;
         if (delivered > 0) return delivered;  // never wait once something was delivered
-        if (n == 0 || n == -1) return n;
-        if (!wait) return -2;
+        if (n == 0 || n == kSockFailed) return n;
+        if (!wait) return kSockNothingYet;
         const int left = RemainingMs(deadline);
         if (left <= 0) {
             errno = ETIMEDOUT;
-            return -1;
+            return kSockFailed;
         }
         pollfd p{e.socket, POLLIN, 0};
-        if (poll(&p, 1, std::min(left, kSliceMs)) < 0 && errno != EINTR) return -1;
+        if (poll(&p, 1, std::min(left, kSliceMs)) < 0 && errno != EINTR) return kSockFailed;
     }
 }
 
@@ -233,7 +233,7 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     tls->curl = curl_easy_init();
     if (!tls->curl) {
         SetErrorText("Could not create the TLS connection");
-        return -100;
+        return kSockTlsFailed;
     }
     CURL* c = tls->curl;
     curl_easy_setopt(c, CURLOPT_URL, g_tunnel_url.c_str());
@@ -270,13 +270,13 @@ int ConnectTls(std::unique_ptr<TlsConnection>* out, int* socket) {
     if (rc != CURLE_OK) {
         SetErrorText(tls->error[0] ? tls->error : curl_easy_strerror(rc));
         Log_Write(3, "SOCK: TLS connection failed: %s", g_error_text.c_str());
-        return -100;
+        return kSockTlsFailed;
     }
     curl_socket_t active = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &active) != CURLE_OK ||
         active == CURL_SOCKET_BAD) {
         SetErrorText(tls->error);
-        return -101;
+        return kSockTlsNoSocket;
     }
     *socket = static_cast<int>(active);
     *out = std::move(tls);
@@ -292,13 +292,13 @@ int HandshakeSocks4(int socket, uint32_t address, uint16_t port) {
     uint8_t request[9] = {4, 1, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)};
     std::memcpy(request + 4, &address, 4);  // already in network order
     request[8] = 0;                         // empty user id
-    if (!SendAll(socket, request, sizeof request)) return -4060;
+    if (!SendAll(socket, request, sizeof request)) return kSockSocks4NotSent;
     return ProxyReply_Socks4(ReplyFrom(socket));
 }
 
 int HandshakeSocks5(int socket, const std::string& host, uint16_t port) {
     const uint8_t greeting[3] = {5, 1, 0};
-    if (!SendAll(socket, greeting, sizeof greeting)) return -5060;
+    if (!SendAll(socket, greeting, sizeof greeting)) return kSockSocks5GreetingNotSent;
     const int choice = ProxyReply_Socks5Choice(ReplyFrom(socket));
     if (choice != 0) return choice;
 
@@ -306,7 +306,8 @@ int HandshakeSocks5(int socket, const std::string& host, uint16_t port) {
     request += host;
     request += static_cast<char>(port >> 8);
     request += static_cast<char>(port & 0xFF);
-    if (!SendAll(socket, request.data(), static_cast<int>(request.size()))) return -5090;
+    if (!SendAll(socket, request.data(), static_cast<int>(request.size())))
+        return kSockSocks5RequestNotSent;
     return ProxyReply_Socks5Connect(ReplyFrom(socket));
 }
 
@@ -347,10 +348,10 @@ int HandshakeHttp(int socket, int type, const std::string& host, uint16_t port) 
     request += "\r\n";
     const bool sent = SendAll(socket, request.data(), static_cast<int>(request.size()));
     OPENSSL_cleanse(request.data(), request.size());
-    if (!sent) return -9;
+    if (!sent) return kSockHttpNotSent;
 
     const std::string answer = ReadProxyAnswer(socket);
-    if (answer.empty()) return -10;
+    if (answer.empty()) return kSockHttpNoAnswer;
     const long status = ProxyReply_HttpStatus(answer);
     if (status == 200) return 0;
     if (status >= 300) {
@@ -388,18 +389,18 @@ int Sock_Startup() {
 
 int Sock_SetProxy(int type, const char* host, const char* port, const char* user_agent,
                   const char* user, const char* password) {
-    if (type < kProxyNone || type > kProxyNat) return -1;
+    if (type < kProxyNone || type > kProxyNat) return kSockFailed;
     ProxyConfig c;
     c.type = type;
     if (type != kProxyNone) {
-        if (!host || !*host || !port || !*port) return -1;
-        if (!CopyLimited(host, kHostCapacity, &c.host) || HasControl(host)) return -1;
-        if (!CopyLimited(port, kPortCapacity, &c.port) || HasControl(port)) return -1;
+        if (!host || !*host || !port || !*port) return kSockFailed;
+        if (!CopyLimited(host, kHostCapacity, &c.host) || HasControl(host)) return kSockFailed;
+        if (!CopyLimited(port, kPortCapacity, &c.port) || HasControl(port)) return kSockFailed;
     }
-    if (user_agent && HasControl(user_agent)) return -1;
+    if (user_agent && HasControl(user_agent)) return kSockFailed;
     c.user_agent = std::string(user_agent ? user_agent : "").substr(0, kUserAgentCapacity);
-    if (!CopyLimited(user, kCredentialCapacity, &c.user)) return -1;
-    if (!CopyLimited(password, kCredentialCapacity, &c.password)) return -1;
+    if (!CopyLimited(user, kCredentialCapacity, &c.user)) return kSockFailed;
+    if (!CopyLimited(password, kCredentialCapacity, &c.password)) return kSockFailed;
     c.has_user = user != nullptr;
     c.has_password = password != nullptr;
     g_proxy = std::move(c);
@@ -408,15 +409,17 @@ int Sock_SetProxy(int type, const char* host, const char* port, const char* user
 
 int Sock_SetSecureProxy(int type, const char* host, const char* port, const char* user_agent,
                         const char* user, const char* password) {
-    if (type < kSecureProxyNone || type > kSecureProxyHttps) return -1;
+    if (type < kSecureProxyNone || type > kSecureProxyHttps) return kSockFailed;
     ProxyConfig c;
     c.type = type;
-    if (type != kSecureProxyNone && (!host || !port)) return -1;
-    if (!CopyLimited(host, kHostCapacity, &c.host) || HasControl(c.host.c_str())) return -1;
-    if (!CopyLimited(port, kPortCapacity, &c.port) || HasControl(c.port.c_str())) return -1;
+    if (type != kSecureProxyNone && (!host || !port)) return kSockFailed;
+    if (!CopyLimited(host, kHostCapacity, &c.host) || HasControl(c.host.c_str()))
+        return kSockFailed;
+    if (!CopyLimited(port, kPortCapacity, &c.port) || HasControl(c.port.c_str()))
+        return kSockFailed;
     c.user_agent = std::string(user_agent ? user_agent : "").substr(0, kUserAgentCapacity);
-    if (!CopyLimited(user, kCredentialCapacity, &c.user)) return -1;
-    if (!CopyLimited(password, kCredentialCapacity, &c.password)) return -1;
+    if (!CopyLimited(user, kCredentialCapacity, &c.user)) return kSockFailed;
+    if (!CopyLimited(password, kCredentialCapacity, &c.password)) return kSockFailed;
     c.has_user = user != nullptr;
     c.has_password = password != nullptr;
     g_secure = std::move(c);
@@ -425,7 +428,7 @@ int Sock_SetSecureProxy(int type, const char* host, const char* port, const char
 
 int Sock_SetTunnelUrl(const char* url) {
     const std::string wanted = url ? url : "";
-    if (wanted != g_tunnel_url && AnyOpen()) return -1;
+    if (wanted != g_tunnel_url && AnyOpen()) return kSockFailed;
     g_tunnel_url = wanted;
     return 0;
 }
@@ -452,21 +455,21 @@ int Sock_SetSslVerify(bool verify_host, bool verify_peer) {
 
 int Sock_Connect(const char* host, const char* port, const char* protocol) {
     g_error_text.clear();
-    if (!protocol) return -1;
-    if (!HostUsable(host)) return -3;
-    if (!port || std::strlen(port) > kPortCapacity) return -2;
+    if (!protocol) return kSockFailed;
+    if (!HostUsable(host)) return kSockHostUnknown;
+    if (!port || std::strlen(port) > kPortCapacity) return kSockPortUnknown;
     const std::string target_host = host;
     const int type = g_proxy.type;
 
     uint32_t target_address = 0;
     uint16_t target_port = 0;
     if (type == kProxySocks4) {
-        if (Sock_ResolveHost(host, &target_address) != 0) return -3;
-        if (Sock_ResolvePort(port, protocol, &target_port) != 0) return -2;
+        if (Sock_ResolveHost(host, &target_address) != 0) return kSockHostUnknown;
+        if (Sock_ResolvePort(port, protocol, &target_port) != 0) return kSockPortUnknown;
     } else if (type == kProxySocks5 || type == kProxyHttpTunnel || type == kProxyHttpTunnelAuth) {
-        if (Sock_ResolvePort(port, protocol, &target_port) != 0) return -2;
+        if (Sock_ResolvePort(port, protocol, &target_port) != 0) return kSockPortUnknown;
         // The SOCKS5 request carries the name's length in one byte.
-        if (type == kProxySocks5 && target_host.size() > 255) return -3;
+        if (type == kProxySocks5 && target_host.size() > 255) return kSockHostUnknown;
     }
     const std::string connect_host = type == kProxyNone ? target_host : g_proxy.host;
     const std::string connect_port = type == kProxyNone ? std::string(port) : g_proxy.port;
@@ -475,17 +478,17 @@ int Sock_Connect(const char* host, const char* port, const char* protocol) {
     int socket_type = SOCK_STREAM;
     std::unique_ptr<TlsConnection> tls;
     if (!g_tunnel_url.empty()) {
-        if (AnyOpen()) return -1;
+        if (AnyOpen()) return kSockFailed;
         const int rc = ConnectTls(&tls, &socket);
         if (rc != 0) return rc;
     } else {
-        if (Sock_ResolveProtocol(protocol, &socket_type) != 0) return -1;
+        if (Sock_ResolveProtocol(protocol, &socket_type) != 0) return kSockFailed;
         uint16_t number = 0;
-        if (Sock_ResolvePort(connect_port.c_str(), protocol, &number) != 0) return -2;
+        if (Sock_ResolvePort(connect_port.c_str(), protocol, &number) != 0) return kSockPortUnknown;
         uint32_t address = 0;
-        if (Sock_ResolveHost(connect_host.c_str(), &address) != 0) return -3;
+        if (Sock_ResolveHost(connect_host.c_str(), &address) != 0) return kSockHostUnknown;
         socket = ::socket(AF_INET, socket_type | SOCK_CLOEXEC, 0);
-        if (socket < 0) return -6000 - errno;
+        if (socket < 0) return kSockNotCreated - errno;
         const int err = ConnectPlain(socket, address, number);
         if (err != 0) {
             close(socket);
@@ -498,7 +501,7 @@ int Sock_Connect(const char* host, const char* port, const char* protocol) {
     const int slot = TakeEntry();
     if (slot < 0) {
         if (!tls) close(socket);
-        return -1;
+        return kSockFailed;
     }
     SockEntry& e = g_entries[slot];
     e.socket = socket;
@@ -533,7 +536,7 @@ int Sock_Connect(const char* host, const char* port, const char* protocol) {
 
 int Sock_Send(int socket, const void* bytes, int count) {
     SockEntry* e = EntryOf(socket);
-    if (!e) return -102;
+    if (!e) return kSockNotInTable;
     if (count <= 0) return 0;
     const auto* p = static_cast<const uint8_t*>(bytes);
     int sent = 0;
@@ -575,20 +578,20 @@ int Sock_Send(int socket, const void* bytes, int count) {
 
 int Sock_Recv(int socket, void* buf, int count) {
     SockEntry* e = EntryOf(socket);
-    if (!e) return -1;
+    if (!e) return kSockFailed;
     const int n = Receive(*e, static_cast<uint8_t*>(buf), count, true, true, WaitDeadline());
     return n < 0 ? 0 : n;
 }
 
 int Sock_RecvRaw(int socket, void* buf, int count) {
     SockEntry* e = EntryOf(socket);
-    if (!e) return -102;
+    if (!e) return kSockNotInTable;
     return Receive(*e, static_cast<uint8_t*>(buf), count, false, true, WaitDeadline());
 }
 
 int Sock_RecvNow(int socket, void* buf, int count) {
     SockEntry* e = EntryOf(socket);
-    if (!e) return -1;
+    if (!e) return kSockFailed;
     return Receive(*e, static_cast<uint8_t*>(buf), count, true, false, SteadyClock::now());
 }
 
@@ -626,7 +629,8 @@ int Sock_Select(const SockSet* set, int* socket, int milliseconds) {
             int result = kSockSelectData;
             if (e.pushback_count == 0) {
                 const int got = ReceiveOnce(e, &e.pushback, 1);
-                if (got == -2) continue;  // nothing after all (a TLS record still incomplete)
+                if (got == kSockNothingYet)
+                    continue;  // nothing after all (a TLS record still incomplete)
                 if (got == 1) {
                     e.pushback_count = 1;
                 } else {
@@ -643,7 +647,7 @@ int Sock_Select(const SockSet* set, int* socket, int milliseconds) {
 
 int Sock_Close(int socket) {
     SockEntry* e = EntryOf(socket);
-    if (!e) return -102;
+    if (!e) return kSockNotInTable;
     if (e->tls) {
         e->tls.reset();
     } else {
@@ -684,19 +688,19 @@ int Base64_Encode(char* out, size_t out_size, const void* bytes, size_t count) {
 }
 
 int Sock_ResolveHost(const char* host, uint32_t* address) {
-    if (!HostUsable(host) || !address) return -1;
+    if (!HostUsable(host) || !address) return kSockFailed;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return kSockFailed;
     *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(found);
     return 0;
 }
 
 int Sock_ResolveProtocol(const char* name, int* socket_type) {
-    if (!name || !socket_type) return -1;
+    if (!name || !socket_type) return kSockFailed;
     if (strcasecmp(name, "tcp") == 0) {
         *socket_type = SOCK_STREAM;
         return 0;
@@ -705,11 +709,11 @@ int Sock_ResolveProtocol(const char* name, int* socket_type) {
         *socket_type = SOCK_DGRAM;
         return 0;
     }
-    return -1;
+    return kSockFailed;
 }
 
 int Sock_ResolvePort(const char* port, const char* protocol, uint16_t* number) {
-    if (!port || !*port || !number) return -1;
+    if (!port || !*port || !number) return kSockFailed;
     if (std::strcmp(port, "!!SockAny!!") == 0) {
         *number = 0;
         return 0;
@@ -722,9 +726,10 @@ int Sock_ResolvePort(const char* port, const char* protocol, uint16_t* number) {
         *number = ntohs(static_cast<uint16_t>(found->s_port));
         return 0;
     }
-    if (std::strspn(port, "0123456789") != std::strlen(port) || std::strlen(port) > 5) return -1;
+    if (std::strspn(port, "0123456789") != std::strlen(port) || std::strlen(port) > 5)
+        return kSockFailed;
     const long value = std::strtol(port, nullptr, 10);
-    if (value < 1 || value > 65535) return -1;
+    if (value < 1 || value > 65535) return kSockFailed;
     *number = static_cast<uint16_t>(value);
     return 0;
 }

@@ -444,7 +444,7 @@ int Entr_HashClearPasswords(PrefStore* store, int iterations) {
             if (strcasecmp(entry->key.c_str(), "Pass") != 0) continue;
             if (entry->value.empty() || Password_IsHashed(entry->value.c_str())) continue;
             std::string hashed = Password_Hash(entry->value.c_str(), iterations);
-            if (hashed.empty()) return -1;
+            if (hashed.empty()) return kEntrHashFailed;
             entry->value = std::move(hashed);
             ++replaced;
         }

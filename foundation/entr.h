@@ -134,8 +134,9 @@ std::string Entr_HashPassword(const char* password);
 
 // Replaces every clear "Pass" of the store's "Enterprise.User." sections by its hashed form
 // (Password_Hash with the iterations), keeping the entry's place and save flag; the
-// administrator calls it before writing the file. The number replaced, or -1 when hashing failed
-// (the store then keeps the clear values not yet replaced).
+// administrator calls it before writing the file. The number replaced, or kEntrHashFailed (-1)
+// when hashing failed (the store then keeps the clear values not yet replaced).
+inline constexpr int kEntrHashFailed = -1;
 int Entr_HashClearPasswords(PrefStore* store, int iterations = kPasswordIterations);
 
 // The value of the key in the user's section; empty when the login is empty or the key absent.

@@ -41,7 +41,7 @@ int ErrorSink_Default(int kind, const char* text) {
     const char* shown = text ? text : "";
     Log_Write(1, "MESSAGE %s: %s", KindName(kind), shown);
     std::fprintf(stderr, "%s: %s\n", KindName(kind), shown);
-    return -4;
+    return kAnswerSecond;
 }
 
 int ErrorSink_Report(int kind, const char* text) {

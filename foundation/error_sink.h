@@ -4,8 +4,15 @@
 // as a cancelled box would, so nothing ever waits for a person who is not there.
 //
 // Kinds are the message-box kinds: 0 question, 1 information, 2 error, 3 warning. Answers are
-// the box's results: 0 first button, -3 third button, -4 second button, Esc or no one to ask.
+// the box's results (MessageAnswer, a convention of its own, not StatusCode).
 #pragma once
+
+// The answers of a message box and of every sink.
+enum MessageAnswer : int {
+    kAnswerFirst = 0,    // 0: button 1, "&Yes" or the caller's first button
+    kAnswerThird = -3,   // -3: button 3
+    kAnswerSecond = -4,  // -4: button 2 ("&No", "Cancel"), Esc, a notice's OK, no one to ask
+};
 
 enum ErrorSinkKind : int {
     kSinkQuestion = 0,
@@ -29,5 +36,5 @@ int ErrorSink_Report(int kind, const char* text);
 int ErrorSink_Format(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The default: logs "MESSAGE <kind>: text" at level 1, writes the text to standard error and
-// returns -4.
+// returns kAnswerSecond (-4).
 int ErrorSink_Default(int kind, const char* text);

@@ -17,5 +17,5 @@ ReportExportFn CValuationDoc::ExportCallback() {
 StatusCode CValuationDoc::AskQuerySave(bool differs) {
     if (!differs) return kStatusUserAbort;
     CInteraction box;
-    return box.Question("%s", kQuerySaveQuestion) == 0 ? kStatusOk : kStatusUserAbort;
+    return Interaction_IsYes(box.Question("%s", kQuerySaveQuestion)) ? kStatusOk : kStatusUserAbort;
 }

@@ -206,7 +206,7 @@ int CBillViewer::SelectBillMonth(int* month, int* year) {
     (void)Progress_Pop();
     int index = 0;
     CSelect select(Parent(view_));
-    if (select.Run("Billing Information", "Select a month:", items.get(), &index, 0) != 0) {
+    if (select.Run("Billing Information", "Select a month:", items.get(), &index, 0) != kStatusOk) {
         return kStatusUserAbort;
     }
     if (index < 0 || index >= static_cast<int>(months.size())) return kStatusUserAbort;
@@ -308,7 +308,8 @@ void CBillViewer::OnBillingViewRecord() {
                   "Select a record from %s, %04d:", Date_MonthName(month), year);
     int index = 0;
     CSelect select(Parent(view_));
-    if (select.Run("Billing Information", instructions, lines.get(), &index, 0) != 0) return;
+    if (select.Run("Billing Information", instructions, lines.get(), &index, 0) != kStatusOk)
+        return;
     if (index < 0 || index >= count) return;
     if (reverse) index = count - index - 1;
     (void)Progress_Push(-1, 0, "Reading...");

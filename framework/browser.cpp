@@ -1,6 +1,7 @@
 #include "framework/browser.h"
 
 #include "foundation/progress.h"
+#include "foundation/status.h"
 #include "framework/framework_res.h"
 #include "platform/ui/resources.h"
 
@@ -46,7 +47,7 @@ int CBrowser::Run(const char* title, const char* url, const char* html, int* no_
     page_ = html ? html : "";
     no_show_ = no_show;
     const int end = DoModal();
-    if (end == plat::res::IDOK) return 0;
+    if (end == plat::res::IDOK) return kStatusOk;
     if (no_show_) *no_show_ = no_show_check_.GetCheck() ? 1 : 0;
-    return -4;
+    return kStatusUserAbort;
 }

@@ -17,8 +17,8 @@ public:
     // Shows the page: html when given, else the page of url (fetched first; when that fails
     // the browser loads it itself, and a page without the maker's marker is replaced by the
     // failed-to-load page). With no_show the check box shows its value and the value is read
-    // back when the dialog closes; without it the check box is hidden. 0 when the dialog
-    // ended with OK; -4 otherwise.
+    // back when the dialog closes; without it the check box is hidden. A StatusCode: kStatusOk
+    // (0) when the dialog ended with OK; kStatusUserAbort (-4) otherwise.
     int Run(const char* title, const char* url, const char* html, int* no_show);
 
     // The page control (for tests and owners that look at what is shown).

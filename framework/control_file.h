@@ -33,13 +33,14 @@ public:
 
     // Asks for one file. path: in, the initial name; out, the chosen full path. folder: the
     // initial folder (a file's path opens its folder), or null. flags add to the dialog's own
-    // (OFN_FILEMUSTEXIST). 0 when a file was chosen, -4 when cancelled.
+    // (OFN_FILEMUSTEXIST). A StatusCode: kStatusOk (0) when a file was chosen, kStatusUserAbort
+    // (-4) when cancelled.
     int Run(int normalise, uint32_t flags, const char* title, const char* ok_text,
             const char* filter, const char* default_ext, std::string& path, const char* folder);
 
-    // Asks for several files of one folder. 0 with *list created (List_Create) and holding
-    // the chosen full paths as owned texts (the caller frees it with List_Free); -4 when
-    // cancelled (no list is created).
+    // Asks for several files of one folder. kStatusOk (0) with *list created (List_Create) and
+    // holding the chosen full paths as owned texts (the caller frees it with List_Free);
+    // kStatusUserAbort (-4) when cancelled (no list is created); kStatusNoMemory (-100).
     int RunMultiple(int normalise, uint32_t flags, const char* title, const char* ok_text,
                     const char* filter, const char* default_ext, const char* initial_name,
                     const char* folder, List** list);

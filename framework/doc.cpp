@@ -112,7 +112,7 @@ bool CDoc::OnOpenDocument(const std::string& path) {
             "Could not open %s, because it is a misnamed PDF file. Would you like to rename the "
             "file correctly?",
             file);
-        if (answer == 0) {
+        if (Interaction_IsYes(answer)) {
             const std::string stem = Copy(Path_RemoveExtension(file));
             const std::string renamed = Copy(Path_AddExtension(stem.c_str(), "pdf"));
             if (renamed.empty() || !RenameNoReplace(file, renamed.c_str())) {
@@ -139,10 +139,14 @@ bool CDoc::OnSaveDocument(const std::string& path) {
         return true;
     }
     if (status == kStatusUserAbort) return false;
+    ShowSaveError(path.c_str(), status);
+    return false;
+}
+
+void CDoc::ShowSaveError(const char* path, StatusCode status) {
     const std::string reason = Copy(Status_GetText(status));  // before anything moves errno
     CInteraction error;
-    error.Error("Could not save '%s'!\r\r%s!", path.c_str(), reason.c_str());
-    return false;
+    error.Error("Could not save '%s'!\r\r%s!", path ? path : "", reason.c_str());
 }
 
 void CDoc::OnCloseDocument() {

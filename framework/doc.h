@@ -30,10 +30,11 @@ public:
     virtual void DestroyContents() {}
     // Reads the file into the content: a StatusCode (0 success).
     [[nodiscard]] virtual StatusCode LoadFile(const char* path) { return kStatusOk; }
-    // Writes the content to the file: 0 success, -4 cancelled by the user (no message), else
-    // failure.
+    // Writes the content to the file, a StatusCode: kStatusOk (0) success, kStatusUserAbort (-4)
+    // cancelled by the user (no message), else failure.
     [[nodiscard]] virtual StatusCode SaveFile(const char* path) { return kStatusOk; }
-    // 0 when the document must be saved before it is closed, non-zero to go on without.
+    // kStatusOk (0) when the document must be saved before it is closed, another StatusCode to
+    // go on without.
     [[nodiscard]] virtual StatusCode QuerySave() { return kStatusNotFound; }
 
     // Saves to path without a dialog when ask is 0 and path is not empty, else through the
@@ -64,4 +65,7 @@ public:
     // file untouched.
     [[nodiscard]] static StatusCode WriteReplacing(
         const char* path, const std::function<bool(plat::AtomicFile& file)>& write);
+
+    // The one box of a failed save: "Could not save '<path>'!" and the status text.
+    static void ShowSaveError(const char* path, StatusCode status);
 };

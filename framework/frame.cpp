@@ -242,8 +242,8 @@ bool CFrame::LoadFrame(int resource_id, uint32_t style, QWidget* parent, CreateC
 }
 
 int CFrame::OnCreate() {
-    if (!CreateStatusBar(Appl_GetIndicators())) return -1;
-    if (!CreateToolBar(kFrameToolBarId)) return -1;
+    if (!CreateStatusBar(Appl_GetIndicators())) return kCreateRefused;
+    if (!CreateToolBar(kFrameToolBarId)) return kCreateRefused;
     plat::ToolBar& bar = GetToolBar();
     bar.widget()->setFont(Dpi_GetDialogFont());
     LoadImages();
@@ -264,7 +264,7 @@ int CFrame::OnCreate() {
     // The news thread refreshes the buttons of the newest frame when the status arrives.
     g_news_frame = this;
     News_SetRefreshCallback(RefreshFromNews, nullptr);
-    return 0;
+    return kCreateGoOn;
 }
 
 void CFrame::LoadImages() {

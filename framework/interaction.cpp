@@ -212,9 +212,9 @@ int CInteraction::Run(int kind, int* check, const char* check_text, bool default
     if (code < 0) Log_Write(2, "BOX: The message box could not be shown");
     if (check_ != nullptr) *check_ = check_box_.GetCheck() == 1 ? 1 : 0;
     if (backed_out_ && has_back_out_answer_) return back_out_answer_;
-    if (code == plat::res::IDOK) return 0;
-    if (code == kInteractionButton3) return -3;
-    return -4;
+    if (code == plat::res::IDOK) return kAnswerFirst;
+    if (code == kInteractionButton3) return kAnswerThird;
+    return kAnswerSecond;
 }
 
 void CInteraction::DoDataExchange() {
@@ -334,7 +334,7 @@ bool CInteraction::OnCommand(int id, int code) {
 namespace {
 
 int ShowInSink(int kind, const char* text) {
-    int answer = -4;
+    int answer = kAnswerSecond;
     plat::InvokeOnUiSync([&] {
         CInteraction box;
         const ColorRef back = kind == kInteractionError     ? kInteractionRed

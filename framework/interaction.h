@@ -1,12 +1,16 @@
 // CInteraction: the framework's message box. An icon, a word-wrapped text that grows the box,
 // an optional check box and up to three buttons, coloured by kind.
 //
-// Results: 0 for button 1 (Yes / the caller's first button), -3 for button 3, -4 for button 2,
-// Esc, the close box and the single OK of information, error and warning boxes. Without a
-// user interface (no application object) the message goes to the registered error sink
+// Results: a dialog answer (MessageAnswer of foundation/error_sink.h), not a status code:
+// kAnswerFirst (0) for button 1 (Yes / the caller's first button), kAnswerThird (-3) for button 3,
+// kAnswerSecond
+// (-4) for button 2, Esc, the close box and the single OK of information, error and warning
+// boxes. Callers read an answer through Interaction_IsYes or by these names. Without a user
+// interface (no application object) the message goes to the registered error sink
 // (foundation/error_sink.h) and its answer is the result, so headless callers never block.
 #pragma once
 
+#include "foundation/error_sink.h"
 #include "framework/control_button.h"
 #include "framework/control_dialog.h"
 #include "framework/control_static.h"
@@ -21,6 +25,11 @@ enum InteractionKind : int {
     kInteractionError = 2,
     kInteractionWarning = 3,
 };
+
+// True when the user took the first button (Yes): the one reading of a question's answer.
+inline bool Interaction_IsYes(int answer) {
+    return answer == kAnswerFirst;
+}
 
 // Default background of error boxes; warning boxes take plat::kMarkerYellow.
 inline constexpr plat::ColorRef kInteractionRed = 0x9999FF;
@@ -37,7 +46,7 @@ public:
     int Show(int kind, int* check, const char* check_text, bool default_second, const char* button1,
              const char* button2, const char* button3, plat::ColorRef back, plat::ColorRef text,
              const char* format, ...) __attribute__((format(printf, 11, 12)));
-    // Kind 0 with every default: 0 for Yes, -4 for No.
+    // Kind 0 with every default: kAnswerFirst (0) for Yes, kAnswerSecond (-4) for No.
     int Question(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Information(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Light-red background.
@@ -49,8 +58,8 @@ public:
             const char* button2, const char* button3, plat::ColorRef back, plat::ColorRef text,
             std::string_view message);
 
-    // The result Esc and the close box give (-4 unless set): a question whose No destroys
-    // something gives the answer that keeps it, since backing out never destroys.
+    // The result Esc and the close box give (kAnswerSecond unless set): a question whose No
+    // destroys something gives the answer that keeps it, since backing out never destroys.
     void SetBackOutAnswer(int answer) {
         back_out_answer_ = answer;
         has_back_out_answer_ = true;
@@ -97,7 +106,7 @@ private:
     std::string message_;
     int lines_ = 0;
     int growth_ = 0;
-    int back_out_answer_ = -4;
+    int back_out_answer_ = kAnswerSecond;
     bool has_back_out_answer_ = false;
     bool backed_out_ = false;
 };

@@ -372,7 +372,8 @@ std::string CPreview::SuggestedName(const std::string& title, const std::string&
 bool CPreview::AskPath(const char* title, const char* ok_text, const char* filter, const char* ext,
                        std::string& path) {
     CControlFile dialog(false, OldFileDialog() != 0, widget());
-    return dialog.Run(0, OFN_PATHMUSTEXIST, title, ok_text, filter, ext, path, nullptr) == 0;
+    return dialog.Run(0, OFN_PATHMUSTEXIST, title, ok_text, filter, ext, path, nullptr) ==
+           kStatusOk;
 }
 
 void CPreview::OnWrite() {

@@ -1,6 +1,7 @@
 #include "framework/select.h"
 
 #include "foundation/list.h"
+#include "foundation/status.h"
 #include "framework/framework_res.h"
 #include "platform/ui/resources.h"
 
@@ -41,7 +42,7 @@ int CSelect::Run(const char* caption, const char* instructions, List* items, int
     items_ = rows.size() > 1 ? rows.data() : nullptr;
     const int end = DoModal();
     items_ = nullptr;
-    if (end != plat::res::IDOK) return -4;
+    if (end != plat::res::IDOK) return kStatusUserAbort;
     if (index) *index = list_.GetCurSel();
-    return 0;
+    return kStatusOk;
 }

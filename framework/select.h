@@ -19,8 +19,8 @@ public:
 
     // Shows the items (a List of texts) with the caption and instructions and *index selected
     // (clamped to the list). With skip_single and exactly one item nothing shows and *index
-    // becomes 0. 0 with *index the chosen row (-1 for an empty list); -4 when cancelled
-    // (*index unchanged).
+    // becomes 0. A StatusCode: kStatusOk (0) with *index the chosen row (-1 for an empty
+    // list); kStatusUserAbort (-4) when cancelled (*index unchanged).
     int Run(const char* caption, const char* instructions, List* items, int* index,
             int skip_single);
 

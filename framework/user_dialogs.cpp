@@ -4,6 +4,7 @@
 #include "foundation/appl.h"
 #include "foundation/os_version.h"
 #include "foundation/settings.h"
+#include "foundation/status.h"
 #include "foundation/strings.h"
 #include "framework/maker_support.h"
 #include "platform/ui/resources.h"
@@ -265,8 +266,8 @@ int CUser::Run(UserContact* contact, const char* intro_html, const UserListNames
     names_ = list_names;
     flags_ = in_.subscribed;
     state_text_.clear();
-    if (DoModal() != IDOK) return -4;
-    if (!contact) return 0;
+    if (DoModal() != IDOK) return kStatusUserAbort;
+    if (!contact) return kStatusOk;
     contact->first_name = Cut(first_name_.GetRawText(), 64);
     contact->last_name = Cut(last_name_.GetRawText(), 128);
     contact->title = Cut(title_.GetRawText(), 128);
@@ -312,8 +313,8 @@ int CUserMail::Run(UserContact* contact, const char* intro_html, const UserListN
     intro_html_ = intro_html ? intro_html : "";
     names_ = list_names;
     flags_ = in_.subscribed;
-    if (DoModal() != IDOK) return -4;
-    if (!contact) return 0;
+    if (DoModal() != IDOK) return kStatusUserAbort;
+    if (!contact) return kStatusOk;
     contact->first_name = Cut(first_name_.GetRawText(), 64);
     contact->last_name = Cut(last_name_.GetRawText(), 128);
     contact->mail = Cut(mail_.GetRawText(), 64);

@@ -18,6 +18,20 @@ private:
     ValuationFormOps& form_;
 };
 
+// The busy window out of the way while the user answers something: hidden when the scope
+// starts (kHide) or by a question inside that may come (kAsIs), shown again when the scope
+// ends, whatever way it is left.
+class ProgressPause {
+public:
+    enum Start { kHide, kAsIs };
+    explicit ProgressPause(Start start = kHide) {
+        if (start == kHide) (void)Progress_Hide();
+    }
+    ~ProgressPause() { (void)Progress_Show(); }
+    ProgressPause(const ProgressPause&) = delete;
+    ProgressPause& operator=(const ProgressPause&) = delete;
+};
+
 // A progress level that is popped once: early by Pop, else when the command ends.
 class BusyLevel {
 public:

@@ -165,7 +165,7 @@ void COptBilling::OnPassthroughChange() {
     const int answer = CInteraction(widget()).Run(kInteractionWarning, nullptr, nullptr, false,
                                                   "OK", "Cancel", nullptr, plat::kMarkerYellow,
                                                   plat::kDefaultColor, PassthroughWarning(choice));
-    if (answer == 0)
+    if (Interaction_IsYes(answer))
         acknowledged_ = true;
     else
         spin->SelectText("None");

@@ -65,14 +65,14 @@ void COptSupport::PostOk() {
 }
 
 void COptSupport::OnClearPortfolio() {
-    if (CInteraction(widget()).Question("%s", kClearPortfolioQuestion) != 0) return;
+    if (!Interaction_IsYes(CInteraction(widget()).Question("%s", kClearPortfolioQuestion))) return;
     (void)PricingClear_Portfolio(portfolio_);
     PostOk();
 }
 
 void COptSupport::OnClearLot() {
     const std::string question = PricingClear_LotQuestion(current_row_ + 1);
-    if (CInteraction(widget()).Question("%s", question.c_str()) != 0) return;
+    if (!Interaction_IsYes(CInteraction(widget()).Question("%s", question.c_str()))) return;
     // No lot of that number: nothing to clear, the sheet still closes.
     (void)PricingClear_Lot(portfolio_, current_row_ + 1, nullptr);
     PostOk();

@@ -36,10 +36,6 @@
 
 namespace {
 
-// CInteraction's results for its first and third buttons.
-constexpr int kAnswerFirst = 0;
-constexpr int kAnswerThird = -3;
-
 // The form stand-in of a document without a form view: the portfolio is the form.
 class NoForm : public ValuationFormOps {
 public:
@@ -381,7 +377,7 @@ void CTvDoc::SortLots(LotSortKey key) {
         count = Valuation_CountUnsorted(portfolio_.get(), key);
     }
     CInteraction ask;
-    if (ask.Question("%s", Valuation_SortQuestion(key, count).c_str()) == 0) {
+    if (Interaction_IsYes(ask.Question("%s", Valuation_SortQuestion(key, count).c_str()))) {
         StatusCode status = kStatusOk;
         {
             BusyLevel level("Sorting...");

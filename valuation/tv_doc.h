@@ -37,8 +37,8 @@ public:
     // A portfolio file (the document extension, any case) is read; another file is an import.
     [[nodiscard]] StatusCode LoadFile(const char* path) override;
     [[nodiscard]] StatusCode SaveFile(const char* path) override;
-    // -203 for a portfolio unchanged since its file was read or written, and for an untouched
-    // one; asks first when it has no path; 0 (save) when it has.
+    // kStatusNotFound (-203) for a portfolio unchanged since its file was read or written, and
+    // for an untouched one; asks first when it has no path; kStatusOk (0, save) when it has.
     [[nodiscard]] StatusCode QuerySave() override;
     // Saves under the path, or asks for a name built from the default file-name template.
     bool DoFileSave() override;
@@ -57,8 +57,9 @@ public:
     // Builds the job's report pages and previews them.
     void ShowReport(QueryJob* job);
     // The stored-report chooser over the types (ended by -1), refusing what the running
-    // program's row of the refusal table leaves to a sibling: 0 when a report was shown or the
-    // user cancelled, -4 when the report belongs to a sibling program, -203 when none matches.
+    // program's row of the refusal table leaves to a sibling: kStatusOk (0) when a report was
+    // shown or the user cancelled, kStatusUserAbort (-4) when the report belongs to a sibling
+    // program, kStatusNotFound (-203) when none matches.
     [[nodiscard]] virtual StatusCode ChooseReport(Portfolio* portfolio, const int* types);
     // The chooser with the gift and the cost-basis program's rows of the refusal table.
     [[nodiscard]] StatusCode ChooseReportGift(Portfolio* portfolio, const int* types);
@@ -91,11 +92,21 @@ private:
     // Asks whether to overwrite the other version or save under a new name when the file on
     // disk is no longer the one last read or written; kOverwrite when it still is.
     OwnFile AskIfReplaced();
-    // The run's saves over the portfolio's own file, after that question: 0 when saved, -4
-    // when the user gave up (a failed Save As has shown its own box), else the writer's status.
+    // The run's saves over the portfolio's own file, after that question: kStatusOk (0) when
+    // saved, kStatusUserAbort (-4) when the user gave up (a failed Save As has shown its own
+    // box), else the writer's status.
     StatusCode SaveOwnFile(Portfolio* portfolio);
-    // The framework's failed-save box for the portfolio's file.
-    static void ShowSaveError(const Portfolio* portfolio, StatusCode status);
+    // The steps of RunQuery (tv_doc_query.cpp). Before the busy level: a read-only file gets a
+    // new name, the input check, the report gate and its questions; false ends the command.
+    bool PrepareRun(QueryJob* job, Portfolio* portfolio, ReportType type, DateSerial date1,
+                    DateSerial date2);
+    // Clears the job's charges, asks for the news and refreshes the frame's buttons.
+    void RefreshNews(QueryJob* job);
+    // A run's save over the portfolio's own file (SaveOwnFile's results), the busy window
+    // shown again after it.
+    StatusCode SaveRunFile(Portfolio* portfolio);
+    // Saves the run's billing record and prints or shows the bill as Output/"Bill To" says.
+    void BillRun(QueryJob* job);
     // LoadFile's read or import, without the clearing after a failure.
     StatusCode LoadInto(const char* path);
     // After a read that could not keep some texts as the file has them: says which, and drops

@@ -55,8 +55,8 @@ MergeChoice AskDuplicate(const std::string& question, bool* repeat) {
                                 true, "&Replace", "&Append", "&Skip", plat::kDefaultColor,
                                 plat::kDefaultColor, "%s", question.c_str());
     *repeat = check != 0;
-    if (answer == 0) return MergeChoice::kReplace;
-    if (answer == -3) return MergeChoice::kSkip;
+    if (Interaction_IsYes(answer)) return MergeChoice::kReplace;
+    if (answer == kAnswerThird) return MergeChoice::kSkip;
     return MergeChoice::kAppend;  // also a closed box
 }
 
@@ -227,8 +227,8 @@ void CTvDoc::OnMerge() {
     }
     if (current->date != merging->date) {
         CInteraction ask;
-        if (ask.Question("The portfolios do not have the same Date of Death. Do you want to "
-                         "continue the merge?") != 0)
+        if (!Interaction_IsYes(ask.Question("The portfolios do not have the same Date of Death. "
+                                            "Do you want to continue the merge?")))
             return;
     }
     MergeHooks hooks;

@@ -127,7 +127,7 @@ public:
     void ShowProgress() override { (void)Progress_Show(); }
     bool AskPassword(const std::string& prompt, std::string* password) override {
         CTvPassword dialog;
-        return dialog.Run(prompt, password) == 0;
+        return dialog.Run(prompt, password) == kStatusOk;
     }
     void Wait(int ms) override { Sys_WaitPumping(ms); }
     void Close() {
@@ -226,7 +226,7 @@ int CTvExtract::Run(const std::vector<ExtractedHolding>& rows, std::vector<Extra
     const int code = DoModal();
     (void)Setting_SetString("Input", "Extract Ticker", tickers_.GetCheck() == 1 ? "TRUE" : "FALSE");
     (void)Setting_SetString("Input", "Extract Sum", sum_.GetCheck() == 1 ? "TRUE" : "FALSE");
-    return code == IDOK ? 0 : -4;
+    return code == IDOK ? kStatusOk : kStatusUserAbort;
 }
 
 // ---- CTvPassword
@@ -251,9 +251,9 @@ void CTvPassword::OnOK() {
 int CTvPassword::Run(const std::string& prompt, std::string* password) {
     prompt_ = prompt;
     typed_.clear();
-    if (DoModal() != IDOK) return -4;
+    if (DoModal() != IDOK) return kStatusUserAbort;
     *password = typed_;
-    return 0;
+    return kStatusOk;
 }
 
 // ---- the operation
@@ -297,8 +297,8 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
             "feature.\r\rMore information is available by clicking the \"Help\" button.\r\rWould "
             "you like to extract holdings now?",
             "QMK Systems");
-        if (answer == -3) OpenHelp();
-        if (answer != 0) return;
+        if (answer == kAnswerThird) OpenHelp();
+        if (!Interaction_IsYes(answer)) return;
         (void)Setting_SetString("Interaction", "Extract Lots", check ? "TRUE" : "FALSE");
     }
     std::string path = given;
@@ -346,8 +346,8 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
         }
         host.Close();
     }
-    if (outcome.code == -4) return;
-    if (outcome.code != 0) {
+    if (outcome.code == kStatusUserAbort) return;
+    if (outcome.code != kStatusOk) {
         CInteraction box(grid.widget());
         box.Error("%s", outcome.message.c_str());
         return;
@@ -356,7 +356,7 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
     Pause pause(form);
     std::vector<ExtractRow> rows;
     CTvExtract review;
-    if (review.Run(answer.rows, &rows) != 0) return;
+    if (review.Run(answer.rows, &rows) != kStatusOk) return;
     if (!Setting_GetBool("Interaction", "Insert Lots")) {
         const bool billable = state == kExtractionPending;
         for (;;) {
@@ -375,11 +375,11 @@ void TvExtract_LotsFromFile(CTvGrid& grid, CTvGridForm* form, const std::string&
                 billable ? " If you evaluate an incorrectly extracted lot, you are still "
                            "responsible for the charge."
                          : "");
-            if (choice == -3) {
+            if (choice == kAnswerThird) {
                 OpenHelp();
                 continue;
             }
-            if (choice != 0) return;
+            if (!Interaction_IsYes(choice)) return;
             (void)Setting_SetString("Interaction", "Insert Lots", check ? "TRUE" : "FALSE");
             break;
         }

@@ -22,7 +22,8 @@ inline constexpr int kDlgTvPassword = 30320;
 class CTvExtract : public CControlDialog {
 public:
     CTvExtract();
-    // Shows the rows; 0 with the rows to insert in *out after Insert, -4 otherwise. The check
+    // Shows the rows, a StatusCode: kStatusOk (0) with the rows to insert in *out after Insert,
+    // kStatusUserAbort (-4) otherwise. The check
     // boxes go to their settings either way.
     int Run(const std::vector<ExtractedHolding>& rows, std::vector<ExtractRow>* out);
     // The rows the list shows now.
@@ -49,7 +50,7 @@ private:
 class CTvPassword : public CControlDialog {
 public:
     CTvPassword();
-    // 0 with the typed password, -4 on Cancel.
+    // kStatusOk (0) with the typed password, kStatusUserAbort (-4) on Cancel.
     int Run(const std::string& prompt, std::string* password);
 
 protected:

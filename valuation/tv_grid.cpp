@@ -85,8 +85,9 @@ public:
     explicit BoxPrompt(QWidget* parent) : parent_(parent) {}
     bool AskSkip(const std::string& text) override {
         CInteraction box(parent_);
-        return box.Run(kInteractionQuestion, nullptr, nullptr, false, "&Skip", "&Keep", nullptr,
-                       plat::kMarkerYellow, plat::kDefaultColor, text) == 0;
+        return Interaction_IsYes(box.Run(kInteractionQuestion, nullptr, nullptr, false, "&Skip",
+                                         "&Keep", nullptr, plat::kMarkerYellow, plat::kDefaultColor,
+                                         text));
     }
     void Box(GridBoxKind kind, const std::string& text) override {
         CInteraction box(parent_);
@@ -559,10 +560,8 @@ int CTvGrid::InsertRow() {
     const int row = GetCurrentRow();
     const int result = model_->InsertRow(row, GetNumberRows(), [&](int number) {
         CInteraction box(widget());
-        return box.Question(
-                   "Lot %d is in use.  Do you want to delete it in order to insert a "
-                   "new one?",
-                   number) == 0;
+        return Interaction_IsYes(box.Question(
+            "Lot %d is in use.  Do you want to delete it in order to insert a new one?", number));
     });
     if (result != 0) {
         GotoCell(-1, -1);

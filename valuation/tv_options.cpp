@@ -61,8 +61,8 @@ void TvOptions_Show(QWidget* owner, ValuationFormOps& form, Portfolio* portfolio
     if (above > 0) {
         CInteraction box(owner);
         // Backing out (Esc, the close box) keeps the lots and the old maximum, as Yes does.
-        box.SetBackOutAnswer(kStatusOk);
-        if (box.Question("%s", LotLimit_Question(new_maximum, above).c_str()) == kStatusOk)
+        box.SetBackOutAnswer(kAnswerFirst);
+        if (Interaction_IsYes(box.Question("%s", LotLimit_Question(new_maximum, above).c_str())))
             (void)Setting_SetInt("Input", "Portfolio Maximum", old_maximum);
     }
     const int maximum = Setting_GetInt("Input", "Portfolio Maximum");

@@ -181,7 +181,7 @@ int CTvViewform::PutCallLookUp(const std::string& symbol, const PutCallValues& v
         return 1;
     }
     const std::string question = PutCall_Question(answer, values.put_call == 1);
-    if (box.Question("%s", question.c_str()) != 0) return 1;
+    if (!Interaction_IsYes(box.Question("%s", question.c_str()))) return 1;
     // Checked before a row is inserted for it: a refused identifier changes nothing.
     const std::string cusip = Ident_Normalize(answer.cusip.c_str());
     if (Ident_Validate(cusip.c_str()) != kStatusOk) {

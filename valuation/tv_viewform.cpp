@@ -759,7 +759,7 @@ void CTvViewform::OnTrainingMode() {
             box.Show(kInteractionQuestion, nullptr, nullptr, false, nullptr, nullptr, "Help",
                      plat::kDefaultColor, plat::kDefaultColor, kTrainingQuestion,
                      Appl_GetShortName() ? Appl_GetShortName() : "");
-        if (answer == -3) {
+        if (answer == kAnswerThird) {
             const std::string page = HelpHost() + kTrainingHelp;
             if (Appl_ShellOpen(page.c_str()) != 1) {
                 CInteraction error(widget());
@@ -767,7 +767,7 @@ void CTvViewform::OnTrainingMode() {
             }
             return;
         }
-        if (answer != 0) return;
+        if (!Interaction_IsYes(answer)) return;
     }
     // The new empty portfolio of the close takes its kind from the setting, so the setting
     // changes first; a close the user cancelled (the save before it refused or abandoned)

@@ -345,13 +345,13 @@ int Admin_HashClearPasswords() {
     if (passwords.empty()) return 0;
     (void)Progress_Push(0, 0, "Protecting %zu passwords...", passwords.size());
     plat::Worker worker;
-    int rc = -1;
+    int rc = kEntrHashFailed;
     if (worker.Start([&passwords] { return HashAll(&passwords); })) {
         (void)plat::WaitPumping(worker);
         rc = worker.Result();
     }
     (void)Progress_Pop();
-    if (rc != 0) return -1;
+    if (rc != 0) return kEntrHashFailed;
     auto lock = Setting_Lock();
     PrefStore* store = Setting_GetLayer(SettingLayer::kUser);
     int replaced = 0;

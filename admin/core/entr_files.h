@@ -89,5 +89,5 @@ AdminFileKind Admin_EditedFileKind();
 std::string Admin_EditedFilePath();
 
 // Replaces the clear passwords of the user layer as Entr_SaveFile does. The number replaced, or
-// -1 when hashing failed (nothing replaced then).
+// kEntrHashFailed (-1) when hashing failed (nothing replaced then).
 int Admin_HashClearPasswords();

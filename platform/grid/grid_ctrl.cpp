@@ -440,7 +440,7 @@ void GridCtrl::SelectRange(int col1, int row1, int col2, int row2) {
 }
 
 int GridCtrl::GetSelectedRows(int* first, int* last) const {
-    if (!multi_->Any()) return -202;
+    if (!multi_->Any()) return kNoSelection;
     int lo = GetNumberRows();
     int hi = -1;
     for (const GridBlock& block : multi_->Blocks()) {

@@ -243,8 +243,10 @@ public:
     GridMultiSelect& MultiSelect() { return *multi_; }
     void ClearSelections();
     void SelectRange(int col1, int row1, int col2, int row2);
-    // First and last row of the selection: 0, or -202 when nothing is selected. The rows
+    // First and last row of the selection: 0, or kNoSelection (-202, the value of the status
+    // code kStatusBadArgument, which this layer stands below) when nothing is selected. The rows
     // between need not be selected (Ctrl adds blocks): GetSelectedRowBlocks tells which are.
+    static constexpr int kNoSelection = -202;
     int GetSelectedRows(int* first, int* last) const;
     // The selected rows as runs in ascending order, each row once (blocks that overlap or touch
     // are joined); empty when nothing is selected.

@@ -49,22 +49,22 @@ int Pdf_MergeCover(const std::string& cover, const std::string& report, const st
         back = std::make_unique<QPDF>();
     } catch (const std::exception&) {
         SetMessage(message, kPdfMergeNoContext);
-        return -2;
+        return kPdfMergeRefused;
     }
     if (!Load(*front, cover)) {
         SetMessage(message, CoverMessage(cover));
-        return -2;
+        return kPdfMergeRefused;
     }
     if (!Load(*back, report)) {
         SetMessage(message, kPdfMergeBadReport);
-        return -2;
+        return kPdfMergeRefused;
     }
     try {
         QPDFPageDocumentHelper pages(*front);
         for (auto& page : QPDFPageDocumentHelper(*back).getAllPages()) pages.addPage(page, false);
     } catch (const std::exception&) {
         SetMessage(message, kPdfMergeFailed);
-        return -2;
+        return kPdfMergeRefused;
     }
     std::string bytes;
     try {
@@ -75,13 +75,13 @@ int Pdf_MergeCover(const std::string& cover, const std::string& report, const st
         bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     } catch (const std::exception&) {
         SetMessage(message, kPdfMergeNotSaved);
-        return -2;
+        return kPdfMergeRefused;
     }
     if (!WriteFileAtomic(output, bytes, 0644)) {
         SetMessage(message, kPdfMergeNotSaved);
-        return -2;
+        return kPdfMergeRefused;
     }
-    return 0;
+    return kPdfMergeOk;
 }
 
 int Pdf_CountPages(const std::string& path) {

@@ -14,10 +14,15 @@ inline constexpr const char* kPdfMergeBadReport = "Could not load report for mer
 inline constexpr const char* kPdfMergeFailed = "Could not merge cover page and report";
 inline constexpr const char* kPdfMergeNotSaved = "Could not save merged cover page and report";
 
+// Results of Pdf_MergeCover: the values of the status codes kStatusOk and kStatusAppError,
+// which its callers hand on (this layer stands below the status table).
+inline constexpr int kPdfMergeOk = 0;
+inline constexpr int kPdfMergeRefused = -2;
+
 // Writes cover's pages followed by report's pages to output (which may be an existing file).
-// 0 on success; -2 with *message set to one of the texts above (the cover's path filled in)
-// when a file cannot be read as a PDF, the pages cannot be joined or the output not written.
-// message may be null.
+// kPdfMergeOk (0) on success; kPdfMergeRefused (-2) with *message set to one of the texts above
+// (the cover's path filled in) when a file cannot be read as a PDF, the pages cannot be joined or
+// the output not written. message may be null.
 int Pdf_MergeCover(const std::string& cover, const std::string& report, const std::string& output,
                    std::string* message);
 

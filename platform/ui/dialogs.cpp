@@ -224,7 +224,7 @@ bool Dialog::MakeWindow(QWidget* parent, bool child) {
 }
 
 int Dialog::DoModal() {
-    if (window_ || !MakeWindow(parent_, false)) return -1;
+    if (window_ || !MakeWindow(parent_, false)) return kDialogNotRun;
     QWidget* dialog = window_.data();
     const auto init = [this, dialog] {
         const bool set_focus = OnInitDialog();

@@ -60,6 +60,10 @@ public:
     static QFont TemplateFont(const res::DialogTemplate& tpl, int dpi);
 };
 
+// DoModal's end when the window could not be made or the application quit while it ran
+// (beside the end codes res::IDOK, res::IDCANCEL, ...).
+inline constexpr int kDialogNotRun = -1;
+
 class Dialog : public ControlHost {
 public:
     // The template is looked up by id when the window is made.
@@ -70,8 +74,9 @@ public:
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
-    // Runs the dialog modally; the end code given to EndDialog, or -1 when the window could
-    // not be made (no template) or the application quit while it ran.
+    // Runs the dialog modally; the end code given to EndDialog (res::IDOK, res::IDCANCEL, ...),
+    // or kDialogNotRun (-1) when the window could not be made (no template) or the
+    // application quit while it ran.
     int DoModal();
 
     // Makes the window modeless (shown when the template has WS_VISIBLE); false when it

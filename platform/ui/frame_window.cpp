@@ -439,7 +439,7 @@ bool FrameWindow::LoadFrame(int resource_id, uint32_t style, QWidget* parent, Cr
     window_ = host;
     BuildMenu();
     BuildAccelerators();
-    if (OnCreate() == -1 || !OnCreateClient(ctx)) {
+    if (OnCreate() == kCreateRefused || !OnCreateClient(ctx)) {
         DestroyWindow();
         return false;
     }

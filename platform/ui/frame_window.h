@@ -234,8 +234,11 @@ public:
 protected:
     // May change the style (return false to refuse the window).
     virtual bool PreCreateWindow(uint32_t& style) { return true; }
-    // After the window exists: make the bars. 0 goes on, -1 refuses the window.
-    virtual int OnCreate() { return 0; }
+    // After the window exists: make the bars. kCreateGoOn (0) goes on, kCreateRefused (-1)
+    // refuses the window.
+    static constexpr int kCreateGoOn = 0;
+    static constexpr int kCreateRefused = -1;
+    virtual int OnCreate() { return kCreateGoOn; }
     // Makes the view from the context.
     virtual bool OnCreateClient(CreateContext* ctx);
     // The close: the base asks the close hook, then the document (SaveModified) and closes it

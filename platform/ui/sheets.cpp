@@ -278,7 +278,7 @@ void PropertySheet::TabChanged(int index) {
 }
 
 int PropertySheet::DoModal() {
-    if (!MakeWindow(parent_, false)) return -1;
+    if (!MakeWindow(parent_, false)) return kDialogNotRun;
     const auto init = [this] {
         if (!Activate(std::clamp(start_page_, 0, GetPageCount() - 1))) Activate(0);
         OnInitDialog();

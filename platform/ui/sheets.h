@@ -86,7 +86,7 @@ public:
     void SetHasHelp(bool has_help) { has_help_ = has_help; }
     bool HasHelp() const { return has_help_; }
 
-    // Runs the sheet modally; IDOK or IDCANCEL (-1 when it has no pages).
+    // Runs the sheet modally; IDOK or IDCANCEL (kDialogNotRun, -1, when it has no pages).
     int DoModal();
 
     // Makes the sheet as a child window of parent without buttons, at (0, 0) sized to its

@@ -128,9 +128,9 @@ void LotGridModel::ReleaseAndFree(int number) {
 }
 
 int LotGridModel::InsertRow(int row, int row_count, const std::function<bool(int)>& ask) {
-    if (!portfolio()) return -202;
+    if (!portfolio()) return kStatusBadArgument;
     if (Port_FindLot(portfolio(), row_count, nullptr) == kStatusOk) {
-        if (!ask || !ask(row_count)) return -4;
+        if (!ask || !ask(row_count)) return kStatusUserAbort;
         ReleaseAndFree(row_count);
     }
     for (PortLot* lot : List_Items<PortLot>(portfolio()->lots))

@@ -97,8 +97,9 @@ public:
     // The highest lot number (0 without lots).
     int HighestNumber() const;
 
-    // Row commands. Insert before `row`: a lot numbered `row_count` (the grid's last row) is
-    // deleted when ask(number) agrees, else nothing changes and the result is -4.
+    // Row commands. Insert before `row`, a StatusCode: a lot numbered `row_count` (the grid's
+    // last row) is deleted when ask(number) agrees, else nothing changes and the result is
+    // kStatusUserAbort (-4); kStatusBadArgument (-202) without a portfolio.
     int InsertRow(int row, int row_count, const std::function<bool(int number)>& ask);
     // The commands on "the selected rows" take the rows as a list (GridRows_Range makes one of
     // a span): a selection of several blocks leaves the rows between them alone.
