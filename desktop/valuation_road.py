@@ -215,6 +215,16 @@ class Valuation:
         self.s.shot("preview")
         return preview
 
+    def evaluate_again(self):
+        """Ctrl+E on the portfolio just evaluated: a box later in the session (the busy window
+        has come and gone) asks whether to evaluate it again; Escape answers no."""
+        self.menu("ctrl+e")
+        box, _ = self.new_window("the question whether to evaluate again",
+                                 f"^{self.road.title}$")
+        self.s.box_shot(box, "evaluate again")
+        self.s.key("Escape")
+        self.closed(box)
+
     def write_from_preview(self, preview, keys, title, path):
         self.s.focus(preview)
         self.s.key(keys)
@@ -297,6 +307,7 @@ def run(road, after=None):
         s.key("Escape")
         v.closed(preview)
         s.shot("preview closed")
+        v.evaluate_again()
 
         second = os.path.join(v.documents, "estate copy.qmk")
         v.save_as(second)

@@ -277,6 +277,40 @@ class Display:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
+    def windows_over(self, window):
+        """The shown windows stacked above the window's frame that cover part of its client
+        area, as (id, name): without a compositor a picture of the screen shows them instead."""
+        tree = self.run(["xwininfo", "-root", "-tree"])
+        # The root's children, top of the stack first, each with the windows nested in it.
+        tops = []
+        for line in tree.splitlines():
+            found = re.match(r"^( +)(0x[0-9a-f]+) (.*?)\s+\d+x\d+[-+]\d+[-+]\d+\s+"
+                             r"([-+]\d+)([-+]\d+)$", line)
+            if not found:
+                continue
+            depth, wid = len(found.group(1)), int(found.group(2), 16)
+            if not tops or depth <= tops[0][0]:
+                tops.append([depth, wid, found.group(3), {wid}])
+            else:
+                tops[-1][3].add(wid)
+                if tops[-1][2].startswith("(has no name)") and found.group(3).startswith('"'):
+                    tops[-1][2] = found.group(3)  # a frame is named after its client
+        own = next((i for i, top in enumerate(tops) if window in top[3]), None)
+        check(own is not None, f"window {window} is not in the window tree")
+        x, y, width, height = self.geometry(window)
+        over = []
+        for _, wid, name, _ in tops[:own]:
+            info = self.run(["xwininfo", "-id", str(wid)], check_status=False)
+            if "Map State: IsViewable" not in info:
+                continue
+            values = {key: int(value) for key, value in re.findall(
+                r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info)}
+            left, top = values["Absolute upper-left X"], values["Absolute upper-left Y"]
+            if left < x + width and x < left + values["Width"] and \
+                    top < y + height and y < top + values["Height"]:
+                over.append((wid, name))
+        return over
+
     def window_kind(self, window):
         """The window's kind: "popup" for a menu, tool tip or completion list (a window the
         window manager does not place or focus), "window" for any other; None when it is not
@@ -594,8 +628,11 @@ class Scenario:
 
     def box_shot(self, window, step):
         """Pictures a box or dialog the scenario is about to answer and checks that it was
-        painted: a window left unpainted shows one colour (black on Xvfb)."""
+        painted: a window left unpainted shows one colour (black on Xvfb), and that no other
+        window lies over it (the picture would show that window's pixels instead)."""
         picture = self.shot(step)
+        over = self.display.windows_over(window)
+        check(not over, f"the window of {step!r} lies under other windows: {over}")
         x, y, width, height = self.display.geometry(window)
         colours = {picture.pixel(px, py)
                    for py in range(max(y, 0), min(y + height, picture.height), 2)
