@@ -94,34 +94,29 @@ function(qmk_test_headers target)
         <cstdlib> <cstring>)
 endfunction()
 
+# A source check run by a script over the tree (scripts/NAME.py) and the script's own tests
+# (scripts/NAME_test.py), as the CTest entries PREFIX.CHECK and PREFIX.checker.
+function(qmk_add_script_check prefix check script labels timeout)
+    add_test(NAME ${prefix}.${check}
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/${script}.py
+                     ${PROJECT_SOURCE_DIR})
+    add_test(NAME ${prefix}.checker
+             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/${script}_test.py)
+    set_tests_properties(${prefix}.${check} ${prefix}.checker PROPERTIES
+        LABELS "${labels}" TIMEOUT ${timeout})
+endfunction()
+
 function(qmk_add_layering_check)
     if(NOT QMK_TESTS)
         return()
     endif()
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    add_test(NAME layering.includes_point_down
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers.py
-                     ${PROJECT_SOURCE_DIR})
-    add_test(NAME layering.checker
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_layers_test.py)
-    set_tests_properties(layering.includes_point_down layering.checker PROPERTIES
-        LABELS layering TIMEOUT 120)
+    qmk_add_script_check(layering includes_point_down check_layers layering 120)
     # Beside it: no expression reads one of the modules' result buffers twice.
-    add_test(NAME buffers.read_once_per_expression
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_buffers.py
-                     ${PROJECT_SOURCE_DIR})
-    add_test(NAME buffers.checker
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_buffers_test.py)
-    set_tests_properties(buffers.read_once_per_expression buffers.checker PROPERTIES
-        LABELS "layering;buffers" TIMEOUT 120)
+    qmk_add_script_check(buffers read_once_per_expression check_buffers "layering;buffers" 120)
     # And every C++ source laid out as .clang-format says, by the pinned clang-format.
-    add_test(NAME format.sources_as_clang_format_lays_them_out
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_format.py
-                     ${PROJECT_SOURCE_DIR})
-    add_test(NAME format.checker
-             COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/check_format_test.py)
-    set_tests_properties(format.sources_as_clang_format_lays_them_out format.checker PROPERTIES
-        LABELS "layering;format" TIMEOUT 300)
+    qmk_add_script_check(format sources_as_clang_format_lays_them_out check_format
+                         "layering;format" 300)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/qmk_install.cmake)
